@@ -47,6 +47,17 @@ TEST_F(MainCommandTest, MenuPageTextThenTheSameCommandToThePage) {
   }
 }
 
+// The star field of the quotes menu is the page's own switch of its page kind: the page view
+// takes the command first, and what reaches the frame goes on to the page.
+TEST_F(MainCommandTest, TheStarFieldGoesToThePage) {
+  commands.calls.clear();
+  page->seen.clear();
+  frame->OnMainCommand(30024);
+  EXPECT_TRUE(commands.calls.empty());
+  ASSERT_EQ(page->Of(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(page->Of(WM_COMMAND)[0].wParam, 30024u);
+}
+
 TEST_F(MainCommandTest, ExRightsForwardTwiceSwitchesOffAndTheCycleGoesRound) {
   Command(29925);
   EXPECT_EQ(Options() & 0xC0000, 0x40000u);

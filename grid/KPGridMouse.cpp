@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
+#include "grid/CellDragWnd.h"
 #include "grid/GridLook.h"
 #include "tools/common/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
@@ -33,39 +34,6 @@ bool IsPriceColumn(WORD id) {
       return false;
   }
 }
-
-// The tool window that shows the dragged cell under the pointer.
-class CGridDragWnd : public CWnd {
- public:
-  CGridDragWnd(CKPGridCtrl* pGrid, const CGridCellPos& cell, BOOL bRow) : m_pGrid(pGrid), m_cell(cell), m_bRow(bRow) {}
-
-  BOOL CreateOver(const CRect& rcScreen) {
-    static const CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, cls, nullptr, WS_POPUP, rcScreen, m_pGrid, 0);
-  }
-
- protected:
-  afx_msg void OnPaint() {
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    rc.right -= 1;
-    rc.bottom -= 1;
-    // Line state 3: the dragged cell on red, without lines.
-    m_pGrid->DrawFixedCell(&dc, m_cell.row, m_bRow ? 0 : m_cell.col, rc, TRUE, 3, nullptr, nullptr, nullptr,
-                           nullptr);
-  }
-  DECLARE_MESSAGE_MAP()
-
- private:
-  CKPGridCtrl* m_pGrid;
-  CGridCellPos m_cell;
-  BOOL m_bRow;
-};
-
-BEGIN_MESSAGE_MAP(CGridDragWnd, CWnd)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
 
 }  // namespace
 
@@ -353,8 +321,12 @@ BOOL CKPGridCtrl::TrackCellDrag(UINT, CPoint point) {
   ClientToScreen(&rcLimit);
   CRect rcScreen(rcCell.left, rcCell.top, rcCell.right + 1, rcCell.bottom + 1);
   ClientToScreen(&rcScreen);
-  CGridDragWnd dragWnd(this, m_LeftClickDownCell, rowDrag);
-  dragWnd.CreateOver(rcScreen);
+  // A heading keeps the pointer on its row; a row may be dropped anywhere, also outside.
+  auto* pDragWnd = new CCellDragWnd;
+  const HWND hDragWnd = pDragWnd->Create(rcScreen, rcLimit, this, m_LeftClickDownCell.row,
+                                         rowDrag ? 0 : m_LeftClickDownCell.col, rowDrag, 0)
+                            ? pDragWnd->GetSafeHwnd()
+                            : nullptr;
   SetCapture();
 
   const COLORREF inverse = (~GetGridBackColor()) & 0xFFFFFF;
@@ -443,8 +415,8 @@ BOOL CKPGridCtrl::TrackCellDrag(UINT, CPoint point) {
         }
         if (pt.x > point.x || pt.y > point.y) {
           moved = true;
-          if (!shown && ::IsWindow(dragWnd.m_hWnd)) {
-            dragWnd.ShowWindow(SW_SHOWNOACTIVATE);
+          if (!shown && ::IsWindow(hDragWnd)) {
+            ::ShowWindow(hDragWnd, SW_SHOWNOACTIVATE);
             shown = true;
           }
         }
@@ -455,7 +427,7 @@ BOOL CKPGridCtrl::TrackCellDrag(UINT, CPoint point) {
           CRect rcWnd(screen.x - rcScreen.Width() / 2, screen.y - rcScreen.Height() / 2, 0, 0);
           rcWnd.right = rcWnd.left + rcScreen.Width();
           rcWnd.bottom = rcWnd.top + rcScreen.Height();
-          dragWnd.MoveWindow(&rcWnd, TRUE);
+          if (::IsWindow(hDragWnd)) ::MoveWindow(hDragWnd, rcWnd.left, rcWnd.top, rcWnd.Width(), rcWnd.Height(), TRUE);
         }
         feedback(pt);
         last = pt;
@@ -486,7 +458,7 @@ BOOL CKPGridCtrl::TrackCellDrag(UINT, CPoint point) {
     KillTimer(m_nTimerID);
     m_nTimerID = 0;
   }
-  if (::IsWindow(dragWnd.m_hWnd)) dragWnd.DestroyWindow();
+  if (::IsWindow(hDragWnd)) ::DestroyWindow(hDragWnd);  // the window deletes its object
   clearMark();
   m_nMouseMode = GMM_NONE;
   if (cancelled || !moved) return FALSE;

@@ -23,6 +23,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
+#include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
@@ -877,6 +878,14 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
       const WORD wType = pStock ? pStock->m_Key.m_wMarketType : 0;
       if ((wType & 0xFFF0) == 0x1100 || (wType & 0xFFF0) == 0x1200) pCmdUI->Enable((wType & 0x000F) != 0);
       else pCmdUI->Enable(TRUE);
+      return;
+    }
+    case 30024: {
+      // The star field plots the securities around a share: an index or a security of another
+      // group has no such field.
+      StockRecord* pStock = GetCurrentStock();
+      const WORD wType = pStock ? pStock->m_Key.m_wMarketType : 0;
+      pCmdUI->Enable((wType & 0xF000) == 0x1000 && !IsStockIndexType(wType));
       return;
     }
     case 30040: {

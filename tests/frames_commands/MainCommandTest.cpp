@@ -47,6 +47,17 @@ TEST_F(MainCommandTest, MenuPageTextThenTheSameCommandToThePage) {
   }
 }
 
+// The star field of the quotes menu is the page's own switch of its page kind: the page view
+// takes the command first, and what reaches the frame goes on to the page.
+TEST_F(MainCommandTest, TheStarFieldGoesToThePage) {
+  commands.calls.clear();
+  page->seen.clear();
+  frame->OnMainCommand(30024);
+  EXPECT_TRUE(commands.calls.empty());
+  ASSERT_EQ(page->Of(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(page->Of(WM_COMMAND)[0].wParam, 30024u);
+}
+
 TEST_F(MainCommandTest, ExRightsForwardTwiceSwitchesOffAndTheCycleGoesRound) {
   Command(29925);
   EXPECT_EQ(Options() & 0xC0000, 0x40000u);
@@ -252,8 +263,13 @@ TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {
   page->params.type = 105;
   page->stock.m_Key.Set(0x1100, "000001");
   EXPECT_EQ(probe(30014)->enabled, 0) << "an index of the share markets has no profile page";
+  EXPECT_EQ(probe(30024)->enabled, 0) << "nor a star field";
   page->stock.m_Key.Set(0x1101, "600000");
   EXPECT_EQ(probe(30014)->enabled, 1);
+  EXPECT_EQ(probe(30024)->enabled, 1);
+  page->stock.m_Key.Set(0x2001, "00005");
+  EXPECT_EQ(probe(30024)->enabled, 0) << "a security outside the share markets";
+  page->stock.m_Key.Set(0x1101, "600000");
   EXPECT_EQ(probe(30040)->enabled, 1);
   page->params.type = 50;
   EXPECT_EQ(probe(30040)->enabled, 0);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "GridTestUtil.h"
+#include "grid/CellDragWnd.h"
 #include "views/ViewCutPage.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
@@ -304,6 +305,33 @@ TEST_F(GridInput, ARowDroppedOutsideWithoutADropWindowDoesNothing) {
   EXPECT_EQ(grid->GetMouseMode(), GMM_NONE);
   EXPECT_TRUE(m_parent.m_drops.empty());
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// The drag window of a cell keeps the pointer to the grid's width and the given rows while it
+// lives, lets it go when it is destroyed, and leaves it free when told not to confine it.
+TEST_F(GridInput, TheCellDragWindowConfinesThePointerOnlyWhileItLives) {
+  CTestGrid* grid = MakeFramed(5);
+  CRect rcGrid;
+  grid->GetWindowRect(&rcGrid);
+  RECT screen{};
+  ::GetClipCursor(&screen);
+  const CRect rcCell(rcGrid.left + 100, rcGrid.top, rcGrid.left + 200, rcGrid.top + 20);
+  for (BOOL bNoClip : {FALSE, TRUE}) {
+    auto* pWnd = new CCellDragWnd;
+    ASSERT_TRUE(pWnd->Create(rcCell, rcCell, grid, 0, 2, bNoClip, 0));
+    const HWND hWnd = pWnd->GetSafeHwnd();
+    char cls[32] = "";
+    ::GetClassName(hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, "QEVDragWnd");
+    EXPECT_FALSE(::IsWindowVisible(hWnd)) << "the grid shows it once the pointer moves";
+    RECT clip{};
+    ::GetClipCursor(&clip);
+    if (bNoClip) EXPECT_EQ(CRect(clip), CRect(screen));
+    else EXPECT_EQ(CRect(clip), CRect(rcGrid.left, rcCell.top, rcGrid.right, rcCell.bottom));
+    ::DestroyWindow(hWnd);  // the object goes with its window
+    ::GetClipCursor(&clip);
+    EXPECT_EQ(CRect(clip), CRect(screen)) << bNoClip;
+  }
 }
 
 TEST_F(GridInput, AnEditEndedWithDownOpensTheCellBelow) {

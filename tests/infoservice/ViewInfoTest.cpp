@@ -181,6 +181,32 @@ TEST_F(InfoPage, PlainTextHidesTheTitleBarUntilTheNextTitles) {
   EXPECT_TRUE(m_pView->GetTitleBar()->IsWindowVisible()) << "the bar is back with the titles";
 }
 
+// Page-down scrolls page by page while text lies below the window and stops by itself when a
+// step finds nothing more to show.
+TEST_F(InfoPage, PageDownStopsOnAShortText) {
+  ShowProfileOf("600000");
+  const std::vector<BYTE> list = Sent()[0];
+  Deliver(AnswerTo(list, Titles({"a"})));
+  const std::vector<BYTE> text = Sent().back();
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  Deliver(AnswerTo(text, lines));
+  CInfoTextCtrl* pText = m_pView->GetTextCtrl();
+  ASSERT_TRUE(pText->IsWindowVisible());
+  pText->SendMessage(WM_COMMAND, ID_INFOTEXT_PAGE_DOWN);
+  ASSERT_GT(pText->GetScrollStep(), 0);
+  pText->ScrollTick();
+  EXPECT_GT(pText->SendMessage(EM_GETFIRSTVISIBLELINE), 0);
+  EXPECT_GT(pText->GetScrollStep(), 0) << "a long text goes on";
+  pText->StartAutoScroll(0);
+
+  pText->SetInfoText("short");
+  pText->SendMessage(WM_COMMAND, ID_INFOTEXT_PAGE_DOWN);
+  ASSERT_GT(pText->GetScrollStep(), 0);
+  pText->ScrollTick();
+  EXPECT_EQ(0, pText->GetScrollStep()) << "nothing below the window: the scrolling stops";
+}
+
 TEST_F(InfoPage, PagesAreWrittenToThePagesFile) {
   ShowProfileOf("600000");
   const std::vector<BYTE> list = Sent()[0];

@@ -190,6 +190,32 @@ TEST_F(ColorSettingTest, TheColourPageOffersTheBasicParametersEachOpeningThatPag
   list.DestroyWindow();
 }
 
+// An on/off row flips its option bit each time it is edited, so two edits leave the options as
+// they were.
+TEST_F(ColorSettingTest, ASwitchEditedTwiceLeavesTheOptions) {
+  const OptionItem* pFlag = nullptr;
+  for (short id = 0; id < 1000 && !pFlag; ++id)
+    if (const OptionItem* p = data->FindKeyedEntry(id);
+        p && p->id == id && p->kind == OptionItem::KIND_FLAG && p->key && !(p->key & (p->key - 1)))
+      pFlag = p;  // a one-bit switch
+  ASSERT_NE(nullptr, pFlag);
+  ModalScript parent({});
+  CIconListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), CWnd::FromHandle(parent.hwnd()), 5));
+  IconListItem item;
+  item.kind = TEMPLATE_ENTRY_OPTION;
+  item.subType = OptionItem::KIND_FLAG;
+  item.id = pFlag->id;
+  item.value = pFlag->key;
+  list.SetCurSel(list.SetItemRecord(-1, item));
+  const DWORD before = data->m_dwOptionFlags[0];
+  list.EditSelected();
+  EXPECT_EQ(before ^ pFlag->key, data->m_dwOptionFlags[0]) << "one edit flips the bit";
+  list.EditSelected();
+  EXPECT_EQ(before, data->m_dwOptionFlags[0]);
+  list.DestroyWindow();
+}
+
 TEST_F(ColorSettingTest, TheFontPageListsFontsAndCancelReloadsTheFontTemplate) {
   FontItem* font = nullptr;
   for (INT_PTR i = 0; i < data->GetFontList()->GetSize() && !font; ++i)

@@ -368,6 +368,28 @@ CMenu* CQevGridTableSpe::BuildContextMenu(CMenu& menu) {
   return pPopup;
 }
 
+BOOL CQevGridTableSpe::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT nID = LOWORD(wParam);
+  if (nID >= ID_RANKING_BLOCK_FIRST && nID < ID_RANKING_BLOCK_FIRST + UINT(RANKING_BLOCK_LIMIT)) {
+    // The same list the menu was filled from.
+    CStringArray names;
+    CPublicData* pData = GetPublicData();
+    if (pData) pData->GetBlockList(BLOCK_LIST_SYSTEM, &names, nullptr, "");
+    const INT_PTR k = INT_PTR(nID - ID_RANKING_BLOCK_FIRST);
+    if (StockRecord* pStock = GetFocusStock(); pStock && k < names.GetSize())
+      pData->SaveBlockFile(names[k], BLOCK_ADD_RECORD, pStock, "", FALSE);
+    return TRUE;
+  }
+  // The frame offers a command to its views first: a command that comes back here stops.
+  static bool s_bForwarding = false;
+  CFrameWnd* pFrame = GetParentFrame();
+  if (s_bForwarding || !pFrame) return CKPGridTable::OnCommand(wParam, lParam);
+  s_bForwarding = true;
+  pFrame->SendMessage(WM_COMMAND, wParam, 0);
+  s_bForwarding = false;
+  return TRUE;
+}
+
 void CQevGridTableSpe::ContextMenu(CPoint) {
   CMenu menu;
   CMenu* pPopup = BuildContextMenu(menu);

@@ -75,6 +75,9 @@ class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
   // Loads the list's menu into `menu` and fills its "加入到板块" sub-menu with the system
   // blocks ahead of its own items; the popup to show, or null.
   CMenu* BuildContextMenu(CMenu& menu);
+  // The menu's commands: a block choice adds the list's focused security to that system block;
+  // the page menu's commands go on to the page frame.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   int SetFrameFocusView(CWnd*) override { return 0; }

@@ -3,7 +3,10 @@
 // to list.
 #include "DetailFixture.h"
 
+#include "chartlib/display/PublicData.h"
+#include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
+#include "platform/sys/StdioFile.h"
 #include "reports/QevGridTableSpe.h"
 
 using namespace detailtest;
@@ -148,6 +151,38 @@ TEST_F(Ranking, ArrowDownFromTheLastRowMovesTheMarkToTheNextList) {
   // Up from the first row goes to the other list's last row.
   EXPECT_TRUE(pUpper->MoveFocusMark(pLower, VK_UP));
   EXPECT_EQ(2, pUpper->GetFocusCell().row);
+}
+
+// A block choice of a list's menu adds the list's focused security to that system block; a
+// choice past the blocks adds nothing.
+TEST_F(Ranking, ABlockChoiceAddsTheFocusedSecurity) {
+  CQevGridTableSpe* pList = List(0);
+  FreeRequestPacket(pList->BuildRowRequests(nullptr, 5, nullptr, 0, nullptr, nullptr, nullptr));
+  DistributeRankingAnswer(RankingAnswer(0x001, 1, {Entry(0x1101, "600001", 1050, 500)}).data(), 24 + 16);
+  ASSERT_EQ(2, pList->GetRowCount());
+  ::CreateDirectory(GetPathOfType(PATH_BLOCK), nullptr);
+  const CString catalogue = GetPathOfType(PATH_BLOCK) + "block.def";
+  const BOOL bKept = ::CopyFile(catalogue, catalogue + ".kept", FALSE);
+  {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(catalogue, CFile::modeCreate | CFile::modeWrite));
+    file.WriteString("[A]\nRANKA1=\nRANKA2=\n");
+  }
+  CPublicData* pData = GetPublicData();
+  pData->SaveBlockFile("RANKA2", BLOCK_DELETE, nullptr, "", FALSE);
+  pList->SetFocusCell(1, 1);
+  pList->SendMessage(WM_COMMAND, ID_RANKING_BLOCK_FIRST + 1, 0);
+  pList->SendMessage(WM_COMMAND, ID_RANKING_BLOCK_FIRST + 7, 0);
+  CPtrArray stocks;
+  pData->ReadBlockFile(&stocks, "RANKA2", FALSE, nullptr, nullptr, 0);
+  ASSERT_EQ(1, stocks.GetSize());
+  EXPECT_EQ(std::string("600001"), std::string(StockCodeText(static_cast<StockRecord*>(stocks[0])->m_Key)));
+  pData->SaveBlockFile("RANKA2", BLOCK_DELETE, nullptr, "", FALSE);
+  ::DeleteFile(catalogue);
+  if (bKept) {
+    ::CopyFile(catalogue + ".kept", catalogue, FALSE);
+    ::DeleteFile(catalogue + ".kept");
+  }
 }
 
 }  // namespace

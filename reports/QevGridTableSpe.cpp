@@ -382,7 +382,7 @@ BOOL CQevGridTableSpe::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   // The frame offers a command to its views first: a command that comes back here stops.
   static bool s_bForwarding = false;
-  CFrameWnd* pFrame = GetParentFrame();
+  CWnd* pFrame = GetParentFrame();
   if (s_bForwarding || !pFrame) return CKPGridTable::OnCommand(wParam, lParam);
   s_bForwarding = true;
   pFrame->SendMessage(WM_COMMAND, wParam, 0);

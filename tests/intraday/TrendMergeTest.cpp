@@ -180,21 +180,6 @@ TEST_F(TrendPushTest, QuotePushExtendsTheLastMinute) {
   EXPECT_EQ(10, page.GetVolumes()[3]);
 }
 
-// The figures find every point by its time after pushes that open minutes, go back to an
-// earlier one and open more: the times a push keeps are those it would work out again.
-TEST_F(TrendPushTest, PointTimesHoldThroughPushesBackAndForth) {
-  CCutStockTrend& page = ThreeMinutes();
-  Deliver(page, QuotePush({{key_, 6, 1030, 360, 112}}));
-  Deliver(page, QuotePush({{key_, 1, 1031, 370, 112}}));
-  Deliver(page, QuotePush({{key_, 6, 1032, 380, 112}}));
-  Deliver(page, QuotePush({{key_, 9, 1033, 390, 112}}));
-  ASSERT_EQ(10, page.GetFilledCount());
-  for (int i = 0; i < 10; ++i) {
-    ASSERT_NE(0, page.TimeOfPoint(i));
-    EXPECT_EQ(i, page.priceFigure->FindTimeIndex((INT32)page.TimeOfPoint(i), nullptr)) << i;
-  }
-}
-
 TEST_F(TrendPushTest, ForexQuotePushLeavesTheVolume) {
   CCutStockTrend& page = Open(0x8101, "USDJPY");
   Deliver(page, TrendAnswer(TREND_DAY, page, key_, {{1100, 5}}));

@@ -1,7 +1,7 @@
 // One paint's statistics of the interval statistics window, without the drawing: the K-line
 // form over 10,000 bars and the tick form over 5,000 ticks of a day. Beside each runs a plain
 // loop over the same records summing the same fields in one pass; the counter "ratio" is the
-// window's time over the loop's.
+// window's time over the loop's, and the aim is at most 2.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,6 +103,7 @@ void RunBeside(benchmark::State& state, Project project, Plain plain) {
     dPlain += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["ratio"] = dPlain > 0 ? dProject / dPlain : 0;
+  state.counters["target"] = 2;
 }
 
 void BM_IntervalStatsKLines(benchmark::State& state) {

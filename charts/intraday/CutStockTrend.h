@@ -422,6 +422,10 @@ class CCutStockTrend : public CCutBase {
   CStringArray tipTexts;               // the value texts of the cursor point
   DataTipRecord tipRecord{};
   std::vector<INT32> pointTimes;       // the time of each filled point, as the figures have it
+  // How many leading pointTimes are those of the plain day of market type and date timesOf:
+  // such a time follows from the point's index alone, so it is worked out once.
+  int timesKnown = 0;
+  DWORD timesOf[2] = {0, 0};
   std::unique_ptr<StockRecord> pendingOverlayRecord;  // the copy pendingOverlay names
   const StockRecord* pendingOverlay = nullptr;  // an overlay taken out to be put back
   BYTE ownOverlayAllowed = 0;                   // while a pending overlay is put back

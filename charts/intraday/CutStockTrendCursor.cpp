@@ -85,7 +85,18 @@ void CCutStockTrend::HandTimeData(int nFirst) {
   const int n = std::max(filledCount, 0);
   nFirst = std::clamp(std::min(nFirst, (int)pointTimes.size()), 0, n);
   pointTimes.resize((size_t)n);
-  for (int i = nFirst; i < n; ++i) pointTimes[(size_t)i] = (INT32)TimeOfPoint(i);
+  // Every time costs a look at the time zone's file; a push would work out again each point
+  // from the first it changed to the last, though a plain day's times stay as they were.
+  const bool bPlain = m_pStock && !HasStyle(TRENDSTYLE_TICKS | TRENDSTYLE_MULTI_DAY);
+  const WORD wType = MarketType();
+  const DWORD day[2] = {bPlain ? wType : 0u, bPlain ? trend::MarketDate(wType) : 0u};
+  const bool bSameDay = bPlain && day[0] == timesOf[0] && day[1] == timesOf[1];
+  const int nKnown = bSameDay ? std::min(timesKnown, n) : 0;
+  const int nFrom = nFirst > 0 ? std::max(nFirst, nKnown) : 0;
+  for (int i = nFrom; i < n; ++i) pointTimes[(size_t)i] = (INT32)TimeOfPoint(i);
+  timesKnown = !bPlain ? 0 : nFirst == 0 || nFirst <= nKnown ? n : nKnown;
+  timesOf[0] = day[0];
+  timesOf[1] = day[1];
   for (int f = 0; f < 6; ++f)
     if (CIntradayFigure* pFigure = GetFigure(f)) pFigure->SetTimeData(pointTimes.data(), n);
 }

@@ -156,6 +156,7 @@ int CCutStockTrend::ResetForStock(const StockRecord* pRecord) {
   const int nMinutes = GetTradeMinuteCount(wType);
   ResizeSeries(nMinutes > 1 ? nMinutes : 241);
   pointTimes.clear();
+  timesKnown = 0;
   // 4.
   SetCursorMode(0);
   cursorIndex = -1;
@@ -267,6 +268,7 @@ void CCutStockTrend::DropFrontPoints(int n) {
     pointTimes.erase(pointTimes.begin(), pointTimes.begin() + n);
   else
     pointTimes.clear();
+  timesKnown = 0;
   TellFiguresSize();
   UpdateFiguresAfterPush(0);
   m_rcDrawn = m_rcCurrent;

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/gdi/BitmapToCover.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/SurfaceSource.h"
 
@@ -151,14 +152,19 @@ Bitmap::~Bitmap() {
   spare.store.swap(store);  // the latest freed is the likeliest size of the next
 }
 
-Bitmap* NewBitmap(int width, int height, int bpp) {
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
   b->height = height;
   b->bpp = bpp;
   TakeSparePixels(b->store, size_t(width) * height);
-  b->store.assign(size_t(width) * height, 0);
+  // A store taken over keeps the picture of its last bitmap unless it is cleared; only new
+  // pixels past its old size are zeroed then.
+  if (clear)
+    b->store.assign(size_t(width) * height, 0);
+  else
+    b->store.resize(size_t(width) * height);
   b->bits = b->store.data();
   b->stride = width;
   Register(b);
@@ -422,6 +428,13 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 
 HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateCompatibleBitmap(hdc, width, height); }
 
+HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height) {
+  Dc* dc = AsDc(hdc);
+  int bpp = dc && dc->mono ? 1 : 32;
+  if (width <= 0 || height <= 0) return HBITMAP(NewBitmap(1, 1, bpp));
+  return HBITMAP(NewBitmap(width, height, bpp, false));
+}
+
 namespace gdi {
 // Copies packed DIB rows (any of 1/4/8/16/24/32 bpp, uncompressed) into a bitmap.
 // `first` is the first scan line counted from the bottom for bottom-up DIBs.
@@ -580,6 +593,20 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* 
     BYTE* row = out + size_t(i) * stride;
     if (raw && y < b->height) {
       std::memcpy(row, b->mirror->bytes.data() + own->RowOffset(y), stride);
+    } else if (y < b->height && f.width <= b->width && f.compression == BI_RGB && (f.bpp == 24 || f.Direct())) {
+      // The layouts of pictures saved and put on the clipboard, a row at a time: the same
+      // bytes as a pixel at a time, in a pass a screen-sized picture can afford.
+      const uint32_t* px = b->Row(y);
+      if (f.bpp == 32) {
+        std::memcpy(row, px, size_t(f.width) * 4);
+      } else {
+        BYTE* o = row;
+        for (int x = 0; x < f.width; ++x, o += 3) {
+          const uint32_t p = px[x];
+          o[0] = BYTE(p), o[1] = BYTE(p >> 8), o[2] = BYTE(p >> 16);
+        }
+        std::memset(o, 0, stride - size_t(f.width) * 3);
+      }
     } else {
       std::memset(row, 0, stride);
       for (int x = 0; x < f.width; ++x) f.Put(row, x, (y < b->height && x < b->width) ? b->Row(y)[x] : 0);

@@ -248,7 +248,9 @@ class DcStatesLock {
 // Replaces references to an object about to be deleted by the stock defaults, so a DC
 // never draws with freed memory when a caller deletes a selected pen, brush or font.
 void DropSelected(Object* gone);
-Bitmap* NewBitmap(int width, int height, int bpp);  // zero-filled, registered
+// Registered; zero-filled, or with `clear` false holding whatever its store held before
+// (for a caller that covers every pixel next).
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true);
 Bitmap* DefaultBitmap();  // the stock 1x1 mono bitmap of new memory DCs
 int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines);
 

@@ -206,6 +206,23 @@ TEST(TrendCursorTest, TickScreensByMarket) {
   }
 }
 
+// The figures find every point by its time after pushes that open minutes, go back to an
+// earlier one and open more: the times a push keeps are those it would work out again.
+TEST(TrendCursorTest, PointTimesHoldThroughPushesBackAndForth) {
+  CursorPage p;
+  p.Feed(3);
+  const StockKey key = p.stock->m_Key;
+  Deliver(p.page, QuotePush({{key, 6, 1030, 700, 112}}));
+  Deliver(p.page, QuotePush({{key, 1, 1031, 710, 112}}));
+  Deliver(p.page, QuotePush({{key, 6, 1032, 720, 112}}));
+  Deliver(p.page, QuotePush({{key, 9, 1033, 730, 112}}));
+  ASSERT_EQ(10, p.page.GetFilledCount());
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_NE(0, p.page.TimeOfPoint(i));
+    EXPECT_EQ(i, p.page.priceFigure->FindTimeIndex((INT32)p.page.TimeOfPoint(i), nullptr)) << i;
+  }
+}
+
 TEST(TrendCursorTest, IntervalStatistics) {
   CursorPage p;
   p.Feed(10);  // prices 1010..1019, volumes 100..1000

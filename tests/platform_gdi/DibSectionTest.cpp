@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GdiFixture.h"
+#include "platform/gdi/BitmapToCover.h"
 
 namespace {
 
@@ -240,6 +241,77 @@ TEST(DibSections, LayoutsNotHandledAreRefused) {
   info.header.biBitCount = 8;
   info.header.biWidth = 0;
   EXPECT_FALSE(CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &p, nullptr, 0));
+}
+
+// The 24- and 32-bit rows of a plain bitmap (the layouts pictures are saved and copied in):
+// each pixel's bytes, the padding of a row zeroed, the 32-bit top byte kept, and rows asked
+// for in bands the same as all at once.
+TEST(DibSections, TrueColourRowsOfAPlainBitmap) {
+  constexpr int w = 5, h = 3;
+  uint32_t pixels[w * h];
+  for (int i = 0; i < w * h; ++i) pixels[i] = 0x40000000u * uint32_t(i % 4) | uint32_t(i * 0x0A0B0C + 0x010203);
+  HBITMAP bm = CreateBitmap(w, h, 1, 32, pixels);
+  ASSERT_TRUE(bm);
+  for (const int bpp : {24, 32}) {
+    for (const bool topDown : {false, true}) {
+      Info info;
+      info.header = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
+      const size_t stride = size_t((w * bpp + 31) / 32 * 4);
+      std::vector<BYTE> whole(stride * h, 0xAA), banded(stride * h, 0xAA);
+      ASSERT_EQ(GetDIBits(nullptr, bm, 0, h, whole.data(), info.Get(), DIB_RGB_COLORS), h);
+      ASSERT_EQ(GetDIBits(nullptr, bm, 0, 2, banded.data(), info.Get(), DIB_RGB_COLORS), 2);
+      ASSERT_EQ(GetDIBits(nullptr, bm, 2, 1, banded.data() + 2 * stride, info.Get(), DIB_RGB_COLORS), 1);
+      EXPECT_EQ(whole, banded) << bpp << (topDown ? " top-down" : " bottom-up");
+      for (int y = 0; y < h; ++y) {
+        const BYTE* row = whole.data() + stride * size_t(topDown ? y : h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+          const uint32_t p = pixels[y * w + x];
+          const BYTE* at = row + x * (bpp / 8);
+          EXPECT_EQ(BYTE(p), at[0]);
+          EXPECT_EQ(BYTE(p >> 8), at[1]);
+          EXPECT_EQ(BYTE(p >> 16), at[2]);
+          if (bpp == 32) {
+            EXPECT_EQ(BYTE(p >> 24), at[3]) << "the top byte stays";
+          }
+        }
+        for (size_t pad = size_t(w) * (bpp / 8); pad < stride; ++pad) EXPECT_EQ(0, row[pad]) << "padding";
+      }
+    }
+  }
+  DeleteObject(bm);
+}
+
+// A large bitmap made to be covered may take the store of one freed before, picture and all:
+// covered, it shows nothing of it; an ordinary bitmap taking the same store starts black.
+TEST(DibSections, BitmapToCoverTakesAFreedStore) {
+  constexpr int w = 640, h = 480;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP old = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ was = SelectObject(dc, old);
+  const RECT all = {0, 0, w, h};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  SelectObject(dc, was);
+  DeleteObject(old);
+  HBITMAP cover = QCreateBitmapToCover(dc, w, h);
+  ASSERT_TRUE(cover);
+  BITMAP info{};
+  GetObject(cover, sizeof info, &info);
+  EXPECT_EQ(w, info.bmWidth);
+  EXPECT_EQ(h, info.bmHeight);
+  was = SelectObject(dc, cover);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 0, 0));
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, w - 1, h - 1));
+  SelectObject(dc, was);
+  DeleteObject(cover);
+  HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
+  was = SelectObject(dc, fresh);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, w / 2, h / 2));
+  SelectObject(dc, was);
+  DeleteObject(fresh);
+  DeleteObject(red);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "CommonTestUtil.h"
 #include "core/base/Paths.h"
@@ -142,6 +143,50 @@ TEST(Capture, ComposedPictureHasItsBandsAndGoesOnTheClipboard) {
   HBITMAP tall = dialog.MakeCaptureBitmap(CRect(0, 0, 300, 100), TRUE);
   GetObject(tall, sizeof bm, &bm);
   EXPECT_EQ(75 + 100 + 25, bm.bmHeight);
+}
+
+// A picture of screen size takes the memory of the last one freed: none of that picture may
+// show through its bands or its copy of the screen.
+TEST(Capture, ComposedPictureShowsNothingOfAFreedOne) {
+  CCatchScreenDlg dialog(nullptr);
+  constexpr int w = 600, h = 500;
+  const COLORREF marker = RGB(1, 254, 3);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP earlier = CreateCompatibleBitmap(dc, w, h + 50);
+  HGDIOBJ was = SelectObject(dc, earlier);
+  const RECT all = {0, 0, w, h + 50};
+  HBRUSH brush = CreateSolidBrush(marker);
+  FillRect(dc, &all, brush);
+  SelectObject(dc, was);
+  DeleteObject(brush);
+  DeleteDC(dc);
+  DeleteObject(earlier);
+
+  HBITMAP picture = dialog.MakeCaptureBitmap(CRect(0, 0, w, h), TRUE);
+  ASSERT_NE(nullptr, picture);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -(h + 50), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> pixels(size_t(w) * (h + 50));
+  ASSERT_EQ(h + 50, GetDIBits(nullptr, picture, 0, h + 50, pixels.data(), &info, DIB_RGB_COLORS));
+  HDC screen = GetDC(nullptr);
+  int marked = 0, bandNotWhite = 0, notScreen = 0;
+  for (int y = 0; y < h + 50; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[size_t(y) * w + x] & 0xFFFFFF;
+      marked += p == ((GetRValue(marker) << 16) | (GetGValue(marker) << 8) | GetBValue(marker));
+      if (y < 25 || y >= 25 + h)
+        bandNotWhite += p != 0xFFFFFF;
+      else if (x % 37 == 0 && y % 29 == 0)
+        notScreen += GetPixel(screen, x, y - 25) != RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(0, marked);
+  EXPECT_EQ(0, bandNotWhite) << "bands without text are white";
+  EXPECT_EQ(0, notScreen);
 }
 
 TEST(Capture, BitmapFileReadsBackAsTheScreen) {

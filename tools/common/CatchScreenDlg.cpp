@@ -1,9 +1,11 @@
 #include "tools/common/CatchScreenDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/base/Paths.h"
+#include "platform/gdi/BitmapToCover.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/res/CommonIds.h"
 
@@ -449,7 +451,9 @@ HBITMAP CCatchScreenDlg::MakeCaptureBitmap(CRect rect, BOOL bCompose) {
     // its memory instead of memory that has to be faulted in.
     const BOOL bClipboard = ::OpenClipboard(GetSafeHwnd());
     if (bClipboard) ::EmptyClipboard();
-    hBitmap = ::CreateCompatibleBitmap(hScreen, w, nHeight);
+    // The bands are filled and the area copied over the rest: with a snapshot no pixel is
+    // left as the bitmap started, so it need not start cleared.
+    hBitmap = m_hSnapshot ? QCreateBitmapToCover(hScreen, w, nHeight) : ::CreateCompatibleBitmap(hScreen, w, nHeight);
     HGDIOBJ hOld = ::SelectObject(hMemory, hBitmap);
     RECT band = {0, 0, w, nTitle};
     ::FillRect(hMemory, &band, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
@@ -501,28 +505,44 @@ BOOL CCatchScreenDlg::SaveBitmapFile(HBITMAP hBitmap, LPCSTR lpszPath) {
   info.biCompression = BI_RGB;
   const DWORD nRow = DWORD((nBits * bm.bmWidth + 31) / 32 * 4);
   const DWORD nImage = nRow * DWORD(bm.bmHeight);
-  std::vector<BYTE> block(sizeof info + nTable + nImage);
-  std::memcpy(block.data(), &info, sizeof info);
-  HPALETTE hOldPalette = ::SelectPalette(hScreen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
-  ::RealizePalette(hScreen);
-  ::GetDIBits(hScreen, hBitmap, 0, UINT(bm.bmHeight), block.data() + sizeof info + nTable,
-              reinterpret_cast<BITMAPINFO*>(block.data()), DIB_RGB_COLORS);
-  if (hOldPalette) ::SelectPalette(hScreen, hOldPalette, TRUE);
-  ::ReleaseDC(nullptr, hScreen);
-  // GetDIBits may have filled in the image size; the file keeps the header as built.
-  std::memcpy(block.data(), &info, sizeof info);
+  BITMAPFILEHEADER head{};
+  head.bfType = 0x4D42;
+  head.bfOffBits = DWORD(sizeof head + sizeof info + nTable);
+  head.bfSize = head.bfOffBits + nImage;
 
   HANDLE hFile = ::CreateFile(lpszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-  BITMAPFILEHEADER head{};
-  head.bfType = 0x4D42;
-  head.bfSize = DWORD(sizeof head + block.size());
-  head.bfOffBits = DWORD(sizeof head + sizeof info + nTable);
-  DWORD nWritten = 0, nBlockWritten = 0;
-  BOOL bOk = ::WriteFile(hFile, &head, sizeof head, &nWritten, nullptr) &&
-             ::WriteFile(hFile, block.data(), DWORD(block.size()), &nBlockWritten, nullptr) &&
-             nWritten == sizeof head && nBlockWritten == block.size();
+  if (hFile == INVALID_HANDLE_VALUE) {
+    ::ReleaseDC(nullptr, hScreen);
+    return FALSE;
+  }
+  // The rows go out a band at a time through one buffer that stays in the cache, the file's
+  // headers in front of the first band: a screen-sized picture is never held a second time.
+  constexpr DWORD kBandBytes = 256 * 1024;
+  const UINT nBandRows = UINT(std::max<DWORD>(1, kBandBytes / nRow));
+  std::vector<BYTE> buffer(head.bfOffBits + size_t(nRow) * std::min<UINT>(nBandRows, UINT(bm.bmHeight)));
+  BYTE* const pInfo = buffer.data() + sizeof head;
+  BYTE* const pRows = buffer.data() + head.bfOffBits;
+  HPALETTE hOldPalette = ::SelectPalette(hScreen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
+  ::RealizePalette(hScreen);
+  BOOL bOk = TRUE;
+  for (UINT nFirst = 0; bOk && nFirst < UINT(bm.bmHeight); nFirst += nBandRows) {
+    const UINT nLines = std::min<UINT>(nBandRows, UINT(bm.bmHeight) - nFirst);
+    std::memcpy(pInfo, &info, sizeof info);
+    bOk = ::GetDIBits(hScreen, hBitmap, nFirst, nLines, pRows, reinterpret_cast<BITMAPINFO*>(pInfo),
+                      DIB_RGB_COLORS) == int(nLines);
+    // GetDIBits may have filled in the image size; the file keeps the header as built.
+    std::memcpy(pInfo, &info, sizeof info);
+    const BYTE* pFrom = nFirst == 0 ? buffer.data() : pRows;
+    const DWORD nBytes = DWORD(pRows - pFrom) + nRow * nLines;
+    DWORD nWritten = 0;
+    if (nFirst == 0) std::memcpy(buffer.data(), &head, sizeof head);
+    bOk = bOk && ::WriteFile(hFile, pFrom, nBytes, &nWritten, nullptr) && nWritten == nBytes;
+  }
+  if (hOldPalette) ::SelectPalette(hScreen, hOldPalette, TRUE);
+  ::ReleaseDC(nullptr, hScreen);
   ::CloseHandle(hFile);
+  // A picture cut short is no picture: nothing is left that looks like one.
+  if (!bOk) ::DeleteFile(lpszPath);
   return bOk;
 }

@@ -172,9 +172,13 @@ PriceLevel* CGridSpread::LevelOfPrice(INT32 nPrice, bool& bNew) {
   return pLevel;
 }
 
-void CGridSpread::InsertLevel(PriceLevel* pLevel) {
+void CGridSpread::RememberLevel(PriceLevel* pLevel) {
   m_byPrice[pLevel->price] = pLevel;
   m_priceSlots[SpreadPriceSlot(pLevel->price)] = PriceSlot{pLevel->price, pLevel};
+}
+
+void CGridSpread::InsertLevel(PriceLevel* pLevel) {
+  RememberLevel(pLevel);
   // The shown order is by price, highest first, or by the column of the user's last sort:
   // the new level goes where that order puts it.
   const int nColumn = m_nOrderColumn;
@@ -201,6 +205,11 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
   const WORD wGroup = GetMarketGroup(wType);
   const MarketSubType* pSub = GetSubTypeInfo(wType);
   const int nTradingMinutes = pSub ? pSub->m_nTradeMinutes : 240;
+  // In the table's own order, by price, the levels met for the first time are placed together
+  // at the end: a day's ticks make hundreds of them, each insertion moving the levels below it.
+  // (Prices are unique, so this is the order the insertions would give.)
+  const bool bByPrice = m_nOrderColumn < 0;
+  std::vector<PriceLevel*> fresh;
   for (int i = 0; pTicks && i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
     if (t.price == 0) continue;
@@ -215,7 +224,12 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
     bool bNew = false;
     PriceLevel* pLevel = LevelOfPrice(t.price, bNew);
     pLevel->volume += INT32(INT64(t.volume) - m_lastCumVolume);
-    if (bNew) InsertLevel(pLevel);
+    if (bNew && bByPrice) {
+      RememberLevel(pLevel);
+      fresh.push_back(pLevel);
+    } else if (bNew) {
+      InsertLevel(pLevel);
+    }
     // 4. The side of the trade.
     const INT64 d = std::max<INT64>(0, INT64(t.volume) - INT64(m_lastTick.volume));
     SplitByDistance(pLevel, t.price, t.bid, t.ask, d, false);
@@ -225,6 +239,16 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
     std::memcpy(m_lastQuote + 64, &t.ask, 4);
     // 5.
     m_lastCumVolume = m_totalVolume = INT32(t.volume);
+  }
+  if (!fresh.empty()) {
+    auto higher = [](const PriceLevel* a, const PriceLevel* b) { return a->price > b->price; };
+    std::sort(fresh.begin(), fresh.end(), higher);
+    std::vector<PriceLevel*> shown(static_cast<size_t>(GetLevelCount()));
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = static_cast<PriceLevel*>(m_levels[INT_PTR(i)]);
+    std::vector<PriceLevel*> merged(shown.size() + fresh.size());
+    std::merge(shown.begin(), shown.end(), fresh.begin(), fresh.end(), merged.begin(), higher);
+    m_levels.SetSize(INT_PTR(merged.size()));
+    for (size_t i = 0; i < merged.size(); ++i) m_levels[INT_PTR(i)] = merged[i];
   }
   CGridStyleInfo style;
   style.flags = 0x400000;

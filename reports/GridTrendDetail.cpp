@@ -139,8 +139,7 @@ void CGridTrendDetail::ClearTicks() {
 }
 
 void CGridTrendDetail::AppendTick(const TickRecord& tick) {
-  m_tickStore.push_back(tick);
-  m_ticks.Add(&m_tickStore.back());
+  m_ticks.Add(m_tickStore.Append(tick));
 }
 
 void CGridTrendDetail::SetPageParams(const PageParams* pParams) {

@@ -15,6 +15,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "grid/GridLook.h"
+#include "reports/ReportCellValue.h"
 
 namespace {
 
@@ -104,14 +105,7 @@ void CGridSpread::ResetColumnIndex(LPCSTR text) {
 
 int CGridSpread::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
   // The texts of this table carry no subscript markup: they are set as they stand.
-  if (m_nCols == 0) return -1;
-  if ((flags & CELL_BY_ID) && !(flags & CELL_BY_INDEX)) nCol = ColumnIndexOfId(nCol);
-  if (nCol < 0 || nCol >= m_nCols) return -1;
-  const CString strText = text ? text : "";
-  if (GetCellText(nRow, nCol) == strText) return nRow;
-  if (!SetRowCellText(nRow, nCol, strText, flags, colours)) return -1;
-  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strText.GetLength() : 0);
-  return nRow;
+  return SetPlainCellText(nRow, nCol, text, flags, colours);
 }
 
 // ---- Answers and pushes ----
@@ -310,7 +304,8 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   if (!m_bFillingPage)
     for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
   // Levels that add up to nothing have no share.
-  if (nSum != 0) std::snprintf(text, sizeof text, "%4.2f  ", pLevel->volume * 100.0 / double(nSum));
+  // Two decimals and two blanks (a two-decimal number is never narrower than the 4 of "%4.2f").
+  if (nSum != 0) std::strcpy(text + FormatTwoDecimals(pLevel->volume * 100.0 / double(nSum), text), "  ");
   else text[0] = 0;
   SetCellText(nRow, 11069, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->outer / nHand, 0, 1, 0, text, sizeof text, 0);

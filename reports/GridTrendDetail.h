@@ -98,6 +98,10 @@ class CGridTrendDetail : public CGridTableDetailBase {
                   int nReference) override;
   void SortItems(int nColumnId) override;
   void ReloadAllRows(CGridRowPage* pPage) override;
+  // Times, prices, volumes and trade kinds carry no subscript markup: set as they stand.
+  int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) override {
+    return SetPlainCellText(nRow, nCol, text, flags, colours);
+  }
   // The page of a new answer is the one that holds the last tick.
   int AcceptsInfoRows(int nCount) override { return nCount > 0; }
 

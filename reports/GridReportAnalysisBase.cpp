@@ -622,10 +622,12 @@ CReportValueMap* CGridReportAnalysisBase::FindRowValues(StockRecord* pKey) const
 }
 
 CReportValueMap* CGridReportAnalysisBase::GetOrCreateRowValues(StockRecord* pKey) {
-  if (CReportValueMap* pFound = FindRowValues(pKey)) return pFound;
+  // One search of the map finds the security or makes its place.
+  auto [it, bNew] = m_rowValues.try_emplace(pKey, nullptr);
+  if (!bNew && it->second) return it->second;
   // Only a new security becomes a row: a second result of the same one shows in its row.
   auto* pMap = new CReportValueMap;
-  m_rowValues[pKey] = pMap;
+  it->second = pMap;
   if (m_rowStocks.GetSize() == 0) m_rowStocks.SetSize(m_nFixedRows);
   m_rowStocks.Add(pKey);
   return pMap;

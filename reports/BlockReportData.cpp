@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char kBlockDataSource[] = "GridBlockReport";
+// The archive's buffer: a report of several hundred blocks is some 100 KB, which a few large
+// reads and writes move instead of one system call per 4 KB.
+constexpr int kBlockFileBuffer = 1 << 16;
 
 // Copies a text into a fixed field up to its first zero byte.
 void CopyBlockField(char* field, size_t size, const CString& text) {
@@ -70,7 +73,7 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
   CFile file;
   if (!path || !file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return FALSE;
   try {
-    CArchive ar(&file, CArchive::store, 4096);
+    CArchive ar(&file, CArchive::store, kBlockFileBuffer);
     ar << version << saveDate << saveTime << reserved1 << reserved2;
     ar << INT32(extra.GetSize());
     for (INT_PTR i = 0; i < extra.GetSize(); ++i) ar << INT32(extra[i]);
@@ -113,7 +116,7 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
   CDWordArray readExtra;
   // Everything is read before anything is kept: a file that breaks off loads nothing.
   try {
-    CArchive ar(&file, CArchive::load, 4096);
+    CArchive ar(&file, CArchive::load, kBlockFileBuffer);
     for (INT32& v : header) ar >> v;
     INT32 nExtra = 0;
     ar >> nExtra;

@@ -622,10 +622,12 @@ CReportValueMap* CGridReportAnalysisBase::FindRowValues(StockRecord* pKey) const
 }
 
 CReportValueMap* CGridReportAnalysisBase::GetOrCreateRowValues(StockRecord* pKey) {
-  if (CReportValueMap* pFound = FindRowValues(pKey)) return pFound;
+  // One search of the map finds the security or makes its place.
+  auto [it, bNew] = m_rowValues.try_emplace(pKey, nullptr);
+  if (!bNew && it->second) return it->second;
   // Only a new security becomes a row: a second result of the same one shows in its row.
   auto* pMap = new CReportValueMap;
-  m_rowValues[pKey] = pMap;
+  it->second = pMap;
   if (m_rowStocks.GetSize() == 0) m_rowStocks.SetSize(m_nFixedRows);
   m_rowStocks.Add(pKey);
   return pMap;
@@ -633,6 +635,9 @@ CReportValueMap* CGridReportAnalysisBase::GetOrCreateRowValues(StockRecord* pKey
 
 int CGridReportAnalysisBase::GetColumnKind(int nColumnId) {
   if (auto it = m_columnKinds.find(nColumnId); it != m_columnKinds.end()) return it->second;
+  // Without indicator titles there is nothing to find in the column's name: the catalogue
+  // search would be the costliest step of storing a job's every value.
+  if (m_titleList.empty()) return 0;
   const CColumnDef* pDef = LookupColumnDef(WORD(nColumnId));
   if (!pDef) return 0;
   for (const SelectParamItem* pItem : m_titleList)
@@ -645,15 +650,24 @@ void CGridReportAnalysisBase::StoreResultValues(const AnalysisProgress& result) 
   if (!pStock) return;
   CReportValueMap* pMap = GetOrCreateRowValues(pStock);
   if (!pMap) return;
+  if (pMap->GetCount() == 0) {
+    size_t nValues = 0;
+    for (const FormulaResultSet* pSet : result.results) nValues += pSet ? pSet->names.size() : 0;
+    pMap->Reserve(int(nValues));
+  }
   const int nDivisor = std::max(1, GetPriceUnit(pStock));
   const int nAmountId = FindColumnId(kAmountTitle);
-  // The kind of a column is the same for every value of the call.
-  std::vector<std::pair<int, int>> kinds;
+  // The kind of a column is the same for every value of the call. A result has a handful of
+  // columns: they are remembered without an allocation per security.
+  constexpr size_t kKnownKinds = 32;
+  std::pair<int, int> kinds[kKnownKinds];
+  size_t nKinds = 0;
   auto kindOf = [&](int nId) {
-    for (const auto& [id, kind] : kinds)
-      if (id == nId) return kind;
-    kinds.emplace_back(nId, GetColumnKind(nId));
-    return kinds.back().second;
+    for (size_t k = 0; k < nKinds; ++k)
+      if (kinds[k].first == nId) return kinds[k].second;
+    const int nKind = GetColumnKind(nId);
+    if (nKinds < kKnownKinds) kinds[nKinds++] = {nId, nKind};
+    return nKind;
   };
   for (const FormulaResultSet* pSet : result.results) {
     for (const auto& [id, name] : pSet->names) {

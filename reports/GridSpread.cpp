@@ -15,6 +15,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "grid/GridLook.h"
+#include "reports/ReportCellValue.h"
 
 namespace {
 
@@ -104,14 +105,7 @@ void CGridSpread::ResetColumnIndex(LPCSTR text) {
 
 int CGridSpread::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
   // The texts of this table carry no subscript markup: they are set as they stand.
-  if (m_nCols == 0) return -1;
-  if ((flags & CELL_BY_ID) && !(flags & CELL_BY_INDEX)) nCol = ColumnIndexOfId(nCol);
-  if (nCol < 0 || nCol >= m_nCols) return -1;
-  const CString strText = text ? text : "";
-  if (GetCellText(nRow, nCol) == strText) return nRow;
-  if (!SetRowCellText(nRow, nCol, strText, flags, colours)) return -1;
-  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strText.GetLength() : 0);
-  return nRow;
+  return SetPlainCellText(nRow, nCol, text, flags, colours);
 }
 
 // ---- Answers and pushes ----
@@ -172,9 +166,13 @@ PriceLevel* CGridSpread::LevelOfPrice(INT32 nPrice, bool& bNew) {
   return pLevel;
 }
 
-void CGridSpread::InsertLevel(PriceLevel* pLevel) {
+void CGridSpread::RememberLevel(PriceLevel* pLevel) {
   m_byPrice[pLevel->price] = pLevel;
   m_priceSlots[SpreadPriceSlot(pLevel->price)] = PriceSlot{pLevel->price, pLevel};
+}
+
+void CGridSpread::InsertLevel(PriceLevel* pLevel) {
+  RememberLevel(pLevel);
   // The shown order is by price, highest first, or by the column of the user's last sort:
   // the new level goes where that order puts it.
   const int nColumn = m_nOrderColumn;
@@ -201,6 +199,11 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
   const WORD wGroup = GetMarketGroup(wType);
   const MarketSubType* pSub = GetSubTypeInfo(wType);
   const int nTradingMinutes = pSub ? pSub->m_nTradeMinutes : 240;
+  // In the table's own order, by price, the levels met for the first time are placed together
+  // at the end: a day's ticks make hundreds of them, each insertion moving the levels below it.
+  // (Prices are unique, so this is the order the insertions would give.)
+  const bool bByPrice = m_nOrderColumn < 0;
+  std::vector<PriceLevel*> fresh;
   for (int i = 0; pTicks && i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
     if (t.price == 0) continue;
@@ -215,7 +218,12 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
     bool bNew = false;
     PriceLevel* pLevel = LevelOfPrice(t.price, bNew);
     pLevel->volume += INT32(INT64(t.volume) - m_lastCumVolume);
-    if (bNew) InsertLevel(pLevel);
+    if (bNew && bByPrice) {
+      RememberLevel(pLevel);
+      fresh.push_back(pLevel);
+    } else if (bNew) {
+      InsertLevel(pLevel);
+    }
     // 4. The side of the trade.
     const INT64 d = std::max<INT64>(0, INT64(t.volume) - INT64(m_lastTick.volume));
     SplitByDistance(pLevel, t.price, t.bid, t.ask, d, false);
@@ -225,6 +233,16 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
     std::memcpy(m_lastQuote + 64, &t.ask, 4);
     // 5.
     m_lastCumVolume = m_totalVolume = INT32(t.volume);
+  }
+  if (!fresh.empty()) {
+    auto higher = [](const PriceLevel* a, const PriceLevel* b) { return a->price > b->price; };
+    std::sort(fresh.begin(), fresh.end(), higher);
+    std::vector<PriceLevel*> shown(static_cast<size_t>(GetLevelCount()));
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = static_cast<PriceLevel*>(m_levels[INT_PTR(i)]);
+    std::vector<PriceLevel*> merged(shown.size() + fresh.size());
+    std::merge(shown.begin(), shown.end(), fresh.begin(), fresh.end(), merged.begin(), higher);
+    m_levels.SetSize(INT_PTR(merged.size()));
+    for (size_t i = 0; i < merged.size(); ++i) m_levels[INT_PTR(i)] = merged[i];
   }
   CGridStyleInfo style;
   style.flags = 0x400000;
@@ -286,7 +304,8 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   if (!m_bFillingPage)
     for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
   // Levels that add up to nothing have no share.
-  if (nSum != 0) std::snprintf(text, sizeof text, "%4.2f  ", pLevel->volume * 100.0 / double(nSum));
+  // Two decimals and two blanks (a two-decimal number is never narrower than the 4 of "%4.2f").
+  if (nSum != 0) std::strcpy(text + FormatTwoDecimals(pLevel->volume * 100.0 / double(nSum), text), "  ");
   else text[0] = 0;
   SetCellText(nRow, 11069, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->outer / nHand, 0, 1, 0, text, sizeof text, 0);

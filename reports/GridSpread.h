@@ -65,6 +65,8 @@ class CGridSpread : public CGridTableDetailBase {
   PriceLevel* LevelOfPrice(INT32 nPrice, bool& bNew);
   // Places a new level in the order the levels are shown.
   void InsertLevel(PriceLevel* pLevel);
+  // Makes a new level findable by its price (InsertLevel does this too).
+  void RememberLevel(PriceLevel* pLevel);
   BOOL IsIndexStock() const;
   void DrawBarColumn(CDC* pDC, int nRow, int nColumnId, const CRect& rect);
   afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreateSpread(lpCreateStruct); }

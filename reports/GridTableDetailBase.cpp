@@ -60,6 +60,17 @@ void CGridTableDetailBase::ReplaceColumns(std::initializer_list<WORD> ids, LPCST
   CKPGridTable::ResetColumnIndex(text);
 }
 
+int CGridTableDetailBase::SetPlainCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
+  if (m_nCols == 0) return -1;
+  if ((flags & CELL_BY_ID) && !(flags & CELL_BY_INDEX)) nCol = ColumnIndexOfId(nCol);
+  if (nCol < 0 || nCol >= m_nCols) return -1;
+  const CString strText = text ? text : "";
+  if (GetCellText(nRow, nCol) == strText) return nRow;
+  if (!SetRowCellText(nRow, nCol, strText, flags, colours)) return -1;
+  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strText.GetLength() : 0);
+  return nRow;
+}
+
 void CGridTableDetailBase::ContextMenuAtCursor(CWnd*, CPoint) {}
 void CGridTableDetailBase::ContextMenu(CPoint) {}
 void CGridTableDetailBase::HeaderContextMenu(LPCSTR, int, int) {}

@@ -61,6 +61,9 @@ class CGridTableDetailBase : public CKPGridTable {
   // The setter flags of a row's cells: a page being filled is drawn once at its end, so its
   // cells are not each drawn at once.
   UINT RowCellFlags(UINT flags) const { return m_bFillingPage ? flags & ~UINT(CELL_REDRAW) : flags; }
+  // Sets an item cell's text as it stands, for lists whose texts carry no subscript markup and
+  // whose heading is not set through the cells: the table's setter strips markup from every text.
+  int SetPlainCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
   // Replaces every column by the catalogue columns of the ids, then indexes them.
   void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
   StockRecord* GetStock() const { return m_pStock; }

@@ -157,21 +157,31 @@ int CGridTechDetail::OnAnswer(WPARAM, LPARAM lParam) {
 void CGridTechDetail::MergeBars(const KLineRecord* pBars, int nCount) {
   if (!pBars || nCount <= 0) return;
   if (m_raw.empty()) m_nRememberedRow = -1;
-  // Old bars first, then the new ones: after a stable sort the last bar of a date is the
-  // newest answer's, which replaces what an older answer said of that date.
-  std::vector<KLineRecord> joined;
-  joined.reserve(m_raw.size() + size_t(nCount));
-  joined.insert(joined.end(), m_raw.begin(), m_raw.end());
-  joined.insert(joined.end(), pBars, pBars + nCount);
-  std::stable_sort(joined.begin(), joined.end(),
-                   [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+  // The kept bars and the answer are each in date order (an answer that is not is sorted,
+  // stably), so one merge orders them. Of a date the kept bar goes first and the answer's
+  // after it, as an answer's bars of one date keep their order: the last valid bar of a date
+  // is the newest answer's, which replaces what an older answer said of that date.
+  auto byDate = [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; };
+  std::vector<KLineRecord> sorted;
+  const KLineRecord* pIn = pBars;
+  if (!std::is_sorted(pBars, pBars + nCount, byDate)) {
+    sorted.assign(pBars, pBars + nCount);
+    std::stable_sort(sorted.begin(), sorted.end(), byDate);
+    pIn = sorted.data();
+  }
   std::vector<KLineRecord> taken;
-  taken.reserve(joined.size());
-  for (const KLineRecord& r : joined) {
-    if (r.m_dwTime == 0 || r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+  taken.reserve(m_raw.size() + size_t(nCount));
+  auto take = [&taken](const KLineRecord& r) {
+    if (r.m_dwTime == 0 || r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) return;
     if (!taken.empty() && taken.back().m_dwTime == r.m_dwTime) taken.back() = r;
     else taken.push_back(r);
+  };
+  size_t k = 0;
+  for (int i = 0; i < nCount; ++i) {
+    while (k < m_raw.size() && !byDate(pIn[i], m_raw[k])) take(m_raw[k++]);
+    take(pIn[i]);
   }
+  while (k < m_raw.size()) take(m_raw[k++]);
   m_raw.swap(taken);
   const int nPrevious = GetItemCount();
   RebuildItems();

@@ -139,8 +139,7 @@ void CGridTrendDetail::ClearTicks() {
 }
 
 void CGridTrendDetail::AppendTick(const TickRecord& tick) {
-  m_tickStore.push_back(tick);
-  m_ticks.Add(&m_tickStore.back());
+  m_ticks.Add(m_tickStore.Append(tick));
 }
 
 void CGridTrendDetail::SetPageParams(const PageParams* pParams) {
@@ -259,26 +258,28 @@ void CGridTrendDetail::MergeAnswer(const TickRecord* pRecords, int nCount) {
   bool bTaken = false;
   UINT32 lastCum = 0;
   INT32 lastPrice = 0;
+  // A day of ticks: the list gets room for every record at once and is cut to those taken.
+  INT_PTR nShown = m_ticks.GetSize();
+  m_ticks.SetSize(nShown + nCount);
   for (int i = 0; i < nCount; ++i) {
     const TickRecord& r = pRecords[i];
     const INT64 d = INT64(r.volume) - INT64(lastCum);
     if (d != 0 && d < INT64(nHand)) continue;
+    TickRecord t = r;
     if (d != 0) {
-      TickRecord t = r;
       t.volume = UINT32(d);
-      AppendTick(t);
     } else {
       // The same volume: only a price change after the close is a row of its own.
       if (bTaken && r.price == lastPrice) continue;
       if (nTradingMinutes < 0 || r.time < nTradingMinutes) continue;
-      TickRecord t = r;
       t.volume = 0;
-      AppendTick(t);
     }
+    m_ticks[nShown++] = m_tickStore.Append(t);
     bTaken = true;
     lastCum = r.volume;
     lastPrice = r.price;
   }
+  m_ticks.SetSize(nShown);
   m_lastCumVolume = lastCum;
 }
 

@@ -4,7 +4,8 @@
 // grows from quote pushes (0x0A01) or, for Hong Kong, from tick pushes (0x0A06).
 #pragma once
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "reports/GridTableDetailBase.h"
 
@@ -22,6 +23,29 @@ struct TickRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TickRecord) == 24);
+
+// Tick records that never move once stored, in blocks that an emptied store keeps: every
+// answer refills the list with a day of ticks, which then lands in memory already in use.
+class CTickStore {
+ public:
+  TickRecord* Append(const TickRecord& tick) {
+    if (m_nCount == m_blocks.size() * kBlock) m_blocks.push_back(std::make_unique<TickRecord[]>(kBlock));
+    TickRecord* p = &m_blocks[m_nCount / kBlock][m_nCount % kBlock];
+    *p = tick;
+    ++m_nCount;
+    return p;
+  }
+  bool empty() const { return m_nCount == 0; }
+  size_t size() const { return m_nCount; }
+  const TickRecord& back() const { return m_blocks[(m_nCount - 1) / kBlock][(m_nCount - 1) % kBlock]; }
+  void pop_back() { --m_nCount; }
+  void clear() { m_nCount = 0; }
+
+ private:
+  static constexpr size_t kBlock = 1024;
+  std::vector<std::unique_ptr<TickRecord[]>> m_blocks;
+  size_t m_nCount = 0;
+};
 
 // The record types of the day's ticks and of the Hong Kong tick-push subscription.
 constexpr WORD DETAIL_TICKS_REQUEST = 0x0601;
@@ -74,6 +98,10 @@ class CGridTrendDetail : public CGridTableDetailBase {
                   int nReference) override;
   void SortItems(int nColumnId) override;
   void ReloadAllRows(CGridRowPage* pPage) override;
+  // Times, prices, volumes and trade kinds carry no subscript markup: set as they stand.
+  int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) override {
+    return SetPlainCellText(nRow, nCol, text, flags, colours);
+  }
   // The page of a new answer is the one that holds the last tick.
   int AcceptsInfoRows(int nCount) override { return nCount > 0; }
 
@@ -101,7 +129,7 @@ class CGridTrendDetail : public CGridTableDetailBase {
  public:
   CPtrArray m_ticks;  // TickRecord*, in display order, owned through the store
   // The records themselves in the order they came: a day of ticks is thousands of them.
-  std::deque<TickRecord> m_tickStore;
+  CTickStore m_tickStore;
   int m_nSharesPerHand = 1;
   UINT32 m_lastCumVolume = 0;
   SHORT m_nLastShownMinute = -1;

@@ -41,6 +41,9 @@ void CReportValueMap::Serialize(CArchive& ar) {
   RemoveAll();
   DWORD nCount = 0;
   ar >> nCount;
+  // Room for the values at once; a damaged count runs into the archive's end before it costs
+  // more than this.
+  m_values.reserve(std::min<DWORD>(nCount, 256));
   for (DWORD i = 0; i < nCount; ++i) {
     DWORD nId = 0;
     BYTE isText = 0;

@@ -3,6 +3,7 @@
 // filled from these texts and sorted by the numbers read back from them.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,6 +30,8 @@ class CReportValueMap {
   const ReportCellValue* Find(UINT nId) const { return const_cast<CReportValueMap*>(this)->Find(nId); }
   ReportCellValue* FindOrAdd(UINT nId);
   int GetCount() const { return int(m_values.size()); }
+  // Room for n values, so that storing a result's values grows the map once.
+  void Reserve(int n) { m_values.reserve(size_t(std::max(0, n))); }
   void RemoveAll() { m_values.clear(); }
   const std::vector<Entry>& Entries() const { return m_values; }
 

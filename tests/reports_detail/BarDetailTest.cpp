@@ -74,6 +74,26 @@ TEST_F(BarList, OverlappingAnswersGiveOneBarPerDateTheNewerWinning) {
   EXPECT_FALSE(pGrid->NeedsMore());
 }
 
+TEST_F(BarList, AnOrderedAnswerMergesWithTheLaterBarOfADateWinning) {
+  CGridTechDetail* pGrid = BarGrid();
+  ASSERT_TRUE(pGrid);
+  Deliver(pGrid, BarAnswer(pGrid, m_share, {Bar(20261202, 1010), Bar(20261203, 1020), Bar(20261207, 1070)}));
+  // In date order: a date twice in the answer, a broken bar over a kept one, a date between
+  // two kept ones and dates before and after all of them.
+  KLineRecord broken = Bar(20261203, 1021);
+  broken.m_lClose = 0;
+  Deliver(pGrid, BarAnswer(pGrid, m_share,
+                           {Bar(20261201, 1000), Bar(20261202, 1011), Bar(20261202, 1012), broken,
+                            Bar(20261204, 1040), Bar(20261208, 1080)}));
+  const DWORD dates[] = {20261201, 20261202, 20261203, 20261204, 20261207, 20261208};
+  const INT32 closes[] = {1000, 1012, 1020, 1040, 1070, 1080};
+  ASSERT_EQ(6, pGrid->GetRawCount());
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(dates[i], pGrid->GetRaw(i)->m_dwTime) << i;
+    EXPECT_EQ(closes[i], pGrid->GetRaw(i)->m_lClose) << i;
+  }
+}
+
 TEST_F(BarList, TheFirstFourBarsCarryTheirOwnValuesAsAverages) {
   CGridTechDetail* pGrid = BarGrid();
   ASSERT_TRUE(pGrid);

@@ -50,6 +50,22 @@ TEST_F(PriceLevels, TicksMakeOneLevelPerPriceHighestFirstWithTheirSides) {
   EXPECT_EQ(701, pGrid->m_totalVolume);
 }
 
+TEST_F(PriceLevels, AnAnswerWanderingUpAndDownGivesOneLevelPerPriceInPriceOrder) {
+  CGridSpread* pGrid = LevelGrid(0x1101, "600001");
+  ASSERT_TRUE(pGrid);
+  // New prices above, below and between the known ones, and known prices met again.
+  const INT32 prices[] = {1000, 1020, 990, 1010, 1030, 980, 1000, 1005, 1030, 970};
+  std::vector<TickRecord> ticks;
+  for (int i = 0; i < 10; ++i) ticks.push_back(Tick(0, BYTE(i), prices[i], UINT32(100 * (i + 1)), 960, 1040));
+  Deliver(pGrid, TickAnswer(pGrid, m_share, ticks));
+  EXPECT_EQ((std::vector<INT32>{1030, 1020, 1010, 1005, 1000, 990, 980, 970}), Prices(pGrid));
+  EXPECT_EQ(200, pGrid->GetLevel(0)->volume) << "1030 twice";
+  EXPECT_EQ(200, pGrid->GetLevel(4)->volume) << "1000 twice";
+  // A later quote push finds the levels by price and adds a new one in its place.
+  Deliver(pGrid, QuotePush(m_share, 1, 1, 1015, 1100, 1010, 1020));
+  EXPECT_EQ((std::vector<INT32>{1030, 1020, 1015, 1010, 1005, 1000, 990, 980, 970}), Prices(pGrid));
+}
+
 TEST_F(PriceLevels, APushFindsItsLevelByPriceAfterAUserSort) {
   CGridSpread* pGrid = LevelGrid(0x1101, "600001");
   ASSERT_TRUE(pGrid);

@@ -63,6 +63,10 @@ CGridChangeRecord& FlashColours() {
 
 CKPChildFrame* ActiveFrame() { return GetActiveChildFrame(); }
 
+// The grid whose server-sorted page has just been filled while the page frame gathers its
+// requests: that grid does not ask for the same page again (UI thread only).
+const CKPGridTable* g_pPageJustSorted = nullptr;
+
 void AddRequest(CPtrArray* pRequests, CWordArray* pLengths, BYTE* p, int nLength) {
   if (!p) return;
   if (!pRequests || !pLengths || nLength <= 0) {
@@ -206,6 +210,9 @@ BYTE* CKPGridTable::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLengt
       return nullptr;
     }
     const int nId = pSortColumn->id;
+    // Asked again for the page that has just arrived, the grid would answer every sorted page
+    // with a request for the same page, and the server's answers would never end.
+    if (g_pPageJustSorted == this && !IsLocalSortColumn(nId)) return nullptr;
     if (IsLocalSortColumn(nId)) {
       // Sorted here: the listed securities after the fixed entries, then the page again.
       m_localSortList.RemoveAll();
@@ -744,6 +751,7 @@ void CKPGridTable::FillSortedPage(const CommNotify*, const RequestHeader* pHeade
   int nSequence = pPage->first;
   int nRow = m_nFixedRows;
   const BYTE* pFirst = pNotify->data + 20;
+  CPtrArray pageStocks;  // the securities the page shows now, in row order
   CDC* pDC = GetGridDC();
   WalkQuoteEntries(pFirst, pHeader->m_nCount, (int)pNotify->done - 20, FALSE, [&](const BYTE* pEntry) {
     if (nRow >= m_nRows) return;
@@ -764,17 +772,31 @@ void CKPGridTable::FillSortedPage(const CommNotify*, const RequestHeader* pHeade
     ++nSequence;
     FillRowByMarket(nRow, pStock, GetPriceUnit(pStock), CheckStockCode(&pStock->m_Key), pStock->m_lPrevClose,
                     pEntry + 32, pEntry + 8, 0, CELL_FLAGS_ANSWER);
+    pageStocks.Add(pStock);
     ++nRow;
   });
   if (pDC) ReleaseGridDC(pDC);
   RecalcColumnWidths();
   if (IsLive()) InvalidateGrid();
   if (IsSortStale() && pFrame) {
+    // The page frame's other requests go out with the securities now on the page: the code
+    // lists that go with them subscribe those rows, so that pushes keep their cells live.
+    // The server only knew which securities the page holds once it answered, and the request
+    // for the page carried none (its code lists would have ended the pushes of the rows).
     CPtrArray packets, stocks;
     CWordArray lengths;
     int nCount = 0;
-    pFrame->CollectRequests(&packets, &nCount, &stocks, &lengths);
-    if (!packets.IsEmpty()) DispatchDataRequests(GetPacketSequence(), &packets, &lengths, &stocks, TABLE_STALE_SORT_DISPATCH);
+    struct PageJustSorted {
+      explicit PageJustSorted(const CKPGridTable* p) { g_pPageJustSorted = p; }
+      ~PageJustSorted() { g_pPageJustSorted = nullptr; }
+    };
+    {
+      const PageJustSorted marked(this);
+      pFrame->CollectRequests(&packets, &nCount, &stocks, &lengths);
+    }
+    stocks.Append(pageStocks);
+    if (!packets.IsEmpty() || !stocks.IsEmpty())
+      DispatchDataRequests(GetPacketSequence(), &packets, &lengths, &stocks, TABLE_STALE_SORT_DISPATCH);
   }
 }
 

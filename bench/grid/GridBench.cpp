@@ -1,8 +1,9 @@
 // The grid window's costs beside references in the same run, each printing its "ratio"
 // (grid time over reference time): a full repaint of a screen-sized report grid through
 // WM_PAINT and the buffered copy, against the same cells drawn in one pass with the layer's
-// own calls and against FreeType with a glyph cache; one cell's redraw against one fill and
-// one text; and the local sort against std::sort of the same keys extracted once.
+// own calls and against FreeType with a glyph cache; the same repaint of the quote report
+// grid with its default columns, filled from a server-sorted page; one cell's redraw against
+// one fill and one text; and the local sort against std::sort of the same keys extracted once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,8 +16,13 @@
 
 #include "bench/GlyphCacheText.h"
 #include "chartlib/display/PublicData.h"
+#include "commlib/QevComm.h"
+#include "core/connections/PacketSequence.h"
+#include "core/tables/RealTimeRecords.h"
+#include "bench/grid/PagedReportTable.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
+#include "reports/GridTableReport.h"
 
 namespace {
 
@@ -114,8 +120,10 @@ COLORREF SignColour(const CString& text) {
   }
 }
 
-// (a) The same cells in one pass with the layer's calls, the same fonts and colours.
-void DrawPlain(CDC* pDC, CBenchGrid& g) {
+// (a) The same cells in one pass with the layer's calls, the grid's fonts, widths and heights:
+// `text` (row, column) gives a cell's text, `format` (column) its DrawText format.
+template <class Text, class Format>
+void DrawCells(CDC* pDC, CKPGridCtrl& g, int nRows, int nCols, Text text, Format format) {
   using namespace gridlook;
   CRect rc(0, 0, kWidth, kHeight);
   pDC->FillSolidRect(&rc, Colour(kBackground, 0));
@@ -124,16 +132,16 @@ void DrawPlain(CDC* pDC, CBenchGrid& g) {
   CPen* oldPen = pDC->SelectObject(&pen);
   CFont* oldFont = pDC->SelectObject(g.GetRowFont(0));
   int y = 0;
-  for (int r = 0; r <= kRows; ++r) {
+  for (int r = 0; r < nRows; ++r) {
     const int h = g.GetRowHeight(r);
     pDC->SelectObject(g.GetRowFont(r == 0 ? 0 : 2));
     int x = 0;
-    for (int c = 0; c < kCols; ++c) {
+    for (int c = 0; c < nCols; ++c) {
       const int w = g.GetColumnWidth(c);
       CRect cell(x + 1, y, x + w - 1, y + h - 1);
-      const CString text = r == 0 ? g.m_records[size_t(c)]->title : CellText(r, c);
-      pDC->SetTextColor(r == 0 ? Colour(kHeaderText, 0) : SignColour(text));
-      pDC->DrawText(text, &cell, UINT(*g.m_records[size_t(c)]->alignment) | DT_NOPREFIX);
+      const CString& s = text(r, c);
+      pDC->SetTextColor(r == 0 ? Colour(kHeaderText, 0) : SignColour(s));
+      pDC->DrawText(s, &cell, format(c) | DT_NOPREFIX);
       x += w;
     }
     y += h;
@@ -144,14 +152,38 @@ void DrawPlain(CDC* pDC, CBenchGrid& g) {
   pDC->SelectObject(oldPen);
 }
 
+void DrawPlain(CDC* pDC, CBenchGrid& g) {
+  CString s;
+  DrawCells(
+      pDC, g, kRows + 1, kCols,
+      [&](int r, int c) -> const CString& { return s = r == 0 ? g.m_records[size_t(c)]->title : CellText(r, c); },
+      [&](int c) { return UINT(*g.m_records[size_t(c)]->alignment); });
+}
+
+// A screen-sized picture that the references draw into.
+struct Picture {
+  CDC mem;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+  explicit Picture(CWnd& wnd) {
+    CClientDC screen(&wnd);
+    mem.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, kWidth, kHeight);
+    old = mem.SelectObject(&bitmap);
+  }
+  ~Picture() { mem.SelectObject(old); }
+};
+
+// The grid's own repaint: WM_PAINT and the buffered copy.
+void Repaint(CWnd& wnd) {
+  wnd.Invalidate(FALSE);
+  wnd.UpdateWindow();
+}
+
 void BM_GridFullRepaint(benchmark::State& state) {
   Window w;
-  CClientDC screen(&w.grid);
-  CDC mem;
-  mem.CreateCompatibleDC(&screen);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bitmap);
+  Picture picture(w.grid);
+  CDC& mem = picture.mem;
   const bool freetype = state.range(0) == 1;
   // The reference (b) draws straight into a 32-bit picture with FreeType.
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
@@ -170,10 +202,7 @@ void BM_GridFullRepaint(benchmark::State& state) {
     }
   Compare(
       state,
-      [&] {
-        w.grid.Invalidate(FALSE);
-        w.grid.UpdateWindow();
-      },
+      [&] { Repaint(w.grid); },
       [&] {
         if (!freetype) {
           DrawPlain(&mem, w.grid);
@@ -195,9 +224,98 @@ void BM_GridFullRepaint(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(pixels.data());
       });
-  mem.SelectObject(old);
 }
 BENCHMARK(BM_GridFullRepaint)->Arg(0)->Arg(1)->ArgName("freetype")->Unit(benchmark::kMillisecond);
+
+// The quote report grid of a screen: its default columns over a Shanghai A market of 2,000
+// securities, the first page filled from a 0x0203 answer sorted by change, as a header click
+// leaves it.
+class CBenchReport : public CGridTableReport {
+ public:
+  CBenchReport() { m_bAutoDelete = 0; }
+};
+
+struct ReportWindow {
+  static constexpr int kListed = 2000;
+  static constexpr WORD kType = 0x1101;
+  CWnd parent;
+  CBenchReport grid;
+  std::vector<std::string> codes;
+  std::vector<StockRecord*> stocks = ListBenchMarket(kType, kListed, codes);
+
+  ReportWindow() {
+    // The page's parameters first: the table takes its securities' report from them.
+    PageParams pp;
+    pp.Clear();
+    pp.type = 0x82;
+    pp.selector = 0x100;
+    pp.stock.m_wMarketType = kType;
+    grid.SetPageParams(&pp);
+    LayOutPagedTable(grid, parent, kWidth, kHeight, kDefaultReportColumns, kHeight / (kRows + 1), stocks);
+    grid.SetSortColumn(grid.ColumnIndexOfId(10057));
+    grid.SetSortAscending(FALSE);
+    FillSortedPage();
+  }
+  ~ReportWindow() {
+    grid.DestroyWindow();
+    parent.DestroyWindow();
+  }
+  // The server's answer for the first page: the securities by falling change.
+  void FillSortedPage() {
+    const CGridRowPage* pPage = grid.GetCurrentPage();
+    const int nRows = pPage ? pPage->last - pPage->first + 1 : 0;
+    std::vector<BYTE> answer(20, 0);
+    RequestHeader h{};
+    h.m_wType = REPORT_SORTED_PAGE;
+    h.m_cSequence = GetPacketSequence();
+    h.m_lRequester = grid.GetRequesterKey();
+    h.m_nCount = SHORT(nRows);
+    h.m_wOption = WORD(kListed);
+    std::memcpy(answer.data(), &h, sizeof h);
+    for (int k = 0; k < nRows; ++k) {
+      const StockRecord* s = stocks[size_t(k * 7 % kListed)];
+      std::vector<BYTE> entry(32 + sizeof(RealTimeStockQuote), 0);
+      std::memcpy(entry.data(), &s->m_Key, 8);
+      RealTimeStockQuote q{};
+      q.m_lLast = s->m_lPrevClose * (1100 - 5 * k) / 1000;
+      q.m_lOpen = s->m_lPrevClose, q.m_lHigh = q.m_lLast + 30, q.m_lLow = s->m_lPrevClose - 40;
+      q.m_dwVolume = UINT32(250000 + 1000 * k);
+      q.m_Bid[0] = {q.m_lLast - 1, 500}, q.m_Ask[0] = {q.m_lLast + 1, 700};
+      q.m_wHandSize = 100;
+      std::memcpy(entry.data() + 32, &q, sizeof q);
+      answer.insert(answer.end(), entry.begin(), entry.end());
+    }
+    CommNotify notify{};
+    notify.code = COMM_COMPLETE;
+    notify.data = answer.data();
+    notify.total = notify.done = DWORD(answer.size());
+    grid.OnAnswer(0, reinterpret_cast<LPARAM>(&notify));
+  }
+};
+
+void BM_ReportFullRepaint(benchmark::State& state) {
+  ReportWindow w;
+  if (w.grid.GetRowCount() < kRows / 2 || w.grid.GetItemText(1, w.grid.ColumnIndexOfId(10049)).IsEmpty()) {
+    state.SkipWithError("the sorted page did not fill the report");
+    return;
+  }
+  const int nRows = w.grid.GetRowCount(), nCols = w.grid.GetColumnCount();
+  std::vector<CString> texts;
+  for (int r = 0; r < nRows; ++r)
+    for (int c = 0; c < nCols; ++c) texts.push_back(w.grid.GetItemText(r, c));
+  Picture picture(w.grid);
+  CDC& mem = picture.mem;
+  Compare(
+      state,
+      [&] { Repaint(w.grid); },
+      [&] {
+        DrawCells(
+            &mem, w.grid, nRows, nCols,
+            [&](int r, int c) -> const CString& { return texts[size_t(r * nCols + c)]; },
+            [](int) { return UINT(DT_RIGHT | DT_VCENTER | DT_SINGLELINE); });
+      });
+}
+BENCHMARK(BM_ReportFullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_GridRedrawCell(benchmark::State& state) {
   Window w;

@@ -13,12 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "chartlib/display/PublicData.h"
+#include "bench/grid/PagedReportTable.h"
 #include "commlib/QevComm.h"
 #include "core/tables/RealTimeRecords.h"
-#include "grid/ColumnCatalogue.h"
-#include "grid/KPGridTable.h"
-#include "tests/grid_table/ListedMarket.h"
 
 namespace {
 
@@ -46,29 +43,8 @@ struct Fixture {
   std::vector<std::vector<BYTE>> pushes[2];
 
   Fixture() {
-    static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
-    (void)loaded;
-    BuildColumnCatalogue();
-    std::vector<std::pair<const char*, INT32>> listing;
-    for (int i = 0; i < kSecurities; ++i) codes.push_back(std::to_string(600000 + i));
-    for (int i = 0; i < kSecurities; ++i) listing.push_back({codes[i].c_str(), 10000 + i % 500});
-    AddMarket(kType, 1000, listing);
-    for (int i = 0; i < kSecurities; ++i) stocks.push_back(Listed(kType, codes[i].c_str()));
-    const int height = (kVisible + 1) * kRowHeight + 2;
-    parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1600, height, nullptr, nullptr);
-    table.Create(CRect(0, 0, 1600, height), &parent, 0);
-    for (WORD id : kColumns) table.AddCatalogueColumns(id);
-    CGridStyleInfo info;
-    info.flags = GSI_REBUILD_COLUMNS;
-    info.rowCount = 1;
-    info.fixedRowCount = 1;
-    table.ApplyStyleInfo(&info);
-    table.SetDefaultRowHeightValue(kRowHeight);
-    table.SetPaged(TRUE);
-    table.SetStocksFromArray(stocks.data(), kSecurities);
-    table.Relayout(FALSE);
-    table.Paginate(kSecurities + 1, -1, 0);
-    table.SetRowHeightRange(0, -1, kRowHeight);
+    stocks = ListBenchMarket(kType, kSecurities, codes);
+    LayOutPagedTable(table, parent, 1600, (kVisible + 1) * kRowHeight + 2, kColumns, kRowHeight, stocks);
     for (int round = 0; round < 2; ++round)
       for (int p = 0; p < kPushes; ++p) {
         std::vector<BYTE> push(20, 0);

@@ -1,14 +1,18 @@
 // The quote report in a page frame against quelbo-sim, as the program runs it: the grid's
-// requests leave through the dispatcher, the simulator's answers and pushes come back to the
-// grid as the page view hands them on. A Shanghai A page fills and re-sorts on the server by a
-// header click; a Hong Kong report fills its rows.
+// requests leave through the dispatcher, the simulator's answers and pushes come back through
+// the page frame's answer handling, which routes them over the page view and its table window
+// to the grid. A Shanghai A page fills, re-sorts on the server by a header click, follows the
+// pushes of its rows and turns to the next sorted page; a Hong Kong report fills its rows.
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ReportsFixture.h"
+#include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "commlib/QevComm.h"
@@ -30,6 +34,7 @@ class ReportSim : public ReportsPage {
     for (WORD wMarket : {0x1100, 0x2100}) ListMarket(wMarket);
     SetRequestPacketSender([this](const void* p, int n, int, int) {
       const BYTE* b = static_cast<const BYTE*>(p);
+      NoteSent(b, n);
       return m_client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
     });
   }
@@ -71,8 +76,26 @@ class ReportSim : public ReportsPage {
     }
     ADD_FAILURE() << "no market " << std::hex << wMarket << " in the simulator";
   }
-  // Runs the program's messages and hands every record the simulator sends to the grid, as
-  // the page view does, until `done` holds or `ms` passed (a loaded machine may be slow).
+  // Counts the records that leave, by type: a bundle's parts one by one.
+  void NoteSent(const BYTE* p, int n) {
+    auto type = [](const BYTE* q) { return WORD(q[0] | q[1] << 8); };
+    if (n < 2) return;
+    if (type(p) != REQ_BUNDLE || n < int(sizeof(RequestBundleHead))) {
+      ++m_sent[type(p)];
+      return;
+    }
+    RequestBundleHead head;
+    std::memcpy(&head, p, sizeof head);
+    int at = int(sizeof head) + 2 * head.nCount;
+    for (int i = 0; i < head.nCount && at < n; ++i) {
+      WORD nPart;
+      std::memcpy(&nPart, p + sizeof head + 2 * i, 2);
+      if (nPart >= 2 && at + nPart <= n) ++m_sent[type(p + at)];
+      at += nPart;
+    }
+  }
+  // Runs the program's messages and hands every record the simulator sends to the page frame,
+  // as its connection does, until `done` holds or `ms` passed (a loaded machine may be slow).
   template <class Done>
   bool RunUntil(Done done, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -81,15 +104,23 @@ class ReportSim : public ReportsPage {
       if (done()) return true;
       ByteBuffer r;
       if (!m_client.ReadInflated(r, 30)) continue;
+      if (r.size() >= 18 && (r[0] | r[1] << 8) == 0x0A01 && (r[16] | r[17] << 8) > 0) ++m_pushes;
       CommNotify n{};
       n.size = sizeof n;
       n.kind = COMM_RECEIVED;
       n.code = COMM_COMPLETE;
       n.data = r.data();
       n.total = n.done = DWORD(r.size());
-      if (m_pGrid) m_pGrid->OnAnswer(0, reinterpret_cast<LPARAM>(&n));
+      m_pFrame->ProcessAnswer(&n);
     }
     return done();
+  }
+  // The report's table window as the page view installs it; its grid.
+  CKPGridTable* ShowReport(WORD wMarket) {
+    PageParams pp = Report(0x82, 0x100, wMarket);
+    EXPECT_TRUE(m_pView->ShowReportTable(&pp));
+    CTableBaseWnd* pTable = m_pView->GetTableWnd();
+    return pTable ? pTable->GetGrid() : nullptr;
   }
   static std::string Cell(CKPGridTable* pGrid, int nRow, int nId) {
     return std::string(LPCSTR(pGrid->GetCellText(nRow, pGrid->ColumnIndexOfId(nId))));
@@ -106,27 +137,8 @@ class ReportSim : public ReportsPage {
     for (int r = 1; r < pGrid->GetRowCount(); ++r) texts.push_back(Cell(pGrid, r, nId));
     return texts;
   }
-
-  SimProcess m_sim{{"--session-clock", "120", "--init-date", std::to_string(kSimDate), "--push-interval", "100"}};
-  SimClient m_client{m_sim.Port()};
-  CSimUniverse m_universe{1, kSimDate};
-  CKPGridTable* m_pGrid = nullptr;
-};
-
-TEST_F(ReportSim, AShanghaiPageFillsAndSortsOnTheServer) {
-  PageParams pp = Report(0x82, 0x100, 0x1101);
-  CTableBaseWnd* pTable = NewTable(&pp);
-  auto* pGrid = DYNAMIC_DOWNCAST(CGridTableReport, pTable->GetGrid());
-  ASSERT_TRUE(pGrid);
-  m_pGrid = pGrid;
-  ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
-
-  // A header click ranks the market by 涨幅% on the server.
-  const int nCol = pGrid->ColumnIndexOfId(10057);
-  ASSERT_GE(nCol, 0);
-  pGrid->OnFixedRowClick(CGridCellPos(0, nCol), -1);
-  const BOOL bAscending = pGrid->GetSortAscending();
-  auto sorted = [&] {
+  // The rows' changes (涨幅%) in the server's order.
+  static bool InChangeOrder(CKPGridTable* pGrid, BOOL bAscending) {
     std::vector<double> changes;
     for (const std::string& text : Column(pGrid, 10057))
       if (HasValue(text)) changes.push_back(std::atof(text.c_str()));
@@ -134,16 +146,77 @@ TEST_F(ReportSim, AShanghaiPageFillsAndSortsOnTheServer) {
     for (size_t i = 1; i < changes.size(); ++i)
       if (bAscending ? changes[i - 1] > changes[i] + 1e-9 : changes[i - 1] + 1e-9 < changes[i]) return false;
     return true;
+  }
+  // The rows' quote cells: price, volume and change.
+  static std::vector<std::string> QuoteCells(CKPGridTable* pGrid) {
+    std::vector<std::string> cells;
+    for (int nId : {10049, 10051, 10057}) {
+      const std::vector<std::string> column = Column(pGrid, nId);
+      cells.insert(cells.end(), column.begin(), column.end());
+    }
+    return cells;
+  }
+  // Waits for a push that changes a cell of the rows on show.
+  bool RunUntilAPushMovesTheRows(CKPGridTable* pGrid) {
+    const std::vector<std::string> before = QuoteCells(pGrid);
+    const int nPushes = m_pushes;
+    return RunUntil([&] { return m_pushes > nPushes && QuoteCells(pGrid) != before; });
+  }
+
+  SimProcess m_sim{{"--session-clock", "120", "--init-date", std::to_string(kSimDate), "--push-interval", "100"}};
+  SimClient m_client{m_sim.Port()};
+  CSimUniverse m_universe{1, kSimDate};
+  std::map<WORD, int> m_sent;  // records sent, by type
+  int m_pushes = 0;            // quote pushes handed to the page frame
+};
+
+TEST_F(ReportSim, AShanghaiPageFillsAndSortsOnTheServer) {
+  CKPGridTable* pGrid = ShowReport(0x1101);
+  ASSERT_TRUE(DYNAMIC_DOWNCAST(CGridTableReport, pGrid));
+  ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
+
+  // A header click ranks the market by 涨幅% on the server.
+  const int nCol = pGrid->ColumnIndexOfId(10057);
+  ASSERT_GE(nCol, 0);
+  pGrid->OnFixedRowClick(CGridCellPos(0, nCol), -1);
+  const BOOL bAscending = pGrid->GetSortAscending();
+  EXPECT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the rows in the server's order";
+}
+
+// A server-sorted page is asked for once: its answer subscribes the rows it brought, whose
+// pushes then move the cells; Page Down asks for the next page of the ranking, whose rows
+// are followed in turn.
+TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
+  CKPGridTable* pGrid = ShowReport(0x1101);
+  ASSERT_TRUE(pGrid);
+  ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
+  pGrid->OnFixedRowClick(CGridCellPos(0, pGrid->ColumnIndexOfId(10057)), -1);
+  const BOOL bAscending = pGrid->GetSortAscending();
+  ASSERT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the sorted page";
+  ASSERT_GT(pGrid->GetPageCount(), 1) << "a market of more than one page";
+
+  const int nSortedPages = m_sent[REPORT_SORTED_PAGE];
+  EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the sorted page's rows";
+  EXPECT_EQ(nSortedPages, m_sent[REPORT_SORTED_PAGE]) << "the page was asked for again unasked";
+
+  const int nPageSize = pGrid->GetRowCount() - 1;
+  const std::vector<std::string> firstCodes = Column(pGrid, 10058);
+  pGrid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  auto secondPage = [&] {
+    if (pGrid->GetCurrentPageIndex() != 1 || PricedRows(pGrid) < nPageSize / 2) return false;
+    const std::set<std::string> before(firstCodes.begin(), firstCodes.end());
+    int nNew = 0;
+    for (const std::string& code : Column(pGrid, 10058)) nNew += HasValue(code) && !before.count(code);
+    return nNew >= nPageSize / 2 && InChangeOrder(pGrid, bAscending);
   };
-  EXPECT_TRUE(RunUntil(sorted)) << "the rows in the server's order";
+  ASSERT_TRUE(RunUntil(secondPage)) << "the next page of the ranking; page " << pGrid->GetCurrentPageIndex();
+  EXPECT_GT(m_sent[REPORT_SORTED_PAGE], nSortedPages);
+  EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the second page's rows";
 }
 
 TEST_F(ReportSim, AHongKongReportFillsItsRows) {
-  PageParams pp = Report(0x82, 0x100, 0x2100);
-  CTableBaseWnd* pTable = NewTable(&pp);
-  CKPGridTable* pGrid = pTable->GetGrid();
+  CKPGridTable* pGrid = ShowReport(0x2100);
   ASSERT_TRUE(pGrid);
-  m_pGrid = pGrid;
   EXPECT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 5; })) << "Hong Kong quotes";
 }
 

@@ -472,6 +472,10 @@ class CDrawTechKLine : public CKPMinuteFigure {
   const KLineRecord* m_pSourceRecords = nullptr;
   int m_nSourceCount = -1;
   DWORD m_dwSourceLast = 0;
+  int m_nSourceUnit = 0, m_nSourceDecimals = 0;
+  // The first bar whose series must be built again at the next preparation: 0 after new
+  // records, the first changed bar after a push, INT_MAX when only the checks above decide.
+  int m_nSourceStale = 0;
 };
 
 // ---- The shared value helpers: the result's extra record released ----

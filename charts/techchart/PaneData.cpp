@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -65,14 +66,25 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   if (!m_pSource) m_pSource = new CKPDataSource;
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
-  if (pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
+  const BOOL bSame = pRecords == m_pSourceRecords && nCount == m_nSourceCount;
+  if (!bSame || m_nSourceStale < nCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
+    if (bSame && m_nSourceStale > 0 && m_nSourceStale < nCount && nUnit == m_nSourceUnit &&
+        nDecimals == m_nSourceDecimals) {
+      // A push rewrote the last bars of the same records: the series before them stand.
+      m_pSource->convertedCount = m_nSourceStale;
+      m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, true);
+    } else {
+      m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
+    }
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
+    m_nSourceUnit = nUnit;
+    m_nSourceDecimals = nDecimals;
   }
+  m_nSourceStale = INT_MAX;
   return m_pSource;
 }
 
@@ -89,9 +101,16 @@ void CDrawTechKLine::SetTotalPoints(int nCount) {
 
 void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOOL bAppend) {
   if (block.count == 0) return;
+  const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
+  // New records are built into series whole, even where they lie at the old address with
+  // the same last bar (an adjustment that leaves the last bar as it was); a push rebuilds
+  // from its first changed bar.
+  if (bPushed && block.records == m_pSourceRecords && block.count == m_nSourceCount)
+    m_nSourceStale = std::min(m_nSourceStale, std::clamp(block.firstChanged, 0, block.count - 1));
+  else
+    m_nSourceStale = 0;
   m_pRecords = block.records;
   if (m_nCursor >= block.count) m_nCursor = -1;
-  const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
   const int nOldCount = m_nTotalPoints;
   const BOOL bChanged = block.count != nOldCount;
   if (bChanged) {

@@ -132,6 +132,8 @@ struct KLineBarGeometry {
   HBRUSH riseBrush = nullptr;
   HPEN fallPen = nullptr;
   HBRUSH fallBrush = nullptr;
+  // Both pens solid and one pixel wide: an outline may go out as one polyline.
+  bool thinPens = false;
 };
 
 struct ValueAtIndex;

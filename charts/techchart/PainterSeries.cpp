@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <vector>
 
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/PublicData.h"
@@ -215,6 +216,20 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
   const int nShift = pSideBySide && nLineIndex > 0 ? nLineIndex * pSideBySide[1] : 0;
   const int nZero = ValueToOffset(0.0);
   int nMarkedX = -1000000;
+  // A plain line of a solid one-pixel pen goes out as polylines, one per unbroken run: the
+  // same pixels as its segments drawn one by one. Other pens (dashes run on over a polyline)
+  // and a line marked as selected (its marks lie between the segments) draw segment by
+  // segment.
+  const bool bPlain = !(dwStyle & (0x1 | 0x4 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x200 | 0x8000));
+  const bool bRuns = bPlain && pLine && pLine->penStyle <= 0 && pLine->penWidth <= 1 && m_hitKind != nLineIndex;
+  std::vector<POINT> run;
+  auto flush = [&] {
+    if (run.size() >= 2) {
+      m_dc->Polyline(run.data(), (int)run.size());
+      m_dc->MoveTo(run.back());
+    }
+    run.clear();
+  };
   {
     SeriesTools tools(m_dc, bSigned ? hRise : hLine, bSigned ? hRiseBrush : nullptr);
     int nLast = -1;
@@ -224,6 +239,7 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       const double v = pValues[i].value;
       if (v == kMissingValue) {
         nLast = -1;
+        if (bRuns) flush();
         continue;
       }
       const float x = XAt(pX, i);
@@ -238,6 +254,11 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       if (bar == rcPrevious && !(dwStyle & 0x100)) {
         nLast = nOffset;
         ptLast = pt;
+        if (bRuns) {
+          // The next segment starts here, none ends here.
+          flush();
+          run.push_back(pt);
+        }
         continue;
       }
       rcPrevious = bar;
@@ -304,6 +325,10 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
           }
         }
         nLast = nOffset;
+      } else if (bRuns) {
+        if (nLast == -1) flush();
+        run.push_back(pt);
+        nLast = nOffset;
       } else {
         if (nLast != -1 && i > 0) {
           m_dc->MoveTo(ptLast);
@@ -314,6 +339,7 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       ptLast = pt;
       if (m_hitKind == nLineIndex) DrawSpacedMarker(bar.left, nOffset, &nMarkedX, m_plot.width / 10);
     }
+    if (bRuns) flush();
     if (dwStyle & 0x1000) {
       // The zero line ends at the plot's right edge: world x counts from the plot's left.
       tools.Use(hLine, nullptr);

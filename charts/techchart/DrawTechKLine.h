@@ -472,10 +472,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   const KLineRecord* m_pSourceRecords = nullptr;
   int m_nSourceCount = -1;
   DWORD m_dwSourceLast = 0;
-  int m_nSourceUnit = 0, m_nSourceDecimals = 0;
-  // The first bar whose series must be built again at the next preparation: 0 after new
-  // records, the first changed bar after a push, INT_MAX when only the checks above decide.
-  int m_nSourceStale = 0;
+  // A block came since the series were built: they are built again whatever the checks
+  // above say.
+  BOOL m_bSourceStale = TRUE;
 };
 
 // ---- The shared value helpers: the result's extra record released ----

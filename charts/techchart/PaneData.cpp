@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -66,25 +65,17 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   if (!m_pSource) m_pSource = new CKPDataSource;
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
-  const BOOL bSame = pRecords == m_pSourceRecords && nCount == m_nSourceCount;
-  if (!bSame || m_nSourceStale < nCount || dwLast != m_dwSourceLast) {
+  // A whole build converts every series in place; keeping the bars before a push would
+  // reallocate and copy each series instead, which costs more.
+  if (m_bSourceStale || pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    if (bSame && m_nSourceStale > 0 && m_nSourceStale < nCount && nUnit == m_nSourceUnit &&
-        nDecimals == m_nSourceDecimals) {
-      // A push rewrote the last bars of the same records: the series before them stand.
-      m_pSource->convertedCount = m_nSourceStale;
-      m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, true);
-    } else {
-      m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
-    }
+    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
-    m_nSourceUnit = nUnit;
-    m_nSourceDecimals = nDecimals;
   }
-  m_nSourceStale = INT_MAX;
+  m_bSourceStale = FALSE;
   return m_pSource;
 }
 
@@ -102,13 +93,9 @@ void CDrawTechKLine::SetTotalPoints(int nCount) {
 void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOOL bAppend) {
   if (block.count == 0) return;
   const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
-  // New records are built into series whole, even where they lie at the old address with
-  // the same last bar (an adjustment that leaves the last bar as it was); a push rebuilds
-  // from its first changed bar.
-  if (bPushed && block.records == m_pSourceRecords && block.count == m_nSourceCount)
-    m_nSourceStale = std::min(m_nSourceStale, std::clamp(block.firstChanged, 0, block.count - 1));
-  else
-    m_nSourceStale = 0;
+  // The series are built again for every block, even for records at the old address with
+  // the same last bar (an adjustment of the older bars, a push of bars before the last).
+  m_bSourceStale = TRUE;
   m_pRecords = block.records;
   if (m_nCursor >= block.count) m_nCursor = -1;
   const int nOldCount = m_nTotalPoints;

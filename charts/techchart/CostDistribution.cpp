@@ -215,26 +215,28 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
       const UINT64 v = volume / (UINT64)std::max(rl - rh + 1, 1);
       for (int row = rh; row < rl; ++row) pRow[row] += (double)v;
     } else {
-      // Two truncating divisions by the span are one by its square: row t of a side gets
-      // v4 * t / span2. The quotient and remainder are carried from row to row, which
-      // gives the same truncated shares without a 64-bit division per row.
+      // Two truncating divisions by the span are one by its square: the row t rows from
+      // either end gets v4 * t / span2. Both sides' rows of one t share that share, and its
+      // quotient and remainder are carried from t to t + 1: the same truncated shares
+      // without a 64-bit division per row.
       const INT64 span2 = (INT64)(rl - rh) * (rl - rh), m = (rh + rl) / 2;
       const INT64 v4 = 4 * (INT64)volume;
-      const INT64 stepQ = v4 / span2, stepR = v4 % span2;
-      INT64 q = 0, r = 0;
-      for (INT64 row = rh; row < m; ++row) {
-        pRow[row] += (double)q;
-        q += stepQ;
-        r += stepR;
-        if (r >= span2) r -= span2, ++q;
+      INT64 stepQ, stepR;
+      if (v4 <= 0xFFFFFFFFll && span2 <= 0xFFFFFFFFll) {
+        stepQ = (UINT32)v4 / (UINT32)span2;
+        stepR = (UINT32)v4 % (UINT32)span2;
+      } else {
+        stepQ = v4 / span2;
+        stepR = v4 % span2;
       }
-      q = v4 * (rl - m) / span2;
-      r = v4 * (rl - m) % span2;
-      for (INT64 row = m; row < rl; ++row) {
-        pRow[row] += (double)q;
-        q -= stepQ;
-        r -= stepR;
-        if (r < 0) r += span2, --q;
+      const INT64 nRising = m - rh, nFalling = rl - m;  // rows rh.. m - 1 and m .. rl - 1
+      INT64 q = 0, rem = 0;
+      for (INT64 t = 0; t <= nFalling; ++t) {
+        if (t < nRising) pRow[rh + t] += (double)q;
+        if (t > 0) pRow[rl - t] += (double)q;
+        q += stepQ;
+        rem += stepR;
+        if (rem >= span2) rem -= span2, ++q;
       }
     }
   }

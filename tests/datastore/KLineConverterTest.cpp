@@ -164,8 +164,9 @@ TEST(KLineConverter, DaysIntoWeeksMonthsAndGroups) {
   EXPECT_EQ(Sizes(ConvertKLineRecords(feb.data(), 31, &month, 0, 0)), (std::vector<int>{29, 2}));
 }
 
-// Weeks that end in the next month, over a leap day, and day numbers past the month's end
-// (read as the days after it): a date that sorts before the Sunday can still fall after it.
+// Weeks that end in the next month or year, over a leap day, and day numbers past the month's
+// end: up to 31 they are read as the days after it, beyond that they are no date and make a
+// bar of their own.
 TEST(KLineConverter, WeeksOverMonthEndsAndOverflowingDays) {
   struct Case {
     std::vector<DWORD> days;
@@ -174,7 +175,7 @@ TEST(KLineConverter, WeeksOverMonthEndsAndOverflowingDays) {
   } cases[] = {
       {{20120227u, 20120229u, 20120302u, 20120305u}, {20120302u, 20120305u}, {3, 1}},
       {{20130225u, 20130226u, 20130230u, 20130304u}, {20130230u, 20130304u}, {3, 1}},
-      {{20130225u, 20130226u, 20130232u, 20130305u}, {20130226u, 20130305u}, {2, 2}},
+      {{20130225u, 20130226u, 20130232u, 20130305u}, {20130226u, 20130232u, 20130305u}, {2, 1, 1}},
       {{20131230u, 20140103u, 20140105u, 20140106u}, {20140105u, 20140106u}, {3, 1}},
   };
   KLineRequestPart week = Part(7, KLINE_DATA_DAY);

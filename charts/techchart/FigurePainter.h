@@ -392,6 +392,8 @@ class CFigurePainter : public CFigurePainterBase {
  protected:
   // A pen of an item for one call: a negative (unset) style draws solid.
   static HPEN MakePen(const ColorItem* pItem);
+  // The pen MakePen makes of the item is solid and one pixel wide.
+  static bool IsThinSolidPen(const ColorItem* pItem);
   const ColorItem* Item(ColorItem** ppCell) const { return ppCell ? *ppCell : nullptr; }
   // The owner's style word; 0 without owner.
   WORD OwnerStyle() const;

@@ -90,8 +90,7 @@ void CFigurePainter::DrawKLineRecords(KLineKindState* pState, const void* pX, in
   int nMarkedX = -1000000;
   const int nHalf = nBarWidth / 2;
   INT32 nPreviousClose = 0;
-  auto thin = [](const ColorItem* p) { return p && p->penStyle <= 0 && p->penWidth <= 1; };
-  const bool bThinPens = thin(pRiseLine) && thin(pFallLine);
+  const bool bThinPens = IsThinSolidPen(pRiseLine) && IsThinSolidPen(pFallLine);
 
   for (int i = nFirst; i < nEnd && i - nFirst < nXCount; ++i) {
     const KLineRecord& r = pRecords[i];

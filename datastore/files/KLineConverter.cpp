@@ -183,7 +183,9 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
 
   std::vector<KLineRecord>& out = result->work;
   try {
-    out.assign(static_cast<size_t>(count), KLineRecord{});
+    // Every bar is written before it is read: the records of the last conversion are not
+    // cleared first.
+    out.resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     out.clear();
     result->buffer.Free();

@@ -65,12 +65,13 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   if (!m_pSource) m_pSource = new CKPDataSource;
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
-  // A whole build converts every series in place; keeping the bars before a push would
-  // reallocate and copy each series instead, which costs more.
+  // The series are prepared whole and each converted when the formulas first read it: a
+  // pane reads a few of them. (Keeping the bars before a push would reallocate and copy
+  // each series, which costs more than converting it.)
   if (m_bSourceStale || pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
+    m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;

@@ -276,6 +276,8 @@ class CCutTechAnalysis : public CCutBase {
   // Rebuilds the shown bars of the record from its raw array: converted to the period,
   // ex-rights adjusted, merged into runs in data mode 28749.
   void RecalculateData(FigureDataRecord* pRecord);
+  // The same from a copy of the raw array that the caller holds already.
+  void RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw);
   // A live quote updates the raw last record or starts a new one; 1 when anything changed.
   int UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuote& quote);
   // Sends the page's K-line requests (and subscribes its securities to the quote pushes);

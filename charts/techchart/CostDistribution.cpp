@@ -32,19 +32,33 @@ CostMode ModeOf(DWORD o) {
 
 CostMode CurrentMode() { return ModeOf(TechChartOptions()); }
 
-// The rows of every band, grown to the tallest plot drawn so far.
+// The rows of every band, grown to the tallest plot drawn so far. Only the rows written
+// since the last clearing are cleared again: a plot mostly uses a few bands of a part of
+// the table, and clearing all of it costs as much as the distribution itself.
 struct RowTable {
   int rows = 1000;
   std::vector<double> values = std::vector<double>((size_t)kCostBands * 1000, 0.0);
+  int written[kCostBands] = {};  // rows of each band that may hold values
   double* Band(int b) { return values.data() + (size_t)b * (size_t)rows; }
+  // A band about to be written over the plot's height.
+  double* WriteBand(int b) {
+    written[b] = height;
+    return Band(b);
+  }
   void Prepare(int nHeight) {
     if (nHeight > rows) {
       rows = nHeight;
       values.assign((size_t)kCostBands * (size_t)rows, 0.0);
+      std::fill(std::begin(written), std::end(written), 0);
     } else {
-      std::fill(values.begin(), values.end(), 0.0);
+      for (int b = 0; b < kCostBands; ++b) std::fill(Band(b), Band(b) + written[b], 0.0);
+      std::fill(std::begin(written), std::end(written), 0);
     }
+    height = nHeight;
   }
+
+ private:
+  int height = 0;
 };
 
 RowTable& CostRows() {
@@ -167,9 +181,13 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
   const int nFlame = std::clamp(settings.flameCount, 0, 10);
   const int nActivity = std::clamp(settings.activityCount, 0, 10);
   int nBand = -1;
+  // The plain modes' band falls by one every d / 5 + 1 records back from a: counted along
+  // rather than divided out for every record.
+  const int nAgeWidth = d / 5 + 1;
+  int nAgeBand = 0, nAgeStep = -1;
   for (int i = a; i >= s; --i) {
     const KLineRecord& r = pRecords[i];
-    const int k = a - i;
+    if (++nAgeStep == nAgeWidth) nAgeStep = 0, ++nAgeBand;
     int rh = (int)((dMax - r.m_lHigh) / dRange * H);
     int rl = (int)((dMax - r.m_lLow) / dRange * H);
     if (rh > H || rl < 0) continue;
@@ -182,14 +200,14 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
     else if (mode == MODE_ACTIVITY)
       b = AgeBand(settings.activityDays, nActivity, a, s, i);
     else
-      b = 4 - k / (d / 5 + 1);
+      b = 4 - nAgeBand;
     if (b < 0 && (mode == MODE_FLAME || mode == MODE_ACTIVITY)) {
       if ((mode == MODE_FLAME ? nFlame : nActivity) == 0) return 0;
       b = nBand;  // between the thresholds: the previous record's band
     }
     if (b < 0 || b >= kCostBands) break;
     nBand = b;
-    double* pRow = table.Band(b);
+    double* pRow = table.WriteBand(b);
     if (rl <= rh) {
       // High and low in one row: the whole volume goes there.
       pRow[std::min(rh, H - 1)] += (double)volume;
@@ -197,11 +215,29 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
       const UINT64 v = volume / (UINT64)std::max(rl - rh + 1, 1);
       for (int row = rh; row < rl; ++row) pRow[row] += (double)v;
     } else {
-      // Two truncating divisions by the span are one by its square.
+      // Two truncating divisions by the span are one by its square: the row t rows from
+      // either end gets v4 * t / span2. Both sides' rows of one t share that share, and its
+      // quotient and remainder are carried from t to t + 1: the same truncated shares
+      // without a 64-bit division per row.
       const INT64 span2 = (INT64)(rl - rh) * (rl - rh), m = (rh + rl) / 2;
       const INT64 v4 = 4 * (INT64)volume;
-      for (INT64 row = rh; row < m; ++row) pRow[row] += (double)(v4 * (row - rh) / span2);
-      for (INT64 row = m; row < rl; ++row) pRow[row] += (double)(v4 * (rl - row) / span2);
+      INT64 stepQ, stepR;
+      if (v4 <= 0xFFFFFFFFll && span2 <= 0xFFFFFFFFll) {
+        stepQ = (UINT32)v4 / (UINT32)span2;
+        stepR = (UINT32)v4 % (UINT32)span2;
+      } else {
+        stepQ = v4 / span2;
+        stepR = v4 % span2;
+      }
+      const INT64 nRising = m - rh, nFalling = rl - m;  // rows rh.. m - 1 and m .. rl - 1
+      INT64 q = 0, rem = 0;
+      for (INT64 t = 0; t <= nFalling; ++t) {
+        if (t < nRising) pRow[rh + t] += (double)q;
+        if (t > 0) pRow[rl - t] += (double)q;
+        q += stepQ;
+        rem += stepR;
+        if (rem >= span2) rem -= span2, ++q;
+      }
     }
   }
   // Accumulation: the total band holds every band's share.
@@ -215,6 +251,13 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
       for (int j = 1; j <= nActivity; ++j) table.Band(j)[row] += table.Band(j - 1)[row];
     }
   }
+  // The sums went into the bands the mode adds to.
+  if (mode == MODE_FLAME || mode == MODE_NONE)
+    for (int b = 0; b <= kCostBands - 2; ++b) table.WriteBand(b);
+  else if (mode == MODE_COST)
+    for (int b = 0; b <= 3; ++b) table.WriteBand(b);
+  else
+    for (int b = 1; b <= nActivity; ++b) table.WriteBand(b);
   if (mode == MODE_ACTIVITY) nTotalBand = nActivity;
   const double* pTotal = table.Band(nTotalBand);
   for (int row = 0; row < H; ++row) pState->maxRowTotal = std::max(pState->maxRowTotal, pTotal[row]);

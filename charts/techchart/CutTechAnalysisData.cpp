@@ -615,16 +615,19 @@ int CCutTechAnalysis::TakeInfoAnswer(const CommNotify* pNotice) {
 
 void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) const {
   if (!pRecords) return;
+  // The marked dates sorted once: every bar of a live update then costs one search, not a
+  // walk over the security's info groups.
+  std::vector<DWORD> dates;
+  dates.reserve((size_t)m_InfoMarks.GetSize());
+  for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
+    const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
+    if (pGroup->m_list.GetSize() > 0) dates.push_back(pGroup->m_dwDate);
+  }
+  std::sort(dates.begin(), dates.end());
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
     r.m_wFlags &= ~TECH_FLAG_INFO;
-    for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
-      const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
-      if (pGroup->m_dwDate == r.m_dwTime && pGroup->m_list.GetSize() > 0) {
-        r.m_wFlags |= TECH_FLAG_INFO;
-        break;
-      }
-    }
+    if (!dates.empty() && std::binary_search(dates.begin(), dates.end(), r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
   }
 }
 
@@ -771,17 +774,25 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
     ++nKept;
   }
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
-  RecalculateData(pRecord);
+  // The merged records are the raw array as stored: shown from here without another copy.
+  all.resize(nKept);
+  RecalculateData(pRecord, std::move(all));
   return 1;
 }
 
 void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
   if (!pRecord) return;
-  std::vector<KLineRecord> shown;
+  std::vector<KLineRecord> raw;
   if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-    shown.assign(pRaw, pRaw + pRecord->GetRawCount());
+    raw.assign(pRaw, pRaw + pRecord->GetRawCount());
     pRecord->UnlockRawKLines();
   }
+  RecalculateData(pRecord, std::move(raw));
+}
+
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw) {
+  if (!pRecord) return;
+  std::vector<KLineRecord> shown = std::move(raw);
   int nUnits = 1, nMulti = 0;
   WORD wDataType = 0;
   CString strCaption;
@@ -909,12 +920,13 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     }
     raw.back() = bar;
     if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
-  } else {
-    KLineRecord* pRaw = pRecord->LockRawKLines();
-    if (!pRaw) return 0;
-    pRaw[nRaw - 1] = bar;
-    pRecord->UnlockRawKLines();
+    RecalculateData(pRecord, std::move(raw));
+    return 1;
   }
+  KLineRecord* pRaw = pRecord->LockRawKLines();
+  if (!pRaw) return 0;
+  pRaw[nRaw - 1] = bar;
+  pRecord->UnlockRawKLines();
   RecalculateData(pRecord);
   return 1;
 }

@@ -472,6 +472,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   const KLineRecord* m_pSourceRecords = nullptr;
   int m_nSourceCount = -1;
   DWORD m_dwSourceLast = 0;
+  // A block came since the series were built: they are built again whatever the checks
+  // above say.
+  BOOL m_bSourceStale = TRUE;
 };
 
 // ---- The shared value helpers: the result's extra record released ----

@@ -245,6 +245,10 @@ HPEN CFigurePainter::MakePen(const ColorItem* pItem) {
   return ::CreatePen(pItem->penStyle < 0 ? PS_SOLID : pItem->penStyle, pItem->penWidth, pItem->colour);
 }
 
+bool CFigurePainter::IsThinSolidPen(const ColorItem* pItem) {
+  return pItem && pItem->penStyle <= 0 && pItem->penWidth <= 1;
+}
+
 WORD CFigurePainter::OwnerStyle() const { return m_owner ? m_owner->GetFigureStyle() : 0; }
 BOOL CFigurePainter::OwnerClosedFrame() const { return (OwnerStyle() & 1) != 0; }
 

@@ -132,6 +132,8 @@ struct KLineBarGeometry {
   HBRUSH riseBrush = nullptr;
   HPEN fallPen = nullptr;
   HBRUSH fallBrush = nullptr;
+  // Both pens solid and one pixel wide: an outline may go out as one polyline.
+  bool thinPens = false;
 };
 
 struct ValueAtIndex;
@@ -390,6 +392,8 @@ class CFigurePainter : public CFigurePainterBase {
  protected:
   // A pen of an item for one call: a negative (unset) style draws solid.
   static HPEN MakePen(const ColorItem* pItem);
+  // The pen MakePen makes of the item is solid and one pixel wide.
+  static bool IsThinSolidPen(const ColorItem* pItem);
   const ColorItem* Item(ColorItem** ppCell) const { return ppCell ? *ppCell : nullptr; }
   // The owner's style word; 0 without owner.
   WORD OwnerStyle() const;

@@ -90,6 +90,7 @@ void CFigurePainter::DrawKLineRecords(KLineKindState* pState, const void* pX, in
   int nMarkedX = -1000000;
   const int nHalf = nBarWidth / 2;
   INT32 nPreviousClose = 0;
+  const bool bThinPens = IsThinSolidPen(pRiseLine) && IsThinSolidPen(pFallLine);
 
   for (int i = nFirst; i < nEnd && i - nFirst < nXCount; ++i) {
     const KLineRecord& r = pRecords[i];
@@ -135,6 +136,7 @@ void CFigurePainter::DrawKLineRecords(KLineKindState* pState, const void* pX, in
     g.riseBrush = hRiseBrush;
     g.fallPen = hFallPen;
     g.fallBrush = hFallBrush;
+    g.thinPens = bThinPens;
     DrawKLineBar(pState, r, pContainer, 0, 0, g, i);
     for (int m = 0; m < 2; ++m) {
       if (!pMarks[m] || bLabelled[m] || !pMarks[m]->AcceptsRecord(i)) continue;
@@ -247,6 +249,13 @@ void CFigurePainter::DrawCandle(KLineKindState*, const KLineRecord&, KLineBarGeo
   const RECT inner{b.left + 1, b.top + 1, b.right, b.bottom};
   if (inner.left < inner.right && inner.top < inner.bottom)
     ::FillRect(m_dc->GetSafeHdc(), &inner, g.rising ? g.riseBrush : g.fallBrush);
+  if (g.thinPens) {
+    // The same pixels as the four sides drawn one by one.
+    const POINT outline[5] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}, {b.left, b.top}};
+    m_dc->Polyline(outline, 5);
+    m_dc->MoveTo(b.left, b.top);
+    return;
+  }
   m_dc->MoveTo(b.left, b.top);
   m_dc->LineTo(b.right, b.top);
   m_dc->LineTo(b.right, b.bottom);

@@ -2,7 +2,9 @@
 // and sticks of the intraday figures, and the hit test over a formula line.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/PublicData.h"
@@ -215,6 +217,35 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
   const int nShift = pSideBySide && nLineIndex > 0 ? nLineIndex * pSideBySide[1] : 0;
   const int nZero = ValueToOffset(0.0);
   int nMarkedX = -1000000;
+  // A plain line of a solid one-pixel pen goes out as polylines, one per unbroken run: the
+  // same pixels as its segments drawn one by one. Other pens (dashes run on over a polyline)
+  // and a line marked as selected (its marks lie between the segments) draw segment by
+  // segment.
+  const bool bPlain = !(dwStyle & (0x1 | 0x4 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x200 | 0x8000));
+  const bool bRuns = bPlain && IsThinSolidPen(pLine) && m_hitKind != nLineIndex;
+  // Bars of thin solid pens on a screen are filled and edged with rectangles: the pixels a
+  // rectangle figure gives them, without building its shape.
+  const bool bThinBars = bSigned && IsThinSolidPen(pRiseLine) && IsThinSolidPen(pFallLine) && !m_dc->IsPrinting() &&
+                         m_dc->GetMapMode() == MM_TEXT && m_dc->GetROP2() == R2_COPYPEN;
+  HBRUSH hRiseEdge = bThinBars ? ::CreateSolidBrush(pRiseLine->colour) : nullptr;
+  HBRUSH hFallEdge = bThinBars ? ::CreateSolidBrush(pFallLine->colour) : nullptr;
+  auto edgedBar = [&](int x0, int y0, int x1, int y1, HBRUSH hFill, HBRUSH hEdge) {
+    const int l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+    if (r - l <= 1 && b - t <= 1) return;  // a one-pixel figure draws nothing
+    const HDC hdc = m_dc->GetSafeHdc();
+    const RECT parts[5] = {{l + 1, t + 1, r - 1, b - 1}, {l, t, r, t + 1}, {l, b - 1, r, b}, {l, t + 1, l + 1, b - 1},
+                           {r - 1, t + 1, r, b - 1}};
+    for (int k = 0; k < 5; ++k)
+      if (parts[k].left < parts[k].right && parts[k].top < parts[k].bottom) ::FillRect(hdc, &parts[k], k ? hEdge : hFill);
+  };
+  std::vector<POINT> run;
+  auto flush = [&] {
+    if (run.size() >= 2) {
+      m_dc->Polyline(run.data(), (int)run.size());
+      m_dc->MoveTo(run.back());
+    }
+    run.clear();
+  };
   {
     SeriesTools tools(m_dc, bSigned ? hRise : hLine, bSigned ? hRiseBrush : nullptr);
     int nLast = -1;
@@ -224,6 +255,7 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       const double v = pValues[i].value;
       if (v == kMissingValue) {
         nLast = -1;
+        if (bRuns) flush();
         continue;
       }
       const float x = XAt(pX, i);
@@ -238,6 +270,11 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       if (bar == rcPrevious && !(dwStyle & 0x100)) {
         nLast = nOffset;
         ptLast = pt;
+        if (bRuns) {
+          // The next segment starts here, none ends here.
+          flush();
+          run.push_back(pt);
+        }
         continue;
       }
       rcPrevious = bar;
@@ -255,6 +292,8 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
           if (a.y == b.y) {
             m_dc->MoveTo(a.x, a.y - 1);
             m_dc->LineTo(b.x, a.y - 1);
+          } else if (bThinBars) {
+            edgedBar(a.x, a.y, b.x, b.y, bRise ? hRiseBrush : hFallBrush, bRise ? hRiseEdge : hFallEdge);
           } else {
             m_dc->Rectangle(a.x, a.y, b.x, b.y);
           }
@@ -304,6 +343,10 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
           }
         }
         nLast = nOffset;
+      } else if (bRuns) {
+        if (nLast == -1) flush();
+        run.push_back(pt);
+        nLast = nOffset;
       } else {
         if (nLast != -1 && i > 0) {
           m_dc->MoveTo(ptLast);
@@ -314,6 +357,7 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       ptLast = pt;
       if (m_hitKind == nLineIndex) DrawSpacedMarker(bar.left, nOffset, &nMarkedX, m_plot.width / 10);
     }
+    if (bRuns) flush();
     if (dwStyle & 0x1000) {
       // The zero line ends at the plot's right edge: world x counts from the plot's left.
       tools.Use(hLine, nullptr);
@@ -324,7 +368,8 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
       m_dc->LineTo(b);
     }
   }
-  for (HGDIOBJ h : {(HGDIOBJ)hLine, (HGDIOBJ)hRise, (HGDIOBJ)hFall, (HGDIOBJ)hRiseBrush, (HGDIOBJ)hFallBrush})
+  for (HGDIOBJ h : {(HGDIOBJ)hLine, (HGDIOBJ)hRise, (HGDIOBJ)hFall, (HGDIOBJ)hRiseBrush, (HGDIOBJ)hFallBrush,
+                    (HGDIOBJ)hRiseEdge, (HGDIOBJ)hFallEdge})
     if (h) ::DeleteObject(h);
 }
 

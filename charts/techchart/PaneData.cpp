@@ -65,14 +65,18 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   if (!m_pSource) m_pSource = new CKPDataSource;
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
-  if (pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
+  // The series are prepared whole and each converted when the formulas first read it: a
+  // pane reads a few of them. (Keeping the bars before a push would reallocate and copy
+  // each series, which costs more than converting it.)
+  if (m_bSourceStale || pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
+    m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
   }
+  m_bSourceStale = FALSE;
   return m_pSource;
 }
 
@@ -89,9 +93,12 @@ void CDrawTechKLine::SetTotalPoints(int nCount) {
 
 void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOOL bAppend) {
   if (block.count == 0) return;
+  const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
+  // The series are built again for every block, even for records at the old address with
+  // the same last bar (an adjustment of the older bars, a push of bars before the last).
+  m_bSourceStale = TRUE;
   m_pRecords = block.records;
   if (m_nCursor >= block.count) m_nCursor = -1;
-  const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
   const int nOldCount = m_nTotalPoints;
   const BOOL bChanged = block.count != nOldCount;
   if (bChanged) {

@@ -113,10 +113,35 @@ int CKLineConverter::CountWeekGroup(const KLineRecord* first) const {
   if (first > m_pLast || !DayNumberOf(first->m_dwTime, start)) return 1;
   const int weekday = ((start + 4) % 7 + 7) % 7;  // 0 Sunday, 1 Monday ... 6 Saturday
   const int toSunday = weekday == 0 ? 0 : 7 - weekday;
+  // The week's Sunday as a date: dates of real days compare as numbers in the order of their
+  // days, so a record dated a real day needs no day count of its own. Day numbers past the
+  // month's end (accepted as the days after it) still take the count.
+  const DWORD ymd = first->m_dwTime;
+  int year = static_cast<int>(ymd / 10000), month = static_cast<int>(ymd / 100 % 100),
+      day = static_cast<int>(ymd % 100);
+  DWORD sunday = 0;
+  if (day <= DaysInMonth(year, month)) {
+    day += toSunday;
+    if (day > DaysInMonth(year, month)) {
+      day -= DaysInMonth(year, month);
+      if (++month > 12) month = 1, ++year;
+    }
+    if (year <= 9999) sunday = static_cast<DWORD>(year * 10000 + month * 100 + day);
+  }
   int count = 0;
   for (const KLineRecord* r = first; r <= m_pLast && count < 7; ++r) {
+    const DWORD t = r->m_dwTime;
+    if (sunday != 0) {
+      // Any record after the Sunday ends the week, whether its date is a day or not.
+      if (t > sunday) break;
+      const DWORD d = t % 100, m = t / 100 % 100;
+      if (t >= 19000101 && d >= 1 && d <= 28 && m >= 1 && m <= 12) {
+        ++count;
+        continue;
+      }
+    }
     int days = 0;
-    if (!DayNumberOf(r->m_dwTime, days) || days - start > toSunday) break;
+    if (!DayNumberOf(t, days) || days - start > toSunday) break;
     ++count;
   }
   return std::max(count, 1);
@@ -158,7 +183,9 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
 
   std::vector<KLineRecord>& out = result->work;
   try {
-    out.assign(static_cast<size_t>(count), KLineRecord{});
+    // Every bar is written before it is read: the records of the last conversion are not
+    // cleared first.
+    out.resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     out.clear();
     result->buffer.Free();

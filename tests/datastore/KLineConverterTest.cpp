@@ -164,6 +164,30 @@ TEST(KLineConverter, DaysIntoWeeksMonthsAndGroups) {
   EXPECT_EQ(Sizes(ConvertKLineRecords(feb.data(), 31, &month, 0, 0)), (std::vector<int>{29, 2}));
 }
 
+// Weeks that end in the next month or year, over a leap day, and day numbers past the month's
+// end: up to 31 they are read as the days after it, beyond that they are no date and make a
+// bar of their own.
+TEST(KLineConverter, WeeksOverMonthEndsAndOverflowingDays) {
+  struct Case {
+    std::vector<DWORD> days;
+    std::vector<DWORD> times;
+    std::vector<int> sizes;
+  } cases[] = {
+      {{20120227u, 20120229u, 20120302u, 20120305u}, {20120302u, 20120305u}, {3, 1}},
+      {{20130225u, 20130226u, 20130230u, 20130304u}, {20130230u, 20130304u}, {3, 1}},
+      {{20130225u, 20130226u, 20130232u, 20130305u}, {20130226u, 20130232u, 20130305u}, {2, 1, 1}},
+      {{20131230u, 20140103u, 20140105u, 20140106u}, {20140105u, 20140106u}, {3, 1}},
+  };
+  KLineRequestPart week = Part(7, KLINE_DATA_DAY);
+  for (const Case& c : cases) {
+    std::vector<KLineRecord> in;
+    for (DWORD d : c.days) in.push_back(Bar(d, static_cast<int>(in.size())));
+    KLineBuffer* out = ConvertKLineRecords(in.data(), static_cast<int>(in.size()), &week, 0, 0);
+    EXPECT_EQ(Times(out), c.times) << c.days[0];
+    EXPECT_EQ(Sizes(out), c.sizes) << c.days[0];
+  }
+}
+
 TEST(KLineConverter, CopiesRefusalsAndSeparateResults) {
   std::vector<KLineRecord> days = {Bar(20130104u, 1), Bar(20130107u, 2), Bar(20130108u, 3)};
   KLineRequestPart week = Part(7, KLINE_DATA_DAY);

@@ -392,38 +392,63 @@ TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {
 
 namespace objecttests {
 
-// The last bar pushed again computes the same lines as a computation of every bar.
-TEST_F(ObjectFixture, APushedComputationMatchesAFullOne) {
+// Every line of the pane holds what a pane computing every bar afresh holds, bit for bit.
+void ExpectFreshValues(CDrawTechKLine& pane, const char* name, const std::vector<KLineRecord>& bars, const char* step) {
+  Pane full(name);
+  std::vector<KLineRecord> copy = bars;
+  FigureDataRecord other;
+  panetest::FeedPane(full, other, copy, nullptr);
+  CTechAnalysisObj* a = pane.GetTechObject();
+  CTechAnalysisObj* b = full.GetTechObject();
+  ASSERT_EQ(b->GetLineCount(), a->GetLineCount()) << name << " " << step;
+  for (int k = 0; k < a->GetLineCount(); ++k)
+    for (int i = 0; i < (int)copy.size(); ++i)
+      ASSERT_EQ(b->GetLine(k)->values[i].value, a->GetLine(k)->values[i].value)
+          << name << " " << step << " line " << k << " bar " << i;
+}
+
+// Pushes rewrite the last bars of the same records: the series are rebuilt from the first
+// bar changed, and the lines come out as a computation of every bar. New records at the
+// address of the old ones, with the same last bar (as an adjustment of older bars leaves
+// it), are built whole.
+TEST_F(ObjectFixture, PushedAndReplacedBarsComputeAsAFullComputation) {
   Catalogue cat;
   cat.Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
   cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
   cat.Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);");
-  for (const char* name : {"MACD", "KDJ", "MA"}) {
-    auto bars = Bars(120);
-    Pane pushed(name), full(name);
-    Feed(pushed, bars);
+  cat.Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);AMT:AMOUNT/OPEN;");
+  constexpr int n = 120;
+  for (const char* name : {"MACD", "KDJ", "MA", "VOL"}) {
+    auto bars = Bars(n);
+    Pane pane(name);
+    Feed(pane, bars);
+    auto push = [&](int firstChanged) {
+      PaneDataBlock block;
+      block.kind = PANE_BLOCK_PUSHED;
+      block.count = n;
+      block.firstChanged = firstChanged;
+      block.records = bars.data();
+      pane.SetData(block, nullptr, FALSE);
+    };
     bars.back().m_lClose += 321;
     bars.back().m_lHigh += 400;
-    PaneDataBlock push;
-    push.kind = PANE_BLOCK_PUSHED;
-    push.count = 120;
-    push.firstChanged = 119;
-    push.records = bars.data();
-    pushed.SetData(push, nullptr, FALSE);
-    FigureDataRecord other;
-    other.Init(nullptr, 0, StockKey{});
-    other.SetKLines(bars.data(), 120);
-    full.SetPageData(&other);
+    bars.back().m_lVolume += 77;
+    push(n - 1);
+    ExpectFreshValues(pane, name, bars, "last bar");
+    for (int i = n - 3; i < n; ++i) {
+      bars[(size_t)i].m_lClose -= 150;
+      bars[(size_t)i].m_lLow -= 200;
+      bars[(size_t)i].m_lAmount += 9;
+    }
+    push(n - 3);
+    ExpectFreshValues(pane, name, bars, "three bars");
+    // Older bars replaced in place, the last one kept.
+    for (int i = 0; i < n / 2; ++i) bars[(size_t)i].m_lClose += 500, bars[(size_t)i].m_lVolume += 1000;
     PaneDataBlock block;
-    block.count = 120;
+    block.count = n;
     block.records = bars.data();
-    full.SetData(block, nullptr, FALSE);
-    CTechAnalysisObj* a = pushed.GetTechObject();
-    CTechAnalysisObj* b = full.GetTechObject();
-    ASSERT_EQ(b->GetLineCount(), a->GetLineCount());
-    for (int k = 0; k < a->GetLineCount(); ++k)
-      for (int i = 0; i < 120; ++i)
-        ASSERT_DOUBLE_EQ(b->GetLine(k)->values[i].value, a->GetLine(k)->values[i].value) << name << " " << k << " " << i;
+    pane.SetData(block, nullptr, FALSE);
+    ExpectFreshValues(pane, name, bars, "older bars");
   }
 }
 

@@ -182,6 +182,33 @@ TEST_F(Cost, APlotTallerThanAThousandRowsGrowsTheTable) {
   EXPECT_DOUBLE_EQ(50, CostRow(0, 1195));
 }
 
+// A triangle's row t rows from its nearer end holds 4 * volume * t / span^2, truncated, also
+// where the remainders carry over from row to row; nothing of an earlier, taller plot in
+// flame mode stays in the rows or bands this one does not use.
+TEST_F(Cost, TriangleRowsAndNoLeftoversOfAnEarlierPlot) {
+  TechChartOptions() = TECHOPT_FLAME_MODE;
+  {
+    Plot tall(400);
+    std::vector<KLineRecord> bars;
+    for (int i = 0; i < 200; ++i) bars.push_back(Bar(i * 2, 10));
+    ASSERT_EQ(1, ComputeCostDistribution(tall.painter(), bars.data(), 200, &state, 1e12, 199));
+    ASSERT_GT(CostRow(10, 300), 0);
+  }
+  TechChartOptions() = TECHOPT_COST_MODE;
+  GetCostDistSettings()->method = 1;
+  Plot plot(100);
+  KLineRecord wide = Bar(50, 4321);
+  wide.m_lHigh = 80;  // rows 20..60
+  wide.m_lLow = 40;
+  ASSERT_EQ(1, ComputeCostDistribution(plot.painter(), &wide, 1, &state, 0, 0));
+  const INT64 v4 = 4 * 4321, span2 = 40 * 40;
+  for (int row = 0; row < 400; ++row) {
+    const INT64 t = row < 20 || row >= 60 ? 0 : row < 40 ? row - 20 : 60 - row;
+    ASSERT_EQ((double)(v4 * t / span2), CostRow(4, row)) << row;
+    for (int b = 5; b < kCostBands; ++b) ASSERT_EQ(0, CostRow(b, row)) << b << " " << row;
+  }
+}
+
 TEST_F(Cost, SettingsRoundTripOnlyWhole) {
   namespace fs = std::filesystem;
   const fs::path ini = fs::temp_directory_path() / ("quelbo_costdist_" + std::to_string(getpid()) + ".ini");

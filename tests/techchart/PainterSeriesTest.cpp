@@ -50,6 +50,30 @@ TEST(PainterSeries, SignedSticksTakeTheColourOfTheirSign) {
   EXPECT_EQ(0xFFFFFFu, s.canvas.At(70, 45));
 }
 
+// Bars of thin solid pens come out as the rectangle figures they stand for: the same bars
+// drawn once as they are and once through the figures (an OR pen over black paints as a
+// copy does, and only a copy pen takes the short way) agree pixel for pixel.
+TEST(PainterSeries, ThinPenBarsMatchTheirRectangles) {
+  const std::vector<double> v = {50, -30, 99, -99, 1.6};
+  Series plain(v), figures(v);
+  for (Series* s : {&plain, &figures}) {
+    s->riseFill.colour = RGB(255, 200, 0);  // edges and insides in colours of their own
+    s->fallFill.colour = RGB(0, 0, 200);
+  }
+  plain.canvas.Clear(0);
+  figures.canvas.Clear(0);
+  figures.canvas.cdc.SetROP2(R2_MERGEPEN);
+  plain.Draw(0x4);
+  figures.Draw(0x4);
+  int lit = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      ASSERT_EQ(figures.canvas.At(x, y), plain.canvas.At(x, y)) << x << "," << y;
+      lit += plain.canvas.At(x, y) != 0;
+    }
+  EXPECT_GT(lit, 500);
+}
+
 TEST(PainterSeries, PointStylesMarkEveryPoint) {
   Series s({10, 20, 30});
   s.Draw(0x10);

@@ -169,7 +169,7 @@ TEST_F(Ranking, ABlockChoiceAddsTheFocusedSecurity) {
     file.WriteString("[A]\nRANKA1=\nRANKA2=\n");
   }
   CPublicData* pData = GetPublicData();
-  pData->SaveBlockFile("RANKA2", BLOCK_DELETE, nullptr, "", FALSE);
+  ASSERT_EQ(1, pData->SaveBlockFile("RANKA2", BLOCK_CREATE, nullptr, "", FALSE));
   pList->SetFocusCell(1, 1);
   pList->SendMessage(WM_COMMAND, ID_RANKING_BLOCK_FIRST + 1, 0);
   pList->SendMessage(WM_COMMAND, ID_RANKING_BLOCK_FIRST + 7, 0);

@@ -215,9 +215,11 @@ void CViewCutPage::OpenBlockPageFromTable(int nCode) {
 
 namespace {
 
+// The page's own table, whether or not the page has the frame's focus: its menu's day commands
+// reach it while another view of the frame is the focus view.
 CGridHisBuySellOrder* BookGridOf(CViewCutPage* pView) {
-  if (!pView->IsTableShown()) return nullptr;
-  return DYNAMIC_DOWNCAST(CGridHisBuySellOrder, pView->GetTableGrid());
+  if (!pView->IsTableShown() || !pView->GetTableWnd()) return nullptr;
+  return DYNAMIC_DOWNCAST(CGridHisBuySellOrder, pView->GetTableWnd()->GetTableGrid());
 }
 
 }  // namespace

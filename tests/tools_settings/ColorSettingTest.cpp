@@ -194,7 +194,7 @@ TEST_F(ColorSettingTest, TheColourPageOffersTheBasicParametersEachOpeningThatPag
 // they were.
 TEST_F(ColorSettingTest, ASwitchEditedTwiceLeavesTheOptions) {
   const OptionItem* pFlag = nullptr;
-  for (short id = 0; id < 1000 && !pFlag; ++id)
+  for (short id = 0; id < 10000 && !pFlag; ++id)
     if (const OptionItem* p = data->FindKeyedEntry(id);
         p && p->id == id && p->kind == OptionItem::KIND_FLAG && p->key && !(p->key & (p->key - 1)))
       pFlag = p;  // a one-bit switch

@@ -38,6 +38,12 @@ int HeightOf(const CExprNode* n) { return n ? n->height : 0; }
 // The height of a node whose operands were hung on it.
 void UpdateHeight(CExprNode* n) { n->height = 1 + std::max(HeightOf(n->left), HeightOf(n->right)); }
 
+// The nesting of the parses under way on this thread when a reference starts the compile of
+// the formula it names: that compile recurses on top of them, so it goes on counting from
+// there instead of from zero (a chain of formulas, each referring to the next from deep
+// inside brackets, would otherwise run out of stack though every text is within the bound).
+thread_local int t_enclosingNesting = 0;
+
 // Counts one level of the descent while it is in scope.
 class NestingLevel {
  public:
@@ -80,7 +86,7 @@ bool ContainsDefinition(const CExprNode* tree) {
 }
 
 CFormulaParser::CFormulaParser(CExpression* formula)
-    : m_formula(formula), m_lex(formula->source, formula->source.GetLength()) {}
+    : m_formula(formula), m_lex(formula->source, formula->source.GetLength()), m_nesting(t_enclosingNesting) {}
 
 bool CFormulaParser::Failed() const { return GetCompileErrorCount() > 0; }
 
@@ -499,6 +505,12 @@ CExprNode* CFormulaParser::Reference(const FormulaTokenInfo& quoted) {
   if (kind != 1) return MakeTextNode(OpName, quoted.text, CExprNode::QuotedText);
 
   auto* catalogueValue = static_cast<CExpValue*>(found);
+  // The referenced formula and its instance are compiled on top of this parse's descent.
+  struct EnclosingNesting {
+    int saved = t_enclosingNesting;
+    explicit EnclosingNesting(int nesting) { t_enclosingNesting = nesting; }
+    ~EnclosingNesting() { t_enclosingNesting = saved; }
+  } enclosing(m_nesting);
   CExpression* referenced = catalogueValue->GetCompiledExpression();
   ClearCompileErrors();  // a failed compile of the referenced formula is reported below
   if (!referenced) {
@@ -524,7 +536,8 @@ CExprNode* CFormulaParser::Reference(const FormulaTokenInfo& quoted) {
   holder->instance = catalogueValue;  // the referenced formula, while instantiating
   instance->Instantiate(m_formula, holder);
   holder->instance = new CExpValue(instance);
-  if (!holder->instance->GetCompiledExpression()) {
+  const CExpression* compiled = holder->instance->GetCompiledExpression();
+  if (!compiled) {
     ClearCompileErrors();
     AddCompileError(-1037, quoted.pos, quoted.pos + quoted.length, FormulaTexts::ReferenceFailed, nullptr);
     delete holder;
@@ -545,6 +558,10 @@ CExprNode* CFormulaParser::Reference(const FormulaTokenInfo& quoted) {
     node->right = other;
   }
   UpdateHeight(node);
+  // Evaluating the reference walks the instance's tree on top of this one's: a chain of
+  // formulas that refer to one another is as high as their trees together.
+  if (compiled->root) node->height = std::max(HeightOf(node), 1 + HeightOf(compiled->root));
+  if (TooHigh(node)) return nullptr;
   return node;
 }
 

@@ -75,7 +75,9 @@ class CFormulaParser {
 
   CExpression* m_formula;
   CFormulaLexer m_lex;
-  int m_nesting = 0;  // levels of brackets, signs, negations and calls being read
+  // Levels of brackets, signs, negations and calls being read, those of the parses that a
+  // reference of theirs started this one from included.
+  int m_nesting = 0;
 };
 
 // Makes a node with a code and operands.

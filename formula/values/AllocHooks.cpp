@@ -21,12 +21,19 @@ constexpr size_t kSeriesHead = 8;
 // Series of the same lengths come and go for every security a formula runs over; a few
 // freed blocks are kept per thread and handed out again, so that the heap is not grown
 // and trimmed (and its pages faulted in) for each of them.
+// Set when the thread's cache has ended: the thread-local objects that end after it (and, on
+// the main thread, the static ones) may still free series, and these go straight back to
+// the heap instead of into a cache that is gone. Trivial, so it outlives the cache.
+thread_local bool t_seriesBlocksEnded = false;
+
 class SeriesBlockCache {
  public:
   ~SeriesBlockCache() {
     for (auto& entry : m_blocks) std::free(entry.block);
+    t_seriesBlocksEnded = true;
   }
   BYTE* Take(int count) {
+    if (t_seriesBlocksEnded) return nullptr;
     // The block freed last first: it is the likeliest still to be in the cache.
     for (size_t i = m_blocks.size(); i-- > 0;) {
       if (m_blocks[i].count != count) continue;
@@ -38,7 +45,7 @@ class SeriesBlockCache {
     return nullptr;
   }
   bool Keep(BYTE* block, int count) {
-    if (m_blocks.size() >= kMaxBlocks) return false;
+    if (t_seriesBlocksEnded || m_blocks.size() >= kMaxBlocks) return false;
     m_blocks.push_back({block, count});
     return true;
   }

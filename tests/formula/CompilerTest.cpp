@@ -2,10 +2,18 @@
 #include "EngineFixture.h"
 
 #include "Gbk.h"
+#include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/compiler/NodeHolders.h"
 
 namespace {
+
+// A text repeated n times.
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 TEST_F(EngineTest, CompileErrors) {
   struct Case {
@@ -163,25 +171,20 @@ TEST_F(EngineTest, Attributes) {
 // tree can follow end in an error where the reading stopped, never in a stack overflow; texts
 // of the same kind within the bound compile.
 TEST_F(EngineTest, DeepAndLongTextsEndInAnErrorWhereTheyStop) {
-  const auto times = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
   struct Case {
     const char* name;
     std::string text;
     int position;  // of the error; -1: compiles
   } cases[] = {
-      {"150 brackets", times("(", 150) + "C" + times(")", 150), -1},
-      {"2,000 brackets", times("(", 2000) + "C" + times(")", 2000), 200},
-      {"bars and brackets", times("|(", 1000) + "C" + times(")|", 1000), 200},
-      {"calls", times("ABS(", 2000) + "C" + times(")", 2000), 100 * 4},  // a call and its bracket
-      {"negations", times("!", 2000) + "C", 200},
-      {"signs", times("- ", 2000) + "C", 200 * 2},
-      {"a 1,500-term sum", "C" + times("+C", 1499), -1},
-      {"a 12,000-term sum", "C" + times("+C", 11999), 1 + 2 * 2000},
-      {"a 12,000-term product in brackets", "(" + times("C*", 11999) + "C)", 2 + 2 * 2000},
+      {"150 brackets", Times("(", 150) + "C" + Times(")", 150), -1},
+      {"2,000 brackets", Times("(", 2000) + "C" + Times(")", 2000), 200},
+      {"bars and brackets", Times("|(", 1000) + "C" + Times(")|", 1000), 200},
+      {"calls", Times("ABS(", 2000) + "C" + Times(")", 2000), 100 * 4},  // a call and its bracket
+      {"negations", Times("!", 2000) + "C", 200},
+      {"signs", Times("- ", 2000) + "C", 200 * 2},
+      {"a 1,500-term sum", "C" + Times("+C", 1499), -1},
+      {"a 12,000-term sum", "C" + Times("+C", 11999), 1 + 2 * 2000},
+      {"a 12,000-term product in brackets", "(" + Times("C*", 11999) + "C)", 2 + 2 * 2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +200,80 @@ TEST_F(EngineTest, DeepAndLongTextsEndInAnErrorWhereTheyStop) {
     EXPECT_EQ(Gbk("表达式嵌套太深"), GetCompileError(0)->GetText1().str());
     EXPECT_EQ(c.position, GetCompileError(0)->position1);
     EXPECT_FALSE(f.IsCompiled());
+  }
+}
+
+// The highest trees the compiler takes are walked again over every bar: a chain at the height
+// bound under signs and calls nested as deep as they may go, in a line and a variable of
+// several lines, evaluates to its value instead of running out of stack.
+TEST_F(EngineTest, HighestTreesTheCompilerTakesEvaluateOverBars) {
+  UseBars({10, 11, 12});
+  const auto chain = [](int terms) { return "C" + Times("+C", terms - 1); };
+  // Each "-ABS(" is three levels of nesting (the sign, the call and its bracket).
+  const auto wrapped = [&](int terms) { return Times("-ABS(", 66) + chain(terms) + Times(")", 66); };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* line;
+    double perClose;  // the line's value over the close
+  } cases[] = {
+      {"a 2,000-term sum", "X:" + chain(2000), "X", 2000},
+      {"the sum under signs and calls", "X:" + wrapped(2000), "X", -2000},
+      // The lines hang on one another: the first line's tree leaves room for the others.
+      {"a variable of a sum in later lines", "A:=" + wrapped(1800) + ";B:A*2;X:B+A", "X", -5400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExpression f;
+    ASSERT_EQ(0, Compile(f, c.text));
+    ExpectValues({10 * c.perClose, 11 * c.perClose, 12 * c.perClose}, Line(f, c.line), c.name);
+  }
+}
+
+// A formula that refers to another walks the other's tree on top of its own and compiles it on
+// top of its own descent: a chain of formulas, each referring to the one before, is bounded as
+// one text would be. Each case makes a chain in the catalogue and compiles its last formula.
+TEST_F(EngineTest, ChainsOfReferencesAreBoundedAsOneText) {
+  UseBars({10, 11, 12});
+  struct Case {
+    const char* name;
+    int formulas;
+    int brackets;  // around each reference
+    int terms;     // of the sum after each reference
+    double perClose;  // the last formula's value over the close; 0: it fails
+  } cases[] = {
+      {"two sums within the height together", 2, 0, 900, 1800},
+      {"two sums over the height together", 2, 0, 1100, 0},
+      {"references deep in brackets", 40, 150, 1, 0},
+  };
+  CExpressionMap* catalogue = GetLibraryCatalogue();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CString name;
+    for (int i = 0; i < c.formulas; ++i) {
+      std::string text = "Y:";
+      if (i > 0)
+        text += Times("(", c.brackets) + "\"CHAIN" + std::to_string(i - 1) + ".Y\"" + Times(")", c.brackets) + "+";
+      text += "C" + Times("+C", c.terms - 1);
+      auto* f = new CExpression();
+      f->name.Format("CHAIN%d", i);
+      f->type = FormulaTech;
+      f->source = CString(text);
+      catalogue->SetAt(f->name, FormulaTech, new CExpValue(f));
+      name = f->name;
+    }
+    CExpValue* last = nullptr;
+    ASSERT_TRUE(catalogue->Lookup(name, FormulaTech, last));
+    CExpression* compiled = last->GetCompiledExpression();
+    if (c.perClose != 0) {
+      ASSERT_NE(nullptr, compiled);
+      ExpectValues({10 * c.perClose, 11 * c.perClose, 12 * c.perClose}, Line(*compiled, "Y"), c.name);
+    } else {
+      EXPECT_EQ(nullptr, compiled);
+      EXPECT_GE(GetCompileErrorCount(), 1);
+    }
+    ClearCompileErrors();
+    for (int i = 0; i < c.formulas; ++i) catalogue->Remove(CString("CHAIN" + std::to_string(i)), FormulaTech);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "formula/values/AllocHooks.h"
 #include "formula/values/EvalResult.h"
@@ -94,6 +95,28 @@ TEST_F(ValuesTest, CopiesNeverShareExtensions) {
   SeriesValue run[3];
   FillSeriesValues(run, 3, fill);
   EXPECT_EQ(9.0, run[2].value);
+}
+
+// A thread's objects end in the reverse order of their making: one made before the thread's
+// first series ends after the thread's cache of freed series blocks, and the series it frees
+// then go back to the heap (under the address checker, a write into the ended cache fails).
+TEST_F(ValuesTest, SeriesFreedAfterTheThreadsCacheEndedGoBackToTheHeap) {
+  std::thread([] {
+    struct Holder {
+      SeriesValue* series = nullptr;
+      ~Holder() {
+        FreeSeries(series);
+        SeriesValue* again = AllocSeries(4);
+        EXPECT_NE(nullptr, again);
+        FreeSeries(again);
+      }
+    };
+    thread_local Holder holder;
+    holder.series = nullptr;  // made now, before the cache
+    FreeSeries(AllocSeries(4));  // the cache holds a block, and room for one
+    holder.series = AllocSeries(4);
+    ASSERT_NE(nullptr, holder.series);
+  }).join();
 }
 
 TEST_F(ValuesTest, SeriesBufferResize) {

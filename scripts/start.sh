@@ -56,14 +56,13 @@ point_info_pages_at() {
   return 0
 }
 
-# The simulator keeps its market's history in a store of its own: pointed at the terminal's
-# installation it would rewrite the market files the terminal is using.
-SIM_STORE=${QUELBO_SIM_STORE:-$(cd "$BUILD" && pwd)/sim-store}
-
 sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
   point_quotes_servers_at "$SIM_PORT"
   point_info_pages_at "$HTTP_PORT"
+  # The simulator keeps its market's history in a store of its own: pointed at the terminal's
+  # installation it would rewrite the market files the terminal is using.
+  SIM_STORE=${QUELBO_SIM_STORE:-$(cd "$BUILD" && pwd)/sim-store}
   mkdir -p "$SIM_STORE"
   if [ -d "$QUELBO_HOME" ] && [ "$(cd "$SIM_STORE" && pwd -P)" = "$(cd "$QUELBO_HOME" && pwd -P)" ]; then
     echo "start.sh: QUELBO_SIM_STORE must not be the installation folder QUELBO_HOME ($QUELBO_HOME)" >&2

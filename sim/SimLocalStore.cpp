@@ -18,6 +18,7 @@
 // the start costs nothing and the disk holds what was asked for. The mark names the model's
 // seed and date; under a mark of another model the files written for it are removed first.
 // Any other folder is an installation, served as it is and never written by the simulator.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,11 @@ bool TakeOwnStore(const std::filesystem::path& dir, const CSimUniverse& universe
     std::stringstream old;
     old << in.rdbuf();
     if (old.str() == text) return true;
-    fs::remove_all(QMapPath(GetDataRootPath()), ec);
+    // Only what lies inside the store goes, wherever its profile points the data root.
+    const fs::path root = fs::weakly_canonical(QMapPath(GetDataRootPath()), ec);
+    const fs::path inside = fs::weakly_canonical(dir, ec);
+    const auto [end, rest] = std::mismatch(inside.begin(), inside.end(), root.begin(), root.end());
+    if (!ec && end == inside.end() && rest != root.end()) fs::remove_all(root, ec);
     if (ec) {
       error = "cannot remove the history of another model from " + dir.string() + ": " + ec.message();
       return false;

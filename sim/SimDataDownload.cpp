@@ -94,11 +94,11 @@ class CSimDataDownload : public CSimModule {
     const uint32_t count = Get32(request, 42);
     if (count > (request.size() - 62) / 8) return;
     if (!m_notice.empty()) {
-      ByteBuffer notice(20, 0);
+      // The head, the text and its zero, in one piece.
+      ByteBuffer notice(20 + m_notice.size() + 1, 0);
       SimPut16(notice, 0, 0x0104);
       SimPut32(notice, 16, uint32_t(m_notice.size()));
-      notice.insert(notice.end(), m_notice.begin(), m_notice.end());
-      notice.push_back(0);
+      std::memcpy(&notice[20], m_notice.data(), m_notice.size());
       c.SendRecord(std::move(notice));
     }
     const CSimUniverse& universe = m_server->Market().Universe();

@@ -17,7 +17,8 @@
 // K-line request names it (about 330 KB for a stock, 1.2 GB for the whole universe), so that
 // the start costs nothing and the disk holds what was asked for. The mark names the model's
 // seed and date; under a mark of another model the files written for it are removed first.
-// Any other folder is an installation, served as it is and never written by the simulator.
+// Only K-line requests are answered from it. Any other folder is an installation, served as it
+// is and never written by the simulator.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -108,6 +109,9 @@ class CSimLocalStore : public CSimModule {
     if (!m_handlers || !m_server) return true;
     CSimServer* server = m_server;
     for (WORD type : kServedTypes) {
+      // Its own store holds history alone: today's quotes, reports and series stay the
+      // market model's, which empty entries of the store would otherwise hide.
+      if (m_own && (type & 0x1F00) != 0x0400) continue;
       Handler previous = (*m_handlers)[type];
       (*m_handlers)[type] = [this, server, previous](CSimConnection& c, ByteBuffer& r) {
         if (m_own) WriteHistoryOfRequest(r);

@@ -60,11 +60,19 @@ sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
   point_quotes_servers_at "$SIM_PORT"
   point_info_pages_at "$HTTP_PORT"
+  # The simulator keeps its market's history in a store of its own: pointed at the terminal's
+  # installation it would rewrite the market files the terminal is using.
+  SIM_STORE=${QUELBO_SIM_STORE:-$(cd "$BUILD" && pwd)/sim-store}
+  mkdir -p "$SIM_STORE"
+  if [ -d "$QUELBO_HOME" ] && [ "$(cd "$SIM_STORE" && pwd -P)" = "$(cd "$QUELBO_HOME" && pwd -P)" ]; then
+    echo "start.sh: QUELBO_SIM_STORE must not be the installation folder QUELBO_HOME ($QUELBO_HOME)" >&2
+    exit 2
+  fi
   # Each connection besides the quotes one gets its market group at login, so that the report
   # tabs of every market group are live.
   # The service table of the info service and other text tables come from their fixtures.
   "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" --init-push own \
-    --text-table-dir "$(dirname "$0")/../sim/tables" &
+    --text-table-dir "$(dirname "$0")/../sim/tables" --store-dir "$SIM_STORE" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

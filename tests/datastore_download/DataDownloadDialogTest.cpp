@@ -39,18 +39,24 @@ std::vector<std::string> Children(CDataDownload* pDialog) {
   return names;
 }
 
-void CheckFirstMarket(CDataDownload* pDialog) {
+// Checks the market of that name; false when the tree does not list it.
+bool CheckMarket(CDataDownload* pDialog, const std::string& name) {
   CTreeCtrl& tree = TreeOf(pDialog);
-  tree.SetCheck(tree.GetChildItem(tree.GetRootItem()), TRUE);
+  for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != nullptr; h = tree.GetNextSiblingItem(h))
+    if (std::string(tree.GetItemText(h)) == name) {
+      tree.SetCheck(h, TRUE);
+      return true;
+    }
+  return false;
 }
 
 void Click(CDataDownload* pDialog, int nId) {
   pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(pDialog->GetDlgItem(nId)->m_hWnd));
 }
 
-LONGLONG DayFileLength(const char* code) {
+LONGLONG DayFileLength(WORD type, const char* code) {
   StockKey key;
-  key.Set(0x1101, code);
+  key.Set(type, code);
   CString path;
   GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_SUBFOLDER, CString(), nullptr);
   return GetDataFileLength(path);
@@ -59,6 +65,7 @@ LONGLONG DayFileLength(const char* code) {
 const std::string kDone = "\xCB\xB3\xC0\xFB\xCD\xEA\xB3\xC9";                 // 顺利完成
 const std::string kAllMarkets = "\xCB\xF9\xD3\xD0\xC6\xB7\xD6\xD6";           // 所有品种
 const std::string kShanghai = "\xC9\xCF\xBA\xA3\xD6\xA4\xC8\xAF";             // 上海证券
+const std::string kHongKongIndexes = "\xCF\xE3\xB8\xDB\xD6\xB8\xCA\xFD";      // 香港指数
 const std::string kNothingChecked = "\xC3\xBB\xD3\xD0\xD1\xA1\xD6\xD0\xD2\xAA\xCF\xC2\xD4\xD8\xB5\xC4\xCF\xEE!";  // 没有选中要下载的项!
 
 class DataDownloadDialog : public testing::Test {
@@ -84,7 +91,7 @@ class DataDownloadDialog : public testing::Test {
 }  // namespace
 
 TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
-  SimProcess sim({"--user", "u:p", "--download-notice", "maintenance"});
+  SimProcess sim({"--user", "u:p", "--download-notice", "maintenance", "--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   UseServer(sim.Port());
   const int openBefore = CDataDownload::GetOpenCount();
@@ -95,23 +102,26 @@ TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
   first->GetWindowText(caption);
   EXPECT_NE(std::string(caption).find("127.0.0.1:" + std::to_string(sim.Port())), std::string::npos);
 
-  ASSERT_TRUE(PumpUntil([&] { return Children(first).size() == 3 && Children(second).size() == 3; }));
-  EXPECT_EQ(Children(first), (std::vector<std::string>{kAllMarkets, kShanghai, Children(first)[2]}));
+  // Every market of the simulator.
+  ASSERT_TRUE(PumpUntil([&] { return Children(first).size() > 10 && Children(second).size() > 10; }));
+  EXPECT_EQ((std::vector<std::string>{kAllMarkets, kShanghai}),
+            (std::vector<std::string>{Children(first)[0], Children(first)[1]}));
 
   // Nothing checked yet.
   Click(first, IDC_DOWNLOAD_START);
   EXPECT_EQ(Text(first, IDC_DOWNLOAD_STATUS), kNothingChecked);
 
-  // Both dialogs download the same market's day files at once.
+  // Both dialogs download the same market's day files at once (a small market: five indexes).
   for (CDataDownload* pDialog : {first, second}) {
     pDialog->CheckDlgButton(IDC_DOWNLOAD_ALL, BST_CHECKED);
-    CheckFirstMarket(pDialog);
+    ASSERT_TRUE(CheckMarket(pDialog, kHongKongIndexes));
     Click(pDialog, IDC_DOWNLOAD_START);
   }
   ASSERT_TRUE(PumpUntil([&] { return Text(first, IDC_DOWNLOAD_STATUS) == kDone && Text(second, IDC_DOWNLOAD_STATUS) == kDone; }));
   EXPECT_EQ(Text(first, IDC_DOWNLOAD_START), "&B\xBF\xAA\xCA\xBC");  // &B开始
-  EXPECT_EQ(DayFileLength("600000"), 22 * 40);
-  EXPECT_EQ(DayFileLength("600001"), 22 * 40);
+  // Ten years of weekdays each.
+  EXPECT_EQ(DayFileLength(0x2300, "HSI"), 2600 * 40);
+  EXPECT_EQ(DayFileLength(0x2300, "HSP"), 2600 * 40);
   // The notice came as a window of its own.
   EXPECT_NE(::FindWindow(nullptr, "\xCC\xE1\xCA\xBE"), nullptr);  // 提示
 

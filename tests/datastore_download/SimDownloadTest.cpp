@@ -41,7 +41,7 @@ Download Exchange(SimClient& client, const DownloadRequestSpec& spec) {
     if ((sub == DOWNLOAD_ANSWER_REPLACE || sub == DOWNLOAD_ANSWER_MERGE) &&
         ReadDownloadKLineAnswer(r.data(), r.size(), answer) &&
         !SaveDownloadedKLines(answer, sub == DOWNLOAD_ANSWER_MERGE).IsEmpty())
-      d.saved.push_back(std::string(answer.m_Key.m_szCode, 6));
+      d.saved.push_back(std::string(answer.m_Key.m_szCode, strnlen(answer.m_Key.m_szCode, 6)));
   }
   return d;
 }
@@ -65,7 +65,7 @@ std::vector<KLineRecord> SimFileRecords(const StockKey& key, WORD period) {
 
 TEST(SimDownload, MarketListAndKLinesIntoTheStore) {
   TestHome();
-  SimProcess sim({"--download-notice", "maintenance", "--download-deleted", "600009"});
+  SimProcess sim({"--download-notice", "maintenance", "--download-deleted", "600009", "--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   SimClient client(sim.Port());
   ASSERT_TRUE(client.Login("quelbo", "quelbo"));
@@ -78,40 +78,42 @@ TEST(SimDownload, MarketListAndKLinesIntoTheStore) {
   EXPECT_EQ(GetDownloadSubCode(list.data(), list.size()), DOWNLOAD_ANSWER_MARKETS);
   std::vector<DownloadMarketEntry> markets;
   ASSERT_TRUE(ReadDownloadMarketList(list.data(), list.size(), markets));
-  ASSERT_EQ(markets.size(), 2u);
+  ASSERT_GT(markets.size(), 10u) << "every market of the simulator";
   EXPECT_EQ(markets[0].m_wMarketType, 0x1100);
 
-  // A whole market and one security, all days.
+  // A whole market (Hong Kong's five indexes) and one security, all days: ten years of weekdays
+  // up to the day before the simulator's date.
   DownloadRequestSpec spec;
   spec.m_wOperation = DOWNLOAD_OP_KLINES;
   spec.m_dwPeriod = KLINE_DATA_DAY;
   spec.m_dwStart = spec.m_dwEnd = DOWNLOAD_RANGE_ALL;
   spec.m_cFlags = 3;
-  spec.m_Keys = {Key(markets[0].m_wMarketType, nullptr), Key(0x1201, "000001")};
+  spec.m_Keys = {Key(0x2300, nullptr), Key(0x1100, "1A0001")};
   const Download days = Exchange(client, spec);
   EXPECT_EQ(days.notice, "maintenance");
-  EXPECT_EQ(days.saved, (std::vector<std::string>{"600000", "600001", "000001"}));
-  EXPECT_EQ(days.subCodes, (std::vector<WORD>{1, 1, 1, 0x10, 0x1000}));
-  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1101, "600000"), KLINE_DATA_DAY);
-  ASSERT_EQ(day.size(), 22u);  // the weekdays of January 2024 from the 2nd
-  EXPECT_EQ(day.front().m_dwTime, 20240102u);
+  EXPECT_EQ(days.saved, (std::vector<std::string>{"HSI", "HSCEI", "HSCCI", "HSF", "HSP", "1A0001"}));
+  EXPECT_EQ(days.subCodes, (std::vector<WORD>{1, 1, 1, 1, 1, 1, 0x10, 0x1000}));
+  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1100, "1A0001"), KLINE_DATA_DAY);
+  ASSERT_EQ(day.size(), 2600u);
+  EXPECT_EQ(day.back().m_dwTime, 20261210u);
+  EXPECT_EQ(SimFileRecords(Key(0x2300, "HSI"), KLINE_DATA_DAY).size(), 2600u);
 
-  // 1-minute bars of two days in 2024 (times past 2^31).
+  // 1-minute bars of two days (times past 2^31).
   spec.m_dwPeriod = KLINE_DATA_MIN1;
-  spec.m_dwStart = 3401030000u;
-  spec.m_dwEnd = 3401040000u + 2400;
-  spec.m_Keys = {Key(0x1201, "000001")};
+  spec.m_dwStart = 3612090000u;
+  spec.m_dwEnd = 3612100000u + 2400;
+  spec.m_Keys = {Key(0x1200, "2A01")};
   const Download minutes = Exchange(client, spec);
   ASSERT_EQ(minutes.saved.size(), 1u);
-  const std::vector<KLineRecord> min1 = SimFileRecords(Key(0x1201, "000001"), KLINE_DATA_MIN1);
+  const std::vector<KLineRecord> min1 = SimFileRecords(Key(0x1200, "2A01"), KLINE_DATA_MIN1);
   ASSERT_EQ(min1.size(), 480u);
-  EXPECT_EQ(min1.front().m_dwTime, 3401030931u);
-  EXPECT_EQ(min1.back().m_dwTime, 3401041500u);
+  EXPECT_EQ(min1.front().m_dwTime, 3612090931u);
+  EXPECT_EQ(min1.back().m_dwTime, 3612101500u);
 }
 
 TEST(SimDownload, MergeAnswersJoinTheStoredBars) {
   TestHome();
-  SimProcess sim({"--download-merge", "1"});
+  SimProcess sim({"--download-merge", "1", "--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   SimClient client(sim.Port());
   ASSERT_TRUE(client.Login("quelbo", "quelbo"));
@@ -120,32 +122,32 @@ TEST(SimDownload, MergeAnswersJoinTheStoredBars) {
   DownloadRequestSpec spec;
   spec.m_wOperation = DOWNLOAD_OP_KLINES;
   spec.m_dwPeriod = KLINE_DATA_MIN5;
-  spec.m_Keys = {Key(0x1101, "600010")};
-  // The first days, then the days after: the second merge keeps the first.
-  spec.m_dwStart = 3401020000u, spec.m_dwEnd = 3401032400u;
+  spec.m_Keys = {Key(0x1200, "2A02")};
+  // Two days, then the two after: the second merge keeps the first.
+  spec.m_dwStart = 3612070000u, spec.m_dwEnd = 3612082400u;
   EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
-  spec.m_dwStart = 3401040000u, spec.m_dwEnd = 3401052400u;
+  spec.m_dwStart = 3612090000u, spec.m_dwEnd = 3612102400u;
   EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
-  const std::vector<KLineRecord> bars = SimFileRecords(Key(0x1101, "600010"), KLINE_DATA_MIN5);
+  const std::vector<KLineRecord> bars = SimFileRecords(Key(0x1200, "2A02"), KLINE_DATA_MIN5);
   ASSERT_EQ(bars.size(), 4u * 48u);
   for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].m_dwTime, bars[i].m_dwTime) << i;
 }
 
 TEST(SimDownload, CorrectedBarsAreServedAfterwards) {
   TestHome();
-  SimProcess sim({});
+  SimProcess sim({"--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   SimClient client(sim.Port());
   ASSERT_TRUE(client.Login("quelbo", "quelbo"));
   ByteBuffer answer;
   ASSERT_TRUE(client.ReadInflated(answer));
   KLineRecord fixed{};
-  fixed.m_dwTime = 20240105;
+  fixed.m_dwTime = 20261204;
   fixed.m_lOpen = 1111, fixed.m_lHigh = 1222, fixed.m_lLow = 1000, fixed.m_lClose = 1200;
   fixed.m_lVolume = 77, fixed.m_lAmount = 123456;
-  EXPECT_TRUE(BuildModifyRequest(1, DOWNLOAD_OP_KLINES, Key(0x1101, "600002"), &fixed, 1, 0).empty())
+  EXPECT_TRUE(BuildModifyRequest(1, DOWNLOAD_OP_KLINES, Key(0x1100, "1A0002"), &fixed, 1, 0).empty())
       << "only the modify kinds";
-  const std::vector<BYTE> request = BuildModifyRequest(9, DOWNLOAD_OP_MODIFY_DAY, Key(0x1101, "600002"), &fixed, 1, 0);
+  const std::vector<BYTE> request = BuildModifyRequest(9, DOWNLOAD_OP_MODIFY_DAY, Key(0x1100, "1A0002"), &fixed, 1, 0);
   ASSERT_EQ(70u + 40u, request.size());
   ASSERT_TRUE(client.Send(request));
   ASSERT_TRUE(client.ReadInflated(answer));
@@ -155,14 +157,15 @@ TEST(SimDownload, CorrectedBarsAreServedAfterwards) {
   spec.m_wOperation = DOWNLOAD_OP_KLINES;
   spec.m_dwPeriod = KLINE_DATA_DAY;
   spec.m_dwStart = spec.m_dwEnd = DOWNLOAD_RANGE_ALL;
-  spec.m_Keys = {Key(0x1101, "600002")};
+  spec.m_Keys = {Key(0x1100, "1A0002")};
   ASSERT_EQ(Exchange(client, spec).saved.size(), 1u);
-  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1101, "600002"), KLINE_DATA_DAY);
-  ASSERT_EQ(day.size(), 22u);
-  EXPECT_EQ(20240105u, day[3].m_dwTime);
-  EXPECT_EQ(1111, day[3].m_lOpen) << "the 5th of January as corrected";
-  EXPECT_EQ(1200, day[3].m_lClose);
-  EXPECT_EQ(77, day[3].m_lVolume);
-  EXPECT_EQ(123456, day[3].m_lAmount);
-  EXPECT_NE(1111, day[2].m_lOpen);
+  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1100, "1A0002"), KLINE_DATA_DAY);
+  ASSERT_EQ(day.size(), 2600u);
+  const size_t at = day.size() - 5;  // the Friday before the last four weekdays
+  EXPECT_EQ(20261204u, day[at].m_dwTime);
+  EXPECT_EQ(1111, day[at].m_lOpen) << "the 4th of December as corrected";
+  EXPECT_EQ(1200, day[at].m_lClose);
+  EXPECT_EQ(77, day[at].m_lVolume);
+  EXPECT_EQ(123456, day[at].m_lAmount);
+  EXPECT_NE(1111, day[at - 1].m_lOpen);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SimClient.h"
+#include "SimKLineRequest.h"
 #include "SimProcess.h"
 #include "core/securities/MarketType.h"
 #include "datastore/local/KLineRequest.h"
@@ -16,24 +17,6 @@ namespace {
 struct Wire {
   INT32 date, open, high, low, close, amount, volume, level;
 };
-
-ByteBuffer KLineRequest(const StockKey& key, WORD dataType, INT32 received, WORD count) {
-  LocalKLineRequest r{};
-  r.m_Header.m_wType = REQ_LOCAL_KLINE;
-  r.m_Header.m_cSequence = 9;
-  r.m_Header.m_lRequester = 55;
-  r.m_Header.m_Key = key;
-  r.m_Header.m_nCount = 3;
-  r.m_Header.m_wOption = 0x0080;  // the chart's form (option 0 is the bar detail list's)
-  r.m_KLine.m_nPeriod = 1;
-  r.m_KLine.m_dwReserved = (DWORD)received;
-  r.m_KLine.m_wCount = count;
-  r.m_KLine.m_wDataType = dataType;
-  r.m_KLine.m_Key = key;
-  ByteBuffer b(sizeof r);
-  WriteLocalKLineRequest(r, b.data(), b.size());
-  return b;
-}
 
 // The first A share of the universe whose position in its sub-type is a multiple of ten,
 // and one that is not.
@@ -101,7 +84,7 @@ class SimKLinesTest : public testing::Test {
   }
   // The next answer of the K-line request.
   ByteBuffer Ask(WORD dataType, INT32 received, WORD count) {
-    EXPECT_TRUE(client.Send(KLineRequest(key, dataType, received, count)));
+    EXPECT_TRUE(client.Send(SimKLineRequest(REQ_LOCAL_KLINE, key, dataType, received, count)));
     ByteBuffer r;
     for (int i = 0; i < 20 && client.ReadInflated(r); ++i) {
       const WORD type = WORD(r[0] | r[1] << 8);

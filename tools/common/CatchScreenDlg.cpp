@@ -523,16 +523,20 @@ BOOL CCatchScreenDlg::SaveBitmapFile(HBITMAP hBitmap, LPCSTR lpszPath) {
   std::vector<BYTE> buffer(head.bfOffBits + size_t(nRow) * std::min<UINT>(nBandRows, UINT(bm.bmHeight)));
   BYTE* const pInfo = buffer.data() + sizeof head;
   BYTE* const pRows = buffer.data() + head.bfOffBits;
+  std::vector<DWORD> aligned((sizeof info + nTable + 3) / 4);
   HPALETTE hOldPalette = ::SelectPalette(hScreen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
   ::RealizePalette(hScreen);
   BOOL bOk = TRUE;
   for (UINT nFirst = 0; bOk && nFirst < UINT(bm.bmHeight); nFirst += nBandRows) {
     const UINT nLines = std::min<UINT>(nBandRows, UINT(bm.bmHeight) - nFirst);
-    std::memcpy(pInfo, &info, sizeof info);
-    bOk = ::GetDIBits(hScreen, hBitmap, nFirst, nLines, pRows, reinterpret_cast<BITMAPINFO*>(pInfo),
+    // The header goes to GetDIBits in aligned memory of its own (in the file it follows the
+    // 14-byte file header); GetDIBits may fill in the image size, the file keeps the header
+    // as built and takes the colour table that came back.
+    std::memcpy(aligned.data(), &info, sizeof info);
+    bOk = ::GetDIBits(hScreen, hBitmap, nFirst, nLines, pRows, reinterpret_cast<BITMAPINFO*>(aligned.data()),
                       DIB_RGB_COLORS) == int(nLines);
-    // GetDIBits may have filled in the image size; the file keeps the header as built.
     std::memcpy(pInfo, &info, sizeof info);
+    if (nTable) std::memcpy(pInfo + sizeof info, reinterpret_cast<const BYTE*>(aligned.data()) + sizeof info, nTable);
     const BYTE* pFrom = nFirst == 0 ? buffer.data() : pRows;
     const DWORD nBytes = DWORD(pRows - pFrom) + nRow * nLines;
     DWORD nWritten = 0;

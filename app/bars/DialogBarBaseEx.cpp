@@ -1,7 +1,5 @@
 #include "app/bars/DialogBarBaseEx.h"
 
-#include <vector>
-
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/KPBaseView.h"
@@ -10,6 +8,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/KPIEView.h"
@@ -99,14 +98,7 @@ LRESULT CQevSplitViewInfo::OnTabNotify(WPARAM wParam, LPARAM lParam) {
     if (pTab->key == kBarMenuKey) {
       if (CDlgToolBarBase* pBar = GetOwnerBar()) pBar->ShowBarMenu(0, 0);
     } else if (pTab->key == kAllTabsKey) {
-      const int nChosen = m_pTabBar->TrackTabMenu(0, m_pTabBar->GetItemCount());
-      if (nChosen >= 0 && nChosen < m_pTabBar->GetItemCount()) {
-        auto* pView = reinterpret_cast<CWnd*>(m_pTabBar->GetItemData(nChosen));
-        if (pView && m_TabViews.GetSize() > 0 && pView->IsKindOf(RUNTIME_CLASS(CView))) {
-          m_pTabBar->SetCurSel(nChosen, TRUE);
-          OnTabIndex(nChosen, COOLTAB_CLICK);
-        }
-      }
+      OnTabIndex(m_pTabBar->TrackTabMenu(0, m_pTabBar->GetItemCount()), COOLTAB_CLICK);
     }
     return 0;
   }
@@ -121,7 +113,10 @@ void CQevSplitViewInfo::OnTabIndex(int nIndex, int nCode) {
   bool bOwnView = false;
   for (int i = 0; i < GetTabCount(); ++i) bOwnView = bOwnView || GetTabView(i) == pTabWnd;
   if (!bOwnView) return;
-  if (pTabWnd->IsKindOf(RUNTIME_CLASS(CView)) && nCode != COOLTAB_DBLCLK) ActivateTabView(pTabWnd);
+  if (pTabWnd->IsKindOf(RUNTIME_CLASS(CView)) && nCode != COOLTAB_DBLCLK) {
+    m_pTabBar->SetCurSel(nIndex, TRUE);
+    ActivateTabView(pTabWnd);
+  }
   // The page the tab shows follows the bound page's security again.
   if (auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, GetActiveView()); pPage && GetActiveChildFrame())
     if (StockRecord* pStock = pPage->GetCurrentStock())
@@ -168,19 +163,18 @@ int CDialogBarBaseEx::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   pView->AddInfoTab(MakeInfoTab("\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7", kMinesPage, kMinesCommand, pStock), TRUE);  // 信息地雷
   pView->AddInfoTab(MakeInfoTab("\xB7\xD6\xC0\xE0\xD7\xCA\xC1\xCF", kCategoryPage, -1, pStock), FALSE);  // 分类资料
   // The user's pages: "title;3[;address]" under any key.
-  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName) {
-    std::vector<char> keys(32768);
-    const DWORD n = ::GetPrivateProfileString("InfoTabPage", nullptr, "", keys.data(), DWORD(keys.size()), pApp->m_pszProfileName);
-    for (const char* k = keys.data(); k < keys.data() + n && *k; k += std::strlen(k) + 1) {
-      char value[512] = {};
-      ::GetPrivateProfileString("InfoTabPage", k, "", value, sizeof value, pApp->m_pszProfileName);
-      CStringArray parts;
-      SplitString(value, ";", parts);
-      if (parts.GetSize() < 2 || atoi(parts[1]) != 3) continue;
-      InfoTabDesc desc = MakeInfoTab(parts[0], kUserPage, -1, pStock);
-      if (parts.GetSize() > 2) desc.strParam = parts[2];
-      pView->AddInfoTab(desc, FALSE);
-    }
+  CStringArray keys;
+  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName)
+    ReadIniSectionKeys("InfoTabPage", keys, pApp->m_pszProfileName);
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    char value[512] = {};
+    ::GetPrivateProfileString("InfoTabPage", keys[i], "", value, sizeof value, AfxGetApp()->m_pszProfileName);
+    CStringArray parts;
+    SplitString(value, ";", parts);
+    if (parts.GetSize() < 2 || atoi(parts[1]) != 3) continue;
+    InfoTabDesc desc = MakeInfoTab(parts[0], kUserPage, -1, pStock);
+    if (parts.GetSize() > 2) desc.strParam = parts[2];
+    pView->AddInfoTab(desc, FALSE);
   }
   if (pView->GetTabCount() > 0) pView->ActivateTab(0);
   ApplyDisplaySettings(0, 0);

@@ -10,12 +10,11 @@ BEGIN_MESSAGE_MAP(CCellDragWnd, CWnd)
 END_MESSAGE_MAP()
 
 BOOL CCellDragWnd::Create(const RECT& rcCell, const RECT& rcClip, CKPGridCtrl* pGrid, int nRow, int nCol, BOOL bNoClip,
-                          int nExtra) {
+                          int) {
   m_pGrid = pGrid;
   m_nRow = nRow;
   m_nCol = nCol;
   m_bNoClip = bNoClip;
-  m_nExtra = nExtra;
   static const BOOL bRegistered = [] {
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS;

@@ -13,12 +13,10 @@ class CCellDragWnd : public CWnd {
   CCellDragWnd() = default;
 
   // Shows nothing yet: the grid shows, moves and destroys the window. rcCell and rcClip are in
-  // screen coordinates. FALSE (and the object already deleted) when the window cannot be made.
+  // screen coordinates; the last value is the caller's and is not used here. FALSE (and the
+  // object already deleted) when the window cannot be made.
   BOOL Create(const RECT& rcCell, const RECT& rcClip, CKPGridCtrl* pGrid, int nRow, int nCol, BOOL bNoClip,
               int nExtra);
-
-  int GetRow() const { return m_nRow; }
-  int GetColumn() const { return m_nCol; }
 
   static LPCSTR ClassName() { return "QEVDragWnd"; }
 
@@ -32,5 +30,4 @@ class CCellDragWnd : public CWnd {
   int m_nRow = 0;
   int m_nCol = 0;
   BOOL m_bNoClip = FALSE;
-  int m_nExtra = 0;
 };

@@ -344,10 +344,9 @@ int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
 
 // ---- Requests of the page objects ----
 
-int CViewCutPage::RequestPageData(int nFlag, int, int nPageKind) {
+int CViewCutPage::RequestPageData(int nFlag, int, int) {
   CKPChildFrame* pFrame = GetPageFrame();
   if (!pFrame) return 0;
-  if (nPageKind == 0) nPageKind = GetPageKind(nullptr);
   CPublicData* pData = GetPublicData();
   if (nFlag != 0 && !(pData && pData->TestOptionBits(kOptionRequestOnChange))) return 0;
   pFrame->RefreshPageData();

@@ -110,9 +110,9 @@ void CQevSplitViewInfo::OnTabIndex(int nIndex, int nCode) {
   if (!m_pTabBar || nIndex < 0 || nIndex >= m_pTabBar->GetItemCount()) return;
   auto* pTabWnd = reinterpret_cast<CWnd*>(m_pTabBar->GetItemData(nIndex));
   // Only the views this container made are its tabs' windows.
-  bool bOwnView = false;
-  for (int i = 0; i < GetTabCount(); ++i) bOwnView = bOwnView || GetTabView(i) == pTabWnd;
-  if (!bOwnView) return;
+  int nOwn = 0;
+  while (nOwn < GetTabCount() && GetTabView(nOwn) != pTabWnd) ++nOwn;
+  if (nOwn == GetTabCount()) return;
   if (pTabWnd->IsKindOf(RUNTIME_CLASS(CView)) && nCode != COOLTAB_DBLCLK) {
     m_pTabBar->SetCurSel(nIndex, TRUE);
     ActivateTabView(pTabWnd);
@@ -163,14 +163,12 @@ int CDialogBarBaseEx::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   pView->AddInfoTab(MakeInfoTab("\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7", kMinesPage, kMinesCommand, pStock), TRUE);  // 信息地雷
   pView->AddInfoTab(MakeInfoTab("\xB7\xD6\xC0\xE0\xD7\xCA\xC1\xCF", kCategoryPage, -1, pStock), FALSE);  // 分类资料
   // The user's pages: "title;3[;address]" under any key.
-  CStringArray keys;
+  CStringArray values;
   if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName)
-    ReadIniSectionKeys("InfoTabPage", keys, pApp->m_pszProfileName);
-  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    char value[512] = {};
-    ::GetPrivateProfileString("InfoTabPage", keys[i], "", value, sizeof value, AfxGetApp()->m_pszProfileName);
+    ReadIniSectionValues("InfoTabPage", values, pApp->m_pszProfileName);
+  for (INT_PTR i = 0; i < values.GetSize(); ++i) {
     CStringArray parts;
-    SplitString(value, ";", parts);
+    SplitString(values[i], ";", parts);
     if (parts.GetSize() < 2 || atoi(parts[1]) != 3) continue;
     InfoTabDesc desc = MakeInfoTab(parts[0], kUserPage, -1, pStock);
     if (parts.GetSize() > 2) desc.strParam = parts[2];

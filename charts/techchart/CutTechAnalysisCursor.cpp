@@ -456,10 +456,7 @@ CString CCutTechAnalysis::ZoomBackCaption() const { return m_ZoomStack.empty() ?
 // ---- Actions and keys ----
 
 void CCutTechAnalysis::CycleNextPeriod(int nFirst, int nSecond) {
-  int nPeriod;
-  if (nFirst == nSecond && nFirst >= 1 && nFirst <= 10) nPeriod = nFirst;
-  else if (m_nPeriod == 10) nPeriod = 6;
-  else nPeriod = m_nPeriod >= 1 && m_nPeriod < 9 ? m_nPeriod + 1 : 1;
+  const int nPeriod = nFirst == nSecond && nFirst >= 1 && nFirst <= 10 ? nFirst : NextPeriodCode(m_nPeriod);
   // The view keeps the period in its page parameters, so that a rebuilt page shows it too.
   if (PageParams* pParams = m_pView ? m_pView->GetPageParams() : nullptr)
     pParams->selector = (int)(((DWORD)pParams->selector & 0xFFFF0000u) | (DWORD)(nPeriod & 0xFFFF));

@@ -151,11 +151,6 @@ void BuildJobConditionSets(const SelectJobRecord& job, bool single, std::vector<
 }
 
 int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
-                      const SelectJobRecord& job, std::vector<ConditionHit>& hits) {
-  return EvaluateStockSets(sets, key, job, hits, GetJobReader(), GetJobDataSource());
-}
-
-int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
                       const SelectJobRecord& job, std::vector<ConditionHit>& hits, CLocalDataReader* reader,
                       CKPDataSource* source) {
   hits.clear();
@@ -199,7 +194,7 @@ int WriteIntelligentSelectIni(LPCSTR section, LPCSTR key) {
 int WriteIntelligentSelectSection(LPCSTR section, const std::vector<CString>& codes) {
   // The file is made first, as the section's removal would make it.
   WriteIntelligentSelectIni(section, nullptr);
-  if (codes.empty()) return WritePrivateProfileString(section, nullptr, nullptr, IniPath()) ? 1 : 0;
+  if (codes.empty()) return 1;
   // The whole section in one write: a key at a time rewrites the file once per key.
   std::string entries;
   for (const CString& code : codes) {

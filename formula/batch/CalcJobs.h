@@ -35,11 +35,9 @@ int FindBarByDate(const KLineRecord* records, int count, int date, bool next);
 // The sets of a job: one set for the single condition, else one per group of the job's
 // CSelectResult (none when the flags name neither).
 void BuildJobConditionSets(const SelectJobRecord& job, bool single, std::vector<std::unique_ptr<ConditionSet>>& sets);
-// Evaluates the sets for one security; the count of the selection rules and, in `hits`,
-// the results to register (those of the first set).
-int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
-                      const SelectJobRecord& job, std::vector<ConditionHit>& hits);
-// The same through a reader and data source of the caller's (a thread of the job's pool).
+// Evaluates the sets for one security through a reader and data source of the caller's (a
+// thread of the job's pool); the count of the selection rules and, in `hits`, the results to
+// register (those of the first set).
 int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
                       const SelectJobRecord& job, std::vector<ConditionHit>& hits, CLocalDataReader* reader,
                       CKPDataSource* source);

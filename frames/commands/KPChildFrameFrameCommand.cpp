@@ -565,13 +565,13 @@ void CKPChildFrame::OnUpdateToolCommand(CCmdUI* pCmdUI) {
       if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
       // The custom menu's first item has this id too: it is the user's item, not the place
       // of the link list, and stays.
+      CStringArray keys;
+      ReadIniSectionKeys(nID == 28574 ? TEXT_LINKS : TEXT_TRADE_LINKS, keys, GetProgramProfilePath());
+      if (keys.GetSize() == 0) return;
       CString strSection, strKey, strLink;
       if (nID == 28574 &&
           FindInfoMenuLink(nID, GetPathOfType(PATH_SETTING) + "InfoTree.ini", strSection, strKey, strLink))
         return;
-      CStringArray keys;
-      ReadIniSectionKeys(nID == 28574 ? TEXT_LINKS : TEXT_TRADE_LINKS, keys, GetProgramProfilePath());
-      if (keys.GetSize() == 0) return;
       CMenu* pMenu = pCmdUI->m_pMenu;
       pMenu->DeleteMenu(nID, MF_BYCOMMAND);
       for (INT_PTR i = 0; i < keys.GetSize(); ++i) pMenu->AppendMenu(MF_STRING, nID + 1 + UINT(i), keys[i]);

@@ -419,21 +419,21 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
   return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
 }
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+namespace {
+// A bitmap of the DC's kind (one bit for a monochrome DC); cleared unless the caller covers it.
+HBITMAP CompatibleBitmap(HDC hdc, int width, int height, bool clear) {
   Dc* dc = AsDc(hdc);
   int bpp = dc && dc->mono ? 1 : 32;
   if (width <= 0 || height <= 0) return HBITMAP(NewBitmap(1, 1, bpp));
-  return HBITMAP(NewBitmap(width, height, bpp));
+  return HBITMAP(NewBitmap(width, height, bpp, clear));
 }
+}  // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, true); }
 
 HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateCompatibleBitmap(hdc, width, height); }
 
-HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height) {
-  Dc* dc = AsDc(hdc);
-  int bpp = dc && dc->mono ? 1 : 32;
-  if (width <= 0 || height <= 0) return HBITMAP(NewBitmap(1, 1, bpp));
-  return HBITMAP(NewBitmap(width, height, bpp, false));
-}
+HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, false); }
 
 namespace gdi {
 // Copies packed DIB rows (any of 1/4/8/16/24/32 bpp, uncompressed) into a bitmap.

@@ -572,8 +572,10 @@ TEST_F(StatusBarTest, InfoTabBarShowsTheInfoPagesInTabs) {
   EXPECT_EQ(pView->GetTabView(1), pView->GetActiveView()) << "an index past the tabs is ignored";
 
   WORD wOut = 7;
-  pBar->QueryHostedView(0, 0, 0, 0, 0, 0, &wOut);
+  EXPECT_EQ(0, pBar->QueryHostedView(0, 0, 0, 0, 0, 0, &wOut)) << "the view's answer";
+  EXPECT_EQ(0, wOut) << "the view's answer in the out-value";
   pBar->SetViewSecurity(0, nullptr);  // no security: nothing happens
+  EXPECT_EQ(pView->GetTabView(1), pView->GetActiveView());
   RemoveDialogBar(&pFrame->m_DialogBars, BAR_INFO_TABS, TRUE);
 
   // A bar whose view is gone answers a query with 0 and clears the out-value.

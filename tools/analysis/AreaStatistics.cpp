@@ -347,12 +347,6 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
       else pass(No{}, No{}, No{});
     }
   }
-  INT64 bigBuy = 0, bigSell = 0;
-  for (int k = 0; k < nBig; ++k) {
-    const int i = bigAt[size_t(k)];
-    (pTicks[i].price == pTicks[i].ask ? bigBuy : bigSell) += volumeOf(i);
-  }
-  const INT64 smallBuy = buy - bigBuy, smallSell = sell - bigSell;
   const double dLargestPrice = std::max(std::fabs(double(highest)), std::fabs(double(lowest)));
   if (double(buy + sell) * dLargestPrice < 4503599627370496.0) {
     money = double(INT64(lMoney));
@@ -365,7 +359,7 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     money = dMoney;
   }
   if (nFirst >= 0) startPrice = pTicks[nFirst].price, endPrice = pTicks[nLastTick].price;
-  const INT64 total = smallBuy + smallSell + bigBuy + bigSell;
+  INT64 bigBuy = 0, bigSell = 0;
   int nBigBuy = 0, nBigSell = 0;
   r.bigTrades.reserve(size_t(nBig));
   for (int k = 0; k < nBig; ++k) {
@@ -376,6 +370,7 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     BigTradeRecord b{};
     const bool bBuy = t.price == t.ask;
     ++(bBuy ? nBigBuy : nBigSell);
+    (bBuy ? bigBuy : bigSell) += v;
     std::memcpy(b.direction, bBuy ? kActiveBuy : kActiveSell, 5);
     b.price = t.price;
     b.volume = INT32(std::min<INT64>(v, INT_MAX));
@@ -386,7 +381,8 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     std::memcpy(b.time, time, sizeof b.time);
     r.bigTrades.push_back(b);
   }
-  r.count = nTicks, r.total = total;
+  const INT64 smallBuy = buy - bigBuy, smallSell = sell - bigSell;
+  r.count = nTicks, r.total = buy + sell;
   r.smallBuy = smallBuy, r.smallSell = smallSell, r.bigBuy = bigBuy, r.bigSell = bigSell;
   r.bigBuyCount = nBigBuy, r.bigSellCount = nBigSell;
   if (r.count == 0) return;

@@ -535,12 +535,15 @@ BOOL CCatchScreenDlg::SaveBitmapFile(HBITMAP hBitmap, LPCSTR lpszPath) {
     std::memcpy(aligned.data(), &info, sizeof info);
     bOk = ::GetDIBits(hScreen, hBitmap, nFirst, nLines, pRows, reinterpret_cast<BITMAPINFO*>(aligned.data()),
                       DIB_RGB_COLORS) == int(nLines);
-    std::memcpy(pInfo, &info, sizeof info);
-    if (nTable) std::memcpy(pInfo + sizeof info, reinterpret_cast<const BYTE*>(aligned.data()) + sizeof info, nTable);
+    // Only the first band's write carries the headers.
+    if (nFirst == 0) {
+      std::memcpy(buffer.data(), &head, sizeof head);
+      std::memcpy(pInfo, &info, sizeof info);
+      if (nTable) std::memcpy(pInfo + sizeof info, reinterpret_cast<const BYTE*>(aligned.data()) + sizeof info, nTable);
+    }
     const BYTE* pFrom = nFirst == 0 ? buffer.data() : pRows;
     const DWORD nBytes = DWORD(pRows - pFrom) + nRow * nLines;
     DWORD nWritten = 0;
-    if (nFirst == 0) std::memcpy(buffer.data(), &head, sizeof head);
     bOk = bOk && ::WriteFile(hFile, pFrom, nBytes, &nWritten, nullptr) && nWritten == nBytes;
   }
   if (hOldPalette) ::SelectPalette(hScreen, hOldPalette, TRUE);

@@ -13,6 +13,9 @@
 // button, vertical scrolling), KPGridPrint.cpp (printing).
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "chartlib/objects/KPBase.h"
 #include "grid/GridRecords.h"
 #include "platform/platform.h"
@@ -290,6 +293,13 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   // ---- Painting (KPGridPaint.cpp, KPGridCellDraw.cpp) ----
   BOOL RedrawCell(int nRow, int nCol, CDC* pDC = nullptr, LPARAM extra = 0);
   BOOL RedrawRow(int nRow);
+  // Whether changed cells can wait for the next paint: a live grid of its own window in one
+  // pane (an embedded grid paints in its page view, and panes redraw whole).
+  BOOL CanDeferCellPaint() const;
+  // Marks a shown cell to be drawn by the next paint, with the row's change record when one is
+  // given (the latest record of a row wins); only the cells marked are drawn then, unless
+  // something else needs painting too.
+  void MarkCellForPaint(int nRow, int nCol, const CGridChangeRecord* pChange);
   void RedrawFixedRows();
   void InvalidateCell(const CGridCellPos& cell);
   COLORREF GetGridBackColor();
@@ -506,6 +516,19 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   afx_msg void OnEditSelectAll() { SelectAll(); }
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+  // The cells marked for the next paint, by row: a mark per column (kPaintPlain,
+  // kPaintChanged with the row's record, kPaintHidden for a cell out of sight).
+  enum : BYTE { kPaintNone = 0, kPaintHidden = 1, kPaintPlain = 2, kPaintChanged = 3 };
+  struct RowToPaint {
+    std::vector<BYTE> marks;
+    CGridChangeRecord change;
+  };
+  // Draws the marked cells alone when the window needs nothing else painted; FALSE otherwise.
+  BOOL PaintMarkedCellsOnly();
+  // The change record a paint draws a data cell with: the row's, for a cell marked changed.
+  CGridChangeRecord* MarkedChangeOf(int nRow, int nCol);
+  void ForgetCellsToPaint();
+
   // Helpers shared by the files of the class.
   void DeleteReleasedRows();
   CGridRow* GetRow(int nRow) const;
@@ -571,6 +594,9 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   BYTE m_bAutoDelete = 1;
   UINT_PTR m_nPageTurnTimer = 0;
   CMap<WORD, WORD, CString, const CString&> m_HeaderTexts;
+  std::map<int, RowToPaint> m_cellsToPaint;
+  int m_nLastRowToPaint = -1;  // the row the last mark went to, and its entry
+  RowToPaint* m_pLastRowToPaint = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

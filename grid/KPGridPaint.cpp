@@ -1,8 +1,10 @@
 // The grid's paint pass: the whole grid into an off-screen buffer on every WM_PAINT, pane by
-// pane (fixed rows, the fixed cells of the data rows, the data cells, then the lines), direct
-// redraws of single cells and rows between paints, and the grid rendered into a bitmap file.
+// pane (fixed rows, the fixed cells of the data rows, the data cells, then the lines), or only
+// the cells marked since the last paint when nothing else needs it; direct redraws of single
+// cells and rows between paints, and the grid rendered into a bitmap file.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "chartlib/display/ChartDC.h"
 #include "chartlib/display/PublicData.h"
@@ -70,8 +72,10 @@ COLORREF CKPGridCtrl::GetGridBackColor() { return Colour(kBackground, RGB(0, 0, 
 // ---- The paint pass ----
 
 void CKPGridCtrl::OnPaint() {
+  if (!m_cellsToPaint.empty() && PaintMarkedCellsOnly()) return;
   CPaintDC dc(this);
   DrawBackground(&dc);
+  ForgetCellsToPaint();
 }
 
 void CKPGridCtrl::DrawBackground(CDC* pPaintDC) {
@@ -215,8 +219,10 @@ void CKPGridCtrl::DrawGrid(CDC* pDC, int dx, int k) {
         auto* pColumn = reinterpret_cast<CGridColumn*>(GetItemData(0, col));
         if (!pColumn) continue;
         if (vert) Line(pDC, pens.solidB.get(), rc.right, H, rc.right, rowBottom);
+        // A cell changed since the last paint keeps the look of its change through a full paint.
+        CGridChangeRecord* pChange = m_cellsToPaint.empty() ? nullptr : MarkedChangeOf(row + rowOffset, col);
         DrawCell(pDC, row + rowOffset, col, rc.left, rc.top, rc.right, rc.bottom, 0, 0, FALSE, edge, pColumn,
-                 pColumn->alignment, pData, pDataUnder, nullptr);
+                 pColumn->alignment, pData, pDataUnder, pChange);
       }
       if (horz) rowLine(rowBottom);
       top = rowBottom + 1;
@@ -294,7 +300,95 @@ BOOL CKPGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC, LPARAM extra) {
   return result;
 }
 
+// ---- Cells drawn by the next paint ----
+//
+// A quote push changes a few cells of many rows, many times a second: drawing each changed
+// cell at once costs a device context and a draw per cell and push, while the screen shows
+// only the last of them. The changed cells are marked instead, their rectangles invalidated
+// once, and the next paint draws each marked cell once with the change colours of its row.
+
+BOOL CKPGridCtrl::CanDeferCellPaint() const {
+  return (m_dwStyle & GS_LIVE) && !m_bEmbedded && m_nPaneCount <= 1 && ::IsWindow(m_hWnd);
+}
+
+void CKPGridCtrl::MarkCellForPaint(int nRow, int nCol, const CGridChangeRecord* pChange) {
+  if (nRow < 0 || nCol < 0 || nCol >= m_nCols) return;
+  RowToPaint* pRow = m_pLastRowToPaint;
+  if (nRow != m_nLastRowToPaint || !pRow) {
+    pRow = &m_cellsToPaint[nRow];
+    m_nLastRowToPaint = nRow;
+    m_pLastRowToPaint = pRow;
+  }
+  if ((int)pRow->marks.size() < m_nCols) pRow->marks.resize(size_t(m_nCols), kPaintNone);
+  if (pChange) pRow->change = *pChange;
+  BYTE& mark = pRow->marks[size_t(nCol)];
+  const BYTE wanted = pChange ? kPaintChanged : kPaintPlain;
+  if (mark != kPaintNone) {
+    if (mark != kPaintHidden && wanted > mark) mark = wanted;
+    return;
+  }
+  CRect rc;
+  if (!IsCellVisible(nRow, nCol) || !GetCellRect(nRow, nCol, &rc)) {
+    mark = kPaintHidden;
+    return;
+  }
+  mark = wanted;
+  rc.right += 1;
+  rc.bottom += 1;
+  InvalidateGridRect(&rc, FALSE);
+}
+
+CGridChangeRecord* CKPGridCtrl::MarkedChangeOf(int nRow, int nCol) {
+  auto it = m_cellsToPaint.find(nRow);
+  if (it == m_cellsToPaint.end() || nCol < 0 || nCol >= (int)it->second.marks.size()) return nullptr;
+  return it->second.marks[size_t(nCol)] == kPaintChanged ? &it->second.change : nullptr;
+}
+
+void CKPGridCtrl::ForgetCellsToPaint() {
+  m_cellsToPaint.clear();
+  m_nLastRowToPaint = -1;
+  m_pLastRowToPaint = nullptr;
+}
+
+BOOL CKPGridCtrl::PaintMarkedCellsOnly() {
+  if (!CanDeferCellPaint() || IsPlaceholderMode()) return FALSE;
+  struct Marked {
+    int row, col;
+    CGridChangeRecord* pChange;
+  };
+  std::vector<Marked> cells;
+  CRgn rest;
+  rest.CreateRectRgn(0, 0, 0, 0);
+  if (GetUpdateRgn(&rest, FALSE) == ERROR) return FALSE;
+  // What needs painting must lie in the marked cells: anything else takes the full pass.
+  for (auto& [nRow, row] : m_cellsToPaint) {
+    for (int c = 0; c < (int)row.marks.size() && c < m_nCols; ++c) {
+      const BYTE mark = row.marks[size_t(c)];
+      if (mark < kPaintPlain) continue;
+      CRect rc;
+      if (nRow >= m_nRows || !IsCellVisible(nRow, c) || !GetCellRect(nRow, c, &rc)) continue;
+      rc.right += 1;
+      rc.bottom += 1;
+      CRgn cell;
+      cell.CreateRectRgnIndirect(&rc);
+      rest.CombineRgn(&rest, &cell, RGN_DIFF);
+      cells.push_back({nRow, c, mark == kPaintChanged ? &row.change : nullptr});
+    }
+  }
+  CRect box;
+  if (rest.GetRgnBox(&box) != NULLREGION) return FALSE;
+  CPaintDC dc(this);
+  for (const Marked& m : cells) RedrawCell(m.row, m.col, &dc, reinterpret_cast<LPARAM>(m.pChange));
+  ForgetCellsToPaint();
+  return TRUE;
+}
+
 BOOL CKPGridCtrl::RedrawRow(int nRow) {
+  // The row is drawn whole now: its marks are done with.
+  if (m_cellsToPaint.erase(nRow)) {
+    m_nLastRowToPaint = -1;
+    m_pLastRowToPaint = nullptr;
+  }
   CDC* pDC = GetGridDC();
   BOOL all = TRUE;
   for (int c = 0; c < m_nCols; ++c) all = RedrawCell(nRow, c, pDC) && all;

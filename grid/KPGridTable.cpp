@@ -956,19 +956,26 @@ void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
 BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
   if (!m_bBatchRowRedraw || !(flags & CELL_REDRAW)) return SetItemText(nRow, nCol, text, flags, colours);
-  // While a row is filled from one record a changed data cell is drawn at once, and a changed
-  // fixed cell with the row's other fixed cells once, at the end.
+  // While a row is filled from one record a changed data cell is drawn (or marked for the
+  // next paint), and a changed fixed cell with the row's other fixed cells once, at the end.
   if (!SetItemText(nRow, nCol, text, flags & ~CELL_REDRAW, colours)) return FALSE;
   if (nCol < m_nFixedCols) m_bRowFixedDirty = TRUE;
+  else if (m_bBatchToPaint) MarkCellForPaint(nRow, nCol, reinterpret_cast<const CGridChangeRecord*>(colours));
   else RedrawCell(nRow, nCol, m_pBatchDC, colours);
   return TRUE;
 }
 
 void CKPGridTable::EndRowRedraw(int nRow, LPARAM colours) {
   if (m_bRowFixedDirty)
-    for (int c = 0; c < m_nFixedCols; ++c) RedrawCell(nRow, c, m_pBatchDC, c == 0 ? colours : 0);
+    for (int c = 0; c < m_nFixedCols; ++c) {
+      const LPARAM cellColours = c == 0 ? colours : 0;
+      if (m_bBatchToPaint) MarkCellForPaint(nRow, c, reinterpret_cast<const CGridChangeRecord*>(cellColours));
+      else RedrawCell(nRow, c, m_pBatchDC, cellColours);
+    }
   m_bRowFixedDirty = FALSE;
 }
+
+BOOL CKPGridTable::PaintsChangeNow() const { return !(m_bBatchRowRedraw && m_bBatchToPaint); }
 
 namespace {
 
@@ -988,7 +995,7 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   char szText[64];
   FormatSignedNumber(nValue, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
   if (GetCellText(nRow, nCol) == szText) return 1;
-  if ((flags & CELL_PAINT_CHANGE) && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
+  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   return 1;
 }
@@ -999,7 +1006,7 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   if ((UINT)nCol >= (UINT)m_nCols) return -1;
   CString strText = text ? text : "";
   if (GetCellText(nRow, nCol) == strText) return nRow;
-  if ((flags & CELL_PAINT_CHANGE) && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
+  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   // The width counts the text without its subscript marks (most texts have none).
   CString strPlain = strText;

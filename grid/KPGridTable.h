@@ -412,6 +412,9 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // now and the row's fixed cells once at EndRowRedraw.
   BOOL SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
   void EndRowRedraw(int nRow, LPARAM colours);
+  // Whether a changed cell's flash is painted by the setter: not while a push's cells wait
+  // for the next paint, which draws them with their flash colours.
+  BOOL PaintsChangeNow() const;
   // One automatic page-turn step.
   void AutoScrollStep();
   // Whether the page frame of the grid is the active one.
@@ -462,6 +465,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   BOOL m_bBatchRowRedraw = FALSE;
   BOOL m_bRowFixedDirty = FALSE;
   CDC* m_pBatchDC = nullptr;  // the one device context the cells of a push are drawn with
+  BOOL m_bBatchToPaint = FALSE;  // the cells of a push wait for the next paint instead
   BOOL m_bFeedPassOpen = FALSE;  // a feed pass started and not yet ended
 
   int m_nContextColumn = -1;

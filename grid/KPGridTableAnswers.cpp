@@ -604,9 +604,11 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   const CGridChangeRecord saved = colours;
   if ((BigFontSetting() & 0x100000) != 0) colours.font = gridlook::Font(gridlook::kBigFont);
   const int nPriceColumn = ColumnIndexOfId(10049);
-  // Every cell the push changes is drawn with one device context: taking one per cell costs
-  // more than drawing the cell.
-  m_pBatchDC = IsLive() ? GetGridDC() : nullptr;
+  // The cells a push changes wait for the next paint, which draws each once with its row's
+  // flash colours however many pushes came before it. A grid that cannot wait draws them
+  // now, all with one device context: taking one per cell costs more than drawing the cell.
+  m_bBatchToPaint = CanDeferCellPaint();
+  m_pBatchDC = !m_bBatchToPaint && IsLive() ? GetGridDC() : nullptr;
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
     if (TakeCorrelationEntry(this, pEntry, key)) return;
@@ -614,7 +616,8 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock) return;
     const int nUnit = GetPriceUnit(pStock);
-    if (nRow >= 1 && nRow <= (int)TABLE_TIMER_FLASH_LAST) {
+    const bool bFlashes = nRow >= 1 && nRow <= (int)TABLE_TIMER_FLASH_LAST;
+    if (bFlashes) {
       // The row flashes in the colour of the move against the shown price.
       const INT32 price = ReadInt(pEntry + 32, 12);
       CString strShown = nPriceColumn >= 0 ? GetCellText(nRow, nPriceColumn) : CString();
@@ -627,14 +630,17 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
       if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)nRow, TABLE_FLASH_DELAY, nullptr);
       m_flashingRows.insert(nRow);
     }
+    // A row without a flash timer shows no flash colours: nothing would take them off again.
+    const LPARAM lColours = bFlashes ? reinterpret_cast<LPARAM>(&colours) : 0;
     m_bBatchRowRedraw = TRUE;
     FillRowByMarket(nRow, pStock, nUnit, CheckStockCode(&pStock->m_Key), pStock->m_lPrevClose, pEntry + 32,
-                    pEntry + 8, reinterpret_cast<LPARAM>(&colours), CELL_FLAGS_PUSH);
+                    pEntry + 8, lColours, CELL_FLAGS_PUSH);
     m_bBatchRowRedraw = FALSE;
-    EndRowRedraw(nRow, reinterpret_cast<LPARAM>(&colours));
+    EndRowRedraw(nRow, lColours);
   });
   if (m_pBatchDC) ReleaseGridDC(m_pBatchDC);
   m_pBatchDC = nullptr;
+  m_bBatchToPaint = FALSE;
   colours = saved;
 }
 

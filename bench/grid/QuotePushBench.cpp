@@ -141,6 +141,7 @@ void BM_QuotePushes(benchmark::State& state) {
   state.counters["table_ms"] = perRound * 1e3;
   state.counters["reference_ms"] = referenceSeconds * 1e3;
   state.counters["ratio"] = perRound / referenceSeconds;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_QuotePushes)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GridTableTestUtil.h"
@@ -21,6 +22,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
 #include "grid/ColumnCatalogue.h"
+#include "grid/GridLook.h"
 #include "grid/KPGridTable.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
@@ -51,10 +53,13 @@ class CQuoteTable : public CKPGridTable {
                 BOOL bEraseBk, DWORD lineState, CGridColumn* pColumn, DWORD* pFormat, CFont* pFont,
                 CFont* pUnderlineFont, CGridChangeRecord* pChange) override {
     drawn.push_back({nRow, nCol});
+    if (pChange) flashed.push_back({nRow, nCol, pChange->background});
     return CKPGridTable::DrawCell(pDC, nRow, nCol, left, top, right, bottom, xScale, yScale, bEraseBk, lineState,
                                   pColumn, pFormat, pFont, pUnderlineFont, pChange);
   }
   std::vector<std::pair<int, int>> drawn;
+  // The cells drawn with a change record, and its background.
+  std::vector<std::tuple<int, int, COLORREF>> flashed;
   int overrideId = 0;
   CString overrideText;
   BOOL reloadedAsNew = FALSE;
@@ -523,7 +528,9 @@ TEST_F(ListedTableTest, PushesFlashTheirRowsForHalfASecond) {
   EXPECT_EQ(table->m_flashingRows.count(1), 0u);
 }
 
-TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChanged) {
+// A push's changed cells wait for the next paint, which draws them alone, once, in the flash
+// colours of the row's move; a full paint meanwhile keeps their flash.
+TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
   StockRecord* a = Listed(0x1101, "600000");
   ListStocks({a}, 1);
   auto entry = QuoteEntry(a, 10000, 112);
@@ -531,13 +538,32 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChanged) {
   Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {entry}));
   table->UpdateWindow();
   table->drawn.clear();
-  Put(entry, 32 + 12, INT32(10100));  // only the price moves: price, change and percentage
+  const int price = table->ColumnIndexOfId(10049), change = table->ColumnIndexOfId(10057);
+  // Only the price moves (price, change and percentage), twice before the paint.
+  for (INT32 last : {10050, 10100}) {
+    Put(entry, 32 + 12, last);
+    Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
+  }
+  EXPECT_TRUE(table->drawn.empty()) << "drawn before the paint";
+  table->UpdateWindow();
+  auto sorted = [](auto v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const COLORREF up = gridlook::Colour(gridlook::kRise, 0x3C3CFF);
+  EXPECT_EQ(sorted(table->drawn), sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
+  EXPECT_EQ(sorted(table->flashed), sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, up}, {1, change, up}}));
+
+  Put(entry, 32 + 12, INT32(9900));
   Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
-  std::vector<std::pair<int, int>> expected = {{1, table->ColumnIndexOfId(10049)},
-                                               {1, table->ColumnIndexOfId(10057)}};
-  std::sort(table->drawn.begin(), table->drawn.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(table->drawn, expected);
+  table->drawn.clear();
+  table->flashed.clear();
+  table->Invalidate(FALSE);
+  table->UpdateWindow();
+  const COLORREF down = gridlook::Colour(gridlook::kFall, 0x00E600);
+  EXPECT_GT(table->drawn.size(), 2u) << "the full paint";
+  EXPECT_EQ(sorted(table->flashed),
+            sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
 }
 
 TEST_F(ListedTableTest, RowsFromAHundredOnDoNotFlash) {
@@ -548,9 +574,14 @@ TEST_F(ListedTableTest, RowsFromAHundredOnDoNotFlash) {
   table->SetStocksFromArray(stocks.data(), (int)stocks.size());
   for (int r = 1; r <= 101; ++r) table->RefreshRowCells(r, nullptr, 1);
   table->SetRowHeightRange(1, -1, 4);  // every row in sight
+  table->UpdateWindow();
+  table->flashed.clear();
   Deliver(table.get(), Answer(0x0A01, 0, 1, {QuoteEntry(a, 10300, 112)}));
   EXPECT_EQ(Cell(101, 10049), "+10.30");
   EXPECT_TRUE(table->m_flashingRows.empty());
+  table->Invalidate(FALSE);
+  table->UpdateWindow();
+  EXPECT_TRUE(table->flashed.empty()) << "flash colours without a timer to end them";
 }
 
 TEST_F(ListedTableTest, QueueFiguresAndCorrelations) {

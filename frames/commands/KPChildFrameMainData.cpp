@@ -82,11 +82,11 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       if (CKPChildFrame* pActive = GetActiveChildFrame())
         if (CViewCutPage* pView = pActive->GetCurrentCutPage(); pView && pView->BuildPendingPage())
           pView->Layout(CRect(0, 0, 0, 0), -1);
-      CPtrArray packets;
+      CPtrArray packets, stocks;
       CWordArray lengths;
       AddPushSubscriptions(packets, lengths);
-      CollectRequests(&packets, nullptr, nullptr, &lengths);
-      if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, nullptr, 1);
+      CollectRequests(&packets, nullptr, &stocks, &lengths);
+      if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, &stocks, 1);
       return lProvider;
     }
     case 101:
@@ -163,20 +163,22 @@ void CKPChildFrame::OnUpdatePrompt(LPARAM lParam) {
 void CKPChildFrame::RefreshAllData(BOOL bWithReport) {
   if (bWithReport) RebuildKeyboardWizardList();
   const BYTE cSequence = NextPacketSequence(1);
-  CPtrArray packets;
+  CPtrArray packets, stocks;
   CWordArray lengths;
   if (CKPChildFrame* pActive = GetActiveChildFrame()) pActive->RefreshPageViews();
   if (bWithReport) {
     if (CKPChildFrame* pReport = OpenPageByTemplate(26201, FALSE)) pReport->RefreshPageData();
   }
   AddPushSubscriptions(packets, lengths);
-  CollectRequests(&packets, nullptr, nullptr, &lengths);
-  if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 2);
+  CollectRequests(&packets, nullptr, &stocks, &lengths);
+  if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 2);
 }
 
 // The requests of the page's views appended to the caller's lists: every view of a split
-// page, else the current cut page. The number of packets in the caller's list.
-int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray*, CWordArray* pLengths) {
+// page, else the current cut page. The securities the views show go to `pStocks`: the code
+// lists sent with the requests name them, and a code list without them would end their
+// pushes. The number of packets in the caller's list.
+int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pStocks, CWordArray* pLengths) {
   if (!pPackets) return 0;
   // The requests join the caller's batch, which has taken its sequence already.
   const BYTE cSequence = GetPacketSequence();
@@ -185,7 +187,7 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray*,
     CPtrArray built;
     CWordArray builtLengths;
     SHORT nBuilt = 0;
-    pObject->BuildRequest(&built, cSequence, &nBuilt, &builtLengths, nullptr, 0, 0);
+    pObject->BuildRequest(&built, cSequence, &nBuilt, &builtLengths, pStocks, 0, 0);
     for (INT_PTR i = 0; i < built.GetSize(); ++i) {
       pPackets->Add(built[i]);
       if (pLengths) pLengths->Add(i < builtLengths.GetSize() ? builtLengths[i] : 0);
@@ -214,11 +216,11 @@ void CKPChildFrame::RefreshPageData() {
       pPage->OnDataPacket(41, reinterpret_cast<LPARAM>(pPage->GetCurrentStock()));
       return;
     }
-    CPtrArray packets;
+    CPtrArray packets, stocks;
     CWordArray lengths;
     const BYTE cSequence = NextPacketSequence(1);
-    CollectRequests(&packets, nullptr, nullptr, &lengths);
-    if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 1);
+    CollectRequests(&packets, nullptr, &stocks, &lengths);
+    if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 1);
     return;
   }
   if (pPage) pPage->RefreshData();

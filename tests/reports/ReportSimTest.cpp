@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReportsFixture.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
@@ -163,7 +164,9 @@ class ReportSim : public ReportsPage {
     return RunUntil([&] { return m_pushes > nPushes && QuoteCells(pGrid) != before; });
   }
 
-  SimProcess m_sim{{"--session-clock", "120", "--init-date", std::to_string(kSimDate), "--push-interval", "100"}};
+  // A trading minute every push: the session lasts long enough for a test to follow pushes
+  // through a few requests.
+  SimProcess m_sim{{"--session-clock", "20", "--init-date", std::to_string(kSimDate), "--push-interval", "100"}};
   SimClient m_client{m_sim.Port()};
   CSimUniverse m_universe{1, kSimDate};
   std::map<WORD, int> m_sent;  // records sent, by type
@@ -212,6 +215,23 @@ TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
   ASSERT_TRUE(RunUntil(secondPage)) << "the next page of the ranking; page " << pGrid->GetCurrentPageIndex();
   EXPECT_GT(m_sent[REPORT_SORTED_PAGE], nSortedPages);
   EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the second page's rows";
+}
+
+// The page frame's own refreshes ask for the page's rows again: the code lists that go with
+// them name the rows on show, so that the rows' cells keep following the pushes afterwards.
+TEST_F(ReportSim, AnUnsortedPageKeepsItsPushesThroughTheFramesRefreshes) {
+  CKPGridTable* pGrid = ShowReport(0x1101);
+  ASSERT_TRUE(pGrid);
+  ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
+  ASSERT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the rows";
+  for (int nCommand : {102, int(GETMAIN_PUSH_ONLY)}) {
+    const int nQuotes = m_sent[REPORT_QUOTES];
+    m_pFrame->OnGetMainData(g_nMsgGetQevMain + nCommand, 0);
+    ASSERT_TRUE(RunUntil([&] { return m_sent[REPORT_QUOTES] > nQuotes; })) << "the refresh " << nCommand;
+    // Pushes the simulator sent before it took the refresh's code lists go by first.
+    RunUntil([] { return false; }, 1500);
+    EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the rows after the refresh " << nCommand;
+  }
 }
 
 TEST_F(ReportSim, AHongKongReportFillsItsRows) {

@@ -299,12 +299,13 @@ void RotateTickerGroup(int nGroup) {
 void RequestTickerData() {
   ResetTickerFields(0);
   const BYTE cSequence = NextPacketSequence(1);
-  CPtrArray packets;
+  CPtrArray packets, stocks;
   CWordArray lengths;
   AddPushSubscriptions(packets, lengths);
   if (packets.IsEmpty()) return;
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->CollectRequests(&packets, nullptr, nullptr, &lengths);
-  DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 1);
+  // The page's securities go with the batch: code lists without them would end the page's pushes.
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->CollectRequests(&packets, nullptr, &stocks, &lengths);
+  DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 1);
 }
 
 void UpdateTickersFromPush(const BYTE* pAnswer, int nLength) {

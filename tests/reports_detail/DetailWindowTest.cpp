@@ -2,6 +2,7 @@
 // the grid each kind hosts and an analysis grid that must not be closed.
 #include "DetailFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -164,6 +165,7 @@ TEST_F(DetailWindows, AnAnalysisGridThatWillNotCloseKeepsItsPlaceAndIsLogged) {
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/StandIns.h"
 #include "app/views/KPBaseView.h"
+#include "grid/KPGridCtrl.h"
 #include "views/SuperTitle.h"
 
 namespace {
@@ -270,6 +272,37 @@ TEST_F(DetailPages, TheTitleBarsSitAboveTheTablesAndTheDetailBarNamesTheSecurity
   PumpUntilIdle();
   ASSERT_TRUE(pAnalysis->GetTableWnd());
   EXPECT_EQ(pAnalysisBar, TitleBarAboveTable(pAnalysis));
+}
+
+// The table menu of a user block's table offers removal, export and import in place of adding
+// to the watch list.
+TEST_F(DetailPages, AUserBlocksTableMenuEditsTheBlock) {
+  auto* pPage = OpenView<CViewCutPage>(TEMPLATE_REPORT);
+  ASSERT_TRUE(pPage);
+  // The ids of the table menu's top level for a table of the parameters.
+  auto shownFor = [pPage](const PageParams& pp) {
+    std::vector<UINT> shown;
+    if (pPage->ShowReportTable(&pp) != 1 || !pPage->GetTableWnd() ||
+        !dynamic_cast<CKPGridCtrl*>(pPage->GetTableWnd()->GetTableGrid()))
+      return shown;
+    CViewCutPage::PageMenuTracker() = [&shown](CViewCutPage*, CMenu* pMenu, CPoint) {
+      for (int i = 0; i < int(pMenu->GetMenuItemCount()); ++i) shown.push_back(pMenu->GetMenuItemID(i));
+      return 0u;
+    };
+    pPage->ShowTableContextMenu(0, 10, 10);
+    CViewCutPage::PageMenuTracker() = nullptr;
+    return shown;
+  };
+  auto has = [](const std::vector<UINT>& shown, UINT nId) { return std::find(shown.begin(), shown.end(), nId) != shown.end(); };
+  const std::vector<UINT> block = shownFor(Report(0x82, 0x300, 0, "Mine"));
+  ASSERT_FALSE(block.empty());
+  for (UINT nId : {30044u, 30064u, 30066u}) EXPECT_TRUE(has(block, nId)) << nId;
+  EXPECT_FALSE(has(block, 29997)) << "adding to the watch list";
+  // A market's table keeps the watch-list item and offers no block editing.
+  const std::vector<UINT> market = shownFor(Report(0x82, 0x100, 0x1101));
+  ASSERT_FALSE(market.empty());
+  EXPECT_TRUE(has(market, 29997));
+  EXPECT_FALSE(has(market, 30044));
 }
 
 TEST_F(DetailPages, TheBookCommandsOfThePageShowTheBidAskHistoryAndStepItsDays) {

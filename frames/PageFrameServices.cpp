@@ -1,6 +1,7 @@
 #include "frames/PageFrameServices.h"
 
 #include "app/views/KPSplitViewBase.h"
+#include "views/PageMenus.h"
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
 
@@ -108,9 +109,11 @@ CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }
 
 HMENU CreateWindowOperationsMenu() {
-  HMENU hMenu = ::CreatePopupMenu();
-  ::AppendMenu(hMenu, MF_STRING, 40508, "\xC9\xCF\xCF\xC2\xB2\xF0\xB7\xD6");  // 上下拆分
-  ::AppendMenu(hMenu, MF_STRING, 40509, "\xD7\xF3\xD3\xD2\xB2\xF0\xB7\xD6");  // 左右拆分
-  return hMenu;
+  // The unit menu's popup is taken out of a freshly loaded menu, so the caller's menu owns it.
+  CMenu menu;
+  if (!menu.LoadMenu(MENU_UNIT_OPERATIONS)) return nullptr;
+  HMENU hPopup = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+  if (!hPopup || !::RemoveMenu(menu.GetSafeHmenu(), 0, MF_BYPOSITION)) return nullptr;
+  return hPopup;
 }
 

@@ -2,6 +2,10 @@
 // the keyboard texts, which page shows a dropped item, period texts, save as, and the split
 // items of the page menu.
 #include "PagesFixture.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
@@ -283,6 +287,14 @@ TEST_F(PagesProgram, SplitMenuOnlyWhenSplittingIsPermitted) {
   menu.CreatePopupMenu();
   EXPECT_TRUE(frame.AppendPageSplitMenu(&menu, &view, FALSE));
   EXPECT_EQ(menu.GetMenuItemCount(), 3) << "a split page gets the items";
+  // The window operations are the unit menu's.
+  CMenu* pUnit = menu.GetSubMenu(1);
+  ASSERT_TRUE(pUnit);
+  EXPECT_EQ(29982u, pUnit->GetMenuItemID(0));
+  std::vector<UINT> ids;
+  for (int i = 0; i < int(pUnit->GetMenuItemCount()); ++i) ids.push_back(pUnit->GetMenuItemID(i));
+  for (UINT nId : {29987u, 40509u, 40510u, 40511u, 40512u, 40513u})
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), nId)) << nId;
   EXPECT_FALSE(frame.AppendPageSplitMenu(nullptr, &view, TRUE));
   ::WritePrivateProfileString(kSection, nullptr, nullptr, profile);
 }

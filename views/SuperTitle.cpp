@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MenuBarCaption.h"
 #include "app/views/KPBaseView.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
@@ -354,6 +355,8 @@ void CSuperTitle::ShowDlgItem(int nId, BOOL bShow) {
 void CSuperTitle::PaintStrip(CDC* pDC) {
   CRect rc;
   GetClientRect(&rc);
+  // The chart box look of the installation; its own gradient and boxes when that has no pictures.
+  if (DrawBoxTitleStrip(pDC, rc, m_wStyle, "", "")) return;
   const BOOL bCurrent = s_pCurrent == this;
   const COLORREF top = bCurrent ? RGB(0, 84, 227) : RGB(122, 150, 223);
   const COLORREF bottom = bCurrent ? RGB(61, 149, 255) : RGB(157, 185, 235);

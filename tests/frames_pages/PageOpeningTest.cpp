@@ -12,6 +12,8 @@
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "views/ViewMenuPage.h"
+#include "reports/TableBaseWnd.h"
+#include "platform/sys/Shell.h"
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
@@ -308,6 +310,25 @@ TEST_F(PagesProgram, PageStylesBeyondTheListAreLogged) {
             std::string::npos);
 }
 
+// A link of the shell's kind opens with the desktop's opener.
+TEST_F(PagesProgram, AShellLinkOpensWithTheDesktop) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  std::vector<std::string> opened;
+  QSetShellRunner([&opened](const QShellRequest& r) {
+    opened.push_back(r.target);
+    return INT_PTR(42);
+  });
+  DragData data;
+  data.Reset();
+  data.command = 2;
+  data.SetText("http://example.com/a");
+  EXPECT_EQ(0, pFrame->SendMessage(g_nMsgCompileDragData, 4105, LPARAM(&data)));
+  QSetShellRunner(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"http://example.com/a"}, opened);
+}
+
 TEST_F(PagesProgram, TableKindsGoToTheirPage) {
   AddTemplate(26201);
   CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
@@ -318,7 +339,7 @@ TEST_F(PagesProgram, TableKindsGoToTheirPage) {
     std::vector<std::string> trace;
   } cases[] = {
       {130, "", {"template page 26201"}},
-      {272, "J", {"table page"}},
+      {272, "J", {"table page", "page info"}},  // the multi-chart page is looked for
       {272, "", {"template page 26201"}},
       {80, "", {}},
   };
@@ -329,5 +350,10 @@ TEST_F(PagesProgram, TableKindsGoToTheirPage) {
     data.page.SetName(c.mark);
     EXPECT_EQ(pFrame->SendMessage(g_nMsgCompileDragData, 4113, LPARAM(&data)), 0);
     EXPECT_EQ(PageTrace(), c.trace) << c.kind << c.mark;
+    if (c.kind != 130) continue;
+    // The report page shows the record in its table.
+    CViewCutPage* pPage = pFrame->GetCurrentCutPage();
+    ASSERT_TRUE(pPage && pPage->GetTableWnd());
+    EXPECT_EQ(130, pPage->GetTableWnd()->GetPageParams()->type);
   }
 }

@@ -1,8 +1,12 @@
 #include "frames/PageFrameServices.h"
 
 #include "app/views/KPSplitViewBase.h"
+#include "views/PageMenus.h"
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
+#include "formula/batch/PageParams.h"
+#include "info/service/ViewInfo.h"
+#include "views/ViewCutPage.h"
 
 std::vector<std::string>& PageTrace() {
   static std::vector<std::string> trace;
@@ -86,17 +90,28 @@ BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey) {
   return pTaker && pTaker->MoveFocusMark(pFrom, nKey);
 }
 
-void ShowInfoPage(CWnd*, LPCSTR pszText, BOOL bShow) {
+void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow) {
   Trace(std::string("info page ") + pszText + (bShow ? " shown" : " hidden"));
+  if (auto* pInfo = DYNAMIC_DOWNCAST(CViewInfo, pInfoView)) pInfo->ShowInfoPage(pszText ? pszText : "", bShow ? 1 : 0);
 }
 
-void ShowRecordInTablePage(CWnd*, const void*) { Trace("table page"); }
+void ShowRecordInTablePage(CWnd* pView, const void* pRecord) {
+  Trace("table page");
+  // The ranking units of the multi-chart page take the table's record.
+  if (auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView); pPage && pRecord)
+    pPage->ShowComprehensiveRanking(static_cast<const PageParams*>(pRecord));
+}
 
-void ShowInTemplatePage(CWnd*, const void*, int nTemplateId, BOOL) {
+void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL bFlag) {
   Trace("template page " + std::to_string(nTemplateId));
+  if (auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView); pPage && pRecord)
+    pPage->OpenParamsInTemplate(static_cast<const PageParams*>(pRecord), nTemplateId, bFlag);
 }
 
-void ShellOpenText(LPCSTR pszText) { Trace(std::string("shell ") + pszText); }
+void ShellOpenText(LPCSTR pszText) {
+  Trace(std::string("shell ") + pszText);
+  if (pszText && *pszText) ::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 std::function<CKPChildFrame*(CKPChildFrame*, StockRecord*)> g_fnOpenStockInPage;
 
@@ -108,9 +123,11 @@ CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }
 
 HMENU CreateWindowOperationsMenu() {
-  HMENU hMenu = ::CreatePopupMenu();
-  ::AppendMenu(hMenu, MF_STRING, 40508, "\xC9\xCF\xCF\xC2\xB2\xF0\xB7\xD6");  // 上下拆分
-  ::AppendMenu(hMenu, MF_STRING, 40509, "\xD7\xF3\xD3\xD2\xB2\xF0\xB7\xD6");  // 左右拆分
-  return hMenu;
+  // The unit menu's popup is taken out of a freshly loaded menu, so the caller's menu owns it.
+  CMenu menu;
+  if (!menu.LoadMenu(MENU_UNIT_OPERATIONS)) return nullptr;
+  HMENU hPopup = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+  if (!hPopup || !::RemoveMenu(menu.GetSafeHmenu(), 0, MF_BYPOSITION)) return nullptr;
+  return hPopup;
 }
 

@@ -465,7 +465,8 @@ BOOL CKPChildFrame::AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce) 
     if (!pBase || !pBase->TestStateFlags(2) || pBase->TestStateFlags(VIEW_STYLE_SPLIT_PANE)) return TRUE;
   }
   pMenu->AppendMenu(MF_SEPARATOR);
-  pMenu->AppendMenu(MF_POPUP, UINT_PTR(CreateWindowOperationsMenu()), "\xB4\xB0\xBF\xDA\xB2\xD9\xD7\xF7");  // 窗口操作
+  if (HMENU hUnit = CreateWindowOperationsMenu())
+    pMenu->AppendMenu(MF_POPUP, UINT_PTR(hUnit), "\xB4\xB0\xBF\xDA\xB2\xD9\xD7\xF7");  // 窗口操作
   if (HMENU hSplit = CreatePageSplitMenu())
     pMenu->AppendMenu(MF_POPUP, UINT_PTR(hSplit), "\xB2\xE5\xC8\xEB\xC4\xDA\xC8\xDD");  // 插入内容
   return TRUE;

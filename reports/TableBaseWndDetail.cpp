@@ -11,6 +11,7 @@
 #include "reports/GridSpread.h"
 #include "reports/GridTechDetail.h"
 #include "reports/GridTrendDetail.h"
+#include "views/SuperTitle.h"
 
 namespace {
 
@@ -239,6 +240,8 @@ LRESULT CTableBaseWndDetail::OnTabRightClick(WPARAM wParam, LPARAM lParam) {
 void CTableBaseWndDetail::SetDetailTitle(LPCSTR text, const StockKey& key) {
   m_strDetailTitle = text;
   m_TitleKey = key;
+  // The page's title bar names the security with the list.
+  CSuperTitle::SetViewTitle(GetParent(), text, &key);
   if (::IsWindow(m_hWnd)) Invalidate();
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/MenuBarCaption.h"
 #include "app/views/KPBaseView.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
@@ -141,6 +142,7 @@ int CSuperTitle::ToolBarOfPageMenu(int nPageMenuId) {
 int CSuperTitle::PlaceUnitStrip(CViewCutPage* pUnit, CWnd* pContent) {
   if (!IsLiveWindow(pUnit) || !IsLiveWindow(pContent)) return 0;
   auto* pStrip = dynamic_cast<CSuperTitle*>(pUnit->m_pTitleStrip);
+  if (pStrip && !pStrip->IsStripMode()) return 0;
   if (!pStrip) {
     pStrip = new CSuperTitle(pUnit, DLG_CAPTION_STRIP, SUPERTITLE_STRIP);
     if (!::IsWindow(pStrip->GetSafeHwnd())) {
@@ -162,6 +164,39 @@ int CSuperTitle::PlaceUnitStrip(CViewCutPage* pUnit, CWnd* pContent) {
   pStrip->ShowWindow(SW_SHOWNOACTIVATE);
   pStrip->LayoutStrip(nullptr, TRUE);
   return kStripHeight;
+}
+
+CSuperTitle* CSuperTitle::MakeTitleBar(CViewCutPage* pView, UINT nTemplate) {
+  if (!IsLiveWindow(pView)) return nullptr;
+  if (pView->m_pTitleStrip) {
+    auto* pBar = dynamic_cast<CSuperTitle*>(pView->m_pTitleStrip);
+    return pBar && !pBar->IsStripMode() ? pBar : nullptr;
+  }
+  auto* pBar = new CSuperTitle(pView, nTemplate, SUPERTITLE_TITLE_LEFT);
+  if (!IsLiveWindow(pBar)) {
+    delete pBar;
+    return nullptr;
+  }
+  pView->m_pTitleStrip = pBar;
+  // The table and the page keep clear of the bar.
+  pView->SetStateFlags(VIEW_STYLE_RESERVE_TOP, FALSE);
+  PlaceTitleBar(pView);
+  return pBar;
+}
+
+void CSuperTitle::PlaceTitleBar(CViewCutPage* pView) {
+  auto* pBar = pView ? dynamic_cast<CSuperTitle*>(pView->m_pTitleStrip) : nullptr;
+  if (!pBar || pBar->IsStripMode() || !IsLiveWindow(pBar)) return;
+  CRect rc;
+  pView->GetViewClientRect(&rc);
+  pBar->SetWindowPos(nullptr, rc.left, rc.top - VIEW_RESERVED_TOP, rc.Width(), VIEW_RESERVED_TOP,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CSuperTitle::SetViewTitle(CWnd* pView, LPCSTR pszText, const StockKey* pKey) {
+  auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView);
+  auto* pBar = pPage ? dynamic_cast<CSuperTitle*>(pPage->m_pTitleStrip) : nullptr;
+  if (pBar && !pBar->IsStripMode()) pBar->SetTitle(pszText, pKey);
 }
 
 CWnd* CSuperTitle::GetStripButton(UINT nId) const {
@@ -320,6 +355,8 @@ void CSuperTitle::ShowDlgItem(int nId, BOOL bShow) {
 void CSuperTitle::PaintStrip(CDC* pDC) {
   CRect rc;
   GetClientRect(&rc);
+  // The chart box look of the installation; its own gradient and boxes when that has no pictures.
+  if (DrawBoxTitleStrip(pDC, rc, m_wStyle, "", "")) return;
   const BOOL bCurrent = s_pCurrent == this;
   const COLORREF top = bCurrent ? RGB(0, 84, 227) : RGB(122, 150, 223);
   const COLORREF bottom = bCurrent ? RGB(61, 149, 255) : RGB(157, 185, 235);

@@ -82,6 +82,14 @@ class CSuperTitle : public CQevBaseDialog {
   // member: laid over the unit's top with the tool bar of the shown page. The number of
   // pixels it takes from the unit's content (0 for a pop-up strip).
   static int PlaceUnitStrip(CViewCutPage* pUnit, CWnd* pContent);
+  // The title bar of a table page (title-bar mode over the template), made once and kept in
+  // the view's title-strip member; the view keeps its top band for it. Null when the view has
+  // a strip of another kind or the bar cannot be made.
+  static CSuperTitle* MakeTitleBar(CViewCutPage* pView, UINT nTemplate);
+  // Lays a view's title bar over the band the view keeps at its top; nothing without one.
+  static void PlaceTitleBar(CViewCutPage* pView);
+  // The view's title bar takes the text with the security of the key; nothing without one.
+  static void SetViewTitle(CWnd* pView, LPCSTR pszText, const struct StockKey* pKey);
   // The tool-bar resource of a unit view's page-kind menu; -1 for none.
   static int ToolBarOfPageMenu(int nPageMenuId);
   // Where the menu of a strip button or tool-bar button opens (screen coordinates).

@@ -25,6 +25,7 @@
 #include "datastore/dialogs/DlgFinanceExRight.h"
 #include "views/CutPageBox.h"
 #include "views/STSplitterWnd.h"
+#include "views/SuperTitle.h"
 #include "reports/TableBaseWndDetail.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 
@@ -492,6 +493,7 @@ void CViewCutPage::OnSize(UINT nType, int cx, int cy) {
   CRect rc;
   GetClientRect(&rc);
   if (rc.IsRectEmpty()) return;
+  CSuperTitle::PlaceTitleBar(this);
   if (HasSplitter()) {
     m_pSplitter->MoveWindow(&rc);
     return;

@@ -20,6 +20,7 @@
 #include "reports/TableBaseWndDetail.h"
 #include "views/QevCoolTab.h"
 #include "views/STSplitterWnd.h"
+#include "views/SuperTitle.h"
 #include "views/ViewRight.h"
 #include "views/ViewSmall.h"
 
@@ -496,6 +497,12 @@ void CViewReport::OnUpdateRankingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetTab
 BEGIN_MESSAGE_MAP(CViewReportAnalysis, CViewCutPage)
   ON_MESSAGE(WM_USER + 10, OnTableMessage)
 END_MESSAGE_MAP()
+
+int CViewReportAnalysis::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CViewCutPage::OnCreate(lpCreateStruct) == -1) return -1;
+  CSuperTitle::MakeTitleBar(this, DLG_ANALYSIS_TITLE);
+  return 0;
+}
 
 void CViewReportAnalysis::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();

@@ -120,6 +120,8 @@ class CViewReportAnalysis : public CViewCutPage {
   // The base's initial update, then scroll sizes of 100 x 100.
   void OnInitialUpdate() override;
   void InitialUpdateObject() override { OnInitialUpdate(); }
+  // The title bar whose items the analysis grids fill (caption, range, period and status).
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
 
  protected:
   // WM_USER+10 goes to the hosted table window; 0 without one.

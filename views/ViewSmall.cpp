@@ -21,6 +21,7 @@
 #include "reports/TableBaseWnd.h"
 #include "reports/TableBaseWndDetail.h"
 #include "views/STSplitterWnd.h"
+#include "views/SuperTitle.h"
 #include "views/TabRight.h"
 
 IMPLEMENT_DYNCREATE(CFLHomeView, CViewCutPage)
@@ -255,10 +256,23 @@ void CViewDetail::OnInitialUpdate() {
   ShowDetailTable(&pp);
 }
 
+int CViewDetail::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CViewCutPage::OnCreate(lpCreateStruct) == -1) return -1;
+  CSuperTitle::MakeTitleBar(this, DLG_DETAIL_TITLE);
+  return 0;
+}
+
 void CViewDetail::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CViewDetail::UpdateTitleBar() {
+  CTableBaseWnd* pTable = GetTableWnd();
+  const PageParams* pp = pTable ? pTable->GetPageParams() : nullptr;
+  if (pp) CSuperTitle::SetViewTitle(this, pTable->GetTitle(), &pp->stock);
+}
 
 int CViewDetail::ShowDetailTable(const PageParams* pParams) {
   const int nShown = CViewCutPage::ShowDetailTable(pParams);
+  UpdateTitleBar();
   if (CTableBaseWnd* pTable = GetTableWnd()) {
     pTable->RequestData(-1, -1, 0, 0);
     if (CWnd* pGrid = pTable->GetTableGrid(); pGrid && GetFocus() == this) pGrid->SetFocus();
@@ -290,6 +304,7 @@ void CViewDetail::ShowStockInTable(const StockKey& key, BOOL bRepaint) {
   pTable->SetPageParams(&pp, 0, 1);
   pTable->RelayoutOnSize(nullptr);
   pTable->RequestData(-1, -1, 0, 0);
+  UpdateTitleBar();
   if (bRepaint) pTable->Repaint(-1, -1, 0, 0);
 }
 

@@ -58,6 +58,8 @@ class CViewDetail : public CViewCutPage, public CGridKeyTarget {
   // The detail table of the parameters (the ticks of the page's security when it has none),
   // then scroll sizes of 100 x 100.
   void OnInitialUpdate() override;
+  // The page's title bar over the table.
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void InitialUpdateObject() override { OnInitialUpdate(); }
   // The view draws nothing: its content is the table window.
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
@@ -79,4 +81,6 @@ class CViewDetail : public CViewCutPage, public CGridKeyTarget {
   DECLARE_MESSAGE_MAP()
   // The security of the table in the table's own parameters.
   void ShowStockInTable(const StockKey& key, BOOL bRepaint);
+  // The title bar names the table's security and its list.
+  void UpdateTitleBar();
 };

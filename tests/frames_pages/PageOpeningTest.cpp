@@ -2,12 +2,18 @@
 // the keyboard texts, which page shows a dropped item, period texts, save as, and the split
 // items of the page menu.
 #include "PagesFixture.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "views/ViewMenuPage.h"
+#include "reports/TableBaseWnd.h"
+#include "platform/sys/Shell.h"
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
@@ -283,6 +289,14 @@ TEST_F(PagesProgram, SplitMenuOnlyWhenSplittingIsPermitted) {
   menu.CreatePopupMenu();
   EXPECT_TRUE(frame.AppendPageSplitMenu(&menu, &view, FALSE));
   EXPECT_EQ(menu.GetMenuItemCount(), 3) << "a split page gets the items";
+  // The window operations are the unit menu's.
+  CMenu* pUnit = menu.GetSubMenu(1);
+  ASSERT_TRUE(pUnit);
+  EXPECT_EQ(29982u, pUnit->GetMenuItemID(0));
+  std::vector<UINT> ids;
+  for (int i = 0; i < int(pUnit->GetMenuItemCount()); ++i) ids.push_back(pUnit->GetMenuItemID(i));
+  for (UINT nId : {29987u, 40509u, 40510u, 40511u, 40512u, 40513u})
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), nId)) << nId;
   EXPECT_FALSE(frame.AppendPageSplitMenu(nullptr, &view, TRUE));
   ::WritePrivateProfileString(kSection, nullptr, nullptr, profile);
 }
@@ -296,6 +310,25 @@ TEST_F(PagesProgram, PageStylesBeyondTheListAreLogged) {
             std::string::npos);
 }
 
+// A link of the shell's kind opens with the desktop's opener.
+TEST_F(PagesProgram, AShellLinkOpensWithTheDesktop) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  std::vector<std::string> opened;
+  QSetShellRunner([&opened](const QShellRequest& r) {
+    opened.push_back(r.target);
+    return INT_PTR(42);
+  });
+  DragData data;
+  data.Reset();
+  data.command = 2;
+  data.SetText("http://example.com/a");
+  EXPECT_EQ(0, pFrame->SendMessage(g_nMsgCompileDragData, 4105, LPARAM(&data)));
+  QSetShellRunner(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"http://example.com/a"}, opened);
+}
+
 TEST_F(PagesProgram, TableKindsGoToTheirPage) {
   AddTemplate(26201);
   CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
@@ -306,7 +339,7 @@ TEST_F(PagesProgram, TableKindsGoToTheirPage) {
     std::vector<std::string> trace;
   } cases[] = {
       {130, "", {"template page 26201"}},
-      {272, "J", {"table page"}},
+      {272, "J", {"table page", "page info"}},  // the multi-chart page is looked for
       {272, "", {"template page 26201"}},
       {80, "", {}},
   };
@@ -317,5 +350,10 @@ TEST_F(PagesProgram, TableKindsGoToTheirPage) {
     data.page.SetName(c.mark);
     EXPECT_EQ(pFrame->SendMessage(g_nMsgCompileDragData, 4113, LPARAM(&data)), 0);
     EXPECT_EQ(PageTrace(), c.trace) << c.kind << c.mark;
+    if (c.kind != 130) continue;
+    // The report page shows the record in its table.
+    CViewCutPage* pPage = pFrame->GetCurrentCutPage();
+    ASSERT_TRUE(pPage && pPage->GetTableWnd());
+    EXPECT_EQ(130, pPage->GetTableWnd()->GetPageParams()->type);
   }
 }

@@ -2,6 +2,7 @@
 // the grid each kind hosts and an analysis grid that must not be closed.
 #include "DetailFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -163,6 +164,9 @@ TEST_F(DetailWindows, AnAnalysisGridThatWillNotCloseKeepsItsPlaceAndIsLogged) {
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/StandIns.h"
+#include "app/views/KPBaseView.h"
+#include "grid/KPGridCtrl.h"
+#include "views/SuperTitle.h"
 
 namespace {
 
@@ -173,6 +177,21 @@ class DetailPages : public DetailPage {
     DetailPage::SetUp();
     AddPageTemplate(TEMPLATE_DETAIL, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewDetail));
     AddPageTemplate(29001, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewReport));
+    AddPageTemplate(TEMPLATE_REPORT_ANALYSIS, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewReportAnalysis));
+  }
+  // The view's title bar and whether it lies right above the table, in screen pixels.
+  static CSuperTitle* TitleBarAboveTable(CViewCutPage* pView) {
+    auto* pBar = dynamic_cast<CSuperTitle*>(pView->m_pTitleStrip);
+    CTableBaseWnd* pTable = pView->GetTableWnd();
+    if (!pBar || !pTable || !pBar->IsWindowVisible() || pBar->IsStripMode()) return nullptr;
+    CRect rcBar, rcTable, rcView;
+    pBar->GetWindowRect(&rcBar);
+    pTable->GetWindowRect(&rcTable);
+    pView->GetClientRect(&rcView);
+    pView->ClientToScreen(&rcView);
+    const bool bPlaced = rcBar.top == rcView.top && rcBar.Height() == VIEW_RESERVED_TOP &&
+                         rcBar.Width() == rcView.Width() && rcTable.top == rcBar.bottom;
+    return bPlaced ? pBar : nullptr;
   }
   template <class View>
   View* OpenView(int nTemplate) {
@@ -220,6 +239,70 @@ TEST_F(DetailPages, F1AndF2OnAReportRowOpenTheDetailPageOfTheRowsSecurity) {
   // F1 on the detail page switches back to the ticks.
   pDetail->SendMessage(WM_KEYDOWN, VK_F1, 0);
   EXPECT_TRUE(dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid()));
+}
+
+TEST_F(DetailPages, TheTitleBarsSitAboveTheTablesAndTheDetailBarNamesTheSecurity) {
+  CViewReport* pReport = nullptr;
+  PageParams row;
+  CViewDetail* pDetail = F1OnAReportRow(pReport, row);
+  ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
+  CSuperTitle* pBar = TitleBarAboveTable(pDetail);
+  ASSERT_TRUE(pBar);
+  EXPECT_NE(-1, pBar->GetTitle().Find("[600001]-")) << LPCSTR(pBar->GetTitle());
+  // The bid/ask history titles its day.
+  GetMarketInfoOfType(0x1101)->m_dwDate = 20261211;
+  pDetail->SendMessage(WM_COMMAND, ID_BOOK_DETAIL_PAGE, 0);
+  PumpUntilIdle();
+  pDetail = dynamic_cast<CViewDetail*>(GetActiveChildFrame()->GetCurrentCutPage());
+  ASSERT_TRUE(pDetail);
+  pBar = TitleBarAboveTable(pDetail);
+  ASSERT_TRUE(pBar);
+  EXPECT_NE(-1, pBar->GetTitle().Find(G("买卖盘明细").c_str())) << LPCSTR(pBar->GetTitle());
+  EXPECT_NE(-1, pBar->GetTitle().Find("[600001]-"));
+
+  // The analysis page's bar carries the items its grids fill.
+  auto* pAnalysis = OpenView<CViewReportAnalysis>(TEMPLATE_REPORT_ANALYSIS);
+  ASSERT_TRUE(pAnalysis);
+  auto* pAnalysisBar = dynamic_cast<CSuperTitle*>(pAnalysis->m_pTitleStrip);
+  ASSERT_TRUE(pAnalysisBar);
+  for (int nItem : {10058, 10221, 10223, 10225}) EXPECT_TRUE(pAnalysisBar->GetDlgItem(nItem)) << nItem;
+  PageParams pp = row;
+  pp.type = 0x89;
+  pAnalysis->ShowAnalysisTable(&pp);
+  PumpUntilIdle();
+  ASSERT_TRUE(pAnalysis->GetTableWnd());
+  EXPECT_EQ(pAnalysisBar, TitleBarAboveTable(pAnalysis));
+}
+
+// The table menu of a user block's table offers removal, export and import in place of adding
+// to the watch list.
+TEST_F(DetailPages, AUserBlocksTableMenuEditsTheBlock) {
+  auto* pPage = OpenView<CViewCutPage>(TEMPLATE_REPORT);
+  ASSERT_TRUE(pPage);
+  // The ids of the table menu's top level for a table of the parameters.
+  auto shownFor = [pPage](const PageParams& pp) {
+    std::vector<UINT> shown;
+    if (pPage->ShowReportTable(&pp) != 1 || !pPage->GetTableWnd() ||
+        !dynamic_cast<CKPGridCtrl*>(pPage->GetTableWnd()->GetTableGrid()))
+      return shown;
+    CViewCutPage::PageMenuTracker() = [&shown](CViewCutPage*, CMenu* pMenu, CPoint) {
+      for (int i = 0; i < int(pMenu->GetMenuItemCount()); ++i) shown.push_back(pMenu->GetMenuItemID(i));
+      return 0u;
+    };
+    pPage->ShowTableContextMenu(0, 10, 10);
+    CViewCutPage::PageMenuTracker() = nullptr;
+    return shown;
+  };
+  auto has = [](const std::vector<UINT>& shown, UINT nId) { return std::find(shown.begin(), shown.end(), nId) != shown.end(); };
+  const std::vector<UINT> block = shownFor(Report(0x82, 0x300, 0, "Mine"));
+  ASSERT_FALSE(block.empty());
+  for (UINT nId : {30044u, 30064u, 30066u}) EXPECT_TRUE(has(block, nId)) << nId;
+  EXPECT_FALSE(has(block, 29997)) << "adding to the watch list";
+  // A market's table keeps the watch-list item and offers no block editing.
+  const std::vector<UINT> market = shownFor(Report(0x82, 0x100, 0x1101));
+  ASSERT_FALSE(market.empty());
+  EXPECT_TRUE(has(market, 29997));
+  EXPECT_FALSE(has(market, 30044));
 }
 
 TEST_F(DetailPages, TheBookCommandsOfThePageShowTheBidAskHistoryAndStepItsDays) {

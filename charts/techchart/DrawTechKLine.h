@@ -475,6 +475,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // A block came since the series were built: they are built again whatever the checks
   // above say.
   BOOL m_bSourceStale = TRUE;
+  // The first bars of the records that the series hold as they are now.
+  int m_nSourceUnchanged = 0;
 };
 
 // ---- The shared value helpers: the result's extra record released ----

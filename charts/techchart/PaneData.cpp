@@ -66,17 +66,20 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
   // The series are prepared whole and each converted when the formulas first read it: a
-  // pane reads a few of them. (Keeping the bars before a push would reallocate and copy
-  // each series, which costs more than converting it.)
+  // pane reads a few of them. After pushed blocks only the bars from the first changed one
+  // are converted again.
   if (m_bSourceStale || pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
+    if (!m_bSourceStale || m_nSourceUnchanged <= 0 ||
+        !m_pSource->PrepareSeriesFrom(pRecords, nCount, std::min(m_nSourceUnchanged, nCount), nUnit, nDecimals))
+      m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
   }
   m_bSourceStale = FALSE;
+  m_nSourceUnchanged = nCount;
   return m_pSource;
 }
 
@@ -95,8 +98,12 @@ void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOO
   if (block.count == 0) return;
   const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
   // The series are built again for every block, even for records at the old address with
-  // the same last bar (an adjustment of the older bars, a push of bars before the last).
+  // the same last bar (an adjustment of the older bars, a push of bars before the last):
+  // a pushed block keeps the bars before its first changed one, any other block none.
+  const int nUnchanged = bPushed ? std::clamp(block.firstChanged, 0, block.count) : 0;
+  m_nSourceUnchanged = m_bSourceStale ? std::min(m_nSourceUnchanged, nUnchanged) : nUnchanged;
   m_bSourceStale = TRUE;
+  if (m_pObject) m_pObject->SetUnchangedBars(nUnchanged);
   m_pRecords = block.records;
   if (m_nCursor >= block.count) m_nCursor = -1;
   const int nOldCount = m_nTotalPoints;

@@ -22,6 +22,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/evaluation/IncrementalLines.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
@@ -539,9 +540,11 @@ BOOL CTechAnalysisObj::ComputeIncrementally(std::unique_ptr<CIncrementalLines>& 
     FormulaLineData* pLine = GetLine(nOutput);
     const double* pValues = steps.Values(i);
     if (bWhole) {
-      // As the engine leaves a line it fills whole.
+      // As the engine leaves a line it fills whole: a series of the bars, every one
+      // written below.
       RenewLine(*pLine, pSource);
-      pLine->Resize(m_nBarCount, 0);
+      pLine->values = AllocSeriesForWriting(m_nBarCount);
+      pLine->count = pLine->capacity = pLine->values ? m_nBarCount : 0;
       pLine->valuesOnly = true;
     } else if (pLine->count != m_nBarCount) {
       pLine->Resize(m_nBarCount, pLine->count);
@@ -550,9 +553,14 @@ BOOL CTechAnalysisObj::ComputeIncrementally(std::unique_ptr<CIncrementalLines>& 
       // A buffer that is not the one written last holds none of the bars before.
       const int nFirst = pLine->values == m_IncrementalBuffers[(size_t)nOutput] ? nWrite : 0;
       if (nFirst == 0) m_nRangeStable = 0;
-      for (int k = nFirst; k < m_nBarCount; ++k) {
-        pLine->values[k].FreeExtra();
-        pLine->values[k].value = pValues[k];
+      SeriesValue* pOut = pLine->values;
+      if (pLine->valuesOnly) {
+        for (int k = nFirst; k < m_nBarCount; ++k) pOut[k].value = pValues[k];
+      } else {
+        for (int k = nFirst; k < m_nBarCount; ++k) {
+          pOut[k].FreeExtra();
+          pOut[k].value = pValues[k];
+        }
       }
     }
     m_IncrementalBuffers[(size_t)nOutput] = pLine->values;

@@ -349,6 +349,38 @@ bool CIncrementalLines::Run(CKPDataSource* source, int from) {
   return true;
 }
 
+// Every bar's extreme without a queue: the bars are cut into blocks of the window's
+// length, so that a window spans the tail of one block and the head of the next; a pass
+// backward over a block keeps the best of each tail, one forward the best of each head.
+// Missing values stand as the worst value.
+bool CIncrementalLines::ExtremesByBlocks(Step& s, const double* x, int n, int first) {
+  const int length = s.length;
+  const double worst = s.higher ? -HUGE_VAL : HUGE_VAL;
+  const bool higher = s.higher;
+  auto pick = [higher](double a, double b) { return (higher ? a > b : a < b) ? a : b; };
+  s.sums.resize(size_t(n));
+  double* tail = s.sums.data();
+  double* out = s.out.data();
+  for (int start = 0; start < n; start += length) {
+    const int stop = std::min(n, start + length);
+    double best = worst;
+    for (int j = stop; j-- > start;) {
+      const double v = x[j];
+      if (IsPresent(v) && AmbiguousExtreme(v)) return false;
+      tail[j] = best = pick(IsPresent(v) ? v : worst, best);
+    }
+    best = worst;
+    for (int i = start; i < stop; ++i) {
+      best = pick(IsPresent(x[i]) ? x[i] : worst, best);
+      const int begin = i - length + 1;
+      const double window = begin == start ? best : pick(tail[std::max(begin, 0)], best);
+      // The window lies wholly after the first present value and holds one.
+      out[i] = begin >= first && first < n && window != worst ? window : kM;
+    }
+  }
+  return true;
+}
+
 bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n) {
   s.out.resize(size_t(n));
   double* out = s.out.data();
@@ -442,23 +474,34 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
         return true;
       }
       const double w = s.weight, keep = 1 - w;
-      s.sums.resize(size_t(n));
       bool started = s.first < from;
-      double y = started ? s.sums[size_t(from) - 1] : 0.0;
-      if (!started) s.first = n;
-      for (int i = from; i < n; ++i) {
+      // The average a bar leaves is its value, or that of the last bar with a present x.
+      double y = 0.0;
+      if (started) {
+        int j = from - 1;
+        while (j > s.first && !IsPresent(x[j])) --j;
+        y = out[j];
+      } else {
+        s.first = n;
+      }
+      int i = from;
+      for (; i < n && !started; ++i) {
+        if (!IsPresent(x[i])) {
+          out[i] = kM;
+          continue;
+        }
+        started = true;
+        s.first = i;
+        out[i] = y = x[i];
+      }
+      for (; i < n; ++i) {
         const double value = x[i];
         if (!IsPresent(value)) {
           out[i] = kM;
-        } else if (!started) {
-          started = true;
-          s.first = i;
-          out[i] = y = value;
-        } else {
-          y = w * value + keep * y;
-          out[i] = y;
+          continue;
         }
-        s.sums[size_t(i)] = y;
+        y = w * value + keep * y;
+        out[i] = y;
       }
       return true;
     }
@@ -470,6 +513,7 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       int first = s.first < from ? s.first : from;
       while (first < n && !IsPresent(x[first])) ++first;
       s.first = first;
+      if (from == 0) return ExtremesByBlocks(s, x, n, first);
       const int start = std::max(first, from - length + 1);
       std::vector<int>& queue = s.counts;
       queue.clear();

@@ -54,6 +54,7 @@ class CIncrementalLines {
   int Call(CExprNode* node, CExpression* line, Operand& out);
   int AddStep(Step&& step);
   bool Compute(Step& step, CKPDataSource* source, int from, int n);
+  bool ExtremesByBlocks(Step& step, const double* x, int n, int first);
 
   CExpression* m_formula = nullptr;
   unsigned m_generation = 0;

@@ -94,6 +94,9 @@ double FoldNumbers(BYTE op, double x, double y) {
   return ApplyOperator(op, x, y);
 }
 
+// The last bars whose carried state a step keeps: runs start among them.
+constexpr int kStateBars = 256;
+
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A count or period as the functions read it: -1 when missing, at most 2^30.
@@ -127,8 +130,8 @@ struct CIncrementalLines::Step {
   // it (SUM over a window).
   std::vector<int> counts;
   // The first bar that matters from the start: the first present argument value
-  // (recursive averages, extremes, sums) or the first computed quotient (/); the bars
-  // when there is none.
+  // (recursive averages, extremes, sums) or the first computed quotient (/), the bars
+  // when there is none; for MA the first bar whose sums are kept.
   int first = 0;
 };
 
@@ -431,7 +434,9 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
     }
     case StepKind::Ma: {
       // The window's sum slides bar by bar from the first bar: the sum of a bar is that
-      // of the bar before with its new value in and its oldest out.
+      // of the bar before with its new value in and its oldest out. The sums are kept
+      // for the last bars only, where runs start; a run from further back starts this
+      // step from its first bar (its input before the run is as it was).
       const int length = s.length;
       if (length <= 0) {
         std::fill(out + from, out + n, kM);
@@ -439,9 +444,12 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       }
       s.sums.resize(size_t(n));
       s.counts.resize(size_t(n));
-      double sum = from > 0 ? s.sums[size_t(from) - 1] : 0.0;
-      int missing = from > 0 ? s.counts[size_t(from) - 1] : 0;
-      for (int i = from; i < n; ++i) {
+      const int start = from > 0 && from - 1 >= s.first ? from : 0;
+      const int keepFrom = std::max(0, n - kStateBars);
+      double sum = start > 0 ? s.sums[size_t(start) - 1] : 0.0;
+      int missing = start > 0 ? s.counts[size_t(start) - 1] : 0;
+      const double divisor = double(length);
+      for (int i = start; i < n; ++i) {
         const double value = x[i];
         if (i < length) {
           if (IsPresent(value)) sum += value; else ++missing;
@@ -455,16 +463,15 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
             if (gone) sum -= old; else --missing;
           }
         }
-        s.sums[size_t(i)] = sum;
-        s.counts[size_t(i)] = missing;
+        // A window is averaged once it is full and holds no missing value.
+        out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kM;
+        if (i >= keepFrom) {
+          s.sums[size_t(i)] = sum;
+          s.counts[size_t(i)] = missing;
+        }
       }
-      // The averages apart from the chain of sums, so that the divisions go several at a
-      // time: a window is averaged once it is full and holds no missing value.
-      const double divisor = double(length);
-      const double* sums = s.sums.data();
-      const int* counts = s.counts.data();
-      for (int i = std::max(from, length - 1); i < n; ++i) out[i] = counts[i] == 0 ? sums[i] / divisor : kM;
-      for (int i = from; i < std::min(length - 1, n); ++i) out[i] = kM;
+      // `first` holds the first bar whose sums are kept.
+      s.first = start == 0 || keepFrom > start ? keepFrom : s.first;
       return true;
     }
     case StepKind::Recursive: {

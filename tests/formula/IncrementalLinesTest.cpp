@@ -80,7 +80,7 @@ TEST_F(IncrementalLinesTest, RunsFromTheFirstChangedBarGiveTheEngineBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    MakeWave(60);
+    MakeWave(300);
     CExpression f;
     f.AddParam("N", new CNumericValue(7));
     ASSERT_EQ(0, Compile(f, c.text));
@@ -117,6 +117,9 @@ TEST_F(IncrementalLinesTest, RunsFromTheFirstChangedBarGiveTheEngineBits) {
     bars.push_back(bars.back());
     bars.back().m_lHigh = bars.back().m_lLow = 13000;
     push(n + 1, "a flat bar");
+    // A push far back: steps that keep their state for the last bars only start over.
+    bars[10].m_lClose += 200;
+    push(10, "an older bar pushed");
 
     // Older bars changed: the series are prepared whole and every bar is computed.
     for (int i = 0; i < 10; ++i) bars[size_t(i)].m_lClose += 500;

@@ -341,7 +341,17 @@ bool CIncrementalLines::Run(CKPDataSource* source, int from) {
   from = std::clamp(from, 0, std::min(m_bars, n));
   m_bars = 0;
   m_from = from;
-  for (Step& step : m_steps) {
+  for (size_t k = 0; k < m_steps.size(); ++k) {
+    Step& step = m_steps[k];
+    if (k + 1 < m_steps.size()) {
+      Step& next = m_steps[k + 1];
+      if (step.kind == StepKind::Recursive && next.kind == StepKind::Recursive && IsPresent(step.weight) &&
+          IsPresent(next.weight)) {
+        RecursivePair(step, next, from, n);
+        ++k;
+        continue;
+      }
+    }
     if (!Compute(step, source, from, n)) {
       m_source = nullptr;
       return false;
@@ -382,6 +392,56 @@ bool CIncrementalLines::ExtremesByBlocks(Step& s, const double* x, int n, int fi
     }
   }
   return true;
+}
+
+// A recursive average, y = w * x + (1 - w) * y', from the first present x on; a missing
+// x keeps y. The average a bar leaves is its value, or that of the last bar before it
+// with a present x, so that a run from a later bar needs nothing else kept.
+struct CIncrementalLines::RecursiveChain {
+  Step& s;
+  const double* x;
+  double* out;
+  double w, keep, y = 0.0;
+  bool started;
+  int n;
+
+  RecursiveChain(Step& step, const double* input, int from, int bars)
+      : s(step), x(input), out(step.out.data()), w(step.weight), keep(1 - step.weight), started(step.first < from),
+        n(bars) {
+    if (started) {
+      int j = from - 1;
+      while (j > s.first && !IsPresent(x[j])) --j;
+      y = out[j];
+    } else {
+      s.first = n;
+    }
+  }
+  __attribute__((always_inline)) void Take(int i) {
+    const double value = x[i];
+    if (!IsPresent(value)) {
+      out[i] = kM;
+    } else if (__builtin_expect(started, 1)) {
+      y = w * value + keep * y;
+      out[i] = y;
+    } else {
+      started = true;
+      s.first = i;
+      out[i] = y = value;
+    }
+  }
+};
+
+// Two recursive averages one after the other in one loop, so that their chains of
+// updates overlap; the second may average the first.
+void CIncrementalLines::RecursivePair(Step& a, Step& b, int from, int n) {
+  a.out.resize(size_t(n));
+  b.out.resize(size_t(n));
+  RecursiveChain first(a, m_steps[size_t(a.a.step)].out.data(), from, n);
+  RecursiveChain second(b, m_steps[size_t(b.a.step)].out.data(), from, n);
+  for (int i = from; i < n; ++i) {
+    first.Take(i);
+    second.Take(i);
+  }
 }
 
 bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n) {
@@ -475,41 +535,12 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       return true;
     }
     case StepKind::Recursive: {
-      // y = w * x + (1 - w) * y', from the first present x on; a missing x keeps y.
       if (!IsPresent(s.weight)) {
         std::fill(out + from, out + n, kM);
         return true;
       }
-      const double w = s.weight, keep = 1 - w;
-      bool started = s.first < from;
-      // The average a bar leaves is its value, or that of the last bar with a present x.
-      double y = 0.0;
-      if (started) {
-        int j = from - 1;
-        while (j > s.first && !IsPresent(x[j])) --j;
-        y = out[j];
-      } else {
-        s.first = n;
-      }
-      int i = from;
-      for (; i < n && !started; ++i) {
-        if (!IsPresent(x[i])) {
-          out[i] = kM;
-          continue;
-        }
-        started = true;
-        s.first = i;
-        out[i] = y = x[i];
-      }
-      for (; i < n; ++i) {
-        const double value = x[i];
-        if (!IsPresent(value)) {
-          out[i] = kM;
-          continue;
-        }
-        y = w * value + keep * y;
-        out[i] = y;
-      }
+      RecursiveChain chain(s, x, from, n);
+      for (int i = from; i < n; ++i) chain.Take(i);
       return true;
     }
     case StepKind::Extreme: {

@@ -478,7 +478,7 @@ template <class State, class Scan>
 void CDrawTechKLine::ScanRecords(KeptScan<State>& kept, int nFrom, int nEnd, State& state, Scan scan) {
   // Each scan is a fold over the records in order: taken on from where a kept part ended,
   // it gives what one scan over the window gives.
-  constexpr int kChangingBars = 16;
+  constexpr int kChangingBars = 4;
   const int nSplit = nEnd - kChangingBars;
   if (!m_pRecords || m_pPainter->HasRecordFilter() || nSplit <= nFrom) {
     kept.valid = -1;

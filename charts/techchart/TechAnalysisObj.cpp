@@ -651,7 +651,7 @@ void CTechAnalysisObj::ScanLineRange(int k, const FormulaLineData& line, int nFr
                                      double& dMin) {
   // The scan is a fold from its start values: taken on from where a kept part ended, it
   // gives what one scan over every bar gives.
-  constexpr int kChangingBars = 16;
+  constexpr int kChangingBars = 4;
   auto scan = [&](int a, int b, double& hi, double& lo) {
     SeriesValue result;
     CKPMinuteFigure::ScanMaxSeries(&result, line.values, a, b, hi, &lo);

@@ -497,4 +497,56 @@ TEST_F(ObjectFixture, PushedAndReplacedBarsComputeAsAFullComputation) {
   }
 }
 
+// A push scans again only the last bars of the window for the range and the window's
+// extremes; what it finds is what a scan of the whole window finds: after a new extreme
+// in the last bar, one in an older bar of the window, and a new bar.
+TEST_F(ObjectFixture, RangesAfterPushesAreThoseOfTheWholeWindow) {
+  Catalogue cat;
+  cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+  for (const char* name : {"KLINE", "KDJ"}) {
+    auto bars = Bars(120);
+    Pane pane(name);
+    Feed(pane, bars);
+    auto push = [&](int firstChanged, const char* step) {
+      PaneDataBlock block;
+      block.kind = PANE_BLOCK_PUSHED;
+      block.count = (int)bars.size();
+      block.firstChanged = firstChanged;
+      block.records = bars.data();
+      pane.SetData(block, nullptr, FALSE);
+      const int from = pane.GetFirstIndex(), to = (int)bars.size();
+      Pane whole(name);
+      std::vector<KLineRecord> copy = bars;
+      FigureDataRecord other;
+      panetest::FeedPane(whole, other, copy, nullptr);
+      CTechAnalysisObj* a = pane.GetTechObject();
+      CTechAnalysisObj* b = whole.GetTechObject();
+      a->CalcRange(&pane, from, to, 1);
+      b->CalcRange(&whole, from, to, 1);
+      EXPECT_EQ(b->GetHighest(), a->GetHighest()) << name << " " << step;
+      EXPECT_EQ(b->GetLowest(), a->GetLowest()) << name << " " << step;
+      for (int k = 0; k < a->GetLineCount(); ++k) {
+        EXPECT_EQ(b->GetLine(k)->high.value, a->GetLine(k)->high.value) << name << " " << step << " line " << k;
+        EXPECT_EQ(b->GetLine(k)->low.value, a->GetLine(k)->low.value) << name << " " << step << " line " << k;
+      }
+      if (a->GetHighestBar()) {
+        EXPECT_EQ(b->GetHighestBar()->index, a->GetHighestBar()->index) << name << " " << step;
+        EXPECT_EQ(b->GetLowestBar()->index, a->GetLowestBar()->index) << name << " " << step;
+        EXPECT_EQ(b->GetLowestBar()->value, a->GetLowestBar()->value) << name << " " << step;
+      }
+    };
+    const int n = (int)bars.size();
+    bars.back().m_lHigh += 90000, bars.back().m_lClose += 80000;
+    push(n - 1, "a high last bar");
+    bars.back().m_lHigh -= 90000, bars.back().m_lClose -= 80000;
+    push(n - 1, "the last bar back");
+    bars[(size_t)n - 12].m_lLow -= 9000, bars[(size_t)n - 12].m_lClose -= 8000;
+    push(n - 12, "a low older bar");
+    bars.push_back(bars.back());
+    bars.back().m_dwTime += 1;
+    bars.back().m_lHigh += 50000;
+    push(n, "a new bar");
+  }
+}
+
 }  // namespace objecttests

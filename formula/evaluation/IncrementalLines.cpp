@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr double kM = MissingValue;
-bool IsPresent(double v) { return v != kM; }
+constexpr double kKeptMissing = MissingValue;
+bool KeptPresent(double v) { return v != kKeptMissing; }
 
-enum class StepKind : unsigned char { Series, Binary, Elementwise, Ma, Recursive, Extreme, Ref, RunningSum, WindowSum };
+enum class KeptStepKind : unsigned char { Series, Binary, Elementwise, Ma, Recursive, Extreme, Ref, RunningSum, WindowSum };
 
-bool IsBinaryOperator(BYTE op) {
+bool IsKeptOperator(BYTE op) {
   switch (op) {
     case OpAdd: case OpSub: case OpMul: case OpDiv:
     case OpLess: case OpGreater: case OpEqual: case OpGreaterEqual: case OpLessEqual: case OpNotEqual:
@@ -33,7 +33,7 @@ bool IsBinaryOperator(BYTE op) {
 }
 
 // The operator's rule where both operands are present (and, for /, the divisor is not 0).
-inline double ApplyOperator(BYTE op, double x, double y) {
+inline double KeptOperator(BYTE op, double x, double y) {
   switch (op) {
     case OpAdd: return x + y;
     case OpSub: return x - y;
@@ -54,57 +54,57 @@ inline double ApplyOperator(BYTE op, double x, double y) {
 // operand without values is the number given for it. The rule is computed at every
 // position and kept where it applies, so that the loop has no branch.
 template <bool XSeries, bool YSeries, class Rule>
-void CombineRange(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
+void KeptCombineRange(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
   for (int i = from; i < n; ++i) {
     const double u = XSeries ? x[i] : ax, w = YSeries ? y[i] : by;
     const double r = rule(u, w);
-    out[i] = (u != kM) & (w != kM) ? r : kM;
+    out[i] = (u != kKeptMissing) & (w != kKeptMissing) ? r : kKeptMissing;
   }
 }
 
 template <class Rule>
-void Combine(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
+void KeptCombine(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
   if (x && y)
-    CombineRange<true, true>(out, x, ax, y, by, from, n, rule);
+    KeptCombineRange<true, true>(out, x, ax, y, by, from, n, rule);
   else if (x)
-    CombineRange<true, false>(out, x, ax, y, by, from, n, rule);
+    KeptCombineRange<true, false>(out, x, ax, y, by, from, n, rule);
   else
-    CombineRange<false, true>(out, x, ax, y, by, from, n, rule);
+    KeptCombineRange<false, true>(out, x, ax, y, by, from, n, rule);
 }
 
-void CombineByOperator(BYTE op, double* out, const double* x, double ax, const double* y, double by, int from, int n) {
+void KeptCombineByOperator(BYTE op, double* out, const double* x, double ax, const double* y, double by, int from, int n) {
   switch (op) {
-    case OpAdd: return Combine(out, x, ax, y, by, from, n, [](double u, double w) { return u + w; });
-    case OpSub: return Combine(out, x, ax, y, by, from, n, [](double u, double w) { return u - w; });
-    case OpMul: return Combine(out, x, ax, y, by, from, n, [](double u, double w) { return u * w; });
+    case OpAdd: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u + w; });
+    case OpSub: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u - w; });
+    case OpMul: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u * w; });
     // A divisor of 0 gives 0; it is replaced before dividing, so that nothing traps.
     case OpDiv:
-      return Combine(out, x, ax, y, by, from, n,
+      return KeptCombine(out, x, ax, y, by, from, n,
                      [](double u, double w) { return w != 0.0 ? u / (w != 0.0 ? w : 1.0) : 0.0; });
     default:
-      return Combine(out, x, ax, y, by, from, n, [op](double u, double w) { return ApplyOperator(op, u, w); });
+      return KeptCombine(out, x, ax, y, by, from, n, [op](double u, double w) { return KeptOperator(op, u, w); });
   }
 }
 
 // An operator over two numbers, as the engine answers it: 0 when either is missing, and
 // a quotient by 0 is 0.
-double FoldNumbers(BYTE op, double x, double y) {
-  if (x == kM || y == kM) return 0.0;
+double KeptFoldNumbers(BYTE op, double x, double y) {
+  if (x == kKeptMissing || y == kKeptMissing) return 0.0;
   if (op == OpDiv && y == 0.0) return 0.0;
-  return ApplyOperator(op, x, y);
+  return KeptOperator(op, x, y);
 }
 
 // The last bars whose carried state a step keeps: runs start among them.
-constexpr int kStateBars = 256;
+constexpr int kKeptStateBars = 256;
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool KeptSameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A count or period as the functions read it: -1 when missing, at most 2^30.
-int PeriodOf(double v) { return IsPresent(v) ? SaturatedInt(v, 1 << 30) : -1; }
+int KeptPeriodOf(double v) { return KeptPresent(v) ? SaturatedInt(v, 1 << 30) : -1; }
 
 // A value whose comparisons with its equals could pick either of two bit patterns, or
 // that has no order: a window's extreme over it is left to the engine.
-bool AmbiguousExtreme(double v) { return (v == 0.0 && std::signbit(v)) || !std::isfinite(v); }
+bool AmbiguousKeptExtreme(double v) { return (v == 0.0 && std::signbit(v)) || !std::isfinite(v); }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ struct CIncrementalLines::Operand {
 };
 
 struct CIncrementalLines::Step {
-  StepKind kind = StepKind::Series;
+  KeptStepKind kind = KeptStepKind::Series;
   int seriesType = 0;
   BYTE op = 0;
   Operand a, b;
@@ -155,8 +155,8 @@ int CIncrementalLines::AddStep(Step&& step) {
   for (size_t k = 0; k < m_steps.size(); ++k) {
     const Step& t = m_steps[k];
     if (t.kind == step.kind && t.seriesType == step.seriesType && t.op == step.op && t.a.step == step.a.step &&
-        t.b.step == step.b.step && SameBits(t.a.number, step.a.number) && SameBits(t.b.number, step.b.number) &&
-        t.length == step.length && SameBits(t.weight, step.weight) && t.higher == step.higher)
+        t.b.step == step.b.step && KeptSameBits(t.a.number, step.a.number) && KeptSameBits(t.b.number, step.b.number) &&
+        t.length == step.length && KeptSameBits(t.weight, step.weight) && t.higher == step.higher)
       return int(k);
   }
   m_steps.push_back(std::move(step));
@@ -200,15 +200,15 @@ int CIncrementalLines::Node(CExprNode* node, CExpression* line, Operand& out) {
     }
     return 0;
   }
-  if (IsBinaryOperator(node->op)) {
+  if (IsKeptOperator(node->op)) {
     Operand a, b;
     if (!Node(node->left, line, a) || !Node(node->right, line, b)) return 0;
     if (!a.IsSeries() && !b.IsSeries()) {
-      out.number = FoldNumbers(node->op, a.number, b.number);
+      out.number = KeptFoldNumbers(node->op, a.number, b.number);
       return out.number != SeriesResultMarker;
     }
     Step step;
-    step.kind = StepKind::Binary;
+    step.kind = KeptStepKind::Binary;
     step.op = node->op;
     step.a = a;
     step.b = b;
@@ -229,7 +229,7 @@ int CIncrementalLines::Call(CExprNode* node, CExpression* line, Operand& out) {
     // Element by element, missing where an argument is; over a series only (a call of
     // numbers alone computes every bar of the security).
     Step step;
-    step.kind = StepKind::Elementwise;
+    step.kind = KeptStepKind::Elementwise;
     step.op = BYTE(name[1]);  // 'A' MAX, 'I' MIN, 'B' ABS
     if (!Node(static_cast<CExprNode*>(args.GetAt(0)), line, step.a)) return 0;
     if (count == 2 && !Node(static_cast<CExprNode*>(args.GetAt(1)), line, step.b)) return 0;
@@ -254,29 +254,29 @@ int CIncrementalLines::Call(CExprNode* node, CExpression* line, Operand& out) {
   Step step;
   step.a = x;
   if (is("MA") && count == 2) {
-    step.kind = StepKind::Ma;
-    step.length = PeriodOf(numbers[0]);
+    step.kind = KeptStepKind::Ma;
+    step.length = KeptPeriodOf(numbers[0]);
   } else if ((is("EMA") || is("EXPMA")) && count == 2) {
-    step.kind = StepKind::Recursive;
-    step.weight = IsPresent(numbers[0]) && numbers[0] > -1 ? 2.0 / (numbers[0] + 1.0) : kM;
+    step.kind = KeptStepKind::Recursive;
+    step.weight = KeptPresent(numbers[0]) && numbers[0] > -1 ? 2.0 / (numbers[0] + 1.0) : kKeptMissing;
   } else if (is("SMA") && count == 3) {
-    step.kind = StepKind::Recursive;
-    step.weight = IsPresent(numbers[0]) && IsPresent(numbers[1]) && numbers[0] != 0 ? numbers[1] / numbers[0] : kM;
+    step.kind = KeptStepKind::Recursive;
+    step.weight = KeptPresent(numbers[0]) && KeptPresent(numbers[1]) && numbers[0] != 0 ? numbers[1] / numbers[0] : kKeptMissing;
   } else if (is("DMA") && count == 2) {
-    step.kind = StepKind::Recursive;
-    step.weight = IsPresent(numbers[0]) && numbers[0] >= 0 && numbers[0] <= 1 ? numbers[0] : kM;
+    step.kind = KeptStepKind::Recursive;
+    step.weight = KeptPresent(numbers[0]) && numbers[0] >= 0 && numbers[0] <= 1 ? numbers[0] : kKeptMissing;
   } else if ((is("HHV") || is("LLV")) && count == 2) {
-    step.kind = StepKind::Extreme;
+    step.kind = KeptStepKind::Extreme;
     step.higher = is("HHV");
-    step.length = PeriodOf(numbers[0]);
+    step.length = KeptPeriodOf(numbers[0]);
     // HHV(X, 0), every bar so far, is left to the engine.
     if (step.length < 1) return 0;
   } else if (is("REF") && count == 2) {
-    step.kind = StepKind::Ref;
-    step.length = PeriodOf(numbers[0]);
+    step.kind = KeptStepKind::Ref;
+    step.length = KeptPeriodOf(numbers[0]);
   } else if (is("SUM") && count == 2) {
-    step.length = PeriodOf(numbers[0]);
-    step.kind = step.length == 0 ? StepKind::RunningSum : StepKind::WindowSum;
+    step.length = KeptPeriodOf(numbers[0]);
+    step.kind = step.length == 0 ? KeptStepKind::RunningSum : KeptStepKind::WindowSum;
   } else {
     return 0;
   }
@@ -345,8 +345,8 @@ bool CIncrementalLines::Run(CKPDataSource* source, int from) {
     Step& step = m_steps[k];
     if (k + 1 < m_steps.size()) {
       Step& next = m_steps[k + 1];
-      if (step.kind == StepKind::Recursive && next.kind == StepKind::Recursive && IsPresent(step.weight) &&
-          IsPresent(next.weight)) {
+      if (step.kind == KeptStepKind::Recursive && next.kind == KeptStepKind::Recursive && KeptPresent(step.weight) &&
+          KeptPresent(next.weight)) {
         RecursivePair(step, next, from, n);
         ++k;
         continue;
@@ -379,16 +379,16 @@ bool CIncrementalLines::ExtremesByBlocks(Step& s, const double* x, int n, int fi
     double best = worst;
     for (int j = stop; j-- > start;) {
       const double v = x[j];
-      if (IsPresent(v) && AmbiguousExtreme(v)) return false;
-      tail[j] = best = pick(IsPresent(v) ? v : worst, best);
+      if (KeptPresent(v) && AmbiguousKeptExtreme(v)) return false;
+      tail[j] = best = pick(KeptPresent(v) ? v : worst, best);
     }
     best = worst;
     for (int i = start; i < stop; ++i) {
-      best = pick(IsPresent(x[i]) ? x[i] : worst, best);
+      best = pick(KeptPresent(x[i]) ? x[i] : worst, best);
       const int begin = i - length + 1;
       const double window = begin == start ? best : pick(tail[std::max(begin, 0)], best);
       // The window lies wholly after the first present value and holds one.
-      out[i] = begin >= first && first < n && window != worst ? window : kM;
+      out[i] = begin >= first && first < n && window != worst ? window : kKeptMissing;
     }
   }
   return true;
@@ -410,7 +410,7 @@ struct CIncrementalLines::RecursiveChain {
         n(bars) {
     if (started) {
       int j = from - 1;
-      while (j > s.first && !IsPresent(x[j])) --j;
+      while (j > s.first && !KeptPresent(x[j])) --j;
       y = out[j];
     } else {
       s.first = n;
@@ -418,8 +418,8 @@ struct CIncrementalLines::RecursiveChain {
   }
   __attribute__((always_inline)) void Take(int i) {
     const double value = x[i];
-    if (!IsPresent(value)) {
-      out[i] = kM;
+    if (!KeptPresent(value)) {
+      out[i] = kKeptMissing;
     } else if (__builtin_expect(started, 1)) {
       y = w * value + keep * y;
       out[i] = y;
@@ -449,19 +449,19 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
   double* out = s.out.data();
   const double* x = s.a.IsSeries() ? m_steps[size_t(s.a.step)].out.data() : nullptr;
   switch (s.kind) {
-    case StepKind::Series: {
+    case KeptStepKind::Series: {
       // Read as the engine reads it: the source's series, of every bar.
       const SeriesValue* v = source->GetSeries(s.seriesType);
       if (!v || source->GetSeriesCount(s.seriesType) != n) return false;
       for (int i = from; i < n; ++i) out[i] = v[i].value;
       return true;
     }
-    case StepKind::Binary: {
+    case KeptStepKind::Binary: {
       const double* y = s.b.IsSeries() ? m_steps[size_t(s.b.step)].out.data() : nullptr;
       const double ax = s.a.number, by = s.b.number;
       // A missing number leaves nothing to compute, as does a divisor of the number 0.
-      if ((!x && ax == kM) || (!y && by == kM) || (s.op == OpDiv && !y && by == 0.0)) {
-        std::fill(out + from, out + n, kM);
+      if ((!x && ax == kKeptMissing) || (!y && by == kKeptMissing) || (s.op == OpDiv && !y && by == 0.0)) {
+        std::fill(out + from, out + n, kKeptMissing);
         return true;
       }
       // Positions before the first computed one are missing; after it a quotient by 0
@@ -470,52 +470,52 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       if (s.op == OpDiv && s.first >= from) {
         for (; first < n; ++first) {
           const double u = x ? x[first] : ax, w = y ? y[first] : by;
-          if (IsPresent(u) && IsPresent(w) && w != 0.0) break;
-          out[first] = kM;
+          if (KeptPresent(u) && KeptPresent(w) && w != 0.0) break;
+          out[first] = kKeptMissing;
         }
         s.first = first;
       }
-      CombineByOperator(s.op, out, x, ax, y, by, first, n);
+      KeptCombineByOperator(s.op, out, x, ax, y, by, first, n);
       return true;
     }
-    case StepKind::Elementwise: {
+    case KeptStepKind::Elementwise: {
       const double* y = s.b.IsSeries() ? m_steps[size_t(s.b.step)].out.data() : nullptr;
       const double ax = s.a.number, by = s.b.number;
       const bool unary = s.op == 'B';
       for (int i = from; i < n; ++i) {
         const double u = x ? x[i] : ax, w = y ? y[i] : by;
-        if (!IsPresent(u) || (!unary && !IsPresent(w))) {
-          out[i] = kM;
+        if (!KeptPresent(u) || (!unary && !KeptPresent(w))) {
+          out[i] = kKeptMissing;
           continue;
         }
         out[i] = unary ? std::fabs(u) : s.op == 'A' ? std::max(u, w) : std::min(u, w);
       }
       return true;
     }
-    case StepKind::Ma: {
+    case KeptStepKind::Ma: {
       // The window's sum slides bar by bar from the first bar: the sum of a bar is that
       // of the bar before with its new value in and its oldest out. The sums are kept
       // for the last bars only, where runs start; a run from further back starts this
       // step from its first bar (its input before the run is as it was).
       const int length = s.length;
       if (length <= 0) {
-        std::fill(out + from, out + n, kM);
+        std::fill(out + from, out + n, kKeptMissing);
         return true;
       }
       s.sums.resize(size_t(n));
       s.counts.resize(size_t(n));
       const int start = from > 0 && from - 1 >= s.first ? from : 0;
-      const int keepFrom = std::max(0, n - kStateBars);
+      const int keepFrom = std::max(0, n - kKeptStateBars);
       double sum = start > 0 ? s.sums[size_t(start) - 1] : 0.0;
       int missing = start > 0 ? s.counts[size_t(start) - 1] : 0;
       const double divisor = double(length);
       for (int i = start; i < n; ++i) {
         const double value = x[i];
         if (i < length) {
-          if (IsPresent(value)) sum += value; else ++missing;
+          if (KeptPresent(value)) sum += value; else ++missing;
         } else {
           const double old = x[i - length];
-          const bool in = IsPresent(value), gone = IsPresent(old);
+          const bool in = KeptPresent(value), gone = KeptPresent(old);
           if (in & gone) {
             sum += value - old;
           } else {
@@ -524,7 +524,7 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
           }
         }
         // A window is averaged once it is full and holds no missing value.
-        out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kM;
+        out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kKeptMissing;
         if (i >= keepFrom) {
           s.sums[size_t(i)] = sum;
           s.counts[size_t(i)] = missing;
@@ -534,22 +534,22 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       s.first = start == 0 || keepFrom > start ? keepFrom : s.first;
       return true;
     }
-    case StepKind::Recursive: {
-      if (!IsPresent(s.weight)) {
-        std::fill(out + from, out + n, kM);
+    case KeptStepKind::Recursive: {
+      if (!KeptPresent(s.weight)) {
+        std::fill(out + from, out + n, kKeptMissing);
         return true;
       }
       RecursiveChain chain(s, x, from, n);
       for (int i = from; i < n; ++i) chain.Take(i);
       return true;
     }
-    case StepKind::Extreme: {
+    case KeptStepKind::Extreme: {
       // The best present value of the last `length` bars; the window must lie wholly
       // after the first present value. Kept as a queue of the values that no later one
       // equals or beats.
       const int length = s.length;
       int first = s.first < from ? s.first : from;
-      while (first < n && !IsPresent(x[first])) ++first;
+      while (first < n && !KeptPresent(x[first])) ++first;
       s.first = first;
       if (from == 0) return ExtremesByBlocks(s, x, n, first);
       const int start = std::max(first, from - length + 1);
@@ -558,8 +558,8 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       size_t head = 0;
       for (int i = start; i < n; ++i) {
         const double value = x[i];
-        if (IsPresent(value)) {
-          if (AmbiguousExtreme(value)) return false;
+        if (KeptPresent(value)) {
+          if (AmbiguousKeptExtreme(value)) return false;
           while (queue.size() > head &&
                  !(s.higher ? x[queue.back()] > value : x[queue.back()] < value))
             queue.pop_back();
@@ -568,36 +568,36 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
         if (i < from) continue;
         const int begin = i - length + 1;
         while (head < queue.size() && queue[head] < begin) ++head;
-        out[i] = begin < first || head == queue.size() ? kM : x[queue[head]];
+        out[i] = begin < first || head == queue.size() ? kKeptMissing : x[queue[head]];
       }
-      for (int i = from; i < std::min(start, n); ++i) out[i] = kM;
+      for (int i = from; i < std::min(start, n); ++i) out[i] = kKeptMissing;
       return true;
     }
-    case StepKind::Ref: {
+    case KeptStepKind::Ref: {
       const int shift = s.length;
-      for (int i = from; i < n; ++i) out[i] = shift >= 0 && i >= shift ? x[i - shift] : kM;
+      for (int i = from; i < n; ++i) out[i] = shift >= 0 && i >= shift ? x[i - shift] : kKeptMissing;
       return true;
     }
-    case StepKind::RunningSum: {
+    case KeptStepKind::RunningSum: {
       // Missing before the first present value, then the sum so far (a missing value
       // adds nothing).
       s.sums.resize(size_t(n));
       int first = s.first < from ? s.first : from;
-      while (first < n && !IsPresent(x[first])) ++first;
+      while (first < n && !KeptPresent(x[first])) ++first;
       s.first = first;
       double sum = from > first ? s.sums[size_t(from) - 1] : 0.0;
       for (int i = from; i < n; ++i) {
         if (i < first) {
-          out[i] = kM;
+          out[i] = kKeptMissing;
           continue;
         }
-        sum += IsPresent(x[i]) ? x[i] : 0.0;
+        sum += KeptPresent(x[i]) ? x[i] : 0.0;
         out[i] = sum;
         s.sums[size_t(i)] = sum;
       }
       return true;
     }
-    case StepKind::WindowSum: {
+    case KeptStepKind::WindowSum: {
       // Differences of the sums of the present values from bar 0: bar j + 1 of sums and
       // counts holds those before bar j.
       const int length = s.length;
@@ -608,15 +608,15 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
         s.counts[0] = 0;
       }
       for (int j = from; j < n; ++j) {
-        const bool ok = IsPresent(x[j]);
+        const bool ok = KeptPresent(x[j]);
         s.counts[size_t(j) + 1] = s.counts[size_t(j)] + ok;
         s.sums[size_t(j) + 1] = ok ? s.sums[size_t(j)] + x[j] : s.sums[size_t(j)];
       }
       int first = s.first < from ? s.first : from;
-      while (first < n && !IsPresent(x[first])) ++first;
+      while (first < n && !KeptPresent(x[first])) ++first;
       s.first = first;
       for (int i = from; i < n; ++i) {
-        out[i] = kM;
+        out[i] = kKeptMissing;
         if (length < 0 || i < first) continue;
         const int begin = length == 0 ? first : i - length + 1;
         if (begin < first) continue;

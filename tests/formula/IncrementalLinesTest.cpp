@@ -3,6 +3,7 @@
 // over series converted again only from that bar.
 #include "EngineFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -24,8 +25,9 @@ class IncrementalLinesTest : public EngineTest {
     std::vector<double> closes;
     for (int i = 0; i < count; ++i) closes.push_back(std::round((12 + 3 * std::sin(i * 0.7) + (i % 5) * 0.3) * 1000) / 1000);
     bars = MakeBars(closes);
-    for (int i : {0, 1, 17, 30}) bars[size_t(i)].m_lClose = kMissingField;
-    for (int i = 40; i < 52; ++i) bars[size_t(i)].m_lHigh = bars[size_t(i)].m_lLow = 13000;
+    for (int i : {0, 1, 17, 30})
+      if (i < count) bars[size_t(i)].m_lClose = kMissingField;
+    for (int i = 40; i < std::min(52, count); ++i) bars[size_t(i)].m_lHigh = bars[size_t(i)].m_lLow = 13000;
   }
 
   // Every entry of the formula's table as the engine computes it over fresh series.

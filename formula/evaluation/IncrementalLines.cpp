@@ -351,6 +351,11 @@ bool CIncrementalLines::Run(CKPDataSource* source, int from) {
         ++k;
         continue;
       }
+      if (step.kind == KeptStepKind::Ma && next.kind == KeptStepKind::Ma && step.length > 0 && next.length > 0) {
+        MovingSumPair(step, next, from, n);
+        ++k;
+        continue;
+      }
     }
     if (!Compute(step, source, from, n)) {
       m_source = nullptr;
@@ -431,6 +436,74 @@ struct CIncrementalLines::RecursiveChain {
   }
 };
 
+// A moving average: the window's sum slides bar by bar from the first bar, the sum of a
+// bar being that of the bar before with its new value in and its oldest out. The sums
+// are kept for the last bars only, where runs start; a run from further back starts the
+// step from its first bar (its input before the run is as it was).
+struct CIncrementalLines::MovingSum {
+  Step& s;
+  const double* x;
+  double* out;
+  int length, start, keepFrom, missing;
+  double sum, divisor;
+
+  MovingSum(Step& step, const double* input, int from, int n)
+      : s(step), x(input), out(step.out.data()), length(step.length),
+        start(from > 0 && from - 1 >= step.first ? from : 0), keepFrom(std::max(0, n - kKeptStateBars)) {
+    s.sums.resize(size_t(n));
+    s.counts.resize(size_t(n));
+    sum = start > 0 ? s.sums[size_t(start) - 1] : 0.0;
+    missing = start > 0 ? s.counts[size_t(start) - 1] : 0;
+    divisor = double(length);
+  }
+  __attribute__((always_inline)) void Take(int i) {
+    const double value = x[i];
+    if (i < length) {
+      if (KeptPresent(value)) sum += value; else ++missing;
+    } else {
+      const double old = x[i - length];
+      const bool in = KeptPresent(value), gone = KeptPresent(old);
+      if (in & gone) {
+        sum += value - old;
+      } else {
+        if (in) sum += value; else ++missing;
+        if (gone) sum -= old; else --missing;
+      }
+    }
+    // A window is averaged once it is full and holds no missing value.
+    out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kKeptMissing;
+    if (i >= keepFrom) {
+      s.sums[size_t(i)] = sum;
+      s.counts[size_t(i)] = missing;
+    }
+  }
+  // `first` holds the first bar whose sums are kept.
+  void End() { s.first = start == 0 || keepFrom > start ? keepFrom : s.first; }
+};
+
+// Two moving averages one after the other in one loop, when they start at the same bar.
+bool CIncrementalLines::MovingSumPair(Step& a, Step& b, int from, int n) {
+  a.out.resize(size_t(n));
+  b.out.resize(size_t(n));
+  MovingSum first(a, m_steps[size_t(a.a.step)].out.data(), from, n);
+  MovingSum second(b, m_steps[size_t(b.a.step)].out.data(), from, n);
+  if (first.start != second.start) {
+    // Each from its own bar: the first's values are ready for the second.
+    for (int i = first.start; i < n; ++i) first.Take(i);
+    first.End();
+    for (int i = second.start; i < n; ++i) second.Take(i);
+    second.End();
+    return true;
+  }
+  for (int i = first.start; i < n; ++i) {
+    first.Take(i);
+    second.Take(i);
+  }
+  first.End();
+  second.End();
+  return true;
+}
+
 // Two recursive averages one after the other in one loop, so that their chains of
 // updates overlap; the second may average the first.
 void CIncrementalLines::RecursivePair(Step& a, Step& b, int from, int n) {
@@ -493,45 +566,13 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
       return true;
     }
     case KeptStepKind::Ma: {
-      // The window's sum slides bar by bar from the first bar: the sum of a bar is that
-      // of the bar before with its new value in and its oldest out. The sums are kept
-      // for the last bars only, where runs start; a run from further back starts this
-      // step from its first bar (its input before the run is as it was).
-      const int length = s.length;
-      if (length <= 0) {
+      if (s.length <= 0) {
         std::fill(out + from, out + n, kKeptMissing);
         return true;
       }
-      s.sums.resize(size_t(n));
-      s.counts.resize(size_t(n));
-      const int start = from > 0 && from - 1 >= s.first ? from : 0;
-      const int keepFrom = std::max(0, n - kKeptStateBars);
-      double sum = start > 0 ? s.sums[size_t(start) - 1] : 0.0;
-      int missing = start > 0 ? s.counts[size_t(start) - 1] : 0;
-      const double divisor = double(length);
-      for (int i = start; i < n; ++i) {
-        const double value = x[i];
-        if (i < length) {
-          if (KeptPresent(value)) sum += value; else ++missing;
-        } else {
-          const double old = x[i - length];
-          const bool in = KeptPresent(value), gone = KeptPresent(old);
-          if (in & gone) {
-            sum += value - old;
-          } else {
-            if (in) sum += value; else ++missing;
-            if (gone) sum -= old; else --missing;
-          }
-        }
-        // A window is averaged once it is full and holds no missing value.
-        out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kKeptMissing;
-        if (i >= keepFrom) {
-          s.sums[size_t(i)] = sum;
-          s.counts[size_t(i)] = missing;
-        }
-      }
-      // `first` holds the first bar whose sums are kept.
-      s.first = start == 0 || keepFrom > start ? keepFrom : s.first;
+      MovingSum sum(s, x, from, n);
+      for (int i = sum.start; i < n; ++i) sum.Take(i);
+      sum.End();
       return true;
     }
     case KeptStepKind::Recursive: {

@@ -51,12 +51,14 @@ class CIncrementalLines {
   struct Step;
   struct Operand;
   struct RecursiveChain;
+  struct MovingSum;
   int Node(CExprNode* node, CExpression* line, Operand& out);
   int Call(CExprNode* node, CExpression* line, Operand& out);
   int AddStep(Step&& step);
   bool Compute(Step& step, CKPDataSource* source, int from, int n);
   bool ExtremesByBlocks(Step& step, const double* x, int n, int first);
   void RecursivePair(Step& a, Step& b, int from, int n);
+  bool MovingSumPair(Step& a, Step& b, int from, int n);
 
   CExpression* m_formula = nullptr;
   unsigned m_generation = 0;

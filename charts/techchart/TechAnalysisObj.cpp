@@ -161,6 +161,11 @@ FormulaLineData* CTechAnalysisObj::GetLine(int i) const {
 }
 
 void CTechAnalysisObj::ResizeLines(int n) {
+  // Lines made later are none of those the steps or the range scans wrote.
+  if (m_Lines.GetSize() > std::max(n, 0)) {
+    m_IncrementalBuffers.clear();
+    m_RangeFolds.clear();
+  }
   for (INT_PTR i = m_Lines.GetSize() - 1; i >= std::max(n, 0); --i) {
     delete static_cast<FormulaLineData*>(m_Lines[i]);
     m_Lines.RemoveAt(i);
@@ -373,6 +378,8 @@ void CTechAnalysisObj::SetBarCount(int nCount) {
       // A line growing past its room is reallocated: the bars it had keep their values,
       // as a push computes only the new ones.
       const int nKept = pLine->values && nCount > pLine->capacity ? std::min(pLine->count, m_nBarCount) : 0;
+      // A line without values gets a buffer the steps never wrote, whatever its address.
+      if (!pLine->values && (size_t)i < m_IncrementalBuffers.size()) m_IncrementalBuffers[(size_t)i] = nullptr;
       std::vector<double> kept((size_t)nKept);
       for (int k = 0; k < nKept; ++k) kept[(size_t)k] = pLine->values[k].value;
       pLine->Resize(nCount, m_nBarCount);

@@ -112,6 +112,7 @@ void CDrawTechKLine::ApplyMargins(const int* pMargins) {
 
 void CDrawTechKLine::Init(LPCSTR pszName, int nLevel, CDrawTechKLine* pSource, const void* pExpression) {
   m_pRecords = nullptr;
+  ForgetRecordScans(-1);
   m_nTotalPoints = 0;
   m_dTop = -2147483648.0;
   m_dBottom = 2147483647.0;

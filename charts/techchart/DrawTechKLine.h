@@ -9,6 +9,8 @@
 // window, value range, recomputation and the shared value and date helpers).
 #pragma once
 
+#include <utility>
+
 #include <vector>
 
 #include "chartlib/panes/KPMinuteFigure.h"
@@ -475,6 +477,21 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // A block came since the series were built: they are built again whatever the checks
   // above say.
   BOOL m_bSourceStale = TRUE;
+  // The first bars of the records that the series hold as they are now.
+  int m_nSourceUnchanged = 0;
+  // The window scans of the records, kept up to a little before the window's end so that
+  // after a push only the last records are scanned: valid while the records before
+  // `valid` are unchanged (lowered by every block, -1 when nothing is kept).
+  template <class State>
+  struct KeptScan {
+    int from = -1, to = -1, valid = -1;
+    State state{};
+  };
+  template <class State, class Scan>
+  void ScanRecords(KeptScan<State>& kept, int nFrom, int nEnd, State& state, Scan scan);
+  void ForgetRecordScans(int nUnchanged);
+  KeptScan<std::pair<double, double>> m_ExtremesScan;
+  KeptScan<PaneWindowStats> m_StatsScan;
 };
 
 // ---- The shared value helpers: the result's extra record released ----

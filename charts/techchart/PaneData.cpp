@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -66,17 +67,20 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
   // The series are prepared whole and each converted when the formulas first read it: a
-  // pane reads a few of them. (Keeping the bars before a push would reallocate and copy
-  // each series, which costs more than converting it.)
+  // pane reads a few of them. After pushed blocks only the bars from the first changed one
+  // are converted again.
   if (m_bSourceStale || pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
     int nUnit = 1000, nDecimals = 2;
     GetPriceFormat(&nUnit, &nDecimals);
-    m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
+    if (!m_bSourceStale || m_nSourceUnchanged <= 0 ||
+        !m_pSource->PrepareSeriesFrom(pRecords, nCount, std::min(m_nSourceUnchanged, nCount), nUnit, nDecimals))
+      m_pSource->PrepareSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
   }
   m_bSourceStale = FALSE;
+  m_nSourceUnchanged = nCount;
   return m_pSource;
 }
 
@@ -95,8 +99,13 @@ void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOO
   if (block.count == 0) return;
   const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
   // The series are built again for every block, even for records at the old address with
-  // the same last bar (an adjustment of the older bars, a push of bars before the last).
+  // the same last bar (an adjustment of the older bars, a push of bars before the last):
+  // a pushed block keeps the bars before its first changed one, any other block none.
+  const int nUnchanged = bPushed ? std::clamp(block.firstChanged, 0, block.count) : 0;
+  m_nSourceUnchanged = m_bSourceStale ? std::min(m_nSourceUnchanged, nUnchanged) : nUnchanged;
   m_bSourceStale = TRUE;
+  ForgetRecordScans(bPushed ? nUnchanged : -1);
+  if (m_pObject) m_pObject->SetUnchangedBars(nUnchanged);
   m_pRecords = block.records;
   if (m_nCursor >= block.count) m_nCursor = -1;
   const int nOldCount = m_nTotalPoints;
@@ -393,6 +402,7 @@ void CDrawTechKLine::SetIntradayData(int, const PaneDataBlock& block, CViewObjec
   m_pObject->SetHasData(TRUE);
   const int nOld = m_nTotalPoints;
   m_pRecords = block.records;
+  ForgetRecordScans(-1);
   const BOOL bPushed = block.kind == PANE_BLOCK_PUSHED;
   if (m_nTotalPoints != m_pObject->GetBarCount()) {
     m_pObject->SetBarCount(m_nTotalPoints);
@@ -459,14 +469,47 @@ int CDrawTechKLine::GetPercentRange(double* pUpper, double* pLower) {
   return 0;
 }
 
-double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
-  double dHigh = RANGE_NO_HIGH, dLow = RANGE_NO_LOW;
-  for (int i = std::max(nFrom, 0); m_pRecords && i < std::min(nTo, m_nTotalPoints); ++i) {
-    const KLineRecord& r = m_pRecords[i];
-    if (!m_pPainter->AcceptsRecord(r)) continue;
-    dHigh = std::max(dHigh, (double)r.m_lHigh);
-    dLow = std::min(dLow, (double)r.m_lLow);
+void CDrawTechKLine::ForgetRecordScans(int nUnchanged) {
+  m_ExtremesScan.valid = std::min(m_ExtremesScan.valid, nUnchanged);
+  m_StatsScan.valid = std::min(m_StatsScan.valid, nUnchanged);
+}
+
+template <class State, class Scan>
+void CDrawTechKLine::ScanRecords(KeptScan<State>& kept, int nFrom, int nEnd, State& state, Scan scan) {
+  // Each scan is a fold over the records in order: taken on from where a kept part ended,
+  // it gives what one scan over the window gives.
+  constexpr int kChangingBars = 4;
+  const int nSplit = nEnd - kChangingBars;
+  if (!m_pRecords || m_pPainter->HasRecordFilter() || nSplit <= nFrom) {
+    kept.valid = -1;
+    scan(nFrom, nEnd, state);
+    return;
   }
+  if (kept.from == nFrom && kept.to <= nSplit && kept.to <= kept.valid) {
+    state = kept.state;
+    scan(kept.to, nSplit, state);
+  } else {
+    scan(nFrom, nSplit, state);
+  }
+  kept.from = nFrom;
+  kept.to = nSplit;
+  kept.state = state;
+  kept.valid = INT_MAX;
+  scan(nSplit, nEnd, state);
+}
+
+double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
+  std::pair<double, double> range(RANGE_NO_HIGH, RANGE_NO_LOW);
+  ScanRecords(m_ExtremesScan, std::max(nFrom, 0), std::min(nTo, m_nTotalPoints), range,
+              [this](int a, int b, std::pair<double, double>& r) {
+                for (int i = a; m_pRecords && i < b; ++i) {
+                  const KLineRecord& rec = m_pRecords[i];
+                  if (!m_pPainter->AcceptsRecord(rec)) continue;
+                  r.first = std::max(r.first, (double)rec.m_lHigh);
+                  r.second = std::min(r.second, (double)rec.m_lLow);
+                }
+              });
+  double dHigh = range.first, dLow = range.second;
   if (dHigh == RANGE_NO_HIGH) dHigh = 0;
   if (dLow == RANGE_NO_LOW) dLow = 0;
   if (pLow) *pLow = dLow;
@@ -476,19 +519,22 @@ double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
 void CDrawTechKLine::GetWindowStats(int nFrom, int nTo, PaneWindowStats* pStats) {
   if (!pStats) return;
   *pStats = PaneWindowStats();
-  for (int i = std::max(nFrom, 0); m_pRecords && i < std::min(nTo, m_nTotalPoints); ++i) {
-    const KLineRecord& r = m_pRecords[i];
-    if (!m_pPainter->AcceptsRecord(r)) continue;
-    if (pStats->lowestIndex < 0 || r.m_lLow < pStats->lowest) {
-      pStats->lowest = r.m_lLow;
-      pStats->lowestIndex = i;
-    }
-    if (pStats->highestIndex < 0 || r.m_lHigh > pStats->highest) {
-      pStats->highest = r.m_lHigh;
-      pStats->highestIndex = i;
-    }
-    pStats->volume += (double)(DWORD)r.m_lVolume;
-  }
+  ScanRecords(m_StatsScan, std::max(nFrom, 0), std::min(nTo, m_nTotalPoints), *pStats,
+              [this](int a, int b, PaneWindowStats& stats) {
+                for (int i = a; m_pRecords && i < b; ++i) {
+                  const KLineRecord& r = m_pRecords[i];
+                  if (!m_pPainter->AcceptsRecord(r)) continue;
+                  if (stats.lowestIndex < 0 || r.m_lLow < stats.lowest) {
+                    stats.lowest = r.m_lLow;
+                    stats.lowestIndex = i;
+                  }
+                  if (stats.highestIndex < 0 || r.m_lHigh > stats.highest) {
+                    stats.highest = r.m_lHigh;
+                    stats.highestIndex = i;
+                  }
+                  stats.volume += (double)(DWORD)r.m_lVolume;
+                }
+              });
 }
 
 int CDrawTechKLine::GetRequiredBarCount() {

@@ -21,6 +21,8 @@
 #include "formula/compiler/NodeHolders.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
+#include "formula/evaluation/IncrementalLines.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
@@ -159,6 +161,11 @@ FormulaLineData* CTechAnalysisObj::GetLine(int i) const {
 }
 
 void CTechAnalysisObj::ResizeLines(int n) {
+  // Lines made later are none of those the steps or the range scans wrote.
+  if (m_Lines.GetSize() > std::max(n, 0)) {
+    m_IncrementalBuffers.clear();
+    m_RangeFolds.clear();
+  }
   for (INT_PTR i = m_Lines.GetSize() - 1; i >= std::max(n, 0); --i) {
     delete static_cast<FormulaLineData*>(m_Lines[i]);
     m_Lines.RemoveAt(i);
@@ -350,6 +357,7 @@ int CTechAnalysisObj::BindExpression(const CExpression* pExpression) {
 }
 
 void CTechAnalysisObj::SetBarCount(int nCount) {
+  m_nRangeStable = 0;
   const auto* pTable =
       static_cast<const OrderedValueMap*>(GetPublicData()->FindNamedItemData(m_Link.name, m_Link.flags & 0xFF));
   if (pTable && !m_Link.name.IsEmpty()) {
@@ -365,7 +373,18 @@ void CTechAnalysisObj::SetBarCount(int nCount) {
       if (!pLine) break;
       m_Lines.Add(pLine);
     }
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) GetLine((int)i)->Resize(nCount, m_nBarCount);
+    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+      FormulaLineData* pLine = GetLine((int)i);
+      // A line growing past its room is reallocated: the bars it had keep their values,
+      // as a push computes only the new ones.
+      const int nKept = pLine->values && nCount > pLine->capacity ? std::min(pLine->count, m_nBarCount) : 0;
+      // A line without values gets a buffer the steps never wrote, whatever its address.
+      if (!pLine->values && (size_t)i < m_IncrementalBuffers.size()) m_IncrementalBuffers[(size_t)i] = nullptr;
+      std::vector<double> kept((size_t)nKept);
+      for (int k = 0; k < nKept; ++k) kept[(size_t)k] = pLine->values[k].value;
+      pLine->Resize(nCount, m_nBarCount);
+      for (int k = 0; k < nKept && pLine->values; ++k) pLine->values[k].value = kept[(size_t)k];
+    }
   }
   m_nBarCount = std::max(nCount, 0);
 }
@@ -403,6 +422,15 @@ int CTechAnalysisObj::GetMaxParam() const {
 // ---- Computing ----
 
 void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* pFlag, CDrawTechKLine* pFigure) {
+  // The kept steps go on only through a computation that runs them: any other leaves
+  // them behind the bars.
+  // (A computation of the cursor's lines only computes none of a formula kept so: such a
+  // formula has no line that reads the screen.)
+  std::unique_ptr<CIncrementalLines> pKept = pFlag && *pFlag == 1 ? nullptr : std::move(m_pIncremental);
+  const int nUnchanged = m_nUnchangedBars;
+  m_nUnchangedBars = 0;
+  const int nRangeStable = m_nRangeStable;
+  if (!(pFlag && *pFlag == 1)) m_nRangeStable = 0;
   const BOOL bWhole = m_cAccumulate && nFrom == 0 && nTo == 0 && !pSource;
   if (bWhole) {
     m_nDrawnLines = 0;
@@ -422,6 +450,11 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
   CDrawTechKLine* pWho = pFigure ? pFigure : m_pOwner;
   if (!pSource && pWho) pSource = pWho->PrepareDataSource();
   if (!pSource) return;
+  if (!pFlag && ComputeIncrementally(pKept, pFormula, pSource, nTo, nUnchanged)) {
+    m_pIncremental = std::move(pKept);
+    m_nRangeStable = std::min(nRangeStable, m_nRangeStable);
+    return;
+  }
   int nFlag = 0;
   int nOutput = 0;
   // The engine's caches point into the lines it filled: every line of the pass stays alive
@@ -451,17 +484,7 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
     }
     if (nFrom == 0 && nTo == m_nBarCount) {
       // Every bar: the engine fills the line itself.
-      const DWORD dwStyle = pLine->style;
-      const ColorItem pen = pLine->pen;
-      const CString strName = pLine->name;
-      const WORD wType = pLine->lineType;
-      pLine->~FormulaLineData();
-      new (pLine) FormulaLineData;
-      pLine->style = dwStyle;
-      pLine->pen = pen;
-      pLine->name = strName;
-      pLine->lineType = wType;
-      pLine->dataSource = pSource;
+      RenewLine(*pLine, pSource);
       pValue->Calculate(&pLine, 0, 0, nullptr);
       if (pLine->count != m_nBarCount) pLine->Resize(m_nBarCount, std::min(pLine->count, m_nBarCount));
       continue;
@@ -492,6 +515,81 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
   if (pFlag) *pFlag = nFlag;
 }
 
+BOOL CTechAnalysisObj::ComputeIncrementally(std::unique_ptr<CIncrementalLines>& pSteps, CExpression* pFormula,
+                                            CKPDataSource* pSource, int nTo, int nUnchanged) {
+  if (m_cAccumulate || nTo != m_nBarCount || pSource->convertedCount != m_nBarCount) return FALSE;
+  const OrderedValueMap* pTable = pFormula->lines;
+  int nOutputs = 0;
+  for (int i = 0; i < pTable->GetCount(); ++i)
+    if (pTable->GetAt(i) && pTable->GetAt(i)->TestFlags(CValue::OutputLine)) ++nOutputs;
+  if (nOutputs > GetLineCount()) return FALSE;
+  // Lines that read the screen's context are computed with it by the engine.
+  for (int k = 0; k < nOutputs; ++k)
+    if (GetLine(k)->lineType & 1) return FALSE;
+  if (!pSteps) pSteps = std::make_unique<CIncrementalLines>();
+  CIncrementalLines& steps = *pSteps;
+  // The bars before the first changed one keep their values and the state they carry,
+  // however far back the caller asks for values.
+  int nStart = 0;
+  if (steps.Holds(pFormula))
+    nStart = nUnchanged;
+  else if (!steps.Build(pFormula))
+    return FALSE;
+  if (!steps.Run(pSource, nStart)) return FALSE;
+  const int nWrite = steps.LastFrom();
+  const BOOL bWhole = nWrite == 0;
+  m_IncrementalBuffers.resize((size_t)nOutputs, nullptr);
+  // The bars written whole or from nWrite on: those before stay as the last range saw them.
+  m_nRangeStable = bWhole ? 0 : nWrite;
+  int nOutput = 0;
+  for (int i = 0; i < pTable->GetCount(); ++i) {
+    if (!pTable->GetAt(i) || !pTable->GetAt(i)->TestFlags(CValue::OutputLine)) continue;
+    FormulaLineData* pLine = GetLine(nOutput);
+    const double* pValues = steps.Values(i);
+    if (bWhole) {
+      // As the engine leaves a line it fills whole: a series of the bars, every one
+      // written below.
+      RenewLine(*pLine, pSource);
+      pLine->values = AllocSeriesForWriting(m_nBarCount);
+      pLine->count = pLine->capacity = pLine->values ? m_nBarCount : 0;
+      pLine->valuesOnly = true;
+    } else if (pLine->count != m_nBarCount) {
+      pLine->Resize(m_nBarCount, pLine->count);
+    }
+    if (pLine->values && pValues) {
+      // A buffer that is not the one written last holds none of the bars before.
+      const int nFirst = pLine->values == m_IncrementalBuffers[(size_t)nOutput] ? nWrite : 0;
+      if (nFirst == 0) m_nRangeStable = 0;
+      SeriesValue* pOut = pLine->values;
+      if (pLine->valuesOnly) {
+        for (int k = nFirst; k < m_nBarCount; ++k) pOut[k].value = pValues[k];
+      } else {
+        for (int k = nFirst; k < m_nBarCount; ++k) {
+          pOut[k].FreeExtra();
+          pOut[k].value = pValues[k];
+        }
+      }
+    }
+    m_IncrementalBuffers[(size_t)nOutput] = pLine->values;
+    ++nOutput;
+  }
+  return TRUE;
+}
+
+void CTechAnalysisObj::RenewLine(FormulaLineData& line, CKPDataSource* pSource) {
+  const DWORD dwStyle = line.style;
+  const ColorItem pen = line.pen;
+  const CString strName = line.name;
+  const WORD wType = line.lineType;
+  line.~FormulaLineData();
+  new (&line) FormulaLineData;
+  line.style = dwStyle;
+  line.pen = pen;
+  line.name = strName;
+  line.lineType = wType;
+  line.dataSource = pSource;
+}
+
 void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int nMode) {
   m_nDrawnLines = 0;
   if (m_nBarCount == 0) {
@@ -510,17 +608,17 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
         if (IsMarker(m_Lowest.value) || d < m_Lowest.value) m_Lowest.value = d;
       }
     }
+    m_RangeFolds.resize((size_t)m_Lines.GetSize());
     for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
       FormulaLineData* pLine = GetLine((int)i);
-      if (pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN) || pLine->TestStyle(LINESTYLE_OUT_OF_RANGE))
+      if (pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN) || pLine->TestStyle(LINESTYLE_OUT_OF_RANGE)) {
+        m_RangeFolds[(size_t)i] = RangeFold();
         continue;
+      }
       ++m_nDrawnLines;
       pLine->ResetRange();
-      double dMin = pLine->low.value;
-      SeriesValue maxValue;
-      CKPMinuteFigure::ScanMaxSeries(&maxValue, pLine->values, nFrom, std::min(nTo, pLine->count),
-                                     pLine->high.value, &dMin);
-      double dMax = maxValue.value;
+      double dMin = pLine->low.value, dMax = pLine->high.value;
+      ScanLineRange((int)i, *pLine, nFrom, std::min(nTo, pLine->count), dMax, dMin);
       if (dMax == dMin && dMin != RANGE_NO_LOW && nTo == 1) {
         if (dMax > 0)
           dMin = 0.0;
@@ -551,7 +649,37 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       m_Lowest.value = dLow;
     }
   }
+  // Every line's kept scan now holds for the bars as they are.
+  m_nRangeStable = m_pIncremental ? INT_MAX : 0;
   if (pFigure) CalcWindowExtras(pFigure, pFigure->GetFirstIndex(), std::min(m_nBarCount, pFigure->GetFirstIndex() + pFigure->GetShownCount()));
+}
+
+void CTechAnalysisObj::ScanLineRange(int k, const FormulaLineData& line, int nFrom, int nEnd, double& dMax,
+                                     double& dMin) {
+  // The scan is a fold from its start values: taken on from where a kept part ended, it
+  // gives what one scan over every bar gives.
+  constexpr int kChangingBars = 4;
+  auto scan = [&](int a, int b, double& hi, double& lo) {
+    SeriesValue result;
+    CKPMinuteFigure::ScanMaxSeries(&result, line.values, a, b, hi, &lo);
+    hi = result.value;
+  };
+  RangeFold& fold = m_RangeFolds[(size_t)k];
+  const int nSplit = nEnd - kChangingBars;
+  if (!m_pIncremental || nSplit <= nFrom) {
+    fold = RangeFold();
+    scan(nFrom, nEnd, dMax, dMin);
+    return;
+  }
+  if (fold.values == line.values && fold.from == nFrom && fold.to <= nSplit && fold.to <= m_nRangeStable) {
+    dMax = fold.max;
+    dMin = fold.min;
+    scan(fold.to, nSplit, dMax, dMin);
+  } else {
+    scan(nFrom, nSplit, dMax, dMin);
+  }
+  fold = RangeFold{nFrom, nSplit, line.values, dMax, dMin};
+  scan(nSplit, nEnd, dMax, dMin);
 }
 
 // ---- Drawing and hit tests ----

@@ -5,6 +5,9 @@
 // object that carries the main-chart kind and draws the records through its pane.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
 #include "formula/values/ColorItem.h"
@@ -13,6 +16,7 @@
 
 class CDrawTechKLine;
 class CExpression;
+class CIncrementalLines;
 class CKPDataSource;
 class CKPMinuteFigure;
 class FormulaLineData;
@@ -73,6 +77,9 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   // Computes the lines for from..to; *pFlag (when given) comes back 0, or -1 when an output
   // needed the screen context.
   virtual void Compute(CKPDataSource* pSource, int nFrom, int nTo, int* pFlag, CDrawTechKLine* pFigure);
+  // The next Compute may take the bars before n as unchanged since the last one (those
+  // before a pushed block's first changed bar); without it every bar counts as changed.
+  void SetUnchangedBars(int n) { m_nUnchangedBars = n; }
   virtual void DrawLines(CDC* pDC, CDrawTechKLine* pFigure, int nFrom, int nCount);
   virtual int CopyAllToClipboard();
   virtual void SetPainterRange(CFigurePainter* pPainter, double dLower, double dUpper, double dStep, double dRef,
@@ -176,6 +183,32 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   CDrawTechKLine* m_pOwner = nullptr;
   int m_nDrawnLines = 0;
   BOOL m_bHasData = TRUE;
+
+ private:
+  // Computes the lines through the kept bar-by-bar steps, from the first changed bar;
+  // FALSE, having changed no line, when the formula or the call is left to the engine.
+  BOOL ComputeIncrementally(std::unique_ptr<CIncrementalLines>& pSteps, CExpression* pFormula, CKPDataSource* pSource,
+                            int nTo, int nUnchanged);
+  // Empties a line for the engine to fill whole, keeping its name, look and kind.
+  static void RenewLine(FormulaLineData& line, CKPDataSource* pSource);
+  // The formula's lines kept bar by bar between computations (see CIncrementalLines).
+  std::unique_ptr<CIncrementalLines> m_pIncremental;
+  // The values buffer of each output line as the steps last wrote it whole: a line
+  // reallocated since is written whole again.
+  std::vector<const SeriesValue*> m_IncrementalBuffers;
+  int m_nUnchangedBars = 0;
+  // Ranges over a window scan every bar of every line; after a push only the last bars
+  // change. Each line keeps the scan of its window's bars up to a little before the end,
+  // taken again only where bars before that end changed since (m_nRangeStable: the bars
+  // of every line unchanged since the last range; kept only for lines the steps write).
+  struct RangeFold {
+    int from = -1, to = -1;
+    const SeriesValue* values = nullptr;
+    double max = 0.0, min = 0.0;
+  };
+  void ScanLineRange(int k, const FormulaLineData& line, int nFrom, int nEnd, double& dMax, double& dMin);
+  std::vector<RangeFold> m_RangeFolds;
+  int m_nRangeStable = 0;
 };
 
 // The main chart: candles, bars, close line, tower line, equal-volume candles, new-price line

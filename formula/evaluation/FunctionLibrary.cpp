@@ -39,6 +39,7 @@ bool Valid(double v) { return v != MissingValue; }
 class CBasicSeriesValue : public CValue {
  public:
   explicit CBasicSeriesValue(int seriesType) : m_type(seriesType) {}
+  int Type() const { return m_type; }
   double GetValue(EvalResult* result) override {
     CKPDataSource* source = result ? result->dataSource : nullptr;
     if (!source) return M;
@@ -1764,6 +1765,18 @@ LibraryCall LibraryCallOf(const CExprNode* node) {
   }();
   const size_t index = LibraryIndexOf(holder);
   return index < kMaxFunctions ? calls[index] : LibraryCall::Other;
+}
+
+const char* LibraryFunctionName(const CExprNode* call) {
+  if (!call || call->op != OpCall || !call->object) return nullptr;
+  const size_t index = LibraryIndexOf(call);
+  const auto& table = Functions();
+  return index < kMaxFunctions && index < table.size() ? table[index].name : nullptr;
+}
+
+int BasicSeriesTypeOf(const CValue* value) {
+  const auto* series = dynamic_cast<const CBasicSeriesValue*>(value);
+  return series ? series->Type() : -1;
 }
 
 CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }

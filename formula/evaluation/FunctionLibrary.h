@@ -34,6 +34,12 @@ int CompileLibraryCatalogue(CExpressionMap& catalogue);
 // The library functions that the engine's own loops recognise in a formula's tree.
 enum class LibraryCall { Other, If, Ref, RefX, Sum, Ma };
 LibraryCall LibraryCallOf(const CExprNode* node);
+// The name of the library function a call node calls (as the library spells it); null
+// for another node or a function not of the library.
+const char* LibraryFunctionName(const CExprNode* call);
+// The series type (see SeriesType) of one of the library's basic series names; -1 for
+// any other value.
+int BasicSeriesTypeOf(const CValue* value);
 
 // While one lives on a thread (the outermost one decides), a window function called
 // again with the same numbers and the same series of the security being calculated

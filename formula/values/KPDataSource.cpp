@@ -409,6 +409,36 @@ int CKPDataSource::PrepareSeries(const KLineRecord* recs, int count, double volu
   return 1;
 }
 
+bool CKPDataSource::PrepareSeriesFrom(const KLineRecord* recs, int count, int unchanged, double price,
+                                     int decimals) {
+  // The units a preparation with these arguments would take (volume and amount units
+  // of 1, as the charts prepare them).
+  const Units units{1.0, 1.0, price != 0 ? price : priceUnit.value, levelUnit.value};
+  auto same = [](const Units& a, const Units& b) {
+    return a.volume == b.volume && a.amount == b.amount && a.price == b.price && a.level == b.level;
+  };
+  if (!recs || count <= 0 || count < convertedCount || unchanged < 0 || unchanged > convertedCount ||
+      !records || m_deferred || (options & (ReloadExRights | ReloadFinance)) || auxWord != 0 ||
+      (decimals >= 0 && WORD(decimals) != priceDecimals) || !same(units, m_preparedUnits) ||
+      !same(units, CurrentUnits()))
+    return false;
+  SeriesBuffer* built[9] = {};
+  DWORD types = 0;
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
+    SeriesBuffer& buffer = m_series[t];
+    if ((m_pending & (1u << t)) || !(m_made & (1u << t)) || !buffer.values) continue;
+    if (buffer.count != convertedCount) return false;
+    if (count != convertedCount && !buffer.Resize(count, convertedCount, true)) return false;
+    built[t] = &buffer;
+    types |= 1u << t;
+  }
+  records = recs;
+  convertedCount = count;
+  const Units perType[9] = {units, units, units, units, units, units, units, units, units};
+  ConvertTypes(recs, built, types, perType, unchanged, count);
+  return true;
+}
+
 CKPDataSource::Units CKPDataSource::CurrentUnits() const {
   return {volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
 }

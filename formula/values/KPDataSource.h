@@ -120,6 +120,12 @@ class CKPDataSource : public CObject {
   // are read; without records every series reads empty. Answers 1.
   int PrepareSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                     int decimals);
+  // A preparation of records whose first `unchanged` bars are those of the last
+  // preparation, with the same units: the series already converted keep those bars and
+  // convert only the rest; the others wait for their reading as after PrepareSeries.
+  // Answers false, changing nothing, when the source was not left that way by a
+  // preparation (or the bars grow fewer): the caller then prepares the records whole.
+  bool PrepareSeriesFrom(const KLineRecord* recs, int count, int unchanged, double price, int decimals);
   void LoadFinance(const StockKey* key);
   void LoadExRights(const StockKey* key);
   // Field 11151-11159 and 11172-11199 of the finance record; the lower marker when the

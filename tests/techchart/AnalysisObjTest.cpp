@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
+#include "formula/values/KPDataSource.h"
 #include "formula/values/NumericValue.h"
 #include "platform/win/Clipboard.h"
 #include "tests/chartlib/ChartTestUtil.h"
@@ -392,40 +394,73 @@ TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {
 
 namespace objecttests {
 
-// Every line of the pane holds what a pane computing every bar afresh holds, bit for bit.
-void ExpectFreshValues(CDrawTechKLine& pane, const char* name, const std::vector<KLineRecord>& bars, const char* step) {
+// Every line of the pane holds, bit for bit, what the engine computes over every bar of
+// the records, and what a pane computing every bar afresh holds.
+void ExpectFreshValues(CDrawTechKLine& pane, CExpression* formula, const std::vector<KLineRecord>& bars,
+                       const char* step) {
+  const char* name = formula->name;
+  const int n = (int)bars.size();
+  int nUnit = 1000, nDecimals = 2;
+  pane.GetPriceFormat(&nUnit, &nDecimals);
+  CKPDataSource source;
+  source.PrepareSeries(bars.data(), n, 1, 1, 0, nUnit, nDecimals);
+  std::vector<std::unique_ptr<FormulaLineData>> keep;
+  std::vector<FormulaLineData*> outputs;
+  for (int k = 0; k < formula->lines->GetCount(); ++k) {
+    keep.push_back(std::make_unique<FormulaLineData>());
+    FormulaLineData* line = keep.back().get();
+    line->dataSource = &source;
+    formula->lines->GetAt(k)->Calculate(&line, 0, 0, nullptr);
+    if (formula->lines->GetAt(k)->TestFlags(CValue::OutputLine)) outputs.push_back(line);
+  }
   Pane full(name);
   std::vector<KLineRecord> copy = bars;
   FigureDataRecord other;
   panetest::FeedPane(full, other, copy, nullptr);
   CTechAnalysisObj* a = pane.GetTechObject();
   CTechAnalysisObj* b = full.GetTechObject();
+  ASSERT_EQ((int)outputs.size(), a->GetLineCount()) << name << " " << step;
   ASSERT_EQ(b->GetLineCount(), a->GetLineCount()) << name << " " << step;
-  for (int k = 0; k < a->GetLineCount(); ++k)
-    for (int i = 0; i < (int)copy.size(); ++i)
-      ASSERT_EQ(b->GetLine(k)->values[i].value, a->GetLine(k)->values[i].value)
-          << name << " " << step << " line " << k << " bar " << i;
+  for (int k = 0; k < a->GetLineCount(); ++k) {
+    ASSERT_EQ(n, a->GetLine(k)->count) << name << " " << step << " line " << k;
+    ASSERT_EQ(n, outputs[(size_t)k]->count) << name << " " << step << " line " << k;
+    for (int i = 0; i < n; ++i) {
+      const double got = a->GetLine(k)->values[i].value, want = outputs[(size_t)k]->values[i].value;
+      ASSERT_EQ(0, std::memcmp(&want, &got, sizeof got))
+          << name << " " << step << " line " << k << " bar " << i << ": " << want << " vs " << got;
+      ASSERT_EQ(b->GetLine(k)->values[i].value, got) << name << " " << step << " line " << k << " bar " << i;
+    }
+  }
 }
 
-// Pushes rewrite the last bars of the same records: the series are rebuilt from the first
-// bar changed, and the lines come out as a computation of every bar. New records at the
-// address of the old ones, with the same last bar (as an adjustment of older bars leaves
-// it), are built whole.
+// Pushes rewrite the last bars of the records or add bars: the series are converted again
+// from the first bar changed, and the lines come out as a computation of every bar. New
+// records at the address of the old ones, with the same last bar (as an adjustment of
+// older bars leaves it), are computed whole. The indicators of the default page, and
+// others of recursive, windowed and element-wise functions, and one the engine computes.
 TEST_F(ObjectFixture, PushedAndReplacedBarsComputeAsAFullComputation) {
   Catalogue cat;
-  cat.Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
-  cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
-  cat.Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);");
-  cat.Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);AMT:AMOUNT/OPEN;");
+  std::vector<CExpression*> formulas = {
+      cat.Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;"),
+      cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;"),
+      cat.Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);"),
+      cat.Add("VOL", "VOLUME:VOL,4;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);AMT:AMOUNT/OPEN;"),
+      cat.Add("RSI", "LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),N,1)/SMA(ABS(CLOSE-LC),N,1)*100;", 0, {{"N", 6}}),
+      cat.Add("TRIX", "TR:=EMA(EMA(EMA(CLOSE,12),12),12);TRIX:(TR-REF(TR,1))/REF(TR,1)*100;MATRIX:MA(TRIX,9);"),
+      cat.Add("WR", "WR:100*(HHV(HIGH,10)-CLOSE)/(HHV(HIGH,10)-LLV(LOW,10));S:SUM(VOL,0);"),
+      cat.Add("CHOICE", "A:IF(CLOSE>OPEN,HIGH,LOW);B:MA(A,3);"),
+  };
   constexpr int n = 120;
-  for (const char* name : {"MACD", "KDJ", "MA", "VOL"}) {
+  for (CExpression* formula : formulas) {
+    const char* name = formula->name;
     auto bars = Bars(n);
     Pane pane(name);
     Feed(pane, bars);
+    ExpectFreshValues(pane, formula, bars, "first");
     auto push = [&](int firstChanged) {
       PaneDataBlock block;
       block.kind = PANE_BLOCK_PUSHED;
-      block.count = n;
+      block.count = (int)bars.size();
       block.firstChanged = firstChanged;
       block.records = bars.data();
       pane.SetData(block, nullptr, FALSE);
@@ -434,21 +469,83 @@ TEST_F(ObjectFixture, PushedAndReplacedBarsComputeAsAFullComputation) {
     bars.back().m_lHigh += 400;
     bars.back().m_lVolume += 77;
     push(n - 1);
-    ExpectFreshValues(pane, name, bars, "last bar");
+    ExpectFreshValues(pane, formula, bars, "last bar");
     for (int i = n - 3; i < n; ++i) {
       bars[(size_t)i].m_lClose -= 150;
       bars[(size_t)i].m_lLow -= 200;
       bars[(size_t)i].m_lAmount += 9;
     }
     push(n - 3);
-    ExpectFreshValues(pane, name, bars, "three bars");
+    ExpectFreshValues(pane, formula, bars, "three bars");
+    // A new bar, and one more: the pane's lines grow with the bars.
+    bars.push_back(bars.back());
+    bars.back().m_dwTime += 1;
+    bars.back().m_lClose += 70;
+    push(n);
+    ExpectFreshValues(pane, formula, bars, "a new bar");
+    bars.push_back(bars.back());
+    bars.back().m_dwTime += 1;
+    push(n + 1);
+    ExpectFreshValues(pane, formula, bars, "another bar");
     // Older bars replaced in place, the last one kept.
     for (int i = 0; i < n / 2; ++i) bars[(size_t)i].m_lClose += 500, bars[(size_t)i].m_lVolume += 1000;
     PaneDataBlock block;
-    block.count = n;
+    block.count = (int)bars.size();
     block.records = bars.data();
     pane.SetData(block, nullptr, FALSE);
-    ExpectFreshValues(pane, name, bars, "older bars");
+    ExpectFreshValues(pane, formula, bars, "older bars");
+  }
+}
+
+// A push scans again only the last bars of the window for the range and the window's
+// extremes; what it finds is what a scan of the whole window finds: after a new extreme
+// in the last bar, one in an older bar of the window, and a new bar.
+TEST_F(ObjectFixture, RangesAfterPushesAreThoseOfTheWholeWindow) {
+  Catalogue cat;
+  cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+  for (const char* name : {"KLINE", "KDJ"}) {
+    auto bars = Bars(120);
+    Pane pane(name);
+    Feed(pane, bars);
+    auto push = [&](int firstChanged, const char* step) {
+      PaneDataBlock block;
+      block.kind = PANE_BLOCK_PUSHED;
+      block.count = (int)bars.size();
+      block.firstChanged = firstChanged;
+      block.records = bars.data();
+      pane.SetData(block, nullptr, FALSE);
+      const int from = pane.GetFirstIndex(), to = (int)bars.size();
+      Pane whole(name);
+      std::vector<KLineRecord> copy = bars;
+      FigureDataRecord other;
+      panetest::FeedPane(whole, other, copy, nullptr);
+      CTechAnalysisObj* a = pane.GetTechObject();
+      CTechAnalysisObj* b = whole.GetTechObject();
+      a->CalcRange(&pane, from, to, 1);
+      b->CalcRange(&whole, from, to, 1);
+      EXPECT_EQ(b->GetHighest(), a->GetHighest()) << name << " " << step;
+      EXPECT_EQ(b->GetLowest(), a->GetLowest()) << name << " " << step;
+      for (int k = 0; k < a->GetLineCount(); ++k) {
+        EXPECT_EQ(b->GetLine(k)->high.value, a->GetLine(k)->high.value) << name << " " << step << " line " << k;
+        EXPECT_EQ(b->GetLine(k)->low.value, a->GetLine(k)->low.value) << name << " " << step << " line " << k;
+      }
+      if (a->GetHighestBar()) {
+        EXPECT_EQ(b->GetHighestBar()->index, a->GetHighestBar()->index) << name << " " << step;
+        EXPECT_EQ(b->GetLowestBar()->index, a->GetLowestBar()->index) << name << " " << step;
+        EXPECT_EQ(b->GetLowestBar()->value, a->GetLowestBar()->value) << name << " " << step;
+      }
+    };
+    const int n = (int)bars.size();
+    bars.back().m_lHigh += 90000, bars.back().m_lClose += 80000;
+    push(n - 1, "a high last bar");
+    bars.back().m_lHigh -= 90000, bars.back().m_lClose -= 80000;
+    push(n - 1, "the last bar back");
+    bars[(size_t)n - 12].m_lLow -= 9000, bars[(size_t)n - 12].m_lClose -= 8000;
+    push(n - 12, "a low older bar");
+    bars.push_back(bars.back());
+    bars.back().m_dwTime += 1;
+    bars.back().m_lHigh += 50000;
+    push(n, "a new bar");
   }
 }
 

@@ -392,6 +392,32 @@ TEST_F(InfoPage, TitleRecordsAreListedNewestFirst) {
   EXPECT_EQ(0, pList->GetNextItem(-1, LVNI_SELECTED)) << "without a given record the first row";
 }
 
+// With the frame flag the items are listed in the page frame's info view; without it, in the
+// top-level info browser.
+TEST_F(InfoPage, ShowInfoItemListsInTheFramesInfoViewWhenAsked) {
+  InfoListEntry a{};
+  a.m_lDate = 20240101;
+  std::memcpy(a.m_szTitle, "one", 3);
+  CPtrArray items;
+  items.Add(&a);
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  ASSERT_NE(nullptr, pFrame);
+  CWnd* pShown = ShowInfoItem(pFrame, INFO_KEY_F10, nullptr, nullptr, nullptr, &items, "", nullptr, nullptr, nullptr,
+                              nullptr, 0, 1, 1);
+  EXPECT_EQ(m_pView, pShown);
+  EXPECT_TRUE(m_pView->IsListMode());
+  ASSERT_NE(nullptr, m_pView->GetListPane());
+  EXPECT_EQ(1, m_pView->GetListPane()->GetItemCount());
+  EXPECT_EQ(nullptr, CDlgKPInfoDataBrowse::GetTopLevel());
+
+  pShown = ShowInfoItem(pFrame, INFO_KEY_F10, nullptr, nullptr, nullptr, &items, "", nullptr, nullptr, nullptr,
+                        nullptr, 0, 1, 0);
+  ASSERT_NE(nullptr, CDlgKPInfoDataBrowse::GetTopLevel());
+  EXPECT_EQ(CDlgKPInfoDataBrowse::GetTopLevel(), pShown);
+  EXPECT_EQ(1, CDlgKPInfoDataBrowse::GetTopLevel()->GetList().GetItemCount());
+  CDlgKPInfoDataBrowse::GetTopLevel()->DestroyWindow();
+}
+
 class InfoTreeClicks : public InfoPage {
  protected:
   void SetUp() override {

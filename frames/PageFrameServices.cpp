@@ -3,6 +3,7 @@
 #include "app/views/KPSplitViewBase.h"
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
+#include "info/service/ViewInfo.h"
 
 std::vector<std::string>& PageTrace() {
   static std::vector<std::string> trace;
@@ -86,8 +87,12 @@ BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey) {
   return pTaker && pTaker->MoveFocusMark(pFrom, nKey);
 }
 
-void ShowInfoPage(CWnd*, LPCSTR pszText, BOOL bShow) {
-  Trace(std::string("info page ") + pszText + (bShow ? " shown" : " hidden"));
+void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow) {
+  Trace(std::string("info page ") + (pszText ? pszText : "") + (bShow ? " shown" : " hidden"));
+  // The page's current view may be the info view or one of its panes.
+  auto* pView = DYNAMIC_DOWNCAST(CViewInfo, pInfoView);
+  if (!pView && pInfoView) pView = DYNAMIC_DOWNCAST(CViewInfo, pInfoView->GetParent());
+  if (pView && pszText) pView->ShowInfoPage(pszText, bShow ? 1 : 0);
 }
 
 void ShowRecordInTablePage(CWnd*, const void*) { Trace("table page"); }

@@ -22,6 +22,7 @@
 #include "info/service/InfoTextCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
 #include "tests/formula/Gbk.h"
@@ -416,6 +417,26 @@ TEST_F(InfoPage, ShowInfoItemListsInTheFramesInfoViewWhenAsked) {
   EXPECT_EQ(CDlgKPInfoDataBrowse::GetTopLevel(), pShown);
   EXPECT_EQ(1, CDlgKPInfoDataBrowse::GetTopLevel()->GetList().GetItemCount());
   CDlgKPInfoDataBrowse::GetTopLevel()->DestroyWindow();
+}
+
+// A click on the prompt window's link goes to the page frame as drag data 4105: the info page
+// shows the address, and the window closes.
+TEST_F(InfoPage, APromptsLinkOpensInTheInfoPage) {
+  AddPageTemplate(28691, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CTestViewInfo));
+  CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(m_pMain, TRUE);
+  ASSERT_NE(nullptr, pPrompt);
+  pPrompt->SetPromptTarget("see", "http://127.0.0.1:1/notice.htm", m_pMain);
+  const CPoint pt = pPrompt->GetTextRect().CenterPoint();
+  pPrompt->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(pt.x, pt.y));
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CDlgAutoInfoPrompt::s_pWindow);
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  ASSERT_NE(nullptr, pFrame);
+  CWnd* pView = pFrame->GetCurrentView();
+  auto* pInfo = dynamic_cast<CViewInfo*>(pView);
+  if (!pInfo && pView) pInfo = dynamic_cast<CViewInfo*>(pView->GetParent());
+  ASSERT_NE(nullptr, pInfo);
+  EXPECT_TRUE(pInfo->IsWebMode()) << "the info page shows the link";
 }
 
 class InfoTreeClicks : public InfoPage {

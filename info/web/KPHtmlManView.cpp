@@ -7,6 +7,7 @@
 #include "info/web/MekReplaceText.h"
 #include "info/web/UrlCommands.h"
 #include "info/web/KPIEView.h"
+#include "info/web/KPIERelationStrSetDlg.h"
 #include "info/web/KPSplitViewBase.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 
 namespace {
 const char kPleaseWait[] = "\xC7\xEB\xC9\xD4\xBA\xF2\xA1\xAD\xA1\xAD";  // 请稍候……
+// The view's context-menu item that edits the association string.
+constexpr UINT kEditAssociationItem = 100;
 }
 
 // ---- The address bar ----
@@ -485,4 +488,22 @@ void CKPHtmlManView::OnFavHisCommand() { CKPDialogFavHis::ShowFor(this, GetFavor
 void CKPHtmlManView::OrganizeFavorites() {
   char folder[MAX_PATH] = {};
   if (SHGetSpecialFolderPath(m_hWnd, folder, CSIDL_FAVORITES, TRUE)) ShellExecute(m_hWnd, "open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+BOOL CKPHtmlManView::EditAssociation() {
+  CString strName = m_strAssociationName, strString = m_strAssociation;
+  CKPIERelationStrSetDlg dialog(&strName, &strString, this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  m_strAssociationName = strName;
+  m_strAssociation = strString;
+  return TRUE;
+}
+
+UINT CKPHtmlManView::ShowViewContextMenu(CPoint point) {
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return 0;
+  menu.AppendMenu(MF_STRING, kEditAssociationItem, "\xC9\xE8\xD6\xC3\xB9\xD8\xC1\xAA\xD7\xD6\xB4\xAE...");  // 设置关联字串...
+  const UINT nChoice = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));
+  if (nChoice == kEditAssociationItem) EditAssociation();
+  return nChoice;
 }

@@ -91,8 +91,11 @@ BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey) {
 }
 
 void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow) {
-  Trace(std::string("info page ") + pszText + (bShow ? " shown" : " hidden"));
-  if (auto* pInfo = DYNAMIC_DOWNCAST(CViewInfo, pInfoView)) pInfo->ShowInfoPage(pszText ? pszText : "", bShow ? 1 : 0);
+  Trace(std::string("info page ") + (pszText ? pszText : "") + (bShow ? " shown" : " hidden"));
+  // The page's current view may be the info view or one of its panes.
+  auto* pView = DYNAMIC_DOWNCAST(CViewInfo, pInfoView);
+  if (!pView && pInfoView) pView = DYNAMIC_DOWNCAST(CViewInfo, pInfoView->GetParent());
+  if (pView && pszText) pView->ShowInfoPage(pszText, bShow ? 1 : 0);
 }
 
 void ShowRecordInTablePage(CWnd* pView, const void* pRecord) {

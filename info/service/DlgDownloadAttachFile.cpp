@@ -37,7 +37,8 @@ const char kReceiveError[] = "\xBD\xD3\xCA\xD5\xCA\xFD\xBE\xDD(\xB3\xF6\xB4\xED)
 constexpr UINT_PTR kWatchdogTimer = 1;
 constexpr WORD kConnectFlags = 4096;
 constexpr COLORREF kLinkBack = 0xFFF7F7;
-UINT g_nWatchdogMs = 30000;
+// Without a receive event for this long after connecting or sending, the window gives up.
+constexpr UINT kWatchdogMs = 30000;
 // A progress range has been set (shared by every download window).
 BOOL g_bProgressRangeSet = FALSE;
 UINT g_nMsgDownloadFile = RegisterWindowMessage("Inter_MSG_DownloadFile");
@@ -137,8 +138,6 @@ BEGIN_MESSAGE_MAP(CDlgDownloadAttachFile, CQevBaseDialog)
   ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-void CDlgDownloadAttachFile::SetWatchdogPeriod(UINT nMilliseconds) { g_nWatchdogMs = nMilliseconds ? nMilliseconds : 30000; }
-
 CDlgDownloadAttachFile::CDlgDownloadAttachFile(CWnd* pParent, CDlgDownloadAttachFile** ppSlot, UINT nTemplate)
     : CQevBaseDialog(nTemplate, pParent), m_nTemplate(nTemplate), m_ppSlot(ppSlot) {
   if (ppSlot) SetOwnerReference(ppSlot);
@@ -178,10 +177,14 @@ BOOL CDlgDownloadAttachFile::OnInitDialog() {
   if (!m_bSharedConnection) {
     m_pManager = new CCommDataManager;
     m_pManager->StartConnections(m_hWnd, g_nMsgCommData, TRUE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr);
-    // The info server holds the attachments: its connection when the user configured one,
-    // else the quotes connection, which relays info requests.
-    m_nConnectionId = m_pManager->GetEntry(CONNECTION_INFO) ? CONNECTION_INFO : CONNECTION_QUOTES;
-    ReadConnectionServerRecord(m_nConnectionId, &m_Server);
+    // The info server holds the attachments: its connection when the user configured a
+    // server for it, else the quotes connection, which relays info requests.
+    m_nConnectionId = CONNECTION_QUOTES;
+    if (m_pManager->GetEntry(CONNECTION_INFO) && ReadConnectionServerRecord(CONNECTION_INFO, &m_Server) &&
+        m_Server.szAddress[0] && m_Server.wPort)
+      m_nConnectionId = CONNECTION_INFO;
+    else if (!ReadConnectionServerRecord(CONNECTION_QUOTES, &m_Server))
+      WriteQuelboError(kAttachSource, __LINE__, "no server is configured for the download window");
     m_pManager->ConnectServer(m_nConnectionId, FALSE, &m_Server, kConnectFlags);
   }
   SetDlgItemText(IDC_DOWNLOAD_FILE, m_strLocalPath);
@@ -212,7 +215,7 @@ void CDlgDownloadAttachFile::SetStatus(LPCSTR pszText) {
 
 void CDlgDownloadAttachFile::StartWatchdog() {
   StopWatchdog();
-  if (m_hWnd) m_nTimer = SetTimer(kWatchdogTimer, g_nWatchdogMs, nullptr);
+  if (m_hWnd) m_nTimer = SetTimer(kWatchdogTimer, kWatchdogMs, nullptr);
 }
 
 void CDlgDownloadAttachFile::StopWatchdog() {
@@ -323,9 +326,13 @@ void CDlgDownloadAttachFile::OnConnectionEvent(CommNotify* pNotify) {
             WriteQuelboError(kAttachSource, __LINE__, "an answer of the info server does not inflate");
             break;
           }
-          OnAnswer(pData, int(pNotify->total));
-          if (m_nTemplate == IDD_TITLES_DOWNLOAD) OnTitlesAnswer(pData, int(pNotify->total), pNotify);
-          break;
+          // Either answer may close the window, which deletes it: nothing of it is touched
+          // after them.
+          if (m_nTemplate == IDD_TITLES_DOWNLOAD)
+            OnTitlesAnswer(pData, int(pNotify->total), pNotify);
+          else if (m_nTemplate == IDD_ATTACH_DOWNLOAD)
+            OnAttachmentAnswer(pData, int(pNotify->total));
+          return;
         }
         default: SetStatus(kReceiveError); break;
       }
@@ -333,10 +340,6 @@ void CDlgDownloadAttachFile::OnConnectionEvent(CommNotify* pNotify) {
     case 0x200: PumpDownloadThreadIdle(); break;
     default: break;
   }
-}
-
-void CDlgDownloadAttachFile::OnAnswer(const BYTE* pData, int nLength) {
-  if (m_nTemplate == IDD_ATTACH_DOWNLOAD) OnAttachmentAnswer(pData, nLength);
 }
 
 void CDlgDownloadAttachFile::OnAttachmentAnswer(const BYTE* pData, int nLength) {

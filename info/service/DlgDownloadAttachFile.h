@@ -59,8 +59,6 @@ class CDlgDownloadAttachFile : public CQevBaseDialog {
   CString GetStatusText() const { return m_strStatus; }
   BOOL IsCheckLink() const { return m_bCheckLink; }
 
-  // The watchdog's period (30,000 ms; tests shorten it).
-  static void SetWatchdogPeriod(UINT nMilliseconds);
   // Sends the held request (as "下载" does); FALSE when none is held or there is no link.
   BOOL SendRequest();
   // Closes the window ("退出", the watchdog, the end of an answer).
@@ -84,7 +82,6 @@ class CDlgDownloadAttachFile : public CQevBaseDialog {
   void StartWatchdog();
   void StopWatchdog();
   void OnConnectionEvent(CommNotify* pNotify);
-  void OnAnswer(const BYTE* pData, int nLength);
   void OnAttachmentAnswer(const BYTE* pData, int nLength);
   void OnTitlesAnswer(const BYTE* pData, int nLength, CommNotify* pNotify);
   void WriteAndOpen();

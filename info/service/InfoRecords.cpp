@@ -27,7 +27,7 @@ BOOL ReadInfoAnswer(const BYTE* pRecord, int nTotal, InfoAnswerView& view) {
   view.sequence = header.m_cSequence;
   view.requester = header.m_lRequester;
   view.text = reinterpret_cast<const char*>(pRecord + kAnswerTextOffset);
-  view.length = lLength;
+  view.length = view.dataLength = lLength;
   // A text that ends early ends there.
   if (const void* pEnd = std::memchr(view.text, 0, (size_t)lLength))
     view.length = int(static_cast<const char*>(pEnd) - view.text);

@@ -17,13 +17,16 @@ enum : WORD {
 };
 
 // An info answer: its type, sequence and requester from the echoed header, and its text
-// (the data from byte 420, as long as byte 416 says and the record holds).
+// (the data from byte 420, as long as byte 416 says and the record holds, up to its first
+// zero byte). The whole data keeps what follows a zero byte, such as the zero-padded
+// attachment names that end an item of the info service.
 struct InfoAnswerView {
   WORD type = 0;
   BYTE sequence = 0;
   INT32 requester = 0;
   const char* text = nullptr;
   int length = 0;
+  int dataLength = 0;
 };
 // FALSE for a record shorter than 420 bytes or whose stated length is negative or runs
 // past its end.

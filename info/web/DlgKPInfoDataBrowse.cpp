@@ -697,14 +697,15 @@ void CDlgKPInfoDataBrowse::SortRows(int nColumn, BOOL bDescending, BOOL bKeep) {
   int nKeepRow = -1;
   for (size_t i = 0; i < entries.size(); ++i) {
     const BYTE* pRecord = entries[i].record;
+    // The row's text is also the key of its read mark.
+    const CString strRow = FormatInfoTitleText(pRecord);
     int nImage = 0;
     if (m_bSpecialList) {
-      const BOOL bRead = m_ReadMarks.count(FormatInfoTitleText(pRecord)) > 0;
+      const BOOL bRead = m_ReadMarks.count(strRow) > 0;
       const BOOL bToday = InfoRecordInt(pRecord, INFOREC_DATE) >= nToday;
       nImage = bToday ? (bRead ? 3 : 2) : (bRead ? 5 : 4);
     }
-    const int nRow = m_List.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, int(i), FormatInfoTitleText(pRecord), 0, 0,
-                                       nImage, LPARAM(pRecord));
+    const int nRow = m_List.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, int(i), strRow, 0, 0, nImage, LPARAM(pRecord));
     if (nRow < 0) break;
     if (m_bSpecialList) {
       m_List.SetItemText(nRow, 1, InfoRecordText(pRecord, INFOREC_AUTHOR, 8));
@@ -863,7 +864,7 @@ LRESULT CDlgKPInfoDataBrowse::OnCommData(WPARAM wParam, LPARAM lParam) {
     InfoAnswerView view;
     if (ReadInfoAnswer(pNotify->data, int(pNotify->total), view) && m_nAttachmentIndex >= 0 &&
         m_nAttachmentIndex < m_Attachments.GetSize())
-      OpenAttachmentData(reinterpret_cast<const BYTE*>(view.text), view.length,
+      OpenAttachmentData(reinterpret_cast<const BYTE*>(view.text), view.dataLength,
                          InfoAttachmentName(static_cast<const InfoAttachment*>(m_Attachments[m_nAttachmentIndex])));
     return 0;
   }
@@ -880,8 +881,11 @@ void CDlgKPInfoDataBrowse::OnTextAnswer(const CommNotify* pNotify) {
   const int nRow = SelectedRow();
   const BYTE* pRecord = nRow >= 0 ? reinterpret_cast<const BYTE*>(m_List.GetItemData(nRow)) : nullptr;
   CString strText;
-  if (!ParseInfoContent(pRecord && IsServiceInfoItem(pRecord) ? pRecord : nullptr, view.text, view.length, strText,
-                        m_Attachments))
+  // An item of the service ends with its zero-padded attachment names: it is cut by its record
+  // from the whole data, not at the first zero byte.
+  const BOOL bServiceItem = pRecord && IsServiceInfoItem(pRecord);
+  if (!ParseInfoContent(bServiceItem ? pRecord : nullptr, view.text, bServiceItem ? view.dataLength : view.length,
+                        strText, m_Attachments))
     strText.Empty();
   if (!pRecord || !IsServiceInfoItem(pRecord)) {
     ShowInView(strText, -1);

@@ -3,10 +3,13 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "app/mainframe/MainFrame.h"
+#include "frames/KPChildFrame.h"
 #include "info/web/KPDialogFavHis.h"
 #include "info/web/MekReplaceText.h"
 #include "info/web/UrlCommands.h"
 #include "info/web/KPIEView.h"
+#include "info/web/KPIERelationStrSetDlg.h"
 #include "info/web/KPSplitViewBase.h"
 
 #include <algorithm>
@@ -19,6 +22,12 @@
 
 namespace {
 const char kPleaseWait[] = "\xC7\xEB\xC9\xD4\xBA\xF2\xA1\xAD\xA1\xAD";  // 请稍候……
+// The view's context menu: back, close the page, the association string; pages of the split
+// template get the unit menu.
+constexpr UINT kEditAssociationItem = 100;
+constexpr UINT kBackItem = 30009;
+constexpr UINT kClosePageItem = 40508;
+constexpr int kSplitTemplate = 26043;
 }
 
 // ---- The address bar ----
@@ -485,4 +494,46 @@ void CKPHtmlManView::OnFavHisCommand() { CKPDialogFavHis::ShowFor(this, GetFavor
 void CKPHtmlManView::OrganizeFavorites() {
   char folder[MAX_PATH] = {};
   if (SHGetSpecialFolderPath(m_hWnd, folder, CSIDL_FAVORITES, TRUE)) ShellExecute(m_hWnd, "open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+BOOL CKPHtmlManView::EditAssociation() {
+  CString strName = m_strAssociationName, strString = m_strAssociation;
+  CKPIERelationStrSetDlg dialog(&strName, &strString, this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  m_strAssociationName = strName;
+  m_strAssociation = strString;
+  return TRUE;
+}
+
+UINT CKPHtmlManView::ShowViewContextMenu(CPoint point) {
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  const BOOL bSplitFrame = pFrame && pFrame->IsSplitFrame();
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return 0;
+  menu.AppendMenu(MF_STRING, kBackItem, "\xB7\xB5\xBB\xD8\tEsc");  // 返回\tEsc
+  if (pFrame && !bSplitFrame && pFrame->GetTemplateId() != kSplitTemplate) {
+    // A page of its own: only the way back.
+    const UINT nChoice =
+        UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));
+    if (nChoice) pFrame->SendMessage(WM_COMMAND, nChoice, 0);
+    return nChoice;
+  }
+  if (!bSplitFrame) {
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, ID_TAB_AT_TOP, "\xB1\xEA\xC7\xA9\xB6\xA5\xB2\xBF\xCF\xD4\xCA\xBE");     // 标签顶部显示
+    menu.AppendMenu(MF_STRING, kClosePageItem, "\xB9\xD8\xB1\xD5\xB5\xB1\xC7\xB0\xD2\xB3\xC3\xE6");  // 关闭当前页面
+    // A copy of the unit menu, destroyed with this one.
+    if (HMENU hUnits = CKPSplitViewBase::CreatePageSplitMenu())
+      menu.InsertMenu(2, MF_BYPOSITION | MF_POPUP, UINT_PTR(hUnits), "\xB2\xE5\xC8\xEB\xC4\xDA\xC8\xDD");  // 插入内容
+  }
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, kEditAssociationItem, "\xC9\xE8\xD6\xC3\xB9\xD8\xC1\xAA\xD7\xD6\xB4\xAE...");  // 设置关联字串...
+  const UINT nChoice = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));
+  if (nChoice == kEditAssociationItem) {
+    EditAssociation();
+  } else if (nChoice && pFrame) {
+    if (auto* pSplit = DYNAMIC_DOWNCAST(CView, GetEnclosingSplitView())) pFrame->SetActiveView(pSplit);
+    pFrame->SendMessage(WM_COMMAND, nChoice, 0);
+  }
+  return nChoice;
 }

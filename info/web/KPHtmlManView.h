@@ -96,6 +96,10 @@ class CKPHtmlManView : public CKPTabManagerView {
   void OpenBrowserSettings() {}
   // The split view or splitter window that holds this browser, else null.
   CWnd* GetEnclosingSplitView();
+  // The association dialog over the view's pair; with OK the edited pair is the view's.
+  BOOL EditAssociation();
+  // The view's context menu of a page; its choice (0 none). Item 100 edits the association.
+  UINT ShowViewContextMenu(CPoint point);
   int OnTabBarMenu(int nCode, int nItemCode) override;
   void Serialize(CArchive& ar) override;
   CBrowserAddressBar* GetAddressBar() const { return m_pAddressBar; }

@@ -190,6 +190,12 @@ void CKPIEView::OnDocumentComplete(LPCSTR lpszURL) {
 
 HRESULT CKPIEView::OnShowContextMenu(DWORD dwID, LPPOINT ppt) {
   if (IsInDialog()) return S_OK;
+  // A page of the tabbed browser shows the browser's own menu.
+  for (CWnd* p = GetParent(); p && ppt; p = p->GetParent())
+    if (auto* pBrowser = DYNAMIC_DOWNCAST(CKPHtmlManView, p)) {
+      pBrowser->ShowViewContextMenu(CPoint(ppt->x, ppt->y));
+      return S_OK;
+    }
   return CMoreHtmlView::OnShowContextMenu(dwID, ppt);
 }
 

@@ -333,3 +333,30 @@ TEST_F(InfoBrowse, AnAttachmentWithoutAProgramWaitsForTheButton) {
   pWindow->CloseDownload();
   EXPECT_EQ(nullptr, pSlot);
 }
+
+// The tree asks its lists again and again: the same list under the same keys, whose last title
+// is the first row's, leaves the rows and the selection alone; a new last title fills the list
+// anew.
+TEST_F(InfoBrowse, TheTreesRepeatedListIsNotFilledAgain) {
+  auto a = ServiceItem("a-item", 20240101, 900, 1, -1), b = ServiceItem("b-item", 20240102, 900, 1, -1);
+  CPtrArray items;
+  items.Add(b.data());
+  items.Add(a.data());  // the first row: the oldest
+  auto show = [&] {
+    return static_cast<CDlgKPInfoDataBrowse*>(ShowInfoItem(m_pMain, "", nullptr, nullptr, nullptr, &items, "list",
+                                                           "col", "key", "InfoTree.ini", nullptr, 0, 1, 0));
+  };
+  CDlgKPInfoDataBrowse* pBrowse = show();
+  ASSERT_NE(nullptr, pBrowse);
+  CListCtrl& list = pBrowse->GetList();
+  ASSERT_EQ(2, list.GetItemCount());
+  const int nOther = list.GetNextItem(-1, LVNI_SELECTED) == 0 ? 1 : 0;
+  list.SetItemState(nOther, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  show();
+  EXPECT_EQ(nOther, list.GetNextItem(-1, LVNI_SELECTED)) << "the repeated list changed nothing";
+
+  auto c = ServiceItem("c-item", 20240103, 900, 1, -1);
+  items.Add(c.data());
+  show();
+  EXPECT_EQ(3, list.GetItemCount()) << "a new last title fills the list";
+}

@@ -40,10 +40,11 @@ TEST(InfoAnswers, TextIsTakenOnlyInsideTheRecord) {
   record = Answer(0x0503, 7, 1, "hello", -1);
   EXPECT_FALSE(ReadInfoAnswer(record.data(), int(record.size()), view));
   EXPECT_FALSE(ReadInfoAnswer(record.data(), 419, view));
-  // A text that ends early ends there.
+  // A text that ends early ends there; the whole data keeps the bytes after it.
   record = Answer(0x0504, 1, 1, std::string("ab\0cd", 5), 5);
   ASSERT_TRUE(ReadInfoAnswer(record.data(), int(record.size()), view));
   EXPECT_EQ(2, view.length);
+  EXPECT_EQ(5, view.dataLength);
 }
 
 TEST(InfoAnswers, TextQueryCountsItsUnits) {

@@ -3,6 +3,7 @@
 // as a written page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "info/service/InfoTextCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
 #include "tests/formula/Gbk.h"
@@ -38,6 +40,9 @@ std::vector<std::vector<BYTE>>& Sent() {
 
 class CTestViewInfo : public CViewInfo {
   DECLARE_DYNCREATE(CTestViewInfo)
+ public:
+  void SetPageId(int nId) { m_PageParams.selector = nId; }
+
  protected:
   void SendInfoRequest(BYTE* pRecord, int nLength, int) override {
     if (pRecord && nLength > 0) Sent().emplace_back(pRecord, pRecord + nLength);
@@ -219,6 +224,87 @@ TEST_F(InfoPage, PagesAreWrittenToThePagesFile) {
   EXPECT_NE(std::string::npos, page.find("</body><P>page</P>"));
 }
 
+// A page's text goes to the file of the page's id ("content.htm" without one) under the head
+// of the selected title's charset; an address is shown as it is; plain text is no page.
+TEST_F(InfoPage, TextsAreShownAsPagesByTheirKind) {
+  ShowProfileOf("600000");
+  std::string titles = Titles({"gb", "big5"});
+  titles[16 + 256 + 199] = 1;  // the second title is BIG5
+  Deliver(AnswerTo(Sent()[0], titles));
+  auto* pView = static_cast<CTestViewInfo*>(m_pView);
+  struct Case {
+    int title, page;
+    const char* text;
+    bool web;
+    const char* file;
+    const char* head;
+  } cases[] = {
+      {0, INFOPAGE_F10, "<P>a</P>", true, "html/96.htm", "charset=gb2312>"},
+      {1, INFOPAGE_F10, "<P>b</P>", true, "html/96.htm", "charset=BIG5>"},
+      {0, 0, "<P>c</P>", true, "html/content.htm", "charset=gb2312>"},
+      {0, INFOPAGE_F10, "http://127.0.0.1:1/page.htm", true, nullptr, nullptr},
+      {0, INFOPAGE_F10, "plain", false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    m_pView->SelectTitle(c.title);
+    pView->SetPageId(c.page);
+    for (const char* file : {"html/96.htm", "html/content.htm"}) std::remove(Installation::Path(file).c_str());
+    m_pView->WriteInfoHtml(c.text, -1, nullptr);
+    EXPECT_EQ(c.web, bool(m_pView->IsWebMode())) << c.text;
+    if (!c.file) {
+      EXPECT_EQ("", Installation::Read("html/96.htm")) << c.text << ": no page is written";
+      continue;
+    }
+    const std::string page = Installation::Read(c.file);
+    EXPECT_NE(std::string::npos, page.find(c.head)) << c.text << ": " << page;
+    EXPECT_NE(std::string::npos, page.find(c.text)) << page;
+  }
+}
+
+// The key names the security's market; a user-defined page asks for its file or opens its
+// address; a security the list does not hold asks nothing.
+TEST_F(InfoPage, RequestsFollowTheMarketAndTheUserEntries) {
+  AddMarket(0x1201, 100, {{"000001", 1000}});
+  Installation::Write("Setting/infopath.ini", Gbk("[server]\r\n上证F10资讯路径=f10\\$code.lst;f10\\%s;txt\r\n"
+                                                  "深证F10资讯路径=sz\\$code.lst;sz\\%s;txt\r\n"));
+  Installation::Write("Setting/userdefinfo.ini", Gbk("[mine]\r\n网页=1,http://127.0.0.1:1/u.htm\r\n空=\r\n"
+                                                     "笔记=notes\\b.txt\r\n"));
+  struct Case {
+    WORD market;
+    const char* code;
+    int page;
+    WORD type;            // 0: nothing is asked
+    const char* address;  // at 228
+    bool web;
+  } cases[] = {
+      {0x1101, "600000", INFOPAGE_F10, 0x0502, "f10\\600000.lst", false},
+      {0x1201, "000001", INFOPAGE_F10, 0x0502, "sz\\000001.lst", false},
+      {0x1101, "600000", INFOPAGE_USER_FIRST + 1, 0, nullptr, true},
+      {0x1101, "600000", INFOPAGE_USER_FIRST + 2, 0x0504, "notes\\b.txt", false},
+      {0x1101, "600000", INFOPAGE_USER_FIRST, 0, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    Sent().clear();
+    PageParams params;
+    params.Clear();
+    params.type = 80;
+    params.selector = c.page;
+    params.stock.Set(c.market, c.code);
+    m_pView->SetPageParams(&params);
+    PumpUntilIdle();
+    if (c.web) {
+      EXPECT_TRUE(m_pView->IsWebMode()) << c.page << ": the entry's address is shown";
+    }
+    if (!c.type) {
+      EXPECT_TRUE(Sent().empty()) << c.code << " " << c.page;
+      continue;
+    }
+    ASSERT_EQ(1u, Sent().size()) << c.code << " " << c.page;
+    EXPECT_EQ(c.type, Sent()[0][0] | Sent()[0][1] << 8);
+    EXPECT_EQ(c.address, Text(Sent()[0], 228)) << c.code << " " << c.page;
+  }
+}
+
 TEST_F(InfoPage, WebProvidersNeedTheCodesPlace) {
   // With "%s" the provider's page of the security opens and nothing is asked.
   SetInfoProviderConfig("web", FALSE);
@@ -305,6 +391,52 @@ TEST_F(InfoPage, TitleRecordsAreListedNewestFirst) {
   ASSERT_EQ(2, pList->GetItemCount());
   EXPECT_NE(-1, RowText(pList, 0).Find("new"));
   EXPECT_EQ(0, pList->GetNextItem(-1, LVNI_SELECTED)) << "without a given record the first row";
+}
+
+// With the frame flag the items are listed in the page frame's info view; without it, in the
+// top-level info browser.
+TEST_F(InfoPage, ShowInfoItemListsInTheFramesInfoViewWhenAsked) {
+  InfoListEntry a{};
+  a.m_lDate = 20240101;
+  std::memcpy(a.m_szTitle, "one", 3);
+  CPtrArray items;
+  items.Add(&a);
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  ASSERT_NE(nullptr, pFrame);
+  CWnd* pShown = ShowInfoItem(pFrame, INFO_KEY_F10, nullptr, nullptr, nullptr, &items, "", nullptr, nullptr, nullptr,
+                              nullptr, 0, 1, 1);
+  EXPECT_EQ(m_pView, pShown);
+  EXPECT_TRUE(m_pView->IsListMode());
+  ASSERT_NE(nullptr, m_pView->GetListPane());
+  EXPECT_EQ(1, m_pView->GetListPane()->GetItemCount());
+  EXPECT_EQ(nullptr, CDlgKPInfoDataBrowse::GetTopLevel());
+
+  pShown = ShowInfoItem(pFrame, INFO_KEY_F10, nullptr, nullptr, nullptr, &items, "", nullptr, nullptr, nullptr,
+                        nullptr, 0, 1, 0);
+  ASSERT_NE(nullptr, CDlgKPInfoDataBrowse::GetTopLevel());
+  EXPECT_EQ(CDlgKPInfoDataBrowse::GetTopLevel(), pShown);
+  EXPECT_EQ(1, CDlgKPInfoDataBrowse::GetTopLevel()->GetList().GetItemCount());
+  CDlgKPInfoDataBrowse::GetTopLevel()->DestroyWindow();
+}
+
+// A click on the prompt window's link goes to the page frame as drag data 4105: the info page
+// shows the address, and the window closes.
+TEST_F(InfoPage, APromptsLinkOpensInTheInfoPage) {
+  AddPageTemplate(28691, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CTestViewInfo));
+  CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(m_pMain, TRUE);
+  ASSERT_NE(nullptr, pPrompt);
+  pPrompt->SetPromptTarget("see", "http://127.0.0.1:1/notice.htm", m_pMain);
+  const CPoint pt = pPrompt->GetTextRect().CenterPoint();
+  pPrompt->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(pt.x, pt.y));
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CDlgAutoInfoPrompt::s_pWindow);
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  ASSERT_NE(nullptr, pFrame);
+  CWnd* pView = pFrame->GetCurrentView();
+  auto* pInfo = dynamic_cast<CViewInfo*>(pView);
+  if (!pInfo && pView) pInfo = dynamic_cast<CViewInfo*>(pView->GetParent());
+  ASSERT_NE(nullptr, pInfo);
+  EXPECT_TRUE(pInfo->IsWebMode()) << "the info page shows the link";
 }
 
 class InfoTreeClicks : public InfoPage {

@@ -24,8 +24,10 @@
 #include "info/web/KPHtmlManView.h"
 #include "info/web/KPHtmlView.h"
 #include "info/web/KPIEView.h"
+#include "info/web/res/InfoWebIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
+#include "tests/commlib_windows/ModalScript.h"
 #include "tests/core/Installation.h"
 #include "views/PageConfig.h"
 #include "views/ViewCutPage.h"
@@ -566,4 +568,27 @@ TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
   const std::string tail = whole.substr(base.size());
   EXPECT_NE(std::string::npos, tail.find("f10"));
   EXPECT_NE(std::string::npos, tail.find("http://h/f10/%s.htm"));
+}
+
+// On a page of the split template the last item of a page's context menu edits the association:
+// the dialog's OK gives the browser the edited pair. Elsewhere the menu only goes back.
+TEST_F(BrowserPages, ContextMenuEditsTheAssociation) {
+  m_pBrowser->m_strAssociationName = "f10";
+  m_pBrowser->m_strAssociation = "http://h/f10/%s.htm";
+  const int nTemplate = m_pWebFrame->GetTemplateId();
+  m_pWebFrame->SetTemplateId(26043);
+  ModalScript script({[&](HWND top) {
+    SetText(top, IDC_RELATION_TEXT, "http://h/n/%s.htm");
+    Click(top, IDOK);
+  }});
+  InjectKeyPress(VK_UP);
+  InjectKeyPress(VK_RETURN);
+  EXPECT_EQ(100u, m_pBrowser->ShowViewContextMenu(CPoint(100, 100)));
+  EXPECT_EQ(m_pBrowser->m_strAssociation, CString("http://h/n/%s.htm"));
+  EXPECT_EQ(m_pBrowser->m_strAssociationName, CString("f10"));
+
+  m_pWebFrame->SetTemplateId(nTemplate);
+  InjectKeyPress(VK_UP);
+  InjectKeyPress(VK_ESCAPE);
+  EXPECT_EQ(0u, m_pBrowser->ShowViewContextMenu(CPoint(100, 100)));
 }

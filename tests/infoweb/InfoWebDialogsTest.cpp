@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/mainframe/RegisteredMessages.h"
+#include "core/connections/CommDataManager.h"
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
@@ -21,6 +22,7 @@
 #include "info/web/DlgRealTimeInfoSetting.h"
 #include "info/web/KPDirTreeCtrl.h"
 #include "info/web/KPDlgZiXunSetting.h"
+#include "info/web/KPIERelationStrSetDlg.h"
 #include "info/web/KPHtmlDlg.h"
 #include "info/web/res/InfoWebIds.h"
 #include "platform/base/SysTime.h"
@@ -377,6 +379,52 @@ TEST_F(WebDialogs, ProviderSettingsCheckAndChooseProviders) {
   EXPECT_EQ(ReadIniIntDefault(kSection, "kp", -1, strProfile), 1);  // missing, shown checked, written
   EXPECT_EQ(ReadIniIntDefault(kSection, "abc", -1, strProfile), 0);
   EXPECT_EQ(GetCurrentInfoProvider(), CString("kpinfo"));
+}
+
+// The browser's association strings: the caller's pair is stored and listed, a chosen name
+// shows its string, "删" deletes the chosen name and else only clears, "加" refuses an empty
+// name and stores a pair, OK hands the pair back.
+TEST_F(WebDialogs, AssociationStringsAreEditedInTheProfile) {
+  const CString strProfile = GetProgramProfileFile();
+  WriteIniString(kAssociationSection, "sina", "http://s/%s", strProfile);
+  CString strName = "mine", strString = "http://m/%s.htm";
+  CKPIERelationStrSetDlg dialog(&strName, &strString, m_pMain);
+  std::vector<std::string> names;
+  std::string chosen, cleared;
+  ModalScript script({
+      [&](HWND top) {
+        for (int i = 0; i < dialog.m_Names.GetCount(); ++i) {
+          CString s;
+          dialog.m_Names.GetLBText(i, s);
+          names.push_back(std::string(s));
+        }
+        dialog.m_Names.SetCurSel(dialog.m_Names.FindStringExact(-1, "sina"));
+        dialog.OnNameChosen();
+        chosen = ItemText(top, IDC_RELATION_TEXT);
+        dialog.OnDelete();
+        dialog.OnDelete();  // nothing chosen: the fields are cleared
+        cleared = ItemText(top, IDC_RELATION_TEXT);
+        SetText(top, IDC_RELATION_TEXT, "http://n/%s");
+        PostMessage(Item(top, IDC_RELATION_ADD), BM_CLICK, 0, 0);
+      },
+      [&](HWND box) { script.AnswerBox()(box); },
+      [&](HWND top) {
+        dialog.m_Names.SetWindowText("new");
+        PostMessage(Item(top, IDC_RELATION_ADD), BM_CLICK, 0, 0);
+      },
+      [&](HWND box) { script.AnswerBox()(box); },
+      [&](HWND top) { Click(top, IDOK); },
+  });
+  ASSERT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(names, (std::vector<std::string>{"sina", "mine"}));
+  EXPECT_EQ(chosen, "http://s/%s");
+  EXPECT_EQ(cleared, "");
+  EXPECT_EQ(script.prompts, (std::vector<std::string>{Gbk("\"关联名称\"不能为空!"), Gbk("加入成功!")}));
+  EXPECT_EQ(strName, CString("new"));
+  EXPECT_EQ(strString, CString("http://n/%s"));
+  EXPECT_EQ(GetIniString(kAssociationSection, "sina", "", strProfile), CString()) << "deleted";
+  EXPECT_EQ(GetIniString(kAssociationSection, "mine", "", strProfile), CString("http://m/%s.htm"));
+  EXPECT_EQ(GetIniString(kAssociationSection, "new", "", strProfile), CString("http://n/%s"));
 }
 
 class CommentaryPage : public WebDialogs {

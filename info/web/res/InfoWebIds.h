@@ -9,6 +9,7 @@
 #define IDD_FAV_HIS 145                // favourites and history
 #define IDD_ZIXUN_SETTING 10118        // "资讯配置"
 #define IDD_REALTIME_INFO_SETTING 10161  // "实时解盘设置"
+#define IDD_RELATION_STR 10117         // "设置": the browser's association strings
 
 #define IDC_HTML_VIEW 10163            // the web view of the HTML dialogs, and the tab strip
 #define IDC_FAV_TREE 1015
@@ -20,3 +21,7 @@
 #define IDC_ZIXUN_CURRENT 10282
 #define IDC_REALTIME_LIST 1002
 #define IDC_REALTIME_OFF 10319
+#define IDC_RELATION_NAMES 10278
+#define IDC_RELATION_ADD 10279
+#define IDC_RELATION_TEXT 10280
+#define IDC_RELATION_DELETE 10145

@@ -152,6 +152,29 @@ static const AFX_MSGMAP_ENTRY* FindWindowMessage(const AFX_MSGMAP* map, UINT mes
   return nullptr;
 }
 
+namespace {
+
+// Message maps are fixed tables, walked through every base class for each message a window
+// gets: a thread remembers what a class's maps answered for a message. Registered messages
+// are walked each time, as their numbers live in variables set when they are registered.
+struct MessageMapHit {
+  const AFX_MSGMAP* map = nullptr;
+  UINT message = 0;
+  const AFX_MSGMAP_ENTRY* entry = nullptr;
+};
+constexpr size_t kMessageMapHits = 256;
+constinit thread_local MessageMapHit t_messageMapHits[kMessageMapHits];
+
+const AFX_MSGMAP_ENTRY* FindWindowMessageRemembered(const AFX_MSGMAP* map, UINT message) {
+  if (message == 0 || message >= 0xC000) return FindWindowMessage(map, message);
+  size_t slot = ((reinterpret_cast<uintptr_t>(map) >> 4) ^ (message * 0x9E3779B1u)) % kMessageMapHits;
+  MessageMapHit& hit = t_messageMapHits[slot];
+  if (hit.map != map || hit.message != message) hit = {map, message, FindWindowMessage(map, message)};
+  return hit.entry;
+}
+
+}  // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT lResult = 0;
   if (message == WM_COMMAND) {
@@ -169,7 +192,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     }
     return FALSE;
   }
-  const AFX_MSGMAP_ENTRY* entry = FindWindowMessage(GetMessageMap(), message);
+  const AFX_MSGMAP_ENTRY* entry = FindWindowMessageRemembered(GetMessageMap(), message);
   if (!entry) return FALSE;
   AFX_MSGCALL call;
   call.message = message;

@@ -34,7 +34,36 @@ CHandleMap<CWnd, HWND>& CWnd::HandleMap() {
 
 CWnd* CWnd::FromHandle(HWND hWnd) { return FromHandleAs<CWnd>(hWnd); }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return hWnd ? HandleMap().LookupPermanent(hWnd) : nullptr; }
+namespace {
+
+// The window objects this thread found lately: messages come in runs to a few windows, and
+// each one asks for its object. The map is the thread's own and changes only through Attach
+// and Detach, which forget what was found.
+struct RecentObjects {
+  struct Entry {
+    HWND hWnd = nullptr;
+    CWnd* pWnd = nullptr;
+  };
+  static constexpr size_t kSize = 8;
+  Entry entries[kSize];
+};
+constinit thread_local RecentObjects t_recentObjects;
+
+void ForgetRecentObjects() {
+  for (auto& e : t_recentObjects.entries) e = {};
+}
+
+}  // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  // Handles step by two: the bits above the lowest spread them over the entries.
+  RecentObjects::Entry& e = t_recentObjects.entries[(reinterpret_cast<uintptr_t>(hWnd) >> 1) % RecentObjects::kSize];
+  if (e.hWnd == hWnd) return e.pWnd;
+  CWnd* pWnd = HandleMap().LookupPermanent(hWnd);
+  if (pWnd) e = {hWnd, pWnd};
+  return pWnd;
+}
 
 void CWnd::DeleteTempMap() { HandleMap().DeleteTemp(); }
 
@@ -42,6 +71,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew || m_hWnd) return FALSE;
   if (FromHandlePermanent(hWndNew)) return FALSE;  // a window has one permanent object
   HandleMap().SetPermanent(hWndNew, this);
+  ForgetRecentObjects();
   m_hWnd = hWndNew;
   return TRUE;
 }
@@ -49,6 +79,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
   HWND hWnd = m_hWnd;
   if (hWnd && HandleMap().LookupPermanent(hWnd) == this) HandleMap().RemoveHandle(hWnd);
+  ForgetRecentObjects();
   m_hWnd = nullptr;
   return hWnd;
 }

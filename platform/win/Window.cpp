@@ -94,7 +94,9 @@ struct RecentWindows {
   uint64_t removals = 0;
   DWORD threadId = 0;
 };
-constinit thread_local RecentWindows t_recentWindows;
+// Initial-exec: every message reads it several times, and the general TLS model would make
+// each read a call. It is small enough for the static TLS block even in a library loaded late.
+constinit thread_local RecentWindows t_recentWindows __attribute__((tls_model("initial-exec")));
 std::atomic<uint64_t> g_tableRemovals{0};  // how many handles have left the table
 
 RecentWindows::Entry& RecentEntry(RecentWindows& r, HWND hwnd) {

@@ -50,6 +50,12 @@ using TextIndex = std::multiset<std::string>;
 // Whether a text of the index begins with the key (a list box's FindString); `at` is where
 // the key goes in the index.
 bool IndexHasPrefix(const TextIndex& index, const std::string& key, TextIndex::const_iterator* at) {
+  // Markets list their securities in code order: a key after the last one needs no search,
+  // as any text that begins with it would sort after it.
+  if (index.empty() || *index.rbegin() < key) {
+    *at = index.end();
+    return false;
+  }
   *at = index.lower_bound(key);
   return *at != index.end() && (*at)->compare(0, key.size(), key) == 0;
 }

@@ -38,14 +38,26 @@ const CategoryRow kCategories[] = {
     {"\xCD\xE2\xBB\xE3", 0x8000},  // 外汇
 };
 
-
-
-
 std::string Lower(const CString& text) {
   std::string s(text.GetString());
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
+}
+
+using TextIndex = std::multiset<std::string>;
+
+// Whether a text of the index begins with the key (a list box's FindString); `at` is where
+// the key goes in the index.
+bool IndexHasPrefix(const TextIndex& index, const std::string& key, TextIndex::const_iterator* at) {
+  // Markets list their securities in code order: a key after the last one needs no search,
+  // as any text that begins with it would sort after it.
+  if (index.empty() || *index.rbegin() < key) {
+    *at = index.end();
+    return false;
+  }
+  *at = index.lower_bound(key);
+  return *at != index.end() && (*at)->compare(0, key.size(), key) == 0;
 }
 
 
@@ -296,21 +308,12 @@ void MEKBlockPPageT::OnCategoryChange() {
 }
 
 BOOL MEKBlockPPageT::AppendSelected(const CString& strText, StockRecord* pStock) {
-  const std::string key = Lower(strText);
-  auto it = m_selectedIndex.lower_bound(key);
-  if (it != m_selectedIndex.end() && it->compare(0, key.size(), key) == 0) return FALSE;
+  std::string key = Lower(strText);
+  TextIndex::const_iterator it;
+  if (IndexHasPrefix(m_selectedIndex, key, &it)) return FALSE;
   m_listSelected.SetItemDataPtr(m_listSelected.AddString(strText), pStock);
-  m_selectedIndex.insert(key);
+  m_selectedIndex.emplace_hint(it, std::move(key));  // it is the first key after this one
   return TRUE;
-}
-
-void MEKBlockPPageT::RebuildSelectedIndex() {
-  m_selectedIndex.clear();
-  CString strText;
-  for (int i = 0; i < m_listSelected.GetCount(); ++i) {
-    m_listSelected.GetText(i, strText);
-    m_selectedIndex.insert(Lower(strText));
-  }
 }
 
 void MEKBlockPPageT::AddCurrent() {
@@ -326,9 +329,11 @@ void MEKBlockPPageT::AddCurrent() {
 }
 
 void MEKBlockPPageT::AddAll() {
+  const int n = m_listFound.GetCount();
   m_listSelected.SetRedraw(FALSE);
+  m_listSelected.InitStorage(n, 0);
   CString strText;
-  for (int i = 0, n = m_listFound.GetCount(); i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     m_listFound.GetText(i, strText);
     AppendSelected(strText, static_cast<StockRecord*>(m_listFound.GetItemDataPtr(i)));
   }
@@ -345,18 +350,29 @@ void MEKBlockPPageT::RemoveCurrent() {
   void* pStock = m_listSelected.GetItemDataPtr(nCur);
   m_listSelected.DeleteString(nCur);
   m_listSelected.SetCurSel(std::min(nCur, m_listSelected.GetCount() - 1));
-  RebuildSelectedIndex();
+  if (auto it = m_selectedIndex.find(Lower(strText)); it != m_selectedIndex.end()) m_selectedIndex.erase(it);
   if (m_listFound.FindString(-1, strText) < 0) m_listFound.SetItemDataPtr(m_listFound.AddString(strText), pStock);
   m_listFound.SelectString(-1, strText);
 }
 
 void MEKBlockPPageT::RemoveAll() {
+  // What the found list shows, indexed once: each item goes back unless one begins with it.
+  TextIndex shown;
   CString strText;
+  for (int i = 0, n = m_listFound.GetCount(); i < n; ++i) {
+    m_listFound.GetText(i, strText);
+    shown.insert(Lower(strText));
+  }
+  m_listFound.SetRedraw(FALSE);
   for (int i = 0, n = m_listSelected.GetCount(); i < n; ++i) {
     m_listSelected.GetText(i, strText);
-    if (m_listFound.FindString(-1, strText) < 0)
-      m_listFound.SetItemDataPtr(m_listFound.AddString(strText), m_listSelected.GetItemDataPtr(i));
+    std::string key = Lower(strText);
+    TextIndex::const_iterator at;
+    if (IndexHasPrefix(shown, key, &at)) continue;
+    m_listFound.SetItemDataPtr(m_listFound.AddString(strText), m_listSelected.GetItemDataPtr(i));
+    shown.emplace_hint(at, std::move(key));
   }
+  m_listFound.SetRedraw(TRUE);
   m_listSelected.ResetContent();
   m_selectedIndex.clear();
   m_listFound.SetCurSel(0);

@@ -75,7 +75,6 @@ class MEKBlockPPageT : public CQevBaseDialog {
   void OnCancel() override {}
   // Appends to the selected list unless an item already begins with the text.
   BOOL AppendSelected(const CString& strText, StockRecord* pStock);
-  void RebuildSelectedIndex();
   void Refilter();
 
   afx_msg void OnCategoryChange();

@@ -63,6 +63,8 @@ void BM_WizardAddAll(benchmark::State& state) {
   }
   state.counters["held"] = double(held);
   state.counters["ratio"] = plain > 0 ? project / plain : 0;
+  state.counters["reference_ms"] = state.iterations() ? plain / double(state.iterations()) * 1e3 : 0;
+  state.counters["target"] = 3.0;
   page.DestroyWindow();
   host.DestroyWindow();
 }

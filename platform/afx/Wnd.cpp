@@ -34,7 +34,36 @@ CHandleMap<CWnd, HWND>& CWnd::HandleMap() {
 
 CWnd* CWnd::FromHandle(HWND hWnd) { return FromHandleAs<CWnd>(hWnd); }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return hWnd ? HandleMap().LookupPermanent(hWnd) : nullptr; }
+namespace {
+
+// The window objects this thread found lately: messages come in runs to a few windows, and
+// each one asks for its object. The map is the thread's own and changes only through Attach
+// and Detach, which forget what was found.
+struct RecentObjects {
+  struct Entry {
+    HWND hWnd = nullptr;
+    CWnd* pWnd = nullptr;
+  };
+  static constexpr size_t kSize = 8;
+  Entry entries[kSize];
+};
+constinit thread_local RecentObjects t_recentObjects __attribute__((tls_model("initial-exec")));  // as the window cache
+
+void ForgetRecentObjects() {
+  for (auto& e : t_recentObjects.entries) e = {};
+}
+
+}  // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  // Handles step by two: the bits above the lowest spread them over the entries.
+  RecentObjects::Entry& e = t_recentObjects.entries[(reinterpret_cast<uintptr_t>(hWnd) >> 1) % RecentObjects::kSize];
+  if (e.hWnd == hWnd) return e.pWnd;
+  CWnd* pWnd = HandleMap().LookupPermanent(hWnd);
+  if (pWnd) e = {hWnd, pWnd};
+  return pWnd;
+}
 
 void CWnd::DeleteTempMap() { HandleMap().DeleteTemp(); }
 
@@ -42,6 +71,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew || m_hWnd) return FALSE;
   if (FromHandlePermanent(hWndNew)) return FALSE;  // a window has one permanent object
   HandleMap().SetPermanent(hWndNew, this);
+  ForgetRecentObjects();
   m_hWnd = hWndNew;
   return TRUE;
 }
@@ -49,6 +79,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
   HWND hWnd = m_hWnd;
   if (hWnd && HandleMap().LookupPermanent(hWnd) == this) HandleMap().RemoveHandle(hWnd);
+  ForgetRecentObjects();
   m_hWnd = nullptr;
   return hWnd;
 }
@@ -152,6 +183,29 @@ static const AFX_MSGMAP_ENTRY* FindWindowMessage(const AFX_MSGMAP* map, UINT mes
   return nullptr;
 }
 
+namespace {
+
+// Message maps are fixed tables, walked through every base class for each message a window
+// gets: a thread remembers what a class's maps answered for a message. Registered messages
+// are walked each time, as their numbers live in variables set when they are registered.
+struct MessageMapHit {
+  const AFX_MSGMAP* map = nullptr;
+  UINT message = 0;
+  const AFX_MSGMAP_ENTRY* entry = nullptr;
+};
+constexpr size_t kMessageMapHits = 256;
+constinit thread_local MessageMapHit t_messageMapHits[kMessageMapHits];
+
+const AFX_MSGMAP_ENTRY* FindWindowMessageRemembered(const AFX_MSGMAP* map, UINT message) {
+  if (message == 0 || message >= 0xC000) return FindWindowMessage(map, message);
+  size_t slot = ((reinterpret_cast<uintptr_t>(map) >> 4) ^ (message * 0x9E3779B1u)) % kMessageMapHits;
+  MessageMapHit& hit = t_messageMapHits[slot];
+  if (hit.map != map || hit.message != message) hit = {map, message, FindWindowMessage(map, message)};
+  return hit.entry;
+}
+
+}  // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT lResult = 0;
   if (message == WM_COMMAND) {
@@ -169,7 +223,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     }
     return FALSE;
   }
-  const AFX_MSGMAP_ENTRY* entry = FindWindowMessage(GetMessageMap(), message);
+  const AFX_MSGMAP_ENTRY* entry = FindWindowMessageRemembered(GetMessageMap(), message);
   if (!entry) return FALSE;
   AFX_MSGCALL call;
   call.message = message;

@@ -36,6 +36,8 @@ struct ListState {
   HWND combo = nullptr;     // the combo box a drop-down list belongs to
   bool resizing = false;
   bool vscroll = false;     // created with WS_VSCROLL: the bar shows when needed
+  bool redrawOff = false;   // WM_SETREDRAW FALSE: changes neither paint nor move the bar
+  bool changedUnseen = false;  // something changed while redrawing was off
   std::string typed;        // keyboard search
   DWORD typedTime = 0;
 };
@@ -123,8 +125,12 @@ int ItemAt(HWND hwnd, ListState* s, POINT pt, bool* outside = nullptr) {
 }
 
 void UpdateScroll(HWND hwnd, ListState* s) {
-  DWORD st = StyleOf(hwnd);
   if (!s->vscroll) return;
+  if (s->redrawOff) {
+    s->changedUnseen = true;
+    return;
+  }
+  DWORD st = StyleOf(hwnd);
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1),
                 static_cast<UINT>(PageSize(hwnd, s, s->top)), s->top, 0};
   if (st & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -136,14 +142,22 @@ void UpdateScroll(HWND hwnd, ListState* s) {
   }
 }
 
-void RedrawErasing(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+// A fill of thousands of items runs with redrawing off: then each change only notes that
+// the list is stale, and the list repaints and sets its bar once when redrawing comes back.
+void RedrawErasing(HWND hwnd, ListState* s) {
+  if (s->redrawOff) {
+    s->changedUnseen = true;
+    return;
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
 
 void SetTop(HWND hwnd, ListState* s, int top) {
   top = std::clamp(top, 0, std::max(0, LastTop(hwnd, s)));
   if (top == s->top) return;
   s->top = top;
   UpdateScroll(hwnd, s);
-  RedrawErasing(hwnd);
+  RedrawErasing(hwnd, s);
 }
 
 void EnsureVisible(HWND hwnd, ListState* s, int i) {
@@ -164,8 +178,7 @@ void EnsureVisible(HWND hwnd, ListState* s, int i) {
   SetTop(hwnd, s, top);
 }
 
-void DeleteNotify(HWND hwnd, ListState* s, int i) {
-  DWORD st = StyleOf(hwnd);
+void DeleteNotify(HWND hwnd, ListState* s, int i, DWORD st) {
   const Item& it = s->items[i];
   if (NoData(st) || (!OwnerDraw(st) && !it.data)) return;
   DELETEITEMSTRUCT d{CtlType(s), CtlId(hwnd, s), static_cast<UINT>(i), ItemWindow(hwnd, s), it.data};
@@ -204,8 +217,7 @@ void FitIntegralHeight(HWND hwnd, ListState* s) {
   s->resizing = false;
 }
 
-int Compare(HWND hwnd, ListState* s, const Item& a, int indexA, const Item& b, int indexB) {
-  DWORD st = StyleOf(hwnd);
+int Compare(HWND hwnd, ListState* s, DWORD st, const Item& a, int indexA, const Item& b, int indexB) {
   if (HasStrings(st)) return strcasecmp(a.text.c_str(), b.text.c_str());
   COMPAREITEMSTRUCT c{CtlType(s), CtlId(hwnd, s), ItemWindow(hwnd, s), static_cast<UINT>(indexA), a.data,
                       static_cast<UINT>(indexB), b.data, 0};
@@ -213,15 +225,14 @@ int Compare(HWND hwnd, ListState* s, const Item& a, int indexA, const Item& b, i
   return owner ? static_cast<int>(SendMessage(owner, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c))) : 0;
 }
 
-int Insert(HWND hwnd, ListState* s, int index, LPARAM value, bool sorted) {
-  DWORD st = StyleOf(hwnd);
+int Insert(HWND hwnd, ListState* s, DWORD st, int index, LPARAM value, bool sorted) {
   Item it;
   if (HasStrings(st)) it.text = value ? reinterpret_cast<LPCSTR>(value) : "";
   else it.data = static_cast<ULONG_PTR>(value);
   if (sorted) {
     index = Count(s);
     for (int i = 0; i < Count(s); ++i)
-      if (Compare(hwnd, s, it, -1, s->items[i], i) < 0) {
+      if (Compare(hwnd, s, st, it, -1, s->items[i], i) < 0) {
         index = i;
         break;
       }
@@ -239,13 +250,13 @@ int Insert(HWND hwnd, ListState* s, int index, LPARAM value, bool sorted) {
   for (int* p : {&s->cur, &s->caret, &s->anchor})
     if (*p >= index) ++*p;
   UpdateScroll(hwnd, s);
-  RedrawErasing(hwnd);
+  RedrawErasing(hwnd, s);
   return index;
 }
 
 int Delete(HWND hwnd, ListState* s, int index) {
   if (index < 0 || index >= Count(s)) return LB_ERR;
-  DeleteNotify(hwnd, s, index);
+  DeleteNotify(hwnd, s, index, StyleOf(hwnd));
   s->items.erase(s->items.begin() + index);
   for (int* p : {&s->cur, &s->caret, &s->anchor}) {
     if (*p == index) *p = -1;
@@ -253,17 +264,18 @@ int Delete(HWND hwnd, ListState* s, int index) {
   }
   if (s->top >= Count(s)) s->top = std::max(0, Count(s) - 1);
   UpdateScroll(hwnd, s);
-  RedrawErasing(hwnd);
+  RedrawErasing(hwnd, s);
   return Count(s);
 }
 
 void ResetContent(HWND hwnd, ListState* s) {
-  for (int i = 0; i < Count(s); ++i) DeleteNotify(hwnd, s, i);
+  const DWORD st = StyleOf(hwnd);
+  for (int i = 0; i < Count(s); ++i) DeleteNotify(hwnd, s, i, st);
   s->items.clear();
   s->top = 0;
   s->cur = s->caret = s->anchor = -1;
   UpdateScroll(hwnd, s);
-  RedrawErasing(hwnd);
+  RedrawErasing(hwnd, s);
 }
 
 bool IsSelected(HWND hwnd, ListState* s, int i) {
@@ -278,7 +290,7 @@ bool SelectOne(HWND hwnd, ListState* s, int i) {
   bool changed = s->cur != i;
   s->cur = i;
   if (i >= 0) s->caret = i;
-  if (changed) RedrawErasing(hwnd);
+  if (changed) RedrawErasing(hwnd, s);
   return changed;
 }
 
@@ -290,7 +302,7 @@ bool SelectRange(HWND hwnd, ListState* s, int a, int b, bool on) {
   bool changed = false;
   for (int i = a; i <= b; ++i)
     if (s->items[i].selected != on) s->items[i].selected = on, changed = true;
-  if (changed) RedrawErasing(hwnd);
+  if (changed) RedrawErasing(hwnd, s);
   return changed;
 }
 
@@ -404,7 +416,7 @@ void UserSelect(HWND hwnd, ListState* s, int i, bool shift, bool ctrl, bool togg
     s->anchor = i;  // a single-selection list keeps its anchor on the chosen item too
   }
   EnsureVisible(hwnd, s, i);
-  RedrawErasing(hwnd);
+  RedrawErasing(hwnd, s);
   if (changed) Notify(hwnd, s, LBN_SELCHANGE);
 }
 
@@ -444,7 +456,7 @@ void KeyDown(HWND hwnd, ListState* s, UINT vk) {
     // The caret moves alone (in an extended list, with Ctrl).
     s->caret = to;
     EnsureVisible(hwnd, s, to);
-    RedrawErasing(hwnd);
+    RedrawErasing(hwnd, s);
     return;
   }
   UserSelect(hwnd, s, to, shift, false, false);
@@ -508,17 +520,17 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
   DWORD st = StyleOf(hwnd);
   if (st & LBS_NOSEL) {
     s->caret = i;
-    RedrawErasing(hwnd);
+    RedrawErasing(hwnd, s);
   } else if (st & LBS_EXTENDEDSEL) {
     bool changed = SelectRange(hwnd, s, s->anchor, s->caret, !s->trackSelect) |
                    SelectRange(hwnd, s, s->anchor, i, s->trackSelect);
     s->caret = i;
     EnsureVisible(hwnd, s, i);
-    RedrawErasing(hwnd);
+    RedrawErasing(hwnd, s);
     if (changed) Notify(hwnd, s, LBN_SELCHANGE);
   } else if (st & LBS_MULTIPLESEL) {
     s->caret = i;
-    RedrawErasing(hwnd);
+    RedrawErasing(hwnd, s);
   } else {
     UserSelect(hwnd, s, i, false, false, false);
   }
@@ -548,9 +560,19 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
       if (!(st & LBS_OWNERDRAWFIXED)) FitTextItems(s);
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
-      if (LOWORD(lParam)) RedrawErasing(hwnd);
+      if (LOWORD(lParam)) RedrawErasing(hwnd, s);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETREDRAW: {
+      s->redrawOff = wParam == 0;
+      LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+      if (wParam && s->changedUnseen) {
+        s->changedUnseen = false;
+        UpdateScroll(hwnd, s);
+        RedrawErasing(hwnd, s);
+      }
+      return r;
+    }
     case WM_SIZE:
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
@@ -559,11 +581,11 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-    case WM_ENABLE: RedrawErasing(hwnd); return 0;
+    case WM_ENABLE: RedrawErasing(hwnd, s); return 0;
     case WM_SETFOCUS:
       s->focus = true;
       if (s->caret < 0 && Count(s)) s->caret = std::max(0, s->cur);
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       Notify(hwnd, s, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
@@ -575,7 +597,7 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
         if (GetCapture() == hwnd) ReleaseCapture();
         Notify(hwnd, s, LBN_SELCHANGE);
       }
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       Notify(hwnd, s, LBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
@@ -629,8 +651,8 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
       SetTop(hwnd, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
       return 0;
 
-    case LB_ADDSTRING: return Insert(hwnd, s, -1, lParam, (st & LBS_SORT) != 0);
-    case LB_INSERTSTRING: return Insert(hwnd, s, static_cast<int>(wParam), lParam, false);
+    case LB_ADDSTRING: return Insert(hwnd, s, st, -1, lParam, (st & LBS_SORT) != 0);
+    case LB_INSERTSTRING: return Insert(hwnd, s, st, static_cast<int>(wParam), lParam, false);
     case LB_DELETESTRING: return Delete(hwnd, s, static_cast<int>(wParam));
     case LB_RESETCONTENT: ResetContent(hwnd, s); return 0;
     case LB_GETCOUNT: return Count(s);
@@ -674,7 +696,7 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
         s->measured = true;
       }
       UpdateScroll(hwnd, s);
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       return LB_OKAY;
     }
     case LB_GETITEMRECT: {
@@ -763,7 +785,7 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
       s->caret = i;
       if (!MultiSel(st)) SelectOne(hwnd, s, i);
       if (!LOWORD(lParam)) EnsureVisible(hwnd, s, i);
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       return LB_OKAY;
     }
     case LB_GETCARETINDEX: return s->caret >= 0 ? s->caret : (s->cur >= 0 ? s->cur : 0);
@@ -790,7 +812,7 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
       int base = qctl::FontMetrics(s->font).cx;
       // Tab stops come in dialog units (a quarter of the average character width).
       for (WPARAM i = 0; t && i < wParam; ++i) s->tabs.push_back(t[i] * base / 4);
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       return TRUE;
     }
     case LB_SETCOLUMNWIDTH: return 0;
@@ -806,7 +828,7 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
         if (*p >= n) *p = -1;
       if (s->top >= std::max(1, n)) s->top = std::max(0, n - 1);
       UpdateScroll(hwnd, s);
-      RedrawErasing(hwnd);
+      RedrawErasing(hwnd, s);
       return LB_OKAY;
     }
     case LB_DIR:

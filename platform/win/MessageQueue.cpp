@@ -408,10 +408,12 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (w->IsTopLevel() && !w->destroyed) SendMessage(w->hwnd, message, wParam, lParam);
     return 0;
   }
+  // QCallWndProc reads what it needs of the window before its procedure runs: a window of
+  // this thread needs no hold while the message goes.
+  if (QWnd* own = QOwnWnd(hwnd)) return QCallWndProc(own, message, wParam, lParam);
   QWndPtr wnd = QFindWnd(hwnd);
   if (!wnd) return 0;
-  if (wnd->threadId == QCurrentThreadId() || wnd.get() == QDesktop())
-    return QCallWndProc(wnd.get(), message, wParam, lParam);
+  if (wnd.get() == QDesktop()) return QCallWndProc(wnd.get(), message, wParam, lParam);
   LRESULT r = 0;
   SendAcross(wnd.get(), message, wParam, lParam, INFINITE, &r);
   return r;
@@ -738,6 +740,13 @@ void QKillWindowTimers(QThreadState& ts, HWND hwnd) {
 
 // ---- Hooks ----
 
+// Hooks set on any thread, by type (WH_MSGFILTER, -1, first): every message asks whether
+// its thread has call hooks, and most of the time no thread has any.
+static std::atomic<int> g_hooksSet[WH_MOUSE_LL + 2];
+static std::atomic<int>* HooksSet(int type) {
+  return type >= WH_MSGFILTER && type <= WH_MOUSE_LL ? &g_hooksSet[type + 1] : nullptr;
+}
+
 HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   if (!proc) return nullptr;
   if (threadId && threadId != QCurrentThreadId()) return nullptr;  // hooks of this thread only
@@ -745,16 +754,20 @@ HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   QThreadState& ts = QCurrentThread();
   HHOOK h = reinterpret_cast<HHOOK>(next.fetch_add(4));
   ts.hooks.insert(ts.hooks.begin(), QHook{h, type, proc});
+  if (auto* set = HooksSet(type)) set->fetch_add(1, std::memory_order_relaxed);
   return h;
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
   QThreadState& ts = QCurrentThread();
-  auto n = std::erase_if(ts.hooks, [&](const QHook& h) { return h.handle == hook; });
+  int type = 0;
+  auto n = std::erase_if(ts.hooks, [&](const QHook& h) { return h.handle == hook && (type = h.type, true); });
+  if (auto* set = n ? HooksSet(type) : nullptr) set->fetch_sub(static_cast<int>(n), std::memory_order_relaxed);
   return n ? TRUE : FALSE;
 }
 
 bool QHasHooks(int type) {
+  if (auto* set = HooksSet(type); set && set->load(std::memory_order_relaxed) == 0) return false;
   QThreadState& ts = QCurrentThread();
   return std::any_of(ts.hooks.begin(), ts.hooks.end(), [&](const QHook& h) { return h.type == type; });
 }

@@ -122,6 +122,9 @@ void QLayeredStyleChanged(QWnd* w, DWORD oldExStyle);
 QWndPtr QFindWnd(HWND hwnd);
 // The window behind a handle while it lives; null once it is destroyed (the registry keeps it).
 QWnd* QLiveWnd(HWND hwnd);
+// This thread's window behind a handle, destroyed or not; null for no window or another
+// thread's. Only this thread frees it, so it needs no hold while this thread uses it.
+QWnd* QOwnWnd(HWND hwnd);
 QWnd* QDesktop();
 // Guards what all UI threads share of the screen: the lists of children (above all the
 // top-level windows' Z-order), the top-level windows' rectangles and images, and the screen

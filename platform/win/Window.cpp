@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -76,9 +77,65 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 QWnd::~QWnd() = default;
 
-QWnd* QLiveWnd(HWND hwnd) {
+namespace {
+
+// The windows of its own that a thread looked up lately. A message is looked up several
+// times on its way (the send, the control's state, its style), and a fill sends thousands
+// to the same few windows; the table behind its lock is asked only on a miss. Only the
+// thread's own windows are kept: they are freed on this thread alone, and every removal
+// from the table empties the caches before anyone can look the window up again.
+struct RecentWindows {
+  struct Entry {
+    HWND hwnd = nullptr;
+    QWnd* wnd = nullptr;
+  };
+  static constexpr size_t kSize = 16;
+  Entry entries[kSize];
+  uint64_t removals = 0;
+  DWORD threadId = 0;
+};
+// Initial-exec: every message reads it several times, and the general TLS model would make
+// each read a call. It is small enough for the static TLS block even in a library loaded late.
+constinit thread_local RecentWindows t_recentWindows __attribute__((tls_model("initial-exec")));
+std::atomic<uint64_t> g_tableRemovals{0};  // how many handles have left the table
+
+RecentWindows::Entry& RecentEntry(RecentWindows& r, HWND hwnd) {
+  uint64_t removals = g_tableRemovals.load(std::memory_order_acquire);
+  if (r.removals != removals) {
+    for (auto& e : r.entries) e = {};
+    r.removals = removals;
+  }
+  // Handles step by two: the bits above the lowest spread them over the entries.
+  return r.entries[(reinterpret_cast<uintptr_t>(hwnd) >> 1) % RecentWindows::kSize];
+}
+
+}  // namespace
+
+// This thread's window behind a handle, from the recent ones or the table; another thread's
+// window comes back in `other`, held.
+static QWnd* LookUpOwn(HWND hwnd, QWndPtr* other) {
+  if (!hwnd) return nullptr;
+  RecentWindows& r = t_recentWindows;
+  RecentWindows::Entry& e = RecentEntry(r, hwnd);
+  if (e.hwnd == hwnd) return e.wnd;
   QWndPtr p = QFindWnd(hwnd);
-  return p && !p->destroyed ? p.get() : nullptr;
+  if (!p) return nullptr;
+  if (!r.threadId) r.threadId = QCurrentThreadId();
+  if (p->threadId != r.threadId) {
+    if (other) *other = std::move(p);
+    return nullptr;
+  }
+  e = {hwnd, p.get()};
+  return p.get();
+}
+
+QWnd* QOwnWnd(HWND hwnd) { return LookUpOwn(hwnd, nullptr); }
+
+QWnd* QLiveWnd(HWND hwnd) {
+  QWndPtr other;
+  QWnd* w = LookUpOwn(hwnd, &other);
+  if (!w) w = other.get();
+  return w && !w->destroyed ? w : nullptr;
 }
 
 QWndPtr QFindWnd(HWND hwnd) {
@@ -480,6 +537,7 @@ static void FreeWindow(QWnd* wnd) {
   wnd->update.reset();
   std::lock_guard<std::mutex> lock(G().mutex);
   G().table.erase(wnd->hwnd);
+  g_tableRemovals.fetch_add(1, std::memory_order_release);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

@@ -121,6 +121,10 @@ TEST_F(BlockWizardTest, MovingSecuritiesNeverDuplicatesAndFiltersByCodeOrName) {
     ClickButton(page.GetSafeHwnd(), IDC_WIZ_REMOVE);
     EXPECT_EQ(6, page.m_listSelected.GetCount());
     EXPECT_EQ((std::vector<std::string>{"000001 N000001"}), ListTexts(page.m_listFound));
+    Add("000001");
+    EXPECT_EQ(7, page.m_listSelected.GetCount()) << "a removed security can come back";
+    page.m_listSelected.SetCurSel(6);
+    ClickButton(page.GetSafeHwnd(), IDC_WIZ_REMOVE);
     ClickButton(page.GetSafeHwnd(), IDC_WIZ_REMOVE_ALL);
     EXPECT_EQ(0, page.m_listSelected.GetCount());
     EXPECT_EQ(7, page.m_listFound.GetCount());

@@ -191,6 +191,43 @@ TEST_F(ListBoxTest, ItemsWithoutStringsSortThroughTheParentAndAreDeleted) {
   EXPECT_EQ(Log().otherMessages.size(), 3u);
 }
 
+// A fill with redrawing off paints nothing and leaves the bar alone; switching redrawing back
+// on repaints the list once and gives the bar the range of every item added meanwhile.
+TEST_F(ListBoxTest, AFillWithRedrawingOffPaintsOnceWhenRedrawingReturns) {
+  Log().itemHeight = 20;
+  HWND lb = Make(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, {"first"}, 100);
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 40; ++i) {
+    std::string t = "item " + std::to_string(i);
+    SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  SendMessage(lb, LB_DELETESTRING, 0, 0);
+  SendMessage(lb, LB_SETCURSEL, 3, 0);
+  PumpUntilIdle();
+  EXPECT_TRUE(Log().draws.empty());
+  EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  EXPECT_TRUE(GetUpdateRect(lb, nullptr, FALSE));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(lb, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 39);
+  RECT rc;
+  GetClientRect(lb, &rc);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(rc.bottom / 20));
+  PumpUntilIdle();
+  ASSERT_FALSE(Log().draws.empty());
+  EXPECT_EQ(Log().draws.front().itemId, 0u);
+  EXPECT_FALSE(GetUpdateRect(lb, nullptr, FALSE));
+
+  // Nothing changed while off: nothing to repaint when redrawing returns.
+  Log().Clear();
+  SendMessage(lb, WM_SETREDRAW, FALSE, 0);
+  SendMessage(lb, WM_SETREDRAW, TRUE, 0);
+  PumpUntilIdle();
+  EXPECT_TRUE(Log().draws.empty());
+}
+
 TEST_F(ListBoxTest, KeyboardScrollsTheSelectionIntoView) {
   HWND lb = Make(LBS_NOTIFY, {}, 100);
   for (int i = 0; i < 30; ++i) {

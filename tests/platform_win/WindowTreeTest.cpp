@@ -96,6 +96,11 @@ TEST_F(WindowTree, OwnersParentsAndDestruction) {
   EXPECT_FALSE(IsWindow(popup));
   EXPECT_FALSE(IsWindow(ownedKid));
   EXPECT_TRUE(IsWindow(other));
+  // A handle in use a moment ago answers nothing once its window is gone.
+  const size_t recorded = Recorded().size();
+  EXPECT_EQ(SendMessage(popup, WM_USER, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongPtr(popup, GWL_STYLE), 0);
+  EXPECT_EQ(Recorded().size(), recorded);
   auto names = RecordedNames({WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_SETFOCUS,
                               WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SHOWWINDOW, WM_NCPAINT, WM_ERASEBKGND,
                               WM_PAINT, WM_GETTEXT, WM_GETTEXTLENGTH, WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE,

@@ -47,7 +47,7 @@ struct RecentObjects {
   static constexpr size_t kSize = 8;
   Entry entries[kSize];
 };
-constinit thread_local RecentObjects t_recentObjects __attribute__((tls_model("initial-exec")));  // as the window cache
+constinit thread_local RecentObjects t_recentObjects;  // the default TLS model, as the window cache
 
 void ForgetRecentObjects() {
   for (auto& e : t_recentObjects.entries) e = {};

@@ -94,9 +94,10 @@ struct RecentWindows {
   uint64_t removals = 0;
   DWORD threadId = 0;
 };
-// Initial-exec: every message reads it several times, and the general TLS model would make
-// each read a call. It is small enough for the static TLS block even in a library loaded late.
-constinit thread_local RecentWindows t_recentWindows __attribute__((tls_model("initial-exec")));
+// The default TLS model: the communication and formula libraries carry their own copy of the layer
+// and are loaded late, where initial-exec variables would have to fit glibc's small static TLS
+// surplus. In the program itself (linked statically) the access is direct anyway.
+constinit thread_local RecentWindows t_recentWindows;
 std::atomic<uint64_t> g_tableRemovals{0};  // how many handles have left the table
 
 RecentWindows::Entry& RecentEntry(RecentWindows& r, HWND hwnd) {

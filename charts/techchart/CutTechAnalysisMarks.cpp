@@ -36,6 +36,15 @@ BOOL HasDate(const std::vector<DWORD>& dates, DWORD dwDate) {
   return !dates.empty() && std::binary_search(dates.begin(), dates.end(), dwDate);
 }
 
+// A dated event belongs to the bar that takes its day in: a week or month bar (dated by its
+// last day) every day since the bar before, a day bar the holidays before it as well. Minute
+// bars carry packed times, not days, and take none.
+BOOL HasDateInBar(const std::vector<DWORD>& dates, DWORD dwBefore, DWORD dwDate) {
+  if (dates.empty() || dwDate >= 100000000u) return FALSE;
+  const auto it = std::lower_bound(dates.begin(), dates.end(), dwBefore ? dwBefore + 1 : dwDate);
+  return it != dates.end() && *it <= dwDate;
+}
+
 }  // namespace
 
 int ReadMemoItems(const StockKey* pKey, std::vector<TechMemoItem>& items) {
@@ -102,7 +111,8 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
     r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO);
     if (HasDate(info, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
     if (HasDate(memos, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
-    if (HasDate(exRights, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
+    if (HasDateInBar(exRights, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
+      r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
   }
 }
 

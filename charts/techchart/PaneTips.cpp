@@ -250,8 +250,10 @@ int CDrawTechKLine::GetMarkHint(int nBar, int x, int y, CString* pTitle, CString
     const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
     const ExRightList* pList = nMark >= 0 && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
     if (!pList) return 0;
+    // The events the bar took in: those since the bar before (its own day for the first bar).
+    const DWORD dwDate = m_pRecords[nMark].m_dwTime, dwBefore = nMark > 0 ? m_pRecords[nMark - 1].m_dwTime : 0;
     for (const ExRightEntry* e : *pList)
-      if ((DWORD)e->m_nDate == m_pRecords[nMark].m_dwTime) {
+      if ((DWORD)e->m_nDate <= dwDate && (dwBefore ? (DWORD)e->m_nDate > dwBefore : (DWORD)e->m_nDate == dwDate)) {
         *pTitle = "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE";  // 除权日提示
         *pBody = FormatExRightsHint(e->m_nDate, e->m_fBonusRatio, e->m_fRightsRatio, e->m_fRightsPrice, e->m_fDividend);
         return 1;

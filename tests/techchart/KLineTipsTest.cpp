@@ -233,6 +233,11 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   const float dividendOnly[4] = {0, 0, 0, 0.15f};
   FindExRightList(&stock.m_Key)->push_back(new ExRightEntry(MakeExRightEntry(20240121, dividendOnly)));
   WriteMemos(stock.m_Key, {{20240111, "Alpha"}, {0, "no day"}, {20240111, "Beta"}, {20240301, "later"}});
+  // The last five bars a week apart, as a week chart's: an event between two bars goes to the
+  // later one.
+  const float bonusOnly[4] = {0.3f, 0, 0, 0};
+  FindExRightList(&stock.m_Key)->push_back(new ExRightEntry(MakeExRightEntry(20240212, bonusOnly)));
+  for (int i = 35; i < 40; ++i) bars[(size_t)i].m_dwTime = 20240201 + (DWORD)(i - 35) * 7;
   bars[5].m_wFlags = 0x0400;  // a memo mark the server sent is not the user's
   ASSERT_EQ(1, Take());
   auto flags = [&](int bar) {
@@ -245,6 +250,8 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   EXPECT_EQ(0x2080, flags(20) & 0x2080);
   EXPECT_EQ(0, flags(5) & 0x0400);
   EXPECT_EQ(0, flags(11) & 0x0480);
+  EXPECT_EQ(0x0080, flags(37) & 0x0080);  // 02-12 in the bar of 02-15
+  EXPECT_EQ(0, flags(36) & 0x0080);
 
   CDrawTechKLine* main = page.GetMainFigure();
   const CRect plot = main->GetPainter()->GetDrawRect();
@@ -258,6 +265,8 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
       {22, lower, "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE",  // 除权日提示, two bars away
        "2024\xC4\xEA" "01\xD4\xC2" "21\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:\xBA\xEC\xC0\xFB" "1.5\xD4\xAA)"},
       {25, lower, nullptr, nullptr},
+      {37, lower, "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE",
+       "2024\xC4\xEA" "02\xD4\xC2" "12\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:\xCB\xCD" "3\xB9\xC9)"},
       {10, upper, nullptr, nullptr},  // no after-hours items
   };
   for (const Case& c : cases) {

@@ -196,7 +196,10 @@ struct MarkPage : ::testing::Test {
       bars[(size_t)i].m_lLow = 9900;
     }
   }
-  void TearDown() override { WriteMemos(stock.m_Key, {}); }
+  void TearDown() override {
+    WriteMemos(stock.m_Key, {});
+    FreeExRightData(TRUE);
+  }
   int Take() { return page.TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40); }
   paintertest::PageFormulas formulas;
   CommandView view;
@@ -229,14 +232,19 @@ TEST_F(MarkPage, AClickOnAnExRightsMarkOpensTheExRightsData) {
 // The security's memos and ex-rights days mark their bars; the hints name them, and a memo
 // written meanwhile shows at the next take.
 TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
+  // The security's events are the test's alone, whatever the program folder's table holds.
   LoadExRightData("");
+  ExRightList* events = FindExRightList(&stock.m_Key);
+  ASSERT_NE(nullptr, events);
+  for (ExRightEntry* e : *events) delete e;
+  events->clear();
   const float dividendOnly[4] = {0, 0, 0, 0.15f};
-  FindExRightList(&stock.m_Key)->push_back(new ExRightEntry(MakeExRightEntry(20240121, dividendOnly)));
+  events->push_back(new ExRightEntry(MakeExRightEntry(20240121, dividendOnly)));
   WriteMemos(stock.m_Key, {{20240111, "Alpha"}, {0, "no day"}, {20240111, "Beta"}, {20240301, "later"}});
   // The last five bars a week apart, as a week chart's: an event between two bars goes to the
   // later one.
   const float bonusOnly[4] = {0.3f, 0, 0, 0};
-  FindExRightList(&stock.m_Key)->push_back(new ExRightEntry(MakeExRightEntry(20240212, bonusOnly)));
+  events->push_back(new ExRightEntry(MakeExRightEntry(20240212, bonusOnly)));
   for (int i = 35; i < 40; ++i) bars[(size_t)i].m_dwTime = 20240201 + (DWORD)(i - 35) * 7;
   bars[5].m_wFlags = 0x0400;  // a memo mark the server sent is not the user's
   ASSERT_EQ(1, Take());
@@ -285,7 +293,6 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   WriteMemos(stock.m_Key, {{20240111, "Alpha"}, {20240112, "Gamma"}});
   ASSERT_EQ(1, Take());
   EXPECT_EQ(0x0400, flags(11) & 0x0400);
-  FreeExRightData(TRUE);
 }
 
 TEST(TipsMarks, MemoItemsComeFromTheIndexWithTheirDays) {

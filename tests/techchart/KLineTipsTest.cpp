@@ -185,7 +185,6 @@ class CommandView : public charttest::TestView {
 // emptied when it goes.
 struct MarkPage : ::testing::Test {
   void SetUp() override {
-    paintertest::LoadCatalogue();
     page.SetRect(CRect(0, 0, 800, 600), nullptr);
     page.AttachToView(&view, 1);
     page.GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
@@ -201,6 +200,8 @@ struct MarkPage : ::testing::Test {
     FreeExRightData(TRUE);
   }
   int Take() { return page.TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40); }
+  // The display catalogue before the page is made.
+  int catalogue = (paintertest::LoadCatalogue(), 0);
   paintertest::PageFormulas formulas;
   CommandView view;
   StockRecord stock = panestest::Stock(0x1101, "600000", "X");

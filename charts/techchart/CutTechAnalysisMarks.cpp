@@ -14,7 +14,8 @@
 #include "core/securities/StockKey.h"
 #include "core/tables/ExRightsData.h"
 
-namespace {
+// Named, so that the helpers stay apart from those of the other files of a unity build.
+namespace techmarks {
 
 // Where the memo dialog keeps a note's title and day in its index record.
 constexpr size_t kMemoTitleAt = 5, kMemoTitleSize = 64, kMemoDateAt = 195;
@@ -45,7 +46,7 @@ BOOL HasDateInBar(const std::vector<DWORD>& dates, DWORD dwBefore, DWORD dwDate)
   return it != dates.end() && *it <= dwDate;
 }
 
-}  // namespace
+}  // namespace techmarks
 
 int ReadMemoItems(const StockKey* pKey, std::vector<TechMemoItem>& items) {
   items.clear();
@@ -55,12 +56,12 @@ int ReadMemoItems(const StockKey* pKey, std::vector<TechMemoItem>& items) {
     const auto* pRecord = static_cast<const MemoIndexRecord*>(records[i]);
     TechMemoItem item;
     INT32 nDate = 0;
-    std::memcpy(&nDate, pRecord->m_bytes + kMemoDateAt, sizeof nDate);
+    std::memcpy(&nDate, pRecord->m_bytes + techmarks::kMemoDateAt, sizeof nDate);
     // A note without a day (or a damaged one) marks no bar.
     if (nDate >= 19000101 && nDate <= 99991231) {
       item.date = (DWORD)nDate;
-      const char* pTitle = reinterpret_cast<const char*>(pRecord->m_bytes + kMemoTitleAt);
-      item.title = CString(pTitle, (int)strnlen(pTitle, kMemoTitleSize));
+      const char* pTitle = reinterpret_cast<const char*>(pRecord->m_bytes + techmarks::kMemoTitleAt);
+      item.title = CString(pTitle, (int)strnlen(pTitle, techmarks::kMemoTitleSize));
       items.push_back(item);
     }
     delete pRecord;
@@ -74,7 +75,7 @@ BOOL CCutTechAnalysis::HasDateMarks() {
   const StockKey& key = pMain->GetKey();
   CString code = key.GetCode();
   code.TrimRight();
-  const ULONGLONG nStamp = code.IsEmpty() ? 0 : MemoIndexStamp(&key);
+  const ULONGLONG nStamp = code.IsEmpty() ? 0 : techmarks::MemoIndexStamp(&key);
   if (code != m_strMemoCode || nStamp != m_nMemoStamp) {
     m_strMemoCode = code;
     m_nMemoStamp = nStamp;
@@ -103,15 +104,15 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   if (FigureDataRecord* pMain = GetRecord(0))
     if (const ExRightList* pList = FindExRightList(&pMain->GetKey()))
       for (const ExRightEntry* e : *pList) exRights.push_back((DWORD)e->m_nDate);
-  SortedDates(info);
-  SortedDates(memos);
-  SortedDates(exRights);
+  techmarks::SortedDates(info);
+  techmarks::SortedDates(memos);
+  techmarks::SortedDates(exRights);
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
     r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO);
-    if (HasDate(info, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
-    if (HasDate(memos, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
-    if (HasDateInBar(exRights, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
+    if (techmarks::HasDate(info, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
+    if (techmarks::HasDate(memos, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
+    if (techmarks::HasDateInBar(exRights, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
       r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
   }
 }

@@ -995,6 +995,10 @@ static InfoDateGroup* InfoGroupAt(const CPtrArray& marks, FigureDataRecord* pMai
 
 BOOL CCutTechAnalysis::HasInfoMark(int nBar) const { return InfoGroupAt(m_InfoMarks, GetRecord(0), nBar) != nullptr; }
 
+const InfoDateGroup* CCutTechAnalysis::GetInfoGroupAt(int nBar) const {
+  return InfoGroupAt(m_InfoMarks, GetRecord(0), nBar);
+}
+
 int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
   InfoDateGroup* pGroup = InfoGroupAt(m_InfoMarks, GetRecord(0), nBar);
   if (!pGroup) return 0;
@@ -1187,9 +1191,14 @@ int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
     pFigure->GetRect(&rc);
     if (pFigure->IsVisible() && rc.PtInRect(point)) pOver = pFigure;
   }
-  const auto* pFormula = pOver ? static_cast<const CExpression*>(pOver->GetExpression()) : nullptr;
   CWnd* pOwner = m_pView ? m_pView->GetDataTipOwner() : nullptr;
   if (!pOwner && m_pView) pOwner = m_pView->GetWindow();
+  // A mark's hint stands in for the formula's while the pointer is on the mark.
+  if (ShowMarkHint(pOver, x, y, pOwner)) {
+    m_strTipFormula.Empty();
+    return pOver->OnMouseMove(nFlags, x, y, lExtra);
+  }
+  const auto* pFormula = pOver ? static_cast<const CExpression*>(pOver->GetExpression()) : nullptr;
   if (!pFormula || pFormula->GetName().IsEmpty()) {
     if (!m_strTipFormula.IsEmpty()) ShowDataTip(0, 0, nullptr, nullptr, 0, pOwner, TRUE);
     m_strTipFormula.Empty();

@@ -23,6 +23,7 @@ class CFigureGroup;
 class FigureDataRecord;
 struct KLineRecord;
 struct StockKey;
+struct InfoDateGroup;
 
 // Styles of the page's figures.
 enum : DWORD {
@@ -128,6 +129,20 @@ enum : WORD {
 constexpr WORD TECH_FLAG_LOCAL = 0x0800;
 // Flag of a shown record whose date has after-hours info items (the painter's info icon).
 constexpr WORD TECH_FLAG_INFO = 0x0001;
+// Flags of a shown record whose date is an ex-rights day of the security, or has a memo; both
+// come with the mark-extras bit, as the painter and the mark hints read them.
+constexpr WORD TECH_FLAG_EXRIGHTS = 0x0080;
+constexpr WORD TECH_FLAG_MEMO = 0x0400;
+constexpr WORD TECH_FLAG_MARKED = 0x2000;
+
+// A memo of the security as the marks use it: its day and its title.
+struct TechMemoItem {
+  DWORD date = 0;  // YYYYMMDD
+  CString title;
+};
+// The dated memos of a security from its memo index (in file order); the count. 0 and an empty
+// list for no key, an empty code or no index.
+int ReadMemoItems(const StockKey* pKey, std::vector<TechMemoItem>& items);
 
 // Action codes the view routes to the page besides the virtual-key codes: a pane's shift or
 // restore request, its bar-range request, and a new pane count.
@@ -433,9 +448,18 @@ class CCutTechAnalysis : public CCutBase {
   // An after-hours info list of the main security (0x0501/0x0502 of kind 105): its dates mark
   // the bars, which are shown again. 1 when taken.
   int TakeInfoAnswer(const CommNotify* pNotice);
-  // Marks the records whose date has after-hours info items (flag 0x0001), and clears the
-  // mark of the others.
-  void ApplyMarks(KLineRecord* pRecords, int nCount) const;
+  // Marks the records whose date has after-hours info items (flag 0x0001), memos (0x0400) or is
+  // an ex-rights day (0x0080), and clears the info and memo marks of the others.
+  void ApplyMarks(KLineRecord* pRecords, int nCount);
+  // Whether any date of the main security carries a mark (reads its memos when they changed).
+  BOOL HasDateMarks();
+  // The main security's memos as last read.
+  const std::vector<TechMemoItem>& GetMemos() const { return m_Memos; }
+  // The after-hours items of a main bar's date, or null.
+  const InfoDateGroup* GetInfoGroupAt(int nBar) const;
+  // Shows the hint of the mark under the point of a pane (once while it stays on that mark) and
+  // hides it when the pointer leaves; 1 while a hint is shown.
+  int ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner);
   BOOL AreInfoMarksLoaded() const { return m_bInfoMarksLoaded; }
   BOOL HasInfoMark(int nBar) const;
   // Shows the info items of the main bar's date; 1 when the bar carries any.
@@ -521,6 +545,10 @@ class CCutTechAnalysis : public CCutBase {
   HWND m_hDataEdit = nullptr;
   CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
   BOOL m_bInfoMarksLoaded = FALSE;  // the security's after-hours list has come
+  std::vector<TechMemoItem> m_Memos;  // of m_strMemoCode, read when its index changed
+  CString m_strMemoCode;  // memos are kept per code
+  CString m_strMarkHint;  // the mark hint on show (title and body), empty for none
+  ULONGLONG m_nMemoStamp = ~0ull;  // write time and size of the index when read
   int m_nMultiUnit = 0;  // the multi-period's unit as the bars were last built (0: another period)
   CString m_strInfoTitle;
   CDataBuffer m_Scratch;  // figure pointers of one operation

@@ -613,24 +613,6 @@ int CCutTechAnalysis::TakeInfoAnswer(const CommNotify* pNotice) {
   return 1;
 }
 
-void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) const {
-  if (!pRecords) return;
-  // The marked dates sorted once: every bar of a live update then costs one search, not a
-  // walk over the security's info groups.
-  std::vector<DWORD> dates;
-  dates.reserve((size_t)m_InfoMarks.GetSize());
-  for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
-    const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
-    if (pGroup->m_list.GetSize() > 0) dates.push_back(pGroup->m_dwDate);
-  }
-  std::sort(dates.begin(), dates.end());
-  for (int i = 0; i < nCount; ++i) {
-    KLineRecord& r = pRecords[i];
-    r.m_wFlags &= ~TECH_FLAG_INFO;
-    if (!dates.empty() && std::binary_search(dates.begin(), dates.end(), r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
-  }
-}
-
 int CCutTechAnalysis::TakeInfoBlock(const BYTE* p, int nLength) {
   constexpr int kFirst = 24;
   if (!p || nLength < kFirst) return 0;
@@ -821,7 +803,7 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
   }
   if (pRecord == GetRecord(0)) {
     // The info marks go onto the bars as shown: a converter's bars are copied to carry them.
-    if (pShown != shown.data() && m_InfoMarks.GetSize() > 0) {
+    if (pShown != shown.data() && HasDateMarks()) {
       shown.assign(pShown, pShown + nShown);
       pShown = shown.data();
     }

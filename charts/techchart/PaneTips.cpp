@@ -9,7 +9,9 @@
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"
+#include "core/info/InfoListEntry.h"
 #include "core/securities/StockRecord.h"
+#include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
 
 namespace {
@@ -234,6 +236,58 @@ int CDrawTechKLine::ShowRangeStatsFromDates(CStringArray* pControls) {
   m_nFirstShown = nOldFirst;
   m_nShownCount = nOldShown;
   return nResult;
+}
+
+int CDrawTechKLine::GetMarkHint(int nBar, int x, int y, CString* pTitle, CString* pBody) {
+  if (!pTitle || !pBody || !m_pObject || !m_pObject->IsKLineObject() || !m_pRecords) return 0;
+  if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
+  const CRect plot = m_pPainter->GetDrawRect();
+  if (x < plot.left || x >= plot.right) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  CString body, line;
+  if (y >= plot.bottom - 17 && y < plot.bottom) {
+    const int nMark = FindMarkBar(nBar, 0x0080, FALSE);
+    const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
+    const ExRightList* pList = nMark >= 0 && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
+    if (!pList) return 0;
+    // The events the bar took in: those since the bar before (its own day for the first bar).
+    const DWORD dwDate = m_pRecords[nMark].m_dwTime, dwBefore = nMark > 0 ? m_pRecords[nMark - 1].m_dwTime : 0;
+    for (const ExRightEntry* e : *pList)
+      if ((DWORD)e->m_nDate <= dwDate && (dwBefore ? (DWORD)e->m_nDate > dwBefore : (DWORD)e->m_nDate == dwDate)) {
+        *pTitle = "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE";  // 除权日提示
+        *pBody = FormatExRightsHint(e->m_nDate, e->m_fBonusRatio, e->m_fRightsRatio, e->m_fRightsPrice, e->m_fDividend);
+        return 1;
+      }
+    return 0;
+  }
+  if (y >= plot.bottom - 34 && y < plot.bottom - 17) {
+    if (!pPage || !(m_pRecords[nBar].m_wFlags & 0x0400)) return 0;
+    int n = 0;
+    for (const TechMemoItem& m : pPage->GetMemos())
+      if (m.date == m_pRecords[nBar].m_dwTime) {
+        line.Format("%i\xA1\xA2%s\r\n", ++n, m.title.GetString());  // %i、%s
+        body += line;
+      }
+    if (body.IsEmpty()) return 0;
+    *pTitle = "\xB1\xB8\xCD\xFC\xC2\xBC\xCC\xE1\xCA\xBE";  // 备忘录提示
+    *pBody = body;
+    return 1;
+  }
+  if (y >= plot.top && y < plot.top + 16) {
+    const int nMark = FindMarkBar(nBar, 0x0001, FALSE);
+    const InfoDateGroup* pGroup = nMark >= 0 && pPage ? pPage->GetInfoGroupAt(nMark) : nullptr;
+    if (!pGroup) return 0;
+    for (INT_PTR i = 0; i < pGroup->m_list.GetSize(); ++i) {
+      CString title = static_cast<const InfoListEntry*>(pGroup->m_list[i])->GetTitle();
+      title.Trim();
+      line.Format("%s%i\xA1\xA2%s", i ? "\r\n" : "", (int)i + 1, title.GetString());
+      body += line;
+    }
+    pTitle->Empty();
+    *pBody = body;
+    return 1;
+  }
+  return 0;
 }
 
 int CDrawTechKLine::OnMarkClick(int x, int y, UINT, CViewObject* pView) {

@@ -1,11 +1,17 @@
 // A K-line pane's texts: the candle tip, the range statistics and the mark hints.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "core/base/Paths.h"
+#include "core/info/MemoIndex.h"
+#include "core/securities/StockKey.h"
+#include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineRecord.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
@@ -148,6 +154,24 @@ TEST_F(Tips, AmountUnitsAndThePreviousCloseOfTheRange) {
 namespace klinetipstests {
 
 // A view that keeps the commands it is given.
+// The memo dialog's index of a code: one 335-byte record per note, its title at 5 and its day
+// at 195.
+void WriteMemos(const StockKey& key, const std::vector<std::pair<INT32, const char*>>& notes) {
+  CString code = key.GetCode();
+  code.TrimRight();
+  ::CreateDirectory(GetPathOfType(PATH_MEMO), nullptr);
+  ::CreateDirectory(GetPathOfType(PATH_MEMO) + code, nullptr);
+  CFile file;
+  ASSERT_TRUE(file.Open(GetMemoIndexPath(&key), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
+  for (const auto& [date, title] : notes) {
+    MemoIndexRecord r{};
+    std::memcpy(r.m_bytes + 5, title, std::strlen(title));
+    std::memcpy(r.m_bytes + 195, &date, sizeof date);
+    file.Write(&r, sizeof r);
+  }
+  file.Close();
+}
+
 class CommandView : public charttest::TestView {
  public:
   int OnViewCommand(UINT nCommand, LPARAM) override {
@@ -157,25 +181,66 @@ class CommandView : public charttest::TestView {
   std::vector<UINT> commands;
 };
 
-TEST(TipsMarks, AClickOnAnExRightsMarkOpensTheExRightsData) {
-  paintertest::LoadCatalogue();
+// A day page of 40 flat bars from 2024-01-01 whose marks the tests set; its memo index is
+// emptied when it goes.
+struct MarkPage : ::testing::Test {
+  void SetUp() override {
+    page.SetRect(CRect(0, 0, 800, 600), nullptr);
+    page.AttachToView(&view, 1);
+    page.GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
+    // Calendar days from 2024-01-01 to 02-09 (a Friday).
+    for (int i = 0; i < 40; ++i) {
+      bars[(size_t)i].m_dwTime = i < 31 ? 20240101 + (DWORD)i : 20240201 + (DWORD)(i - 31);
+      bars[(size_t)i].m_lOpen = bars[(size_t)i].m_lClose = 10000;
+      bars[(size_t)i].m_lHigh = 10100;
+      bars[(size_t)i].m_lLow = 9900;
+    }
+    // The security's events are the test's alone, whatever the program folder's table holds.
+    LoadExRightData("");
+    events = FindExRightList(&stock.m_Key);
+    ASSERT_NE(nullptr, events);
+    for (ExRightEntry* e : *events) delete e;
+    events->clear();
+  }
+  void TearDown() override {
+    WriteMemos(stock.m_Key, {});
+    FreeExRightData(TRUE);
+  }
+  void AddEvent(INT32 nDate, float fBonus, float fDividend) {
+    const float values[4] = {fBonus, 0, 0, fDividend};
+    events->push_back(new ExRightEntry(MakeExRightEntry(nDate, values)));
+  }
+  // The bars as the server's day answer brings them, marked on the way to the panes.
+  int Take() {
+    std::vector<BYTE> packet(20 + 32 * bars.size(), 0);
+    const WORD wType = TECH_ANS_KLINE;
+    const INT32 nCount = (INT32)bars.size();
+    std::memcpy(packet.data(), &wType, 2);
+    std::memcpy(packet.data() + 8, &stock.m_Key, 8);
+    std::memcpy(packet.data() + 16, &nCount, 4);
+    for (size_t i = 0; i < bars.size(); ++i) std::memcpy(packet.data() + 20 + 32 * i, &bars[i], 32);
+    return page.TakeKLinePacket(packet.data(), (int)packet.size(), FALSE);
+  }
+  WORD Flags(int nBar) {
+    const KLineRecord* shown = page.GetRecord(0)->LockKLines();
+    const WORD w = shown && nBar < page.GetRecord(0)->GetCount() ? shown[nBar].m_wFlags : 0;
+    page.GetRecord(0)->UnlockKLines();
+    return w;
+  }
+  // The display catalogue before the page is made.
+  int catalogue = (paintertest::LoadCatalogue(), 0);
   paintertest::PageFormulas formulas;
   CommandView view;
   StockRecord stock = panestest::Stock(0x1101, "600000", "X");
-  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
-  page.SetRect(CRect(0, 0, 800, 600), nullptr);
-  page.AttachToView(&view, 1);
-  page.GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
-  std::vector<KLineRecord> bars(40);
-  for (int i = 0; i < 40; ++i) {
-    bars[(size_t)i].m_dwTime = 20240101 + (DWORD)i;
-    bars[(size_t)i].m_lOpen = bars[(size_t)i].m_lClose = 10000;
-    bars[(size_t)i].m_lHigh = 10100;
-    bars[(size_t)i].m_lLow = 9900;
-  }
-  bars[20].m_wFlags = 0x0080;
-  bars[30].m_wFlags = 0x0400;
-  ASSERT_EQ(1, page.TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40));
+  CCutTechAnalysis page{&view, &stock, nullptr, 6, 0, 4, 0};
+  std::vector<KLineRecord> bars = std::vector<KLineRecord>(40);
+  ExRightList* events = nullptr;
+};
+
+TEST_F(MarkPage, AClickOnAnExRightsMarkOpensTheExRightsData) {
+  AddEvent(20240121, 0, 0.15f);
+  WriteMemos(stock.m_Key, {{20240131, "note"}});
+  ASSERT_EQ(1, Take());
   CDrawTechKLine* main = page.GetMainFigure();
   const CRect plot = main->GetPainter()->GetDrawRect();
   const int lower = plot.bottom - 5, middle = plot.bottom - 25;
@@ -191,6 +256,75 @@ TEST(TipsMarks, AClickOnAnExRightsMarkOpensTheExRightsData) {
   EXPECT_EQ(29804u, click(30, middle));
   EXPECT_EQ(0u, click(20, middle));
   EXPECT_EQ(0u, click(20, plot.top + (plot.Height()) / 2));
+}
+
+// The security's memos and ex-rights days mark their bars; the hints name them, and a memo
+// index rewritten meanwhile is read again at the next answer.
+TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
+  AddEvent(20240121, 0, 0.15f);
+  WriteMemos(stock.m_Key, {{20240111, "Alpha"}, {0, "no day"}, {20240111, "Beta"}, {20240301, "later"}});
+  // The last five bars a week apart, as a week chart's: an event between two bars goes to the
+  // later one.
+  AddEvent(20240212, 0.3f, 0);
+  const DWORD weeks[] = {20240208, 20240215, 20240222, 20240229, 20240307};
+  for (int i = 35; i < 40; ++i) bars[(size_t)i].m_dwTime = weeks[i - 35];
+  ASSERT_EQ(1, Take());
+  ASSERT_EQ(40, page.GetRecord(0)->GetCount());
+  EXPECT_EQ(0x2400, Flags(10) & 0x2400);
+  EXPECT_EQ(0x2080, Flags(20) & 0x2080);
+  EXPECT_EQ(0, Flags(11) & 0x0480);
+  EXPECT_EQ(0x0080, Flags(36) & 0x0080);  // 02-12 in the bar of 02-15
+  EXPECT_EQ(0, Flags(35) & 0x0080);
+
+  CDrawTechKLine* main = page.GetMainFigure();
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  const int lower = plot.bottom - 5, middle = plot.bottom - 25, upper = plot.top + 5;
+  struct Case {
+    int bar, y;
+    const char *title, *body;  // null title: no hint
+  } cases[] = {
+      {10, middle, "\xB1\xB8\xCD\xFC\xC2\xBC\xCC\xE1\xCA\xBE", "1\xA1\xA2" "Alpha\r\n2\xA1\xA2" "Beta\r\n"},  // 备忘录提示
+      {11, middle, nullptr, nullptr},  // a memo hint is the bar's own
+      {22, lower, "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE",  // 除权日提示, two bars away
+       "2024\xC4\xEA" "01\xD4\xC2" "21\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:\xBA\xEC\xC0\xFB" "1.5\xD4\xAA)"},
+      {25, lower, nullptr, nullptr},
+      {36, lower, "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE",
+       "2024\xC4\xEA" "02\xD4\xC2" "12\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:\xCB\xCD" "3\xB9\xC9)"},
+      {10, upper, nullptr, nullptr},  // no after-hours items
+  };
+  for (const Case& c : cases) {
+    CString title, body;
+    const int x = (int)main->GetBarX(c.bar);
+    EXPECT_EQ(c.title ? 1 : 0, main->GetMarkHint(c.bar, x, c.y, &title, &body)) << c.bar << " " << c.y;
+    if (!c.title) continue;
+    EXPECT_EQ(CString(c.title), title);
+    EXPECT_EQ(CString(c.body), body);
+  }
+  // The pointer on a mark shows its hint in place of the formula's; off it, none.
+  EXPECT_EQ(1, page.ShowMarkHint(main, (int)main->GetBarX(10), middle, view.GetWindow()));
+  EXPECT_EQ(0, page.ShowMarkHint(main, (int)main->GetBarX(15), middle, view.GetWindow()));
+
+  // The memo dialog rewrote the index: the next answer reads it again, and a day that lost its
+  // memo loses its mark.
+  WriteMemos(stock.m_Key, {{20240112, "Gamma"}});
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0x0400, Flags(11) & 0x0400);
+  EXPECT_EQ(0, Flags(10) & 0x0400);
+}
+
+TEST(TipsMarks, MemoItemsComeFromTheIndexWithTheirDays) {
+  StockKey key;
+  key.Set(0x1101, "600002");
+  std::vector<TechMemoItem> items(1);
+  ::DeleteFile(GetMemoIndexPath(&key));  // the program folder outlives a run
+  EXPECT_EQ(0, ReadMemoItems(&key, items)) << "no index";
+  EXPECT_TRUE(items.empty());
+  WriteMemos(key, {{20240105, "0123456789012345678901234567890123456789012345678901234567890123"}, {-5, "bad"}});
+  ASSERT_EQ(1, ReadMemoItems(&key, items));
+  EXPECT_EQ(20240105u, items[0].date);
+  EXPECT_EQ(64, items[0].title.GetLength()) << "a full title has no terminator";
+  EXPECT_EQ(0, ReadMemoItems(nullptr, items));
+  ::DeleteFile(GetMemoIndexPath(&key));
 }
 
 }  // namespace klinetipstests

@@ -1,0 +1,135 @@
+// The K-line page's date marks: after-hours info items, ex-rights days and the user's memos,
+// put on the shown bars for the painter's icons and the mark hints.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "controls/buttons/KPDataTip.h"
+#include "core/info/InfoListEntry.h"
+#include "core/info/MemoIndex.h"
+#include "core/securities/StockKey.h"
+#include "core/tables/ExRightsData.h"
+
+// Named, so that the helpers stay apart from those of the other files of a unity build.
+namespace techmarks {
+
+// Where the memo dialog keeps a note's title and day in its index record.
+constexpr size_t kMemoTitleAt = 5, kMemoTitleSize = 64, kMemoDateAt = 195;
+
+// The index's write time and size: memos are read again only when the dialog rewrote it.
+ULONGLONG MemoIndexStamp(const StockKey* pKey) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesEx(GetMemoIndexPath(pKey), GetFileExInfoStandard, &data)) return 0;
+  const ULONGLONG time = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return time * 31 + (((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow);
+}
+
+void SortedDates(std::vector<DWORD>& dates) {
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+}
+
+BOOL HasDate(const std::vector<DWORD>& dates, DWORD dwDate) {
+  return !dates.empty() && std::binary_search(dates.begin(), dates.end(), dwDate);
+}
+
+// A dated event belongs to the bar that takes its day in: a week or month bar (dated by its
+// last day) every day since the bar before, a day bar the holidays before it as well. Minute
+// bars carry packed times, not days, and take none.
+BOOL HasDateInBar(const std::vector<DWORD>& dates, DWORD dwBefore, DWORD dwDate) {
+  if (dates.empty() || dwDate >= 100000000u) return FALSE;
+  const auto it = std::lower_bound(dates.begin(), dates.end(), dwBefore ? dwBefore + 1 : dwDate);
+  return it != dates.end() && *it <= dwDate;
+}
+
+}  // namespace techmarks
+
+int ReadMemoItems(const StockKey* pKey, std::vector<TechMemoItem>& items) {
+  items.clear();
+  CPtrArray records;
+  ReadMemoIndex(pKey, records);
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+    const auto* pRecord = static_cast<const MemoIndexRecord*>(records[i]);
+    TechMemoItem item;
+    INT32 nDate = 0;
+    std::memcpy(&nDate, pRecord->m_bytes + techmarks::kMemoDateAt, sizeof nDate);
+    // A note without a day (or a damaged one) marks no bar.
+    if (nDate >= 19000101 && nDate <= 99991231) {
+      item.date = (DWORD)nDate;
+      const char* pTitle = reinterpret_cast<const char*>(pRecord->m_bytes + techmarks::kMemoTitleAt);
+      item.title = CString(pTitle, (int)strnlen(pTitle, techmarks::kMemoTitleSize));
+      items.push_back(item);
+    }
+    delete pRecord;
+  }
+  return (int)items.size();
+}
+
+BOOL CCutTechAnalysis::HasDateMarks() {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain) return FALSE;
+  const StockKey& key = pMain->GetKey();
+  CString code = key.GetCode();
+  code.TrimRight();
+  const ULONGLONG nStamp = code.IsEmpty() ? 0 : techmarks::MemoIndexStamp(&key);
+  if (code != m_strMemoCode || nStamp != m_nMemoStamp) {
+    m_strMemoCode = code;
+    m_nMemoStamp = nStamp;
+    if (nStamp)
+      ReadMemoItems(&key, m_Memos);
+    else
+      m_Memos.clear();
+  }
+  if (!m_Memos.empty() || m_InfoMarks.GetSize() > 0) return TRUE;
+  const ExRightList* pExRights = FindExRightList(&key);
+  return pExRights && !pExRights->empty();
+}
+
+void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
+  if (!pRecords) return;
+  HasDateMarks();
+  // Every kind of mark as sorted dates: a bar of a live update then costs a few searches, not a
+  // walk over the security's lists.
+  std::vector<DWORD> info, memos, exRights;
+  info.reserve((size_t)m_InfoMarks.GetSize());
+  for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
+    const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
+    if (pGroup->m_list.GetSize() > 0) info.push_back(pGroup->m_dwDate);
+  }
+  for (const TechMemoItem& m : m_Memos) memos.push_back(m.date);
+  if (FigureDataRecord* pMain = GetRecord(0))
+    if (const ExRightList* pList = FindExRightList(&pMain->GetKey()))
+      for (const ExRightEntry* e : *pList) exRights.push_back((DWORD)e->m_nDate);
+  techmarks::SortedDates(info);
+  techmarks::SortedDates(memos);
+  techmarks::SortedDates(exRights);
+  for (int i = 0; i < nCount; ++i) {
+    KLineRecord& r = pRecords[i];
+    r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO);
+    if (techmarks::HasDate(info, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
+    if (techmarks::HasDate(memos, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
+    if (techmarks::HasDateInBar(exRights, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
+      r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
+  }
+}
+
+int CCutTechAnalysis::ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner) {
+  CString title, body;
+  const int nBar = pOver && pOver == GetMainFigure() ? pOver->BarAtPoint(x, y, TRUE) : -1;
+  if (nBar < 0 || !pOver->GetMarkHint(nBar, x, y, &title, &body)) {
+    if (!m_strMarkHint.IsEmpty()) ShowDataTip(0, 0, nullptr, nullptr, 0, pOwner, TRUE);
+    m_strMarkHint.Empty();
+    return 0;
+  }
+  const CString key = title + "\n" + body;
+  if (key == m_strMarkHint) return 1;
+  m_strMarkHint = key;
+  CRect rcPoint(x, y, x + 1, y + 1);
+  if (m_pView && m_pView->LogicalRectToScreen(&rcPoint))
+    ShowDataTip(rcPoint.left, rcPoint.top, title, body, DATATIP_ANCHORED, pOwner, FALSE);
+  return 1;
+}

@@ -3,8 +3,11 @@
 // The screen image is kept in tiles. A tile is composed when something reads or writes its
 // pixels (a screen DC's drawing call, a screenshot), and again only once the windows' images
 // changed since; drawing an outline on the screen so costs the tiles it crosses.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -86,11 +89,46 @@ void Compose(const RECT& area, const QWnd* above, uint32_t* out, size_t outStrid
   }
 }
 
+// Screen-sized pixels that start as zero without being written: fresh pages of the system come
+// zeroed, so the screen's parts that no screen DC draws on or reads cost neither time nor
+// memory (written out, the two screen images were a fifth of the program's start-up memory).
+class ZeroedPixels {
+ public:
+  ZeroedPixels() = default;
+  ZeroedPixels(const ZeroedPixels&) = delete;
+  ZeroedPixels& operator=(const ZeroedPixels&) = delete;
+  ~ZeroedPixels() { Release(); }
+
+  bool empty() const { return n_ == 0; }
+  size_t size() const { return n_; }
+  uint32_t* data() { return p_; }
+  uint32_t& operator[](size_t i) { return p_[i]; }
+  const uint32_t& operator[](size_t i) const { return p_[i]; }
+  // n zero pixels in place of the present ones.
+  void assign(size_t n) {
+    Release();
+    if (n == 0) return;
+    void* p = mmap(nullptr, n * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    p_ = static_cast<uint32_t*>(p);
+    n_ = n;
+  }
+
+ private:
+  void Release() {
+    if (p_) munmap(p_, n_ * sizeof(uint32_t));
+    p_ = nullptr;
+    n_ = 0;
+  }
+  uint32_t* p_ = nullptr;
+  size_t n_ = 0;
+};
+
 struct Screen final : QSurfaceSource {
   // Screen DCs draw on `pixels`; `composed` is the composition they were made from, so
   // pixels ^ composed is what screen DCs drew (zero where they drew nothing or XORed twice).
   // Both are current in a tile whose stamp is the epoch; pixels ^ composed is right in all.
-  std::vector<uint32_t> pixels, composed;
+  ZeroedPixels pixels, composed;
   QSurface surface;
   int tilesX = 0, tilesY = 0;
   std::vector<unsigned> stamp;   // the epoch each tile was composed at (0: never)
@@ -111,8 +149,8 @@ struct Screen final : QSurfaceSource {
     int w = std::max<int>(1, size.cx), h = std::max<int>(1, size.cy);
     if (!pixels.empty() && surface.width == w && surface.height == h) return;
     if (!pixels.empty()) QSetSurfaceSource(surface, nullptr);
-    pixels.assign(size_t(w) * size_t(h), 0);
-    composed.assign(pixels.size(), 0);
+    pixels.assign(size_t(w) * size_t(h));
+    composed.assign(pixels.size());
     surface = QSurface{pixels.data(), w, h, w};
     tilesX = (w + kTile - 1) / kTile;
     tilesY = (h + kTile - 1) / kTile;

@@ -196,6 +196,27 @@ TEST_F(IconList, AFloatingListClosesWithItsFocusAndClearsTheFlag) {
   host.SetFocus();
   EXPECT_FALSE(::IsWindow(hFloating));
   EXPECT_EQ(0, nFloating) << "the object went with its window";
+
+  // The program's floating list: one at a time, at the point, with its rows sorted.
+  CStringArray rows;
+  rows.Add("KDJ");
+  rows.Add("BOLL");
+  CIconListBox* pFirst = CIconListBox::ShowFloatingList(CPoint(120, 130), rows, &host);
+  ASSERT_NE(nullptr, pFirst);
+  const HWND hFirst = pFirst->GetSafeHwnd();
+  CRect rcFirst;
+  pFirst->GetWindowRect(&rcFirst);
+  EXPECT_EQ(CPoint(120, 130), rcFirst.TopLeft());
+  ASSERT_EQ(2, pFirst->GetCount());
+  CString top;
+  pFirst->GetText(0, top);
+  EXPECT_EQ(CString("BOLL"), top);
+  CIconListBox* pSecond = CIconListBox::ShowFloatingList(CPoint(20, 30), rows, &host);
+  ASSERT_NE(nullptr, pSecond);
+  EXPECT_FALSE(::IsWindow(hFirst)) << "the open one closed";
+  EXPECT_EQ(pSecond, CIconListBox::GetFloatingList());
+  pSecond->DestroyWindow();
+  EXPECT_EQ(nullptr, CIconListBox::GetFloatingList());
 }
 
 }  // namespace

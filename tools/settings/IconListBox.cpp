@@ -29,6 +29,14 @@ const COLORREF kSelectedFrame = RGB(0, 127, 250);
 constexpr UINT kViewListIds[] = {10136, 10214};
 constexpr UINT kCmdFinanceWindow = 30019;
 constexpr WPARAM kDragIndicatorSet = 4102;  // the row's text names an indicator-chart set
+// The floating list: sorted texts with a tab stop, a scroll bar, and its size.
+constexpr DWORD kFloatingStyle = WS_VISIBLE | WS_VSCROLL | LBS_USETABSTOPS | LBS_SORT | LBS_NOTIFY;
+constexpr int kFloatingWidth = 60;
+constexpr int kFloatingHeight = 100;
+
+// Non-zero while the floating list is open; the list clears it when it closes.
+int g_nFloatingOpen = 0;
+CIconListBox* g_pFloatingList = nullptr;
 
 #define TEXT_MENU_COLOUR "\xD1\xD5\xC9\xAB(&C)..."                     // 颜色(&C)...
 #define TEXT_MENU_LINE_STYLE "\xCF\xDF\xCC\xF5\xB7\xE7\xB8\xF1(&L)..."  // 线条风格(&L)...
@@ -97,6 +105,28 @@ BOOL CIconListBox::CreatePopupList(int* pPopupFlag, DWORD dwStyle, const RECT* p
   m_pPopupFlag = pPopupFlag;
   if (m_pPopupFlag) *m_pPopupFlag = 1;
   return TRUE;
+}
+
+CIconListBox* CIconListBox::GetFloatingList() { return g_nFloatingOpen ? g_pFloatingList : nullptr; }
+
+CIconListBox* CIconListBox::ShowFloatingList(CPoint ptScreen, const CStringArray& rows, CWnd* pOwner) {
+  if (CIconListBox* pOpen = GetFloatingList()) {
+    pOpen->m_bClosing = TRUE;
+    pOpen->DestroyWindow();
+  }
+  g_pFloatingList = nullptr;
+  auto* pList = new CIconListBox;
+  const CRect rc(0, 0, kFloatingWidth, kFloatingHeight);
+  if (!pList->CreatePopupList(&g_nFloatingOpen, kFloatingStyle & ~WS_VISIBLE, &rc, pOwner)) {
+    delete pList;
+    return nullptr;
+  }
+  g_pFloatingList = pList;
+  for (INT_PTR i = 0; i < rows.GetSize(); ++i) pList->AddString(rows[i]);
+  if (pList->GetCount() > 0) pList->SetCurSel(0);
+  pList->SetWindowPos(&CWnd::wndTopMost, ptScreen.x, ptScreen.y, kFloatingWidth, kFloatingHeight, SWP_SHOWWINDOW);
+  pList->SetFocus();
+  return pList;
 }
 
 void CIconListBox::PostNcDestroy() {
@@ -348,7 +378,7 @@ void CIconListBox::ChooseFloatingRow() {
   if (KeepsStrings(GetStyle())) GetText(nSel, strText);
   else if (const IconListItem* pRecord = GetItemRecord(nSel)) strText = pRecord->text;
   if (CKPChildFrame* pFrame = GetActiveChildFrame())
-    pFrame->SendMessage(g_nMsgCompileDragData, kDragIndicatorSet, reinterpret_cast<LPARAM>(&strText));
+    pFrame->SendMessage(g_nMsgCompileDragData, kDragIndicatorSet, reinterpret_cast<LPARAM>(strText.GetString()));
 }
 
 BOOL CIconListBox::OnDoubleClick() {
@@ -408,7 +438,10 @@ void CIconListBox::OnLButtonDown(UINT nFlags, CPoint point) {
 void CIconListBox::OnKillFocus(CWnd* pNewWnd) {
   CListBox::OnKillFocus(pNewWnd);
   // A floating list lives only while it has the focus.
-  if (IsPopupMode()) DestroyWindow();
+  if (IsPopupMode() && !m_bClosing) {
+    m_bClosing = TRUE;
+    DestroyWindow();
+  }
 }
 
 BOOL CIconListBox::PaintsEmptyBackground() const {

@@ -39,6 +39,11 @@ class CIconListBox : public CListBox {
   // list has closed; a floating list deletes itself. FALSE when the window was not made.
   BOOL CreatePopupList(int* pPopupFlag, DWORD dwStyle, const RECT* pRect, CWnd* pParent);
   BOOL IsPopupMode() const { return m_pPopupFlag && *m_pPopupFlag; }
+  // The program's one floating list: closes the one that is open, opens a new one with the
+  // rows at the screen point and gives it the focus. Null when it could not be made.
+  static CIconListBox* ShowFloatingList(CPoint ptScreen, const CStringArray& rows, CWnd* pOwner);
+  // The floating list that is open, or null.
+  static CIconListBox* GetFloatingList();
 
   // Inserts an item at the index (-1: at the end) with a heap copy of the record; its index.
   int SetItemRecord(int nIndex, const IconListItem& item);
@@ -96,4 +101,5 @@ class CIconListBox : public CListBox {
   CImageList m_Switches;  // unchecked and checked switch
   int* m_pPopupFlag = nullptr;
   CDropColorPaletteWnd* m_pColourPopup = nullptr;
+  BOOL m_bClosing = FALSE;  // a floating list on its way out: losing the focus is no second close
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/views/ListBoxes.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/base/DateHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -206,8 +207,7 @@ int CQevCoolTab::InsertItem(UINT nFlags, int nIndex, LPCSTR lpszText, int nKey) 
 
 int CQevCoolTab::InsertItem(UINT nFlags, int nIndex, LPCSTR lpszText, int nKey, DWORD_PTR dwData, int nValue) {
   if (IsListBoxMode()) {
-    const int n = m_pListBox->AddString(lpszText ? lpszText : "");
-    if (n >= 0) m_pListBox->SetItemData(n, dwData);
+    m_pListBox->AddTextRecord(lpszText, dwData);
     return m_pListBox->GetCount() - 1;
   }
   CoolTabRecord tab;
@@ -250,7 +250,7 @@ BOOL CQevCoolTab::DeleteItem(int nIndex) {
 
 void CQevCoolTab::DeleteAllItems() {
   if (IsListBoxMode()) {
-    m_pListBox->ResetContent();
+    m_pListBox->ClearRecords();
     return;
   }
   m_nCurSel = -1;
@@ -264,7 +264,8 @@ void CQevCoolTab::DeleteAllItems() {
 BOOL CQevCoolTab::GetItem(int nIndex, CString* pText, DWORD_PTR* pData) const {
   if (IsListBoxMode()) {
     if (nIndex < 0 || nIndex >= m_pListBox->GetCount()) return FALSE;
-    if (pData) *pData = m_pListBox->GetItemData(nIndex);
+    if (pData) *pData = m_pListBox->GetRecordValue(nIndex);
+    if (pText) *pText = m_pListBox->GetRecordText(nIndex);
     return TRUE;
   }
   if (nIndex < 0 || nIndex >= int(m_Tabs.size())) return FALSE;
@@ -421,7 +422,7 @@ BOOL CQevCoolTab::SetListBoxMode(BOOL bOn) {
     return TRUE;
   }
   if (!bOn || !m_hWnd) return TRUE;
-  m_pListBox = new CListBox;
+  m_pListBox = new CKPListBoxIndex;
   CRect client;
   GetClientRect(&client);
   if (!m_pListBox->Create(0x50310110, client, this, 1001)) {
@@ -432,6 +433,8 @@ BOOL CQevCoolTab::SetListBoxMode(BOOL bOn) {
   m_pListBox->SetFont(BarFont());
   return TRUE;
 }
+
+CListBox* CQevCoolTab::GetListBox() const { return m_pListBox; }
 
 BOOL CQevCoolTab::IsListBoxMode() const { return m_pListBox && (m_dwValue & COOLTAB_LISTBOX); }
 

@@ -70,6 +70,8 @@ struct CoolTabRecord {
 };
 
 // A command button of the bar's right end.
+class CKPListBoxIndex;
+
 class CCoolTabButton : public CTkButton {
   DECLARE_DYNCREATE(CCoolTabButton)
  public:
@@ -134,7 +136,7 @@ class CQevCoolTab : public CWnd {
   // ---- Modes and looks ----
   BOOL SetListBoxMode(BOOL bOn);
   BOOL IsListBoxMode() const;
-  CListBox* GetListBox() const { return m_pListBox; }
+  CListBox* GetListBox() const;
   void SetStyleSource(CFont* pFont);
   virtual void RefreshFont();
   void ShowCompanion(BOOL bShown, CWnd* pLayoutTarget);
@@ -210,7 +212,7 @@ class CQevCoolTab : public CWnd {
   CFont* m_pStyleFont = nullptr;
   CString m_strSecurityCode;
   std::map<UINT, CString> m_CommandLabels;
-  CListBox* m_pListBox = nullptr;
+  CKPListBoxIndex* m_pListBox = nullptr;  // the rows: 256-byte records of the data and the text
   CCoolTabButton* m_Buttons[8] = {};
   std::vector<CCoolTabButton*> m_RightButtons;
   CWnd* m_pEmbedded = nullptr;

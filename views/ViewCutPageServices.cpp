@@ -25,6 +25,8 @@
 #include "reports/TableBaseWnd.h"
 #include "tools/analysis/AnalysisCommands.h"
 #include "tools/settings/DlgDrawList.h"
+#include "tools/settings/IconListBox.h"
+#include "views/PageMenus.h"
 #include "views/CutPageBox.h"
 #include "views/ViewCutPage.h"
 
@@ -379,10 +381,19 @@ BOOL CViewCutPage::OnPageObjectRequest(int nCode, void* pData, LRESULT& lResult)
         lResult = 1;
         return TRUE;
       }
-      if (nButton != 32 && nButton != 256) return FALSE;
-      // The floating list of the other button offers the same indicators as the menu.
+      if (nButton == 256) {
+        // The floating list of the saved indicator-chart sets; a chosen one applies to the page.
+        CStringArray names;
+        ReadFavoriteNames(names);
+        CPoint point;
+        ::GetCursorPos(&point);
+        CIconListBox::ShowFloatingList(point, names, this);
+        lResult = 2;
+        return TRUE;
+      }
+      if (nButton != 32) return FALSE;
       ShowIndicatorListMenu();
-      lResult = nButton == 256 ? 2 : 1;
+      lResult = 1;
       return TRUE;
     }
     case kCmdTradeWindowPlace: {

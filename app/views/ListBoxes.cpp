@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
+#include "info/service/ViewInfo.h"
+#include "views/QevCoolTab.h"
 
 namespace {
 
-constexpr int kIndexRecordSize = 256;
-constexpr int kIndexTextOffset = 11;
+constexpr int kIndexRecordSize = CKPListBoxIndex::RECORD_SIZE;
+constexpr int kIndexTextOffset = CKPListBoxIndex::TEXT_OFFSET;
+// The code of a tab-change notice that a list sends for its owner.
+constexpr int kListNoticeCode = -1;
+// The info page collapses its list pane with this mode of its pane switch.
+constexpr int kInfoContentOnly = 2;
 // Catalogue colours of the lists: the background and the plain text.
 constexpr short kListBackColour = 4;
 constexpr short kListTextColour = 5;
@@ -45,6 +52,7 @@ BEGIN_MESSAGE_MAP(CKPListBoxIndex, CListBox)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CKPListBoxIndex::CKPListBoxIndex() = default;
@@ -65,6 +73,33 @@ int CKPListBoxIndex::AddRecord(const void* pRecord256) {
   }
   m_Records.Add(pCopy);
   return nIndex;
+}
+
+int CKPListBoxIndex::AddTextRecord(LPCSTR lpszText, DWORD_PTR dwValue) {
+  BYTE record[kIndexRecordSize] = {};
+  static_assert(sizeof(DWORD_PTR) <= kIndexTextOffset, "the owner's value fits its bytes");
+  std::memcpy(record, &dwValue, sizeof(dwValue));
+  if (lpszText) std::strncpy(reinterpret_cast<char*>(record + kIndexTextOffset), lpszText, kIndexRecordSize - kIndexTextOffset - 1);
+  return AddRecord(record);
+}
+
+const BYTE* CKPListBoxIndex::RecordOf(int nIndex) const {
+  if (nIndex < 0 || nIndex >= GetCount()) return nullptr;
+  const DWORD_PTR data = GetItemData(nIndex);
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i)
+    if (m_Records[i] == reinterpret_cast<void*>(data)) return static_cast<const BYTE*>(m_Records[i]);
+  return nullptr;
+}
+
+DWORD_PTR CKPListBoxIndex::GetRecordValue(int nIndex) const {
+  DWORD_PTR value = 0;
+  if (const BYTE* pRecord = RecordOf(nIndex)) std::memcpy(&value, pRecord, sizeof(value));
+  return value;
+}
+
+CString CKPListBoxIndex::GetRecordText(int nIndex) const {
+  const BYTE* pRecord = RecordOf(nIndex);
+  return pRecord ? CString(reinterpret_cast<LPCSTR>(pRecord + kIndexTextOffset)) : CString();
 }
 
 void CKPListBoxIndex::ClearRecords() {
@@ -121,7 +156,48 @@ void CKPListBoxIndex::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
+void CKPListBoxIndex::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  CListBox::OnLButtonDblClk(nFlags, point);
+  if (!::IsWindow(m_hWnd)) return;
+  CWnd* pOwner = GetParent();
+  CWnd* pTarget = pOwner ? pOwner->GetParent() : nullptr;
+  CoolTabNotice notice{kListNoticeCode, pOwner};
+  if (pTarget) pTarget->SendMessage(g_nMsgTabChangeActive, WPARAM(GetCurSel()), reinterpret_cast<LPARAM>(&notice));
+  if (!::IsWindow(m_hWnd)) return;
+  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
+    if (auto* pInfo = dynamic_cast<CViewInfo*>(pWnd)) {
+      pInfo->TogglePanes(kInfoContentOnly);
+      break;
+    }
+  }
+}
+
 // ---- CItemDragListBox ----
+
+BEGIN_MESSAGE_MAP(CItemDragListBox, CDragListBox)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CItemDragListOwner* CItemDragListBox::Owner() const { return dynamic_cast<CItemDragListOwner*>(GetParent()); }
+
+void CItemDragListBox::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_cMode == 2) {
+    const int nSel = GetCurSel();
+    BOOL bOutside = TRUE;
+    const int nUnder = int(ItemFromPoint(point, bOutside));
+    // The owner keeps what was edited on the row before another one takes its place.
+    if (nSel >= 0 && (bOutside || nUnder != nSel))
+      if (CItemDragListOwner* pOwner = Owner()) pOwner->OnDragListLeaving(this, nSel);
+  }
+  CDragListBox::OnLButtonDown(nFlags, point);
+}
+
+void CItemDragListBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  CDragListBox::OnLButtonDblClk(nFlags, point);
+  if (m_cMode != 1 && m_cMode != 3) return;
+  if (CItemDragListOwner* pOwner = Owner()) pOwner->OnDragListChosen(this, "");
+}
 
 CItemDragListBox::~CItemDragListBox() {
   if (m_hWnd) DestroyWindow();

@@ -1,5 +1,6 @@
-// The shared list boxes: rows moved by drag and drop, and the index list that paints only its
-// background while it is empty.
+// The shared list boxes: rows moved by drag and drop and what their owner hears, the index list
+// that paints only its background while it is empty, and the tab bar's list of index rows whose
+// double click picks the row for the bar's parent.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "PageTestUtil.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "app/views/ListBoxes.h"
+#include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -78,6 +81,95 @@ TEST_F(ListBoxes, AnEmptyIndexListPaintsOnlyItsBackground) {
   list.ClearRecords();
   EXPECT_EQ(0, list.GetCount());
   EXPECT_EQ(0, list.GetRecordCount());
+}
+
+// A dialog-like window that holds drag lists and records their notices.
+class DragListHost : public CWnd, public CItemDragListOwner {
+ public:
+  std::vector<std::string> heard;
+  void OnDragListLeaving(CItemDragListBox*, int nOldIndex) override { heard.push_back("leave " + std::to_string(nOldIndex)); }
+  void OnDragListChosen(CItemDragListBox*, LPCSTR lpszText) override { heard.push_back("chosen '" + std::string(lpszText) + "'"); }
+};
+
+TEST_F(ListBoxes, TheOwnerHearsOfALeftRowInMode2AndOfAChoiceInModes1And3) {
+  DragListHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  CItemDragListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_NOTIFY, CRect(10, 10, 200, 200), &host, 103));
+  for (const char* text : {"a", "b", "c"}) list.AddString(text);
+  auto press = [&](UINT message, int nRow) {
+    CPoint pt = RowPoint(list, nRow);
+    list.ScreenToClient(&pt);
+    list.SendMessage(message, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  };
+  struct Case {
+    BYTE mode;
+    UINT message;
+    int row;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {2, WM_LBUTTONDOWN, 1, {"leave 0"}},  // another row: the selected one is left
+      {2, WM_LBUTTONDOWN, 0, {}},           // the selected row itself
+      {2, WM_LBUTTONDBLCLK, 0, {}},
+      {1, WM_LBUTTONDOWN, 1, {}},
+      {1, WM_LBUTTONDBLCLK, 0, {"chosen ''"}},
+      {3, WM_LBUTTONDBLCLK, 0, {"chosen ''"}},
+  };
+  for (const Case& c : cases) {
+    list.SetCurSel(0);
+    list.SetMode(c.mode);
+    host.heard.clear();
+    press(c.message, c.row);
+    EXPECT_EQ(c.heard, host.heard) << int(c.mode) << " " << c.message << " row " << c.row;
+  }
+  list.DestroyWindow();
+  host.DestroyWindow();
+}
+
+// The window that holds a tab bar in list mode: it records the bar's tab-change notices.
+class TabListHost : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, CoolTabNotice>> notices;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgTabChangeActive && lParam) notices.emplace_back(wParam, *reinterpret_cast<CoolTabNotice*>(lParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ListBoxes, ATabBarInListModeKeepsItsRowsAsIndexRecordsAndADoubleClickPicksOne) {
+  TabListHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  CQevCoolTab bar(COOLTAB_LISTBOX);
+  ASSERT_TRUE(bar.Create(&host, WS_CHILD | WS_VISIBLE, 104));
+  bar.MoveWindow(0, 0, 200, 200);
+  ASSERT_TRUE(bar.IsListBoxMode());
+  auto* pList = dynamic_cast<CKPListBoxIndex*>(bar.GetListBox());
+  ASSERT_NE(nullptr, pList);
+  EXPECT_EQ(0, bar.InsertItem(COOLTAB_TEXT | COOLTAB_PARAM, -1, "Info", -1, 0x1001, 0));
+  EXPECT_EQ(1, bar.InsertItem(COOLTAB_TEXT | COOLTAB_PARAM, -1, "Formulas", -1, 0x1002, 0));
+  EXPECT_EQ(2, pList->GetRecordCount());
+  EXPECT_EQ(DWORD_PTR(0x1002), bar.GetItemData(1));
+  EXPECT_EQ(CString("Formulas"), bar.GetItemText(1));
+  EXPECT_EQ(1, bar.FindItemByData(0x1002));
+
+  CPoint pt = RowPoint(*pList, 1);
+  pList->ScreenToClient(&pt);
+  pList->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  pList->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  ASSERT_EQ(1u, host.notices.size());
+  EXPECT_EQ(1u, host.notices[0].first);
+  EXPECT_EQ(-1, host.notices[0].second.code);
+  EXPECT_EQ(&bar, host.notices[0].second.pBar);
+
+  bar.DeleteAllItems();
+  EXPECT_EQ(0, bar.GetItemCount());
+  EXPECT_EQ(0, pList->GetRecordCount()) << "the records went with the rows";
+  bar.DestroyWindow();
+  host.DestroyWindow();
 }
 
 }  // namespace

@@ -2,22 +2,63 @@
 
 #include <algorithm>
 
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/ViewObject.h"
+#include "controls/buttons/DropColorPaletteControl.h"
+#include "controls/buttons/DropColorPaletteWnd.h"
+#include "frames/KPChildFrame.h"
 #include "tools/settings/BasicParamPage.h"
 #include "tools/settings/LineStyleDialogs.h"
 #include "tools/settings/SettingsServices.h"
+#include "tools/settings/res/SettingsIds.h"
 
 namespace {
 
 constexpr int kSwatchWidth = 60;
+constexpr int kSwitchBoxWidth = 18;
+constexpr int kSwitchImageSize = 16;
+// Display colours of the list: the page background, the dialog background behind the boxes of
+// text items, and the highlighted text of the entries that do something on Enter.
+constexpr short kBackgroundColour = 4;
+constexpr short kDialogBackColour = 57;
+constexpr short kHighlightTextColour = 90;
+const COLORREF kSelectedFrame = RGB(0, 127, 250);
+// The lists of the page views that show the display background while they are empty.
+constexpr UINT kViewListIds[] = {10136, 10214};
+constexpr UINT kCmdFinanceWindow = 30019;
+constexpr WPARAM kDragIndicatorSet = 4102;  // the row's text names an indicator-chart set
+// The floating list: sorted texts with a tab stop, a scroll bar, and its size.
+constexpr DWORD kFloatingStyle = WS_VISIBLE | WS_VSCROLL | LBS_USETABSTOPS | LBS_SORT | LBS_NOTIFY;
+constexpr int kFloatingWidth = 60;
+constexpr int kFloatingHeight = 100;
 
-#define TEXT_MENU_COLOUR "\xD1\xD5\xC9\xAB(&C)..."           // 颜色(&C)...
+// Non-zero while the floating list is open; the list clears it when it closes.
+int g_nFloatingOpen = 0;
+CIconListBox* g_pFloatingList = nullptr;
+
+#define TEXT_MENU_COLOUR "\xD1\xD5\xC9\xAB(&C)..."                     // 颜色(&C)...
 #define TEXT_MENU_LINE_STYLE "\xCF\xDF\xCC\xF5\xB7\xE7\xB8\xF1(&L)..."  // 线条风格(&L)...
+#define TEXT_FONT_BOX "\xD7\xD6\xCC\xE5\xC9\xE8\xD6\xC3"                // 字体设置
+#define TEXT_OPTION_BOX "\xC9\xE8\xD6\xC3"                              // 设置
 
-// The cost-distribution day lists' entries: a band colour with its day count, not a colour
-// setting of the public data.
-constexpr BYTE kDayEntryKind = 64;
-bool IsTextKind(BYTE kind) { return kind == 2 || kind == 8 || kind == 16 || kind == 32; }
+bool IsTextKind(BYTE kind) {
+  return kind == 2 || kind == 8 || kind == CIconListBox::KIND_ENTRY || kind == CIconListBox::KIND_FINANCE;
+}
+bool IsEntryKind(BYTE kind) { return kind == CIconListBox::KIND_ENTRY || kind == CIconListBox::KIND_FINANCE; }
+
+COLORREF DisplayColour(short nId, COLORREF fallback) {
+  CPublicData* pData = GetPublicData();
+  return pData ? pData->GetColorOf(nId, fallback) : fallback;
+}
+
+int LetterWidth(CDC* pDC) { return pDC ? pDC->GetTextExtent("A", 1).cx : 8; }
+
+// A list keeps texts unless it draws its rows itself without them.
+bool KeepsStrings(DWORD dwStyle) {
+  return (dwStyle & LBS_HASSTRINGS) || !(dwStyle & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+}
 
 }  // namespace
 
@@ -26,25 +67,88 @@ BEGIN_MESSAGE_MAP(CIconListBox, CListBox)
   ON_MESSAGE(WM_SET_COLOUR_A, OnSetColour)
   ON_MESSAGE(WM_SET_COLOUR_B, OnSetColour)
   ON_MESSAGE(WM_FREE_RECORDS, OnFreeRecords)
-  ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_PALETTE_COLOR_CHOSEN, OnPaletteColour)
+  ON_MESSAGE(WM_PALETTE_CANCELLED, OnPaletteCancelled)
+  ON_MESSAGE(WM_PALETTE_MORE_COLORS, OnPaletteMoreColours)
+  ON_MESSAGE(WM_PALETTE_LINE_STYLE, OnPaletteLineStyle)
+  ON_CONTROL_REFLECT_EX(LBN_SELCHANGE, OnSelChange)
+  ON_CONTROL_REFLECT_EX(LBN_DBLCLK, OnDoubleClick)
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_KILLFOCUS()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
   ON_WM_CONTEXTMENU()
   ON_COMMAND(ID_EDIT_COLOUR, OnEditColour)
   ON_COMMAND(ID_EDIT_LINE_STYLE, OnEditLineStyle)
 END_MESSAGE_MAP()
 
+CIconListBox::CIconListBox() { m_Switches.Create(IDB_SETTING_SWITCHES, kSwitchImageSize, 0, RGB(255, 0, 0)); }
+
 CIconListBox::~CIconListBox() {
+  if (m_pColourPopup) {
+    if (::IsWindow(m_pColourPopup->GetSafeHwnd())) m_pColourPopup->DestroyWindow();
+    delete m_pColourPopup;
+  }
   for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<IconListItem*>(m_Records[i]);
   m_Records.RemoveAll();
 }
 
+BOOL CIconListBox::CreatePopupList(int* pPopupFlag, DWORD dwStyle, const RECT* pRect, CWnd* pParent) {
+  const CRect rc = pRect ? CRect(*pRect) : CRect(0, 0, 0, 0);
+  if (!CreateEx(WS_EX_TOPMOST, "LISTBOX", nullptr, (dwStyle & ~WS_POPUP) | WS_CHILD, rc, pParent, 0)) return FALSE;
+  int nTabStop = 30;
+  SendMessage(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&nTabStop));
+  // It floats over every window: no parent, and a popup from here on.
+  SetParent(nullptr);
+  ModifyStyle(WS_CHILD, WS_POPUP);
+  m_pPopupFlag = pPopupFlag;
+  if (m_pPopupFlag) *m_pPopupFlag = 1;
+  return TRUE;
+}
+
+CIconListBox* CIconListBox::GetFloatingList() { return g_nFloatingOpen ? g_pFloatingList : nullptr; }
+
+CIconListBox* CIconListBox::ShowFloatingList(CPoint ptScreen, const CStringArray& rows, CWnd* pOwner) {
+  if (CIconListBox* pOpen = GetFloatingList()) {
+    pOpen->m_bClosing = TRUE;
+    pOpen->DestroyWindow();
+  }
+  g_pFloatingList = nullptr;
+  auto* pList = new CIconListBox;
+  const CRect rc(0, 0, kFloatingWidth, kFloatingHeight);
+  if (!pList->CreatePopupList(&g_nFloatingOpen, kFloatingStyle & ~WS_VISIBLE, &rc, pOwner)) {
+    delete pList;
+    return nullptr;
+  }
+  g_pFloatingList = pList;
+  for (INT_PTR i = 0; i < rows.GetSize(); ++i) pList->AddString(rows[i]);
+  if (pList->GetCount() > 0) pList->SetCurSel(0);
+  pList->SetWindowPos(&CWnd::wndTopMost, ptScreen.x, ptScreen.y, kFloatingWidth, kFloatingHeight, SWP_SHOWWINDOW);
+  pList->SetFocus();
+  return pList;
+}
+
+void CIconListBox::PostNcDestroy() {
+  CListBox::PostNcDestroy();
+  if (!m_pPopupFlag) return;
+  // A floating list is nobody's member: it goes with its window.
+  *m_pPopupFlag = 0;
+  delete this;
+}
+
 int CIconListBox::SetItemRecord(int nIndex, const IconListItem& item) {
   auto* pCopy = new IconListItem(item);
-  const int nAt = InsertString(nIndex, pCopy->text);
+  // A list that keeps texts stores the label and takes the record as the row's data; one
+  // that does not takes the record in the place of the text.
+  const BOOL bStrings = KeepsStrings(GetStyle());
+  const LPARAM lInsert = bStrings ? reinterpret_cast<LPARAM>(pCopy->text.GetString()) : reinterpret_cast<LPARAM>(pCopy);
+  const int nAt = int(SendMessage(LB_INSERTSTRING, WPARAM(nIndex), lInsert));
   if (nAt < 0) {
     delete pCopy;
     return nAt;
   }
-  SetItemData(nAt, reinterpret_cast<DWORD_PTR>(pCopy));
+  if (bStrings) SetItemData(nAt, reinterpret_cast<DWORD_PTR>(pCopy));
   m_Records.Add(pCopy);
   return nAt;
 }
@@ -53,7 +157,10 @@ IconListItem* CIconListBox::GetItemRecord(int nIndex) const {
   if (nIndex < 0 || nIndex >= GetCount()) return nullptr;
   const DWORD_PTR data = GetItemData(nIndex);
   if (data == 0 || data == DWORD_PTR(LB_ERR)) return nullptr;
-  return reinterpret_cast<IconListItem*>(data);
+  // Only the records the list made are records: a floating list may hold plain texts.
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i)
+    if (m_Records[i] == reinterpret_cast<void*>(data)) return reinterpret_cast<IconListItem*>(data);
+  return nullptr;
 }
 
 void CIconListBox::DeleteItem(int nIndex) {
@@ -79,15 +186,21 @@ LRESULT CIconListBox::OnFreeRecords(WPARAM, LPARAM) {
   return 0;
 }
 
+void CIconListBox::RedrawRow(int nRow) {
+  CRect rc;
+  if (nRow >= 0 && GetItemRect(nRow, &rc) != LB_ERR) InvalidateRect(&rc);
+}
+
 BOOL CIconListBox::SetSelectedColour(COLORREF colour) {
   const int nSel = GetCurSel();
   IconListItem* pRecord = GetItemRecord(nSel);
   if (!pRecord || IsTextKind(pRecord->kind)) return FALSE;
   pRecord->value = colour;
-  if (CPublicData* pData = GetPublicData())
-    if (ColorItem* pItem = pData->FindFieldEntry(short(pRecord->id))) pItem->colour = colour;
-  CRect rc;
-  if (GetItemRect(nSel, &rc) != LB_ERR) InvalidateRect(&rc);
+  // Only a colour item names a display colour; the ids of swatches and day bands are their own.
+  if (pRecord->kind == 1)
+    if (CPublicData* pData = GetPublicData())
+      if (ColorItem* pItem = pData->FindFieldEntry(short(pRecord->id))) pItem->colour = colour;
+  RedrawRow(nSel);
   BroadcastDisplaySettings();
   return TRUE;
 }
@@ -97,6 +210,25 @@ LRESULT CIconListBox::OnSetColour(WPARAM wParam, LPARAM) {
   return 1;
 }
 
+LRESULT CIconListBox::OnPaletteColour(WPARAM wParam, LPARAM) {
+  IconListItem* pRecord = GetItemRecord(GetCurSel());
+  if (!pRecord) return 0;
+  if (pRecord->kind == 1) SetSelectedColour(COLORREF(wParam));
+  return 1;
+}
+
+LRESULT CIconListBox::OnPaletteCancelled(WPARAM, LPARAM) { return 1; }
+
+LRESULT CIconListBox::OnPaletteMoreColours(WPARAM, LPARAM) {
+  OnEditColour();
+  return 1;
+}
+
+LRESULT CIconListBox::OnPaletteLineStyle(WPARAM, LPARAM) {
+  EditSelectedLineStyle();
+  return 0;
+}
+
 BOOL CIconListBox::EditSelectedLineStyle() {
   IconListItem* pRecord = GetItemRecord(GetCurSel());
   CPublicData* pData = GetPublicData();
@@ -104,7 +236,7 @@ BOOL CIconListBox::EditSelectedLineStyle() {
   if (!pItem) return FALSE;
   CDlgSetLineStyle dialog(pItem, this);
   if (dialog.DoModal() != IDOK) return FALSE;
-  Invalidate();
+  RedrawRow(GetCurSel());
   BroadcastDisplaySettings();
   return TRUE;
 }
@@ -118,54 +250,222 @@ void CIconListBox::OnEditColour() {
 
 void CIconListBox::OnEditLineStyle() { EditSelectedLineStyle(); }
 
+void CIconListBox::DropColourPalette(int nRow, const IconListItem& item, const CRect& rcBox) {
+  if (m_pColourPopup) {
+    if (::IsWindow(m_pColourPopup->GetSafeHwnd())) m_pColourPopup->DestroyWindow();
+    delete m_pColourPopup;
+    m_pColourPopup = nullptr;
+  }
+  CPublicData* pData = GetPublicData();
+  const ColorItem* pEntry = pData ? pData->FindFieldEntry(short(item.id)) : nullptr;
+  CRect rcScreen = rcBox;
+  ClientToScreen(&rcScreen);
+  // The palette hangs below the swatch; it posts its choice back to the list.
+  const CRect rcPalette(rcScreen.left, rcScreen.bottom, rcScreen.left + 160, rcScreen.bottom + 150);
+  auto* pPalette = new CDropColorPaletteWnd;
+  m_pColourPopup = pPalette;
+  if (!pPalette->Create(WS_POPUP | WS_VISIBLE | WS_BORDER, rcPalette, this, 0, pEntry ? pEntry->colour : COLORREF(item.value),
+                        TRUE))
+    return;
+  pPalette->EnableLineStyle(pEntry && pEntry->penStyle >= 0, TRUE);
+  RedrawRow(nRow);
+}
+
+int CIconListBox::BoxWidth(const IconListItem& item, CDC* pDC) const {
+  if (item.kind == 2 || item.kind == 8) return item.subType == SUB_SWITCH ? kSwitchBoxWidth : 10 * LetterWidth(pDC);
+  if (IsEntryKind(item.kind)) return 0;
+  return kSwatchWidth;
+}
+
+int CIconListBox::HitWidth(const IconListItem& item, CDC* pDC) const {
+  // The plain entries have no box; their left part still answers a click.
+  return IsEntryKind(item.kind) ? 6 * LetterWidth(pDC) : BoxWidth(item, pDC);
+}
+
+BOOL CIconListBox::OnSelChange() {
+  const int nSel = GetCurSel();
+  IconListItem* pRecord = GetItemRecord(nSel);
+  if (!pRecord) return FALSE;
+  if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_USER + 1001, reinterpret_cast<WPARAM>(pRecord), 0);
+  // The row may have gone with the parent's answer.
+  if (GetItemRecord(nSel) != pRecord) return FALSE;
+  CRect rcRow;
+  if (GetItemRect(nSel, &rcRow) == LB_ERR) return FALSE;
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  ScreenToClient(&pt);
+  CClientDC dc(this);
+  CFont* pOld = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
+  const int nHit = HitWidth(*pRecord, &dc);
+  const int nBox = BoxWidth(*pRecord, &dc);
+  if (pOld) dc.SelectObject(pOld);
+  if (pt.x < rcRow.left || pt.x >= rcRow.left + nHit || pt.y < rcRow.top || pt.y >= rcRow.bottom) return FALSE;
+  if (pRecord->kind == 1) {
+    CRect rcBox(rcRow.left, rcRow.top, rcRow.left + nBox, rcRow.bottom);
+    rcBox.DeflateRect(1, 1);
+    DropColourPalette(nSel, *pRecord, rcBox);
+  } else {
+    EditSelected();
+  }
+  return FALSE;
+}
+
 void CIconListBox::EditSelected() {
   const int nSel = GetCurSel();
   IconListItem* pRecord = GetItemRecord(nSel);
   CPublicData* pData = GetPublicData();
   if (!pRecord || !pData) return;
-  CRect rc;
-  if (pRecord->kind == 2) {
-    FontItem* pFont = pData->FindListEntry(short(pRecord->id));
-    LOGFONT lf{};
-    if (!pFont || !pFont->font || !pFont->font->GetLogFont(&lf)) return;
-    CFontDialog dialog(&lf, CF_SCREENFONTS, nullptr, this);
-    if (dialog.DoModal() != IDOK) return;
-    dialog.GetCurrentFont(&lf);
-    // The font object stays the one every window holds; only its face changes.
-    pFont->font->DeleteObject();
-    pFont->font->CreateFontIndirect(&lf);
-    CString strText;
-    strText.Format(" %s ( %s,%i. ) ", pFont->name.GetString(), lf.lfFaceName, int(lf.lfHeight));
-    pRecord->text = strText;
-    DeleteString(UINT(nSel));
-    InsertString(nSel, strText);
-    SetItemData(nSel, reinterpret_cast<DWORD_PTR>(pRecord));
-    SetCurSel(nSel);
-    BroadcastDisplaySettings();
-  } else if (pRecord->kind == 8) {
-    OptionItem* pOption = pData->FindKeyedEntry(short(pRecord->id));
-    if (pOption && pOption->kind == OptionItem::KIND_VALUE) {
+  switch (pRecord->kind) {
+    case 2: {
+      FontItem* pFont = pData->FindListEntry(short(pRecord->id));
+      if (!pFont) return;
+      LOGFONT lf{};
+      const BOOL bHasFont = pFont->font && pFont->font->GetLogFont(&lf);
+      CFontDialog dialog(bHasFont ? &lf : nullptr, CF_SCREENFONTS, nullptr, this);
+      if (dialog.DoModal() != IDOK) return;
+      dialog.GetCurrentFont(&lf);
+      // The font object stays the one every window holds; only its face changes.
+      if (!pFont->font) pFont->font = new CFont;
+      pFont->font->DeleteObject();
+      pFont->font->CreateFontIndirect(&lf);
+      pRecord->text.Format(" %s ( %s,%i. ) ", pFont->name.GetString(), lf.lfFaceName, int(lf.lfHeight));
+      if (KeepsStrings(GetStyle())) {
+        DeleteString(UINT(nSel));
+        InsertString(nSel, pRecord->text);
+        SetItemData(nSel, reinterpret_cast<DWORD_PTR>(pRecord));
+        SetCurSel(nSel);
+      }
+      RedrawRow(nSel);
+      BroadcastDisplaySettings();
+      return;
+    }
+    case 8: {
+      OptionItem* pOption = pData->FindKeyedEntry(short(pRecord->id));
+      if (!pOption) return;
+      if (pRecord->subType == SUB_SWITCH) {
+        // A switch takes effect with the page; only its box changes now.
+        if (pData->m_dwOptionFlags[0] & pOption->key) pData->ClearOptionBits(pOption->key, 0);
+        else pData->SetOptionBits(pOption->key, 0);
+        pRecord->value = pData->m_dwOptionFlags[0] & pOption->key;
+        RedrawRow(nSel);
+        return;
+      }
       // A value option is edited on the basic parameter page, run alone with its control focused.
       CBasicParamPage page(nullptr);
       page.m_pFocusItem = pOption;
       const INT_PTR nResult = page.DoModal();
-      if (GetItemRect(nSel, &rc) != LB_ERR) InvalidateRect(&rc);
+      RedrawRow(nSel);
       if (nResult == IDOK) BroadcastDisplaySettings();
       return;
     }
-    if (!pOption || pOption->kind != OptionItem::KIND_FLAG) return;
-    if (pData->m_dwOptionFlags[0] & pOption->key) pData->ClearOptionBits(pOption->key, 0);
-    else pData->SetOptionBits(pOption->key, 0);
-    if (GetItemRect(nSel, &rc) != LB_ERR) InvalidateRect(&rc);
-    BroadcastDisplaySettings();
-  } else if (pRecord->kind != kDayEntryKind) {
-    OnEditColour();
+    case KIND_FINANCE: OpenFinanceWindow(); return;
+    case KIND_ENTRY:
+    case KIND_NO_BOX: return;
+    default: OnEditColour(); return;
   }
 }
 
-void CIconListBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
-  CListBox::OnLButtonDblClk(nFlags, point);
-  EditSelected();
+void CIconListBox::OpenFinanceWindow() {
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  if (auto* pView = pFrame ? dynamic_cast<CViewObject*>(pFrame->GetCurrentView()) : nullptr)
+    pView->OnViewCommand(kCmdFinanceWindow, 0);
+}
+
+void CIconListBox::ChooseFloatingRow() {
+  const int nSel = GetCurSel();
+  if (nSel < 0) return;
+  CString strText;
+  if (KeepsStrings(GetStyle())) GetText(nSel, strText);
+  else if (const IconListItem* pRecord = GetItemRecord(nSel)) strText = pRecord->text;
+  if (CKPChildFrame* pFrame = GetActiveChildFrame())
+    pFrame->SendMessage(g_nMsgCompileDragData, kDragIndicatorSet, reinterpret_cast<LPARAM>(strText.GetString()));
+}
+
+BOOL CIconListBox::OnDoubleClick() {
+  if (IsPopupMode()) ChooseFloatingRow();
+  else SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  return FALSE;
+}
+
+void CIconListBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  const int nSel = GetCurSel();
+  if (nSel < 0) {
+    CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
+    return;
+  }
+  if (IsPopupMode()) {
+    if (nChar == VK_RETURN) {
+      ChooseFloatingRow();
+      return;
+    }
+    if (nChar == VK_ESCAPE) return;
+  }
+  const IconListItem* pRecord = GetItemRecord(nSel);
+  if (!pRecord || !IsEntryKind(pRecord->kind)) {
+    CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
+    return;
+  }
+  if (nChar == VK_RETURN) {
+    if (pRecord->kind == KIND_FINANCE) {
+      OpenFinanceWindow();
+    } else if (pRecord->value) {
+      if (CWnd* pParent = GetParent())
+        pParent->SendMessage(g_nMsgCommData, reinterpret_cast<WPARAM>(this), LPARAM(pRecord->value));
+    }
+    return;
+  }
+  if (nChar != VK_UP && nChar != VK_DOWN) {
+    // The entry lists sit in page views: the other keys belong to the page.
+    if (CKPChildFrame* pFrame = GetActiveChildFrame())
+      if (CWnd* pView = pFrame->GetCurrentView()) {
+        if (auto* pPageView = dynamic_cast<CView*>(pView)) pFrame->SetActiveView(pPageView);
+        pView->SendMessage(WM_KEYDOWN, nChar, LPARAM(0xFFFF0000));
+      }
+  }
+  CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CIconListBox::OnLButtonDown(UINT nFlags, CPoint point) {
+  CListBox::OnLButtonDown(nFlags, point);
+  if (!::IsWindow(m_hWnd)) return;
+  if (CWnd* pParent = GetParent()) {
+    CPoint pt = point;
+    MapWindowPoints(pParent, &pt, 1);
+    pParent->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  }
+}
+
+void CIconListBox::OnKillFocus(CWnd* pNewWnd) {
+  CListBox::OnKillFocus(pNewWnd);
+  // A floating list lives only while it has the focus.
+  if (IsPopupMode() && !m_bClosing) {
+    m_bClosing = TRUE;
+    DestroyWindow();
+  }
+}
+
+BOOL CIconListBox::PaintsEmptyBackground() const {
+  const UINT nId = UINT(GetDlgCtrlID());
+  return GetCount() == 0 && std::find(std::begin(kViewListIds), std::end(kViewListIds), nId) != std::end(kViewListIds);
+}
+
+void CIconListBox::OnPaint() {
+  if (!PaintsEmptyBackground()) {
+    Default();
+    return;
+  }
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  dc.FillSolidRect(&rc, DisplayColour(kBackgroundColour, RGB(0, 0, 0)));
+}
+
+BOOL CIconListBox::OnEraseBkgnd(CDC* pDC) {
+  if (!PaintsEmptyBackground()) return BOOL(Default());
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillSolidRect(&rc, DisplayColour(kBackgroundColour, RGB(0, 0, 0)));
+  return TRUE;
 }
 
 void CIconListBox::OnContextMenu(CWnd*, CPoint point) {
@@ -179,52 +479,83 @@ void CIconListBox::OnContextMenu(CWnd*, CPoint point) {
 }
 
 void CIconListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
-  if (lpMIS) lpMIS->itemHeight = 18;
+  if (!lpMIS) return;
+  CClientDC dc(this);
+  CFont* pOld = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  if (pOld) dc.SelectObject(pOld);
+  // A switch image needs its 16 pixels and a line of frame around it.
+  lpMIS->itemHeight = UINT(std::max<int>(tm.tmHeight + tm.tmExternalLeading, kSwitchImageSize + 2));
+}
+
+int CIconListBox::CompareItem(LPCOMPAREITEMSTRUCT lpCIS) {
+  const auto* a = reinterpret_cast<const IconListItem*>(lpCIS->itemData1);
+  const auto* b = reinterpret_cast<const IconListItem*>(lpCIS->itemData2);
+  if (!a || !b) return 0;
+  return a->value < b->value ? -1 : a->value > b->value ? 1 : 0;
 }
 
 void CIconListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
-  if (!lpDIS || int(lpDIS->itemID) < 0) return;
-  const IconListItem* pRecord = lpDIS->itemData && lpDIS->itemData != ULONG_PTR(LB_ERR)
-                                    ? reinterpret_cast<const IconListItem*>(lpDIS->itemData)
-                                    : nullptr;
+  if (!lpDIS || int(lpDIS->itemID) < 0 || GetCount() <= 0) return;
+  const IconListItem* pRecord = GetItemRecord(int(lpDIS->itemID));
   if (!pRecord) return;
   CDC* pDC = CDC::FromHandle(lpDIS->hDC);
-  CRect rc(lpDIS->rcItem);
-  const bool bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
-  pDC->FillSolidRect(&rc, GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const CRect rc(lpDIS->rcItem);
   CPublicData* pData = GetPublicData();
-  CRect rcText = rc;
-  rcText.left += 4;
-  if (!IsTextKind(pRecord->kind)) {
-    CRect rcSwatch(rc.left + 2, rc.top + 2, rc.left + 2 + kSwatchWidth, rc.bottom - 2);
-    pDC->FillSolidRect(&rcSwatch, COLORREF(pRecord->value));
-    pDC->DrawEdge(&rcSwatch, EDGE_RAISED, BF_RECT);
-    const ColorItem* pItem = pData ? pData->FindFieldEntry(short(pRecord->id)) : nullptr;
-    if (pRecord->kind != 0 && pRecord->kind != kDayEntryKind && pItem && pItem->penStyle >= 0 && pItem->penWidth > 0) {
+  CFont* pOldFont = GetFont() ? pDC->SelectObject(GetFont()) : nullptr;
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+
+  const int nBox = BoxWidth(*pRecord, pDC);
+  CRect rcBox(rc.left, rc.top, rc.left + nBox, rc.bottom);
+  rcBox.DeflateRect(1, 1);
+  CString strLabel = pRecord->text;
+  if (pRecord->kind == 2) {
+    pDC->FillSolidRect(&rcBox, DisplayColour(kDialogBackColour, ::GetSysColor(COLOR_3DFACE)));
+    pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    pDC->DrawText(TEXT_FONT_BOX, -1, &rcBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  } else if (pRecord->kind == 8) {
+    pDC->FillSolidRect(&rcBox, DisplayColour(kDialogBackColour, ::GetSysColor(COLOR_3DFACE)));
+    const OptionItem* pOption = pData ? pData->FindKeyedEntry(short(pRecord->id)) : nullptr;
+    if (pRecord->subType == SUB_SWITCH) {
+      const BOOL bOn = pOption && (pData->m_dwOptionFlags[0] & pOption->key);
+      m_Switches.Draw(pDC, bOn ? 1 : 0, rcBox.TopLeft(), ILD_TRANSPARENT);
+    } else {
+      pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+      pDC->DrawText(TEXT_OPTION_BOX, -1, &rcBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      if (pOption) strLabel += ": " + pOption->defaultValue;
+    }
+  } else if (!IsEntryKind(pRecord->kind)) {
+    pDC->FillSolidRect(&rcBox, COLORREF(pRecord->value));
+    pDC->DrawEdge(&rcBox, EDGE_RAISED, BF_RECT);
+    const ColorItem* pItem = pRecord->kind == 1 && pData ? pData->FindFieldEntry(short(pRecord->id)) : nullptr;
+    if (pItem && pItem->penStyle >= 0 && pItem->penWidth > 0) {
       // The pen across the middle three fifths of the swatch, in the inverse colour so that
       // it shows on its own colour.
       CPen pen(pItem->penStyle, pItem->penWidth, pItem->GetInverseColor());
       CPen* pOld = pDC->SelectObject(&pen);
-      const int nMid = rcSwatch.top + rcSwatch.Height() / 2;
-      pDC->MoveTo(rcSwatch.left + kSwatchWidth / 5, nMid);
-      pDC->LineTo(rcSwatch.right - kSwatchWidth / 5, nMid);
+      const int nMid = rcBox.top + rcBox.Height() / 2;
+      pDC->MoveTo(rcBox.left + rcBox.Width() / 5, nMid);
+      pDC->LineTo(rcBox.right - rcBox.Width() / 5, nMid);
       pDC->SelectObject(pOld);
     }
-    rcText.left = rcSwatch.right + 4;
   }
-  CFont* pOldFont = nullptr;
-  if (pRecord->kind == 2 && pData)
-    if (FontItem* pFont = pData->FindListEntry(short(pRecord->id)); pFont && pFont->font) pOldFont = pDC->SelectObject(pFont->font);
-  CString strText = pRecord->text;
-  if (pRecord->kind == 8 && pData) {
-    // An on/off option shows its state, a parameter its value.
-    if (OptionItem* pOption = pData->FindKeyedEntry(short(pRecord->id)); pOption && pOption->kind == OptionItem::KIND_FLAG)
-      strText = ((pData->m_dwOptionFlags[0] & pOption->key) ? "[\xA1\xCC] " : "[  ] ") + strText;  // [√]
-    else if (pOption && pOption->kind == OptionItem::KIND_VALUE)
-      strText += ": " + pOption->defaultValue;
+
+  CRect rcText = rc;
+  rcText.left = rc.left + nBox + (nBox ? 4 : 2);
+  const bool bHighlight = pRecord->kind == KIND_FINANCE || (pRecord->kind == KIND_ENTRY && pRecord->value);
+  pDC->SetTextColor(bHighlight ? DisplayColour(kHighlightTextColour, RGB(0, 255, 255)) : RGB(0, 0, 0));
+  pDC->DrawText(strLabel, strLabel.GetLength(), &rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+
+  if (lpDIS->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    COLORREF frame = kSelectedFrame;
+    if (!(lpDIS->itemState & ODS_SELECTED))
+      frame = IsEntryKind(pRecord->kind) ? DisplayColour(kBackgroundColour, RGB(0, 0, 0)) : RGB(255, 255, 255);
+    if ((lpDIS->itemState & ODS_SELECTED) || (lpDIS->itemAction & ODA_SELECT)) {
+      CBrush brush(frame);
+      pDC->FrameRect(&rc, &brush);
+    }
   }
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  pDC->DrawText(strText, strText.GetLength(), &rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  pDC->SetBkMode(nOldMode);
   if (pOldFont) pDC->SelectObject(pOldFont);
 }

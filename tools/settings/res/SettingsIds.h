@@ -140,3 +140,6 @@
 #define IDC_DRAW_PROPERTIES 1200
 #define IDC_DRAW_DELETE 106
 #define IDC_DRAW_DELETE_ALL 3
+
+// The settings list's switch images: unchecked, checked (16 x 16, red shows through).
+#define IDB_SETTING_SWITCHES 311

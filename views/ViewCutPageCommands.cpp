@@ -194,7 +194,7 @@ void CViewCutPage::OnIndicatorChartCommand(UINT nID) {
   if (i >= names.GetSize()) return;
   CString name = names[i];
   if (CKPChildFrame* pActive = GetActiveChildFrame())
-    pActive->SendMessage(g_nMsgCompileDragData, 4102, reinterpret_cast<LPARAM>(&name));
+    pActive->SendMessage(g_nMsgCompileDragData, 4102, reinterpret_cast<LPARAM>(name.GetString()));
 }
 
 void CViewCutPage::OnMaGroupCommand(UINT nID) {

@@ -86,7 +86,7 @@ class CMenuTestFrame : public CKPChildFrame {
 
  protected:
   afx_msg LRESULT OnDragData(WPARAM wParam, LPARAM lParam) {
-    dragged.push_back({wParam, wParam == 4102 ? *reinterpret_cast<CString*>(lParam) : CString()});
+    dragged.push_back({wParam, wParam == 4102 ? CString(reinterpret_cast<LPCSTR>(lParam)) : CString()});
     return 0;
   }
   DECLARE_MESSAGE_MAP()

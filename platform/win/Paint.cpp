@@ -609,16 +609,20 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   dstRgn.Intersect(clipTop);
   dstRgn.Intersect(vis);
   TopImage& img = ImageOf(top);
-  std::vector<uint32_t> copy = img.pixels;
-  int W = img.surface.width, H = img.surface.height;
-  for (const RECT& r : dstRgn.Rects())
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        int sx = x - dx, sy = y - dy;
-        if (sx < 0 || sy < 0 || sx >= W || sy >= H || x < 0 || y < 0 || x >= W || y >= H) continue;
-        if (!srcRgn.Contains(sx, sy)) continue;
-        img.pixels[static_cast<size_t>(y) * W + x] = copy[static_cast<size_t>(sy) * W + sx];
-      }
+  // Views scroll to where they already are whenever their sizes are set: the pixels stay, and
+  // copying the whole window's image for that cost more than anything else of opening a page.
+  if (dx != 0 || dy != 0) {
+    std::vector<uint32_t> copy = img.pixels;
+    int W = img.surface.width, H = img.surface.height;
+    for (const RECT& r : dstRgn.Rects())
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          int sx = x - dx, sy = y - dy;
+          if (sx < 0 || sy < 0 || sx >= W || sy >= H || x < 0 || y < 0 || x >= W || y >= H) continue;
+          if (!srcRgn.Contains(sx, sy)) continue;
+          img.pixels[static_cast<size_t>(y) * W + x] = copy[static_cast<size_t>(sy) * W + sx];
+        }
+  }
   img.dirty.Union(dstRgn);
   // The uncovered part: the clip area less what received pixels.
   CRegion uncovered = clipTop;

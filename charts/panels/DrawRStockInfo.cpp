@@ -169,16 +169,31 @@ CString PanelPercent(double value, int divisor, short digits) {
   return value == 0 ? CString(PLACEHOLDER_TEXT) : PanelNumberD(value, 0, divisor, digits, FMT_PERCENT);
 }
 
+namespace {
+
+// The whole part of a value below the ten-thousands, or the placeholder when it is less than
+// one in size or no number; a value from the server beyond a long long is shown as it is.
+CString WholeNumberText(double dValue) {
+  CString text;
+  if (std::fabs(dValue) >= 9.2e18)
+    text.Format(" %.0f", dValue);
+  else if (std::fabs(dValue) >= 1.0)
+    text.Format(" %lld", (long long)dValue);
+  else
+    text = PLACEHOLDER_TEXT;
+  return text;
+}
+
+}  // namespace
+
 CString FormatBigNumber(double dValue) {
   CString text;
   if (dValue > 100000000.0)
     text.Format(" %.2f%s", dValue / 100000000.0, kYi);
   else if (dValue > 10000.0)
     text.Format(" %.2f%s", dValue / 10000.0, kWan);
-  else if ((long long)dValue != 0)
-    text.Format(" %lld", (long long)dValue);
   else
-    text = PLACEHOLDER_TEXT;
+    text = WholeNumberText(dValue);
   return text;
 }
 
@@ -188,10 +203,8 @@ CString FormatAmount(double dAmount) {
     text.Format(" %.2f%s", dAmount / 100000000.0, kYi);
   else if (dAmount > 10000.0)
     text.Format(" %.0f%s", std::floor(dAmount / 10000.0), kWan);
-  else if ((long long)dAmount != 0)
-    text.Format(" %lld", (long long)dAmount);
   else
-    text = PLACEHOLDER_TEXT;
+    text = WholeNumberText(dAmount);
   return text;
 }
 

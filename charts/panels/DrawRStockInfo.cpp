@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "charts/panels/DrawRStockInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -307,7 +308,9 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   }
   SetRow(r++, outer, pDC);
   if (m_nKind == RSTOCK_FUND) SetRow(r++, PanelNumberD(head.m_lTrades, 0, 10000, 2), pDC);
-  SetRow(r++, PanelNumber((int)std::trunc((dBid - dAsk) / h2), 0, 1, 0), pDC);
+  // The book's volumes come from the server: their difference in hands may pass an int.
+  const double dDifference = h2 != 0 ? std::trunc((dBid - dAsk) / h2) : 0.0;
+  SetRow(r++, PanelNumber((int)std::clamp(dDifference, -2147483647.0, 2147483647.0), 0, 1, 0), pDC);
   for (int i = 4; i >= 0; --i) SetRow(r++, PanelNumber((int)(q.m_Ask[i].m_dwVolume / h2), 0, 1, 0), pDC);
   for (int i = 0; i < 5; ++i) SetRow(r++, PanelNumber((int)(q.m_Bid[i].m_dwVolume / h2), 0, 1, 0), pDC);
 

@@ -2,6 +2,7 @@
 #include "charts/panels/DrawRStockInfo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -338,7 +339,11 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   SetRow(r++, ratio, pDC);
   if (m_nKind == RSTOCK_BOND) {
     if (q.m_lLast != 0)
-      SetRow(r++, PanelNumber(q.m_lLast + q.m_lNetValue * 10, 0, nDivisor, nDecimals), pDC);
+      // The price with the accrued interest: both from the server, their sum may pass an int.
+      SetRow(r++, PanelNumber((int)std::clamp<long long>((long long)q.m_lLast + (long long)q.m_lNetValue * 10, INT_MIN,
+                                                         INT_MAX),
+                              0, nDivisor, nDecimals),
+             pDC);
     return;
   }
   if (m_nKind == RSTOCK_FUND) {

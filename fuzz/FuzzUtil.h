@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,13 +14,19 @@
 namespace fuzz {
 
 // A temporary installation folder made once per process and named by QUELBO_HOME before the
-// layer asks for it; removed when the process ends.
+// layer asks for it; removed when the process ends. It lies in memory where the machine has
+// room there: the layer syncs every profile it writes to disk, and on a busy disk those waits,
+// not the readers, set how many inputs a second a target runs.
 inline const std::string& Home() {
   struct Folder {
     std::string path;
     Folder() {
-      char tmpl[] = "/tmp/quelbo-fuzz-XXXXXX";
-      const char* made = mkdtemp(tmpl);
+      struct statvfs fs {};
+      const bool inMemory = statvfs("/dev/shm", &fs) == 0 && fs.f_bavail * fs.f_frsize > (1ull << 30);
+      char memoryTmpl[] = "/dev/shm/quelbo-fuzz-XXXXXX";
+      char diskTmpl[] = "/tmp/quelbo-fuzz-XXXXXX";
+      const char* made = inMemory ? mkdtemp(memoryTmpl) : nullptr;
+      if (!made) made = mkdtemp(diskTmpl);
       path = made ? made : "/tmp";
       std::filesystem::create_directories(path + "/Setting");
       setenv("QUELBO_HOME", path.c_str(), 1);

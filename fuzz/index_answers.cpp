@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int n = static_cast<int>(size);
   IndexAnswerView answer;
   if (ReadIndexAnswer(p, n, answer)) {
-    g_nSink += answer.FirstPrice() + answer.DayHigh() + answer.DayLow();
+    g_nSink += int64_t{answer.FirstPrice()} + answer.DayHigh() + answer.DayLow();
     for (int i = 0; i < answer.count; ++i) {
       switch (answer.type) {
         case INDEX_ADL: g_nSink += answer.Entry<IndexAdlEntry>(i).adl; break;
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   IndexPushFields push;
-  if (ReadIndexPushFields(p, n, push)) g_nSink += push.adl + push.countA - push.countB;
+  if (ReadIndexPushFields(p, n, push)) g_nSink += int64_t{push.adl} + push.countA - push.countB;
   if (size >= sizeof(StockKey)) {
     StockKey key, twin;
     std::memcpy(&key, p, sizeof key);

@@ -623,6 +623,12 @@ put("index_answers", "push-entry", b"\x00\x111A0001" + struct.pack("<HBB", 12, 3
     + struct.pack("<iiiiIf", 3000000, 3010000, 2990000, 3005000, 123456, 1.0) + bytes(8)
     + struct.pack("<ii", 5000, 4000) + bytes(2) + struct.pack("<hhh", 15, 400, 300) + bytes(12) + struct.pack("<i", -7) + bytes(16))
 put("index_answers", "twin-lower-case", b"\x00\x122a01\x00\x00")
+# An index head whose prices add up past a 32-bit value.
+put("index_answers", "sums-past-int", bytes.fromhex(
+    "050700000011317853535353535353535353535353535353535353535353535353535353535353535353535353535353"
+    "5353535353535353535353535353535330303031c0c62d00d0ed2d00b09f2d0000b09f2d000000000000000000000000"
+    "00000000000000000000000000000000c0c62d006400000000006400bc020000"
+))
 
 # ---- info, memo, Hong Kong static and block files: a byte picks the reader
 put("info_files", "info-items", b"\x00" + (b"A" * 300 + b"\0" * 220) * 2)
@@ -933,6 +939,10 @@ put("answer_store", "mass", b"\x07" + own(0x0901, 1, 148, bytes(64)))
 put("answer_store", "info-list", b"\x00" + own(0x0501, 1, body=struct.pack("<ii", 20121231, 1) + gbk("公告") + bytes(40)))
 put("answer_store", "info-text", b"\x00" + own(0x0502, 0, 28)[:24] + struct.pack("<i", 8) + gbk("正文内容"))
 put("answer_store", "keep-alive", b"\x07" + struct.pack("<HH", 0x0905, 0))
+# A series of ticks alone, then minutes for it: nothing to carry over from the stored points.
+# The two run in name order in one process, as the replay runs them.
+put("answer_store", "minutes-over-ticks-alone-1", b"\x01" + own(0x0603, 1, body=struct.pack("<6i", 930, 1000, 5, 0, 0, 0)))
+put("answer_store", "minutes-over-ticks-alone-2", b"\x01" + own(0x0303, 2, body=struct.pack("<4i", 1, 2, 3, 4)))
 
 # ---- report_values: an analysis report's values of one security (count, then id, isText,
 # counted number and unit texts)

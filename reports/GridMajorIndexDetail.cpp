@@ -3,6 +3,7 @@
 #include "reports/GridMajorIndexDetail.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -170,10 +171,13 @@ int CGridMajorIndexDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, i
   if (item.value == 0) item.value = i > 0 ? m_items[size_t(i - 1)].value : nReference;
   FormatSignedNumber(item.value, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
   SetCellText(nRow, 11041, text, flags, 0);
-  FormatSignedNumber(item.value ? item.value - nReference : 0, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
+  // Values and the reference come from the server: their difference may not fit an int.
+  const long long change = item.value ? static_cast<long long>(item.value) - nReference : 0;
+  FormatSignedNumber(static_cast<int>(std::clamp<long long>(change, INT_MIN, INT_MAX)), 0, nPriceUnit, nDecimals, text,
+                     sizeof text, 0);
   SetCellText(nRow, 11042, text, flags, 0);
   const double dPercent =
-      item.value && nReference ? double(item.value - nReference) * 100.0 / nReference : 0.0;
+      item.value && nReference ? double(change) * 100.0 / nReference : 0.0;
   FormatSignedDouble(dPercent, 0, 1, nDecimals, text, sizeof text, 0);
   SetCellText(nRow, 11043, text, flags, 0);
   FormatSignedNumber(item.rising, 0, 1, 0, text, sizeof text, 0);

@@ -749,7 +749,7 @@ CIntradayIndicator::CIntradayIndicator(const RECT& rect, const int creation[4], 
 void CIntradayIndicator::RecalAxisScalePos() {
   CIntradayFigure::RecalAxisScalePos();
   if (m_nRows >= 1 && m_nPointCount >= 1) {
-    const int nSpan = (int)(m_dTop - m_dBottom);
+    const int nSpan = trend::ToInt32(m_dTop - m_dBottom);  // the two ends may lie further apart than an int reaches
     m_dStep = (double)nSpan / m_nRows;
     m_dTop = m_dBottom + nSpan;
   }
@@ -765,7 +765,7 @@ void CIntradayIndicator::AfterScan(double dOldTop, double dOldBottom, CViewObjec
   if ((INT32)m_dTop == (INT32)dOldTop && (INT32)m_dBottom == (INT32)dOldBottom) {
     m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
   } else {
-    const int nSpan = (int)(m_dTop - m_dBottom);
+    const int nSpan = trend::ToInt32(m_dTop - m_dBottom);
     m_dStep = m_nRows > 0 ? (double)nSpan / m_nRows : 0.0;
     m_dTop = m_dBottom + nSpan;
     m_rcDrawn = m_rcCurrent;

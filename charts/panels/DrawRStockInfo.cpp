@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 #include "charts/panels/DrawRStockInfo.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -169,16 +171,31 @@ CString PanelPercent(double value, int divisor, short digits) {
   return value == 0 ? CString(PLACEHOLDER_TEXT) : PanelNumberD(value, 0, divisor, digits, FMT_PERCENT);
 }
 
+namespace {
+
+// The whole part of a value below the ten-thousands, or the placeholder when it is less than
+// one in size or no number; a value from the server beyond a long long is shown as it is.
+CString WholeNumberText(double dValue) {
+  CString text;
+  if (std::fabs(dValue) >= 9.2e18)
+    text.Format(" %.0f", dValue);
+  else if (std::fabs(dValue) >= 1.0)
+    text.Format(" %lld", (long long)dValue);
+  else
+    text = PLACEHOLDER_TEXT;
+  return text;
+}
+
+}  // namespace
+
 CString FormatBigNumber(double dValue) {
   CString text;
   if (dValue > 100000000.0)
     text.Format(" %.2f%s", dValue / 100000000.0, kYi);
   else if (dValue > 10000.0)
     text.Format(" %.2f%s", dValue / 10000.0, kWan);
-  else if ((long long)dValue != 0)
-    text.Format(" %lld", (long long)dValue);
   else
-    text = PLACEHOLDER_TEXT;
+    text = WholeNumberText(dValue);
   return text;
 }
 
@@ -188,10 +205,8 @@ CString FormatAmount(double dAmount) {
     text.Format(" %.2f%s", dAmount / 100000000.0, kYi);
   else if (dAmount > 10000.0)
     text.Format(" %.0f%s", std::floor(dAmount / 10000.0), kWan);
-  else if ((long long)dAmount != 0)
-    text.Format(" %lld", (long long)dAmount);
   else
-    text = PLACEHOLDER_TEXT;
+    text = WholeNumberText(dAmount);
   return text;
 }
 
@@ -294,7 +309,9 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   }
   SetRow(r++, outer, pDC);
   if (m_nKind == RSTOCK_FUND) SetRow(r++, PanelNumberD(head.m_lTrades, 0, 10000, 2), pDC);
-  SetRow(r++, PanelNumber((int)std::trunc((dBid - dAsk) / h2), 0, 1, 0), pDC);
+  // The book's volumes come from the server: their difference in hands may pass an int.
+  const double dDifference = h2 != 0 ? std::trunc((dBid - dAsk) / h2) : 0.0;
+  SetRow(r++, PanelNumber((int)std::clamp(dDifference, -2147483647.0, 2147483647.0), 0, 1, 0), pDC);
   for (int i = 4; i >= 0; --i) SetRow(r++, PanelNumber((int)(q.m_Ask[i].m_dwVolume / h2), 0, 1, 0), pDC);
   for (int i = 0; i < 5; ++i) SetRow(r++, PanelNumber((int)(q.m_Bid[i].m_dwVolume / h2), 0, 1, 0), pDC);
 
@@ -322,7 +339,11 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   SetRow(r++, ratio, pDC);
   if (m_nKind == RSTOCK_BOND) {
     if (q.m_lLast != 0)
-      SetRow(r++, PanelNumber(q.m_lLast + q.m_lNetValue * 10, 0, nDivisor, nDecimals), pDC);
+      // The price with the accrued interest: both from the server, their sum may pass an int.
+      SetRow(r++, PanelNumber((int)std::clamp<long long>((long long)q.m_lLast + (long long)q.m_lNetValue * 10, INT_MIN,
+                                                         INT_MAX),
+                              0, nDivisor, nDecimals),
+             pDC);
     return;
   }
   if (m_nKind == RSTOCK_FUND) {

@@ -40,6 +40,7 @@
 #include "datastore/local/KLineRequest.h"
 #include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
+#include "formula/values/NumericValue.h"
 #include "platform/platform.h"
 
 namespace {
@@ -871,7 +872,8 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     bar.m_lLow = q.low > 0 ? q.low : q.last;
     if (!bForex) {
       bar.m_lVolume = (INT32)(q.volume / (UINT32)nHand);
-      bar.m_lAmount = (INT32)(bFutures ? q.amount : q.amountMultiplier * q.amount / std::max(1, GetPriceUnit(&pRecord->GetKey())));
+      // The amount is a float of the server's record: it may be no number at all or beyond an int.
+      bar.m_lAmount = SaturatedInt(bFutures ? q.amount : q.amountMultiplier * q.amount / std::max(1, GetPriceUnit(&pRecord->GetKey())));
     }
   } else {
     if (bNew) {
@@ -883,13 +885,13 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
       bar.m_lLow = std::min(bar.m_lLow, q.last);
     }
     if (!bForex) {
-      bar.m_lVolume += (INT32)dVolumeStep;
-      bar.m_lAmount += (INT32)(bFutures ? dAmountStep : dAmountStep * q.amountMultiplier * 0.001);
+      bar.m_lVolume = SaturatedInt(double(bar.m_lVolume) + dVolumeStep);
+      bar.m_lAmount = SaturatedInt(double(bar.m_lAmount) + (bFutures ? dAmountStep : dAmountStep * q.amountMultiplier * 0.001));
     }
   }
   if (!bForex) {
     pRecord->m_Quote = FigureQuoteCache{TRUE, q.volume, q.amount};
-    bar.m_lLevel = q.level * 10;
+    bar.m_lLevel = SaturatedInt(q.level * 10.0);
   }
   if (!bNew && std::memcmp(&bar, &last, sizeof bar) == 0) return 0;
   if (bNew) {

@@ -32,9 +32,29 @@ CString TrimmedCode(const StockKey* pKey) {
   return code;
 }
 
+// Provider, key and configuration names come from info lists, requests and server answers and
+// are joined below the installation's folders: a ".." part among them would reach past those
+// folders, so such a name is refused with a line in the run log.
+BOOL NameStaysInside(LPCSTR pszName) {
+  const CString name(pszName ? pszName : "");
+  int start = 0;
+  for (int i = 0; i <= name.GetLength(); ++i) {
+    if (i < name.GetLength() && name[i] != '\\' && name[i] != '/') continue;
+    if (name.Mid(start, i - start).Trim() == "..") {
+      CString line;
+      line.Format("\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6\xC3\xFB\xBA\xAC\xC9\xCF\xBC\xB6\xC4\xBF\xC2\xBC,\xB2\xBB\xD3\xC3:%s", pszName);  // 资讯路径名含上级目录,不用:%s
+      WriteRunLog(line);
+      return FALSE;
+    }
+    start = i + 1;
+  }
+  return TRUE;
+}
+
 // Reads the value under the key; a missing or empty value is written back empty so that the
 // file shows which keys the program asked for.
 BOOL ReadInfoPathValue(LPCSTR pszProvider, LPCSTR pszKey, LPCSTR pszConfigFile, CString& value) {
+  if (!NameStaysInside(pszConfigFile)) return FALSE;
   const CString file = GetPathOfType(PATH_SETTING) + pszConfigFile;
   value = GetIniString(pszProvider, pszKey, "", file);
   if (!value.IsEmpty()) return TRUE;
@@ -59,7 +79,7 @@ BOOL ResolveProviderAndKey(const StockKey* pKey, LPCSTR pszKeyFormat, LPCSTR psz
     key = pszKeyFormat;
     key.Replace("%s", GetMarketName(pKey->m_wMarketType));
   }
-  return !key.IsEmpty();
+  return !key.IsEmpty() && NameStaysInside(provider) && NameStaysInside(key);
 }
 
 void MakeInfoFolder(const CString& provider, const CString& key, CString* pFolder) {

@@ -61,7 +61,9 @@ void StoreMinutePoints(const StockKey& key, const PointLayout& layout, const BYT
   IntradaySeries stored;
   const bool have = ReadIntradaySeries(key, stored);
   std::vector<BYTE> points(static_cast<size_t>(n) * POINT_SIZE, 0);
-  if (have) memcpy(points.data(), stored.points.data(), static_cast<size_t>(std::min(n, stored.count)) * POINT_SIZE);
+  // A series of ticks alone has no points to carry over (and no buffer to copy from).
+  if (have && stored.count > 0)
+    memcpy(points.data(), stored.points.data(), static_cast<size_t>(std::min(n, stored.count)) * POINT_SIZE);
   for (int i = 0; i < n; ++i) {
     BYTE* point = points.data() + static_cast<size_t>(i) * POINT_SIZE;
     const BYTE* item = answer + layout.firstPoint + layout.itemSize * i;

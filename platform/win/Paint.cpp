@@ -611,27 +611,30 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   dstRgn.Intersect(vis);
   if (!dstRgn.IsEmpty()) {
     TopImage& img = ImageOf(top);
-    int W = img.surface.width, H = img.surface.height;
-    // Only the source's bounding box is kept aside: a copy of the whole top-level image on each
-    // scroll cost more than the move itself (layouts scroll their views many times over).
-    RECT box = srcRgn.GetBox();
-    RECT image{0, 0, W, H};
-    IntersectRect(&box, &box, &image);
-    const int bw = box.right - box.left, bh = box.bottom - box.top;
-    // Every pixel is written below: no zero fill first.
-    auto copy = std::make_unique_for_overwrite<uint32_t[]>(bw > 0 && bh > 0 ? static_cast<size_t>(bw) * bh : 0);
-    for (int y = 0; y < bh; ++y)
-      std::copy_n(&img.pixels[static_cast<size_t>(box.top + y) * W + box.left], bw, &copy[static_cast<size_t>(y) * bw]);
-    for (const RECT& r : dstRgn.Rects())
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-          int sx = x - dx, sy = y - dy;
-          if (sx < box.left || sy < box.top || sx >= box.right || sy >= box.bottom || x < 0 || y < 0 || x >= W ||
-              y >= H)
-            continue;
-          if (!srcRgn.Contains(sx, sy)) continue;
-          img.pixels[static_cast<size_t>(y) * W + x] = copy[static_cast<size_t>(sy - box.top) * bw + (sx - box.left)];
-        }
+    // Views scroll to where they already are whenever their sizes are set: the pixels stay.
+    if (dx != 0 || dy != 0) {
+      int W = img.surface.width, H = img.surface.height;
+      // Only the source's bounding box is kept aside: a copy of the whole top-level image on each
+      // scroll cost more than the move itself (layouts scroll their views many times over).
+      RECT box = srcRgn.GetBox();
+      RECT image{0, 0, W, H};
+      IntersectRect(&box, &box, &image);
+      const int bw = box.right - box.left, bh = box.bottom - box.top;
+      // Every pixel is written below: no zero fill first.
+      auto copy = std::make_unique_for_overwrite<uint32_t[]>(bw > 0 && bh > 0 ? static_cast<size_t>(bw) * bh : 0);
+      for (int y = 0; y < bh; ++y)
+        std::copy_n(&img.pixels[static_cast<size_t>(box.top + y) * W + box.left], bw, &copy[static_cast<size_t>(y) * bw]);
+      for (const RECT& r : dstRgn.Rects())
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int x = r.left; x < r.right; ++x) {
+            int sx = x - dx, sy = y - dy;
+            if (sx < box.left || sy < box.top || sx >= box.right || sy >= box.bottom || x < 0 || y < 0 || x >= W ||
+                y >= H)
+              continue;
+            if (!srcRgn.Contains(sx, sy)) continue;
+            img.pixels[static_cast<size_t>(y) * W + x] = copy[static_cast<size_t>(sy - box.top) * bw + (sx - box.left)];
+          }
+    }
     img.dirty.Union(dstRgn);
   }
   // The uncovered part: the clip area less what received pixels.

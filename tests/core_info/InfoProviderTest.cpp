@@ -142,6 +142,37 @@ TEST_F(InfoProvider, ResolveReadsTheKeyAndWritesAMissingOneEmpty) {
   EXPECT_FALSE(ResolveInfoPath(&sh, INFO_KEY_FEATURED, &address, nullptr, nullptr, "", "", "infopath.ini"));
 }
 
+// Names from lists, requests and answers that climb out of the installation's folders resolve
+// to nothing and make no folder or file there; names with ".." inside a part stay usable.
+TEST_F(InfoProvider, NamesThatClimbOutOfTheFoldersAreRefused) {
+  StockKey sh;
+  sh.Set(0x1101, "600000");
+  struct Case {
+    const char* provider;
+    const char* key;
+    const char* config;
+    bool resolves;
+  } const cases[] = {
+      {"..", "K", "infopath.ini", false},
+      {"A", "..\\..\\Out", "infopath.ini", false},
+      {"A", "x/../../Out", "infopath.ini", false},
+      {"A", "K\\ .. ", "infopath.ini", false},
+      {"A", "a..b", "infopath.ini", true},
+      {"A", "...", "infopath.ini", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.provider) + " " + c.key);
+    CString folder;
+    EXPECT_EQ(c.resolves, ResolveInfoPath(&sh, nullptr, nullptr, nullptr, &folder, c.provider, c.key, c.config) != FALSE);
+  }
+  EXPECT_FALSE(PathExists(GetAppDirectory() + "Out"));
+  EXPECT_FALSE(PathExists(GetAppDirectory() + "InfoData\\Out"));
+  // A configuration file outside the settings folder is neither read nor written.
+  CString address;
+  EXPECT_FALSE(ResolveInfoPath(&sh, nullptr, &address, nullptr, nullptr, "A", "K", "..\\Out.ini"));
+  EXPECT_FALSE(PathExists(GetAppDirectory() + "Out.ini"));
+}
+
 TEST_F(InfoProvider, SystemMenuNames) {
   for (const char* name : {"添加主菜单", "添加资料子菜单x", "_系统信息_1", "$$$$$$abc"})
     EXPECT_TRUE(IsSystemInfoMenuName(Gbk(name).c_str())) << name;

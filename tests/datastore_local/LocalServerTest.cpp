@@ -148,6 +148,31 @@ TEST_F(LocalStore, IntradayAnswersFromTheMarketStore) {
   }
 }
 
+// A minute answer for a security whose series holds ticks alone: nothing to carry over, the
+// points are stored beside the ticks.
+TEST_F(LocalStore, MinuteAnswerJoinsASeriesOfTicksAlone) {
+  SetEntry(3, 3, 1000);
+  ASSERT_TRUE(StoreIntradaySeries(Key(3), nullptr, nullptr, Ticks(5).data(), 5, nullptr, 0));
+  Bytes answer = MakeRequest(0x0303, 20 + 2 * 8, 0, Key(3));
+  Put<INT32>(answer, 16, 2);
+  for (int i = 0; i < 2; ++i) {
+    Put<INT32>(answer, 20 + 8 * i, 1000 + i);
+    Put<INT32>(answer, 24 + 8 * i, 50 + i);
+  }
+  StoreReceivedAnswer(answer.data(), static_cast<int>(answer.size()), 0);
+
+  auto a = Answer(MakeRequest(0x0706, 28, 1, Key(3)));
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_GE(At<WORD>(a[0], 96), 2);
+  EXPECT_EQ(At<INT32>(a[0], 100 + 16 + 8), 1001);  // the second minute's two fields
+  EXPECT_EQ(At<INT32>(a[0], 100 + 16 + 12), 51);
+  Bytes r = MakeRequest(0x0603, 36, 2, Key(3));
+  Put<SHORT>(r, 28, 5);
+  a = Answer(r);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(At<INT32>(a[0], 16), 5);  // the ticks stayed
+}
+
 TEST_F(LocalStore, TickAnswersWithoutATickFile) {
   SetEntry(2, 5, 1000);
   auto a = Answer(MakeRequest(0x0606, 28, 1, Key(2)));

@@ -1,5 +1,7 @@
 // The stock, bond and fund quote table: cells from synthetic quotes, the answers it takes and
 // the ones it leaves.
+#include <cmath>
+
 #include "PanelsTestUtil.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
@@ -110,6 +112,10 @@ TEST_F(StockInfoTest, BigNumbersPlaceholdersAndAmounts) {
   EXPECT_EQ(CString(" 9999"), FormatAmount(9999));
   EXPECT_EQ(CString(" 1") + kWan, FormatAmount(10001));
   EXPECT_EQ(CString(" 2.50") + kYi, FormatAmount(250000000));
+  // Server values that are no number or beyond a long long.
+  EXPECT_EQ(CString(PLACEHOLDER_TEXT), FormatAmount(std::nan("")));
+  EXPECT_EQ(CString(" -35000000000000000000"), FormatBigNumber(-3.5e19));
+  EXPECT_EQ(CString(" -12"), FormatAmount(-12.7));
 
   auto t = Make(RSTOCK_STOCK, 0x1101, "600000", 0);
   QuoteSpec q = Quote(0x1101, "600000");

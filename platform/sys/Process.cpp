@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,12 +26,29 @@ extern char** environ;
 
 namespace {
 
+// The wake-up of a watcher thread: the file stays open while the object or its thread holds it.
+struct WatchStop {
+  int fd = -1;
+  ~WatchStop() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 class ProcessObject : public qsys::RunnableObject {
  public:
   pid_t pid = 0;
   bool child = false;
   std::atomic<bool> killed{false};
   std::atomic<DWORD> killCode{0};
+  std::shared_ptr<WatchStop> watchStop;  // set for a process that is not our child
+
+  ~ProcessObject() override {
+    // The last handle is gone: nobody can wait for the process any more, so its watcher ends.
+    if (watchStop && watchStop->fd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = write(watchStop->fd, &one, sizeof one);
+    }
+  }
 };
 
 std::mutex g_processLock;
@@ -60,19 +78,26 @@ void Reap(std::shared_ptr<ProcessObject> p) {
   }).detach();
 }
 
-// Watches a process that is not our child until it ends.
-void Watch(std::shared_ptr<ProcessObject> p) {
+// Watches a process that is not our child until it ends, or until the last handle to it is
+// closed: a watcher must not outlive its object, or every process ever opened would keep a
+// thread until it ends.
+void Watch(const std::shared_ptr<ProcessObject>& p) {
   int fd = (int)syscall(SYS_pidfd_open, p->pid, 0);
-  std::thread([p, fd] {
-    if (fd >= 0) {
-      pollfd pfd = {fd, POLLIN, 0};
-      while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+  auto stop = std::make_shared<WatchStop>();
+  stop->fd = eventfd(0, EFD_CLOEXEC);
+  p->watchStop = stop;
+  std::weak_ptr<ProcessObject> weak = p;
+  const pid_t pid = p->pid;
+  std::thread([weak, stop, fd, pid] {
+    if (fd >= 0 && stop->fd >= 0) {
+      pollfd pfds[2] = {{fd, POLLIN, 0}, {stop->fd, POLLIN, 0}};
+      while (poll(pfds, 2, -1) < 0 && errno == EINTR) {
       }
-      close(fd);
     } else {
-      while (kill(p->pid, 0) == 0 || errno == EPERM) usleep(100000);
+      while ((kill(pid, 0) == 0 || errno == EPERM) && !weak.expired()) usleep(100000);
     }
-    p->End(p->killed ? p->killCode.load() : 0);
+    if (fd >= 0) close(fd);
+    if (auto p = weak.lock()) p->End(p->killed ? p->killCode.load() : 0);
   }).detach();
 }
 

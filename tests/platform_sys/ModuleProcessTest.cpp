@@ -1,3 +1,6 @@
+#include <dirent.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
@@ -102,4 +105,34 @@ TEST(Process, StartsWaitsAndEndsChildren) {
   EXPECT_EQ(WinExec("no-such-program.exe", 1), 2u);
   EXPECT_GT(WinExec("true.exe", 1), 31u) << "\".exe\" finds the program without it";
   EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0), nullptr);
+}
+
+namespace {
+int ProcessThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+}  // namespace
+
+TEST(Process, ClosingAnOpenedProcessEndsItsWatcher) {
+  // The parent outlives the test and is not our child: each open watches it from a thread.
+  const DWORD parent = static_cast<DWORD>(getppid());
+  const int before = ProcessThreadCount();
+  for (int i = 0; i < 20; ++i) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, parent);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 0), (DWORD)WAIT_TIMEOUT) << "the parent still runs";
+    CloseHandle(h);
+  }
+  int after = ProcessThreadCount();
+  for (int i = 0; i < 500 && after > before; ++i) {
+    Sleep(10);
+    after = ProcessThreadCount();
+  }
+  EXPECT_LE(after, before) << "watcher threads outlive their handles";
 }

@@ -124,7 +124,8 @@ TEST_F(IncrementalLinesTest, RunsFromTheFirstChangedBarGiveTheEngineBits) {
     push(10, "an older bar pushed");
 
     // Older bars changed: the series are prepared whole and every bar is computed.
-    for (int i = 0; i < 10; ++i) bars[size_t(i)].m_lClose += 500;
+    for (int i = 0; i < 10; ++i)
+      if (bars[size_t(i)].m_lClose != kMissingField) bars[size_t(i)].m_lClose += 500;
     source.PrepareSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2);
     ASSERT_TRUE(steps.Run(&source, 0));
     ExpectEngineBits(f, steps, "older bars");

@@ -386,6 +386,8 @@ TEST_F(WebDialogs, ProviderSettingsCheckAndChooseProviders) {
 // name and stores a pair, OK hands the pair back.
 TEST_F(WebDialogs, AssociationStringsAreEditedInTheProfile) {
   const CString strProfile = GetProgramProfileFile();
+  // Other tests of the installation may have stored pairs of their own.
+  ::WritePrivateProfileString(kAssociationSection, nullptr, nullptr, strProfile);
   WriteIniString(kAssociationSection, "sina", "http://s/%s", strProfile);
   CString strName = "mine", strString = "http://m/%s.htm";
   CKPIERelationStrSetDlg dialog(&strName, &strString, m_pMain);

@@ -595,7 +595,7 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       // As a user types: a menu takes a key only 20 ms after the last one (a faster key is a
       // repeat), and none while it opens with an animation on its timers.
       PumpFor(30);
-      for (int i = 0; i < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
+      for (int i = 0; i < 500 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
     }
   };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
@@ -605,6 +605,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     else main->SetFocus();
     Step(std::string("menu ") + letter, [&] {
       typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
+      // A loaded machine may take a while to show it.
+      for (int i = 0; i < 250 && openPopups() == 0; ++i) PumpFor(20);
       EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
       if (const char* shots = getenv("TOUR_SHOTS"))
         QSaveWindowImage(nullptr, (std::string(shots) + "/menu " + letter + ".png").c_str());

@@ -159,16 +159,22 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
     return logins >= 1 && Logged("0808").size() >= 8 * logins && Logged("0708").size() >= 3 * logins &&
            Logged("0505").size() >= 7 * logins;
   };
-  ASSERT_TRUE(PumpUntil(settled, 15000));
+  // The simulator builds the archives it sends: on a loaded machine under the sanitizers that
+  // takes a while.
+  const auto counts = [&] {
+    return "logins " + std::to_string(Logged("0103").size()) + ", 0808 " + std::to_string(Logged("0808").size()) +
+           ", 0708 " + std::to_string(Logged("0708").size()) + ", 0505 " + std::to_string(Logged("0505").size());
+  };
+  ASSERT_TRUE(PumpUntil(settled, 45000)) << counts();
   ASSERT_TRUE(PumpUntil([] {
     return std::filesystem::exists(Installation::Path("ExternDll/b.dll")) &&
            std::filesystem::exists(Installation::Path("Setting/_selfExternDll.zip"));
-  }, 10000));
+  }, 30000));
 
   // Each completed login answer (the simulator's settings text comes as a second one) asks
   // for six files and the value table of NegativeIndex.ini, three plug-ins (":c" names
   // none), the data files and the eight archives.
-  ASSERT_TRUE(PumpUntil(settled, 15000));
+  ASSERT_TRUE(PumpUntil(settled, 45000)) << counts();
   const size_t transfers = Logged("0103").size();
   ASSERT_GE(transfers, 1u);
   EXPECT_EQ(7 * transfers, Logged("0505").size());

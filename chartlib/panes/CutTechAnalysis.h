@@ -449,7 +449,8 @@ class CCutTechAnalysis : public CCutBase {
   // the bars, which are shown again. 1 when taken.
   int TakeInfoAnswer(const CommNotify* pNotice);
   // Marks the records whose date has after-hours info items (flag 0x0001), memos (0x0400) or is
-  // an ex-rights day (0x0080), and clears the info and memo marks of the others.
+  // an ex-rights day (0x0080), and clears the info and memo marks of the others. The memos are
+  // those `HasDateMarks` last read.
   void ApplyMarks(KLineRecord* pRecords, int nCount);
   // Whether any date of the main security carries a mark (reads its memos when they changed).
   BOOL HasDateMarks();

@@ -804,7 +804,8 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
   }
   if (pRecord == GetRecord(0)) {
     // The info marks go onto the bars as shown: a converter's bars are copied to carry them.
-    if (pShown != shown.data() && HasDateMarks()) {
+    const BOOL bMarks = HasDateMarks();  // once per computation: it looks at the memo index file
+    if (pShown != shown.data() && bMarks) {
       shown.assign(pShown, pShown + nShown);
       pShown = shown.data();
     }

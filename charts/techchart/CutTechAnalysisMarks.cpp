@@ -91,7 +91,6 @@ BOOL CCutTechAnalysis::HasDateMarks() {
 
 void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   if (!pRecords) return;
-  HasDateMarks();
   // Every kind of mark as sorted dates: a bar of a live update then costs a few searches, not a
   // walk over the security's lists.
   std::vector<DWORD> info, memos, exRights;

@@ -18,6 +18,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
+#include "platform/sys/PathMap.h"
 #include "reports/RankingMenus.h"
 #include "views/WindowTabs.h"
 
@@ -205,7 +206,7 @@ TEST_F(TitleBarsTest, MarketMenuAndTabGroupButtons) {
   EXPECT_EQ("\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9", firstItem);  // 自定义板块
 
   // 0x04: the window-tab group named by text 1 becomes the current one.
-  std::ofstream(std::string(GetWindowTabIniPath()), std::ios::binary) << "[G1]\r\nnone=none\r\n";
+  std::ofstream(QMapPath(GetWindowTabIniPath(), true), std::ios::binary) << "[G1]\r\nnone=none\r\n";
   ASSERT_TRUE(StartWindowTabs(m_pFrame));
   button.m_wFlags = TITLE_TAB_GROUP;
   button.m_nCommand = 0;

@@ -246,7 +246,7 @@ int Insert(HWND hwnd, ListState* s, DWORD st, int index, LPARAM value, bool sort
     if (HWND owner = Owner(hwnd, s)) SendMessage(owner, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
     it.height = std::max<UINT>(1, m.itemHeight);
   }
-  s->items.insert(s->items.begin() + index, it);
+  s->items.insert(s->items.begin() + index, std::move(it));
   for (int* p : {&s->cur, &s->caret, &s->anchor})
     if (*p >= index) ++*p;
   UpdateScroll(hwnd, s);

@@ -7,7 +7,8 @@
 // A live chart loads its bars once and then takes a push every few seconds, so a round is a
 // full load followed by a run of pushes, and the push measured is the mean of that run. The
 // first push of a run follows the full load, whose megabyte of lines has just gone through
-// the caches; its time alone is printed as "push_first_ms".
+// the caches; its time alone is printed as "push_first_ms", and its ratio, without a target, as
+// "ratio_first_push".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ void PaneRecompute(benchmark::State& state) {
   Plain plain;
   // Thread CPU times, the three sides interleaved in every round, the median ratio reported:
   // a slower spell of a shared machine then weighs on each side alike.
-  std::vector<double> fullRatios, pushRatios;
+  std::vector<double> fullRatios, pushRatios, firstPushRatios;
   double fullSum = 0, pushSum = 0, firstPushSum = 0, plainSum = 0, sink = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
@@ -134,6 +135,7 @@ void PaneRecompute(benchmark::State& state) {
     if (t3 > t2) {
       fullRatios.push_back((t1 - t0) / (t3 - t2));
       pushRatios.push_back(push / (t3 - t2));
+      firstPushRatios.push_back((tFirst - t1) / (t3 - t2));
     }
     ++rounds;
   }
@@ -142,8 +144,12 @@ void PaneRecompute(benchmark::State& state) {
   state.counters["push_ms"] = pushSum / (double)rounds * 1e3;
   state.counters["push_first_ms"] = firstPushSum / (double)rounds * 1e3;
   state.counters["plain_ms"] = plainSum / (double)rounds * 1e3;
+  // Each ratio's reference for bench/run: the plain pass.
+  for (const char* name : {"reference_full_ms", "reference_push_ms", "reference_first_push_ms"})
+    state.counters[name] = state.counters["plain_ms"];
   state.counters["ratio_full"] = MedianRatio(fullRatios);
   state.counters["ratio_push"] = MedianRatio(pushRatios);
+  state.counters["ratio_first_push"] = MedianRatio(firstPushRatios);
   state.counters["target_full"] = 3;
   state.counters["target_push"] = 0.1;
 }

@@ -10,7 +10,7 @@
 #include "CtlTestUtil.h"
 #include "blocks/KeptListBox.h"
 
-namespace {
+namespace keptlisttests {
 
 struct Row {
   std::string text;
@@ -93,4 +93,4 @@ TEST(KeptListBox, AnOwnerDrawnListWithoutStringsKeepsNothing) {
   ResetAll();
 }
 
-}  // namespace
+}  // namespace keptlisttests

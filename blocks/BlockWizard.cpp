@@ -39,7 +39,7 @@ const CategoryRow kCategories[] = {
 };
 
 std::string Lower(const CString& text) {
-  std::string s(text.GetString());
+  std::string s(text.GetString(), size_t(text.GetLength()));
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;

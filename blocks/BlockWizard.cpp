@@ -39,7 +39,7 @@ const CategoryRow kCategories[] = {
 };
 
 std::string Lower(const CString& text) {
-  std::string s(text.GetString());
+  std::string s(text.GetString(), size_t(text.GetLength()));
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
@@ -329,13 +329,19 @@ void MEKBlockPPageT::AddCurrent() {
 }
 
 void MEKBlockPPageT::AddAll() {
-  const int n = m_listFound.GetCount();
   m_listSelected.SetRedraw(FALSE);
-  m_listSelected.InitStorage(n, 0);
-  CString strText;
-  for (int i = 0; i < n; ++i) {
-    m_listFound.GetText(i, strText);
-    AppendSelected(strText, static_cast<StockRecord*>(m_listFound.GetItemDataPtr(i)));
+  if (const auto* pFound = m_listFound.KeptItems()) {
+    m_listSelected.InitStorage(static_cast<int>(pFound->size()), 0);
+    for (const CKeptListBox::Item& item : *pFound)
+      AppendSelected(item.text, reinterpret_cast<StockRecord*>(item.data));
+  } else {
+    const int n = m_listFound.GetCount();
+    m_listSelected.InitStorage(n, 0);
+    CString strText;
+    for (int i = 0; i < n; ++i) {
+      m_listFound.GetText(i, strText);
+      AppendSelected(strText, static_cast<StockRecord*>(m_listFound.GetItemDataPtr(i)));
+    }
   }
   m_listSelected.SetRedraw(TRUE);
   m_listFound.ResetContent();

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "blocks/KeptListBox.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/lists/QevListCtrlBase.h"
 #include "platform/platform.h"
@@ -52,7 +53,8 @@ class MEKBlockPPageT : public CQevBaseDialog {
   CComboBox m_comboSearchBy;
   CEdit m_editFind;
   CListBox m_listSelected;
-  CListBox m_listFound;
+  // Kept beside the control: adding all of a market reads the items without messages.
+  CKeptListBox m_listFound;
 
   BOOL OnInitDialog() override;
   void FillMarkets();

@@ -45,7 +45,10 @@ void BM_WizardAddAll(benchmark::State& state) {
     page.m_listSelected.ResetContent();
     page.LoadBlock("");  // empties the list and its index
     page.m_listFound.ResetContent();
+    // Filled as the page fills it from a market: without redrawing.
+    page.m_listFound.SetRedraw(FALSE);
     for (const CString& text : texts) page.m_listFound.AddString(text);
+    page.m_listFound.SetRedraw(TRUE);
     state.ResumeTiming();
 
     const auto t0 = std::chrono::steady_clock::now();

@@ -22,6 +22,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/evaluation/IncrementalLines.h"
+#include "formula/evaluation/NameTables.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
@@ -221,7 +222,18 @@ void CTechAnalysisObj::AllocateResultSeries(int n) {
 // ---- Binding ----
 
 CExpression* CTechAnalysisObj::FindExpression() const {
-  return static_cast<CExpression*>(GetPublicData()->FindNamedItem(m_Link.name, m_Link.flags & 0xFF));
+  CPublicData* pData = GetPublicData();
+  const void* pMap = pData->GetFormulaMap();
+  const unsigned nGeneration = NameTablesGeneration();
+  const int nKind = m_Link.flags & 0xFF;
+  if (m_Found.generation == nGeneration && m_Found.map == pMap && m_Found.kind == nKind && m_Found.name == m_Link.name)
+    return m_Found.formula;
+  m_Found.formula = static_cast<CExpression*>(pData->FindNamedItem(m_Link.name, nKind));
+  m_Found.name = m_Link.name;
+  m_Found.kind = nKind;
+  m_Found.map = pMap;
+  m_Found.generation = nGeneration;
+  return m_Found.formula;
 }
 
 void CTechAnalysisObj::TakeDefaultColour(ColorItem& pen, int& nCounter) {
@@ -358,9 +370,9 @@ int CTechAnalysisObj::BindExpression(const CExpression* pExpression) {
 
 void CTechAnalysisObj::SetBarCount(int nCount) {
   m_nRangeStable = 0;
-  const auto* pTable =
-      static_cast<const OrderedValueMap*>(GetPublicData()->FindNamedItemData(m_Link.name, m_Link.flags & 0xFF));
-  if (pTable && !m_Link.name.IsEmpty()) {
+  const CExpression* pFormula = m_Link.name.IsEmpty() ? nullptr : FindExpression();
+  const OrderedValueMap* pTable = pFormula ? pFormula->lines : nullptr;
+  if (pTable) {
     const int nOutputs = CollectOutputs(pTable, nullptr, 0);
     if (nOutputs == 0) {
       ResizeLines(0);

@@ -209,6 +209,17 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   void ScanLineRange(int k, const FormulaLineData& line, int nFrom, int nEnd, double& dMax, double& dMin);
   std::vector<RangeFold> m_RangeFolds;
   int m_nRangeStable = 0;
+  // The formula the link names, kept between computations so that a push does not look it
+  // up by name again for every pane: found again when the name or kind, the map it is
+  // looked for in, or any formula table changes.
+  struct FoundFormula {
+    CString name;
+    int kind = -1;
+    const void* map = nullptr;
+    unsigned generation = 0;  // 0: nothing found yet
+    CExpression* formula = nullptr;
+  };
+  mutable FoundFormula m_Found;
 };
 
 // The main chart: candles, bars, close line, tower line, equal-volume candles, new-price line

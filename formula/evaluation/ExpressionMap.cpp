@@ -2,6 +2,7 @@
 
 #include "formula/evaluation/Expression.h"
 #include "formula/compiler/FormulaLexer.h"
+#include "formula/evaluation/NameTables.h"
 
 CExpressionMap::~CExpressionMap() { RemoveAll(); }
 
@@ -17,6 +18,8 @@ void CExpressionMap::SetAt(const CString& name, int type, CExpValue* value) {
   auto& slot = m_map[MakeKey(name, type).str()];
   if (slot != value) delete slot;
   slot = value;
+  // What a name was found to be (a formula, a pane's formula) is looked up again.
+  NameTablesChanged();
 }
 
 bool CExpressionMap::Remove(const CString& name, int type) {
@@ -24,6 +27,7 @@ bool CExpressionMap::Remove(const CString& name, int type) {
   if (it == m_map.end()) return false;
   delete it->second;
   m_map.erase(it);
+  NameTablesChanged();
   return true;
 }
 
@@ -31,4 +35,5 @@ void CExpressionMap::RemoveAll() {
   std::map<std::string, CExpValue*> old;
   old.swap(m_map);
   for (auto& [key, value] : old) delete value;
+  if (!old.empty()) NameTablesChanged();
 }

@@ -36,6 +36,9 @@ struct ListState {
   HWND combo = nullptr;     // the combo box a drop-down list belongs to
   bool resizing = false;
   bool vscroll = false;     // created with WS_VSCROLL: the bar shows when needed
+  // The LBS_ bits, which only creation and SetWindowLong (WM_STYLECHANGED) change: every
+  // message reads them, without looking the window up again.
+  DWORD listStyle = 0;
   bool redrawOff = false;   // WM_SETREDRAW FALSE: changes neither paint nor move the bar
   bool changedUnseen = false;  // something changed while redrawing was off
   std::string typed;        // keyboard search
@@ -246,7 +249,7 @@ int Insert(HWND hwnd, ListState* s, DWORD st, int index, LPARAM value, bool sort
     if (HWND owner = Owner(hwnd, s)) SendMessage(owner, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
     it.height = std::max<UINT>(1, m.itemHeight);
   }
-  s->items.insert(s->items.begin() + index, it);
+  s->items.insert(s->items.begin() + index, std::move(it));
   for (int* p : {&s->cur, &s->caret, &s->anchor})
     if (*p >= index) ++*p;
   UpdateScroll(hwnd, s);
@@ -537,16 +540,21 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
 }
 
 LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM lParam) {
-  DWORD st = StyleOf(hwnd);
+  const DWORD st = s->listStyle;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      s->listStyle = static_cast<DWORD>(cs->style) & 0xFFFF;
       if (cs->style & LBS_COMBOBOX) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       s->vscroll = (cs->style & WS_VSCROLL) != 0;
       FitTextItems(s);
       return DefWindowProc(hwnd, message, wParam, lParam);
     }
+    case WM_STYLECHANGED:
+      if (static_cast<int>(wParam) == GWL_STYLE) s->listStyle = reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew & 0xFFFF;
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
+      s->listStyle = StyleOf(hwnd) & 0xFFFF;
       MeasureFixed(hwnd, s);
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);

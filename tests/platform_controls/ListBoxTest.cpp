@@ -148,6 +148,17 @@ TEST_F(ListBoxTest, SortedInsertFindAndDelete) {
   EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 9, 0), LB_ERR);
 }
 
+// The list reads its style bits from what creation and SetWindowLong gave it.
+TEST_F(ListBoxTest, AStyleChangedAfterCreationTakesEffect) {
+  HWND lb = Make(0, {"pear", "apple"});
+  auto add = [&](const char* text) { return SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); };
+  EXPECT_EQ(2, add("kiwi")) << "appended";
+  SetWindowLong(lb, GWL_STYLE, GetWindowLong(lb, GWL_STYLE) | LBS_SORT);
+  EXPECT_EQ(0, add("fig")) << "before the first item that sorts after it";
+  SetWindowLong(lb, GWL_STYLE, GetWindowLong(lb, GWL_STYLE) & ~LBS_SORT);
+  EXPECT_EQ(4, add("banana")) << "appended again";
+}
+
 TEST_F(ListBoxTest, OwnerDrawnItemsFixedAndVariable) {
   Log().itemHeight = 22;
   HWND fixed = Make(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, {});

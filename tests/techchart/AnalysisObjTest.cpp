@@ -497,6 +497,57 @@ TEST_F(ObjectFixture, PushedAndReplacedBarsComputeAsAFullComputation) {
   }
 }
 
+// The pane keeps the formula it found between pushes: a formula replaced, removed or added
+// back in the map since is the one the next push computes, or none, and never a freed one.
+TEST_F(ObjectFixture, APushComputesTheFormulaTheMapHoldsNow) {
+  Catalogue cat;
+  cat.Add("SWAP", "X:CLOSE;");
+  cat.Add("OTHER", "Y:OPEN;");  // the map is never empty (an empty one is passed over)
+  // Compiled before they enter the map, as a component's formulas are.
+  auto compiled = [](const char* source) {
+    auto* f = new CExpression;
+    f->name = "SWAP";
+    f->type = FormulaTech;
+    f->source = source;
+    EXPECT_EQ(0, f->Compile()) << source;
+    return f;
+  };
+  CExpression* doubled = compiled("X:CLOSE*2;");
+  CExpression* tripled = compiled("X:CLOSE*3;");
+  auto bars = Bars(40);
+  Pane pane("SWAP");
+  Feed(pane, bars);
+  auto push = [&] {
+    bars.back().m_lClose += 100;
+    PaneDataBlock block;
+    block.kind = PANE_BLOCK_PUSHED;
+    block.count = (int)bars.size();
+    block.firstChanged = block.count - 1;
+    block.records = bars.data();
+    pane.SetData(block, nullptr, FALSE);
+  };
+  auto last = [&] { return pane.GetTechObject()->GetLine(0)->values[39].value; };
+  auto close = [&] { return bars.back().m_lClose / 1000.0; };
+  push();
+  EXPECT_NEAR(close(), last(), 1e-9);
+
+  cat.map.SetAt("SWAP", FormulaTech, new CExpValue(doubled));
+  push();
+  EXPECT_EQ(doubled, pane.GetTechObject()->FindExpression());
+  EXPECT_NEAR(2 * close(), last(), 1e-9) << "the replacing formula";
+
+  cat.map.Remove("SWAP", FormulaTech);
+  const double before = last();
+  push();
+  EXPECT_EQ(nullptr, pane.GetTechObject()->FindExpression());
+  EXPECT_EQ(before, last()) << "nothing computed without a formula";
+
+  cat.map.SetAt("SWAP", FormulaTech, new CExpValue(tripled));
+  push();
+  EXPECT_EQ(tripled, pane.GetTechObject()->FindExpression());
+  EXPECT_NEAR(3 * close(), last(), 1e-9) << "the formula added back";
+}
+
 // A push scans again only the last bars of the window for the range and the window's
 // extremes; what it finds is what a scan of the whole window finds: after a new extreme
 // in the last bar, one in an older bar of the window, and a new bar.

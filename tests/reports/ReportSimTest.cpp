@@ -58,13 +58,7 @@ class ReportSim : public ReportsPage {
       ByteBuffer r;
       if (!m_client.ReadInflated(r, 30)) continue;
       if (r.size() >= 18 && (r[0] | r[1] << 8) == 0x0A01 && (r[16] | r[17] << 8) > 0) ++m_pushes;
-      CommNotify n{};
-      n.size = sizeof n;
-      n.kind = COMM_RECEIVED;
-      n.code = COMM_COMPLETE;
-      n.data = r.data();
-      n.total = n.done = DWORD(r.size());
-      m_pFrame->ProcessAnswer(&n);
+      HandSimRecordToFrame(m_pFrame, r);
     }
     return done();
   }

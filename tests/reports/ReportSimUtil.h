@@ -1,16 +1,20 @@
 // What the report tests against quelbo-sim share: the terminal's market filled as the
-// simulator's initialisation brings it, and the records the program sends counted by type.
+// simulator's initialisation brings it, the records the program sends counted by type, and a
+// record of the simulator handed to a page frame as its connection hands it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "chartlib/data/RequestBundle.h"
+#include "commlib/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
+#include "frames/KPChildFrame.h"
 #include "sim/SimUniverse.h"
 
 // Every sub-type of the market with its securities, in the simulator's order, dated `date`.
@@ -62,4 +66,16 @@ inline void CountSentRecords(std::map<WORD, int>& sent, const BYTE* p, int n) {
     if (nPart >= 2 && at + nPart <= n) ++sent[type(p + at)];
     at += nPart;
   }
+}
+
+// Hands a record the simulator sent to the page frame, as its connection does.
+inline void HandSimRecordToFrame(CKPChildFrame* pFrame, std::vector<BYTE>& record) {
+  if (!pFrame) return;
+  CommNotify n{};
+  n.size = sizeof n;
+  n.kind = COMM_RECEIVED;
+  n.code = COMM_COMPLETE;
+  n.data = record.data();
+  n.total = n.done = DWORD(record.size());
+  pFrame->ProcessAnswer(&n);
 }

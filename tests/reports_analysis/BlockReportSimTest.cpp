@@ -99,15 +99,7 @@ class BlockReportSim : public ReportsPage {
       if (done()) return true;
       ByteBuffer r;
       if (!m_client.ReadInflated(r, 30)) continue;
-      CKPChildFrame* pFrame = ActiveFrame();
-      if (!pFrame) continue;
-      CommNotify n{};
-      n.size = sizeof n;
-      n.kind = COMM_RECEIVED;
-      n.code = COMM_COMPLETE;
-      n.data = r.data();
-      n.total = n.done = DWORD(r.size());
-      pFrame->ProcessAnswer(&n);
+      HandSimRecordToFrame(ActiveFrame(), r);
     }
     return done();
   }

@@ -196,6 +196,8 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
                                  UINT flags);
   // Builds the line records and columns of a formula of kind 1, 2, 4 or 8 (others: nothing).
   void PrepareFormula(const CString& name, int kind);
+  // Lays the rows out again after the formula columns changed (a style record with 0x200000).
+  void ReshapeForFeedColumns();
   // The context menu the host view was asked for last: 0 its default, 31906 the general one.
   int m_nLastContextMenu = 0;
   GridDropRecord m_dropRecord{};

@@ -248,7 +248,29 @@ void CKPGridTable::SetLineColumns(const CPtrArray* pLines) {
     }
     SetColumnWidthFromId(wId);
   }
+  ReshapeForFeedColumns();
   if (bTookFixed) SetFixedColumnCount(std::min(m_nFixedCols + 1, m_nCols));
+}
+
+void CKPGridTable::ReshapeForFeedColumns() {
+  // The columns changed: the rows are laid out (and paged) again for the rows the grid holds.
+  // That is none after a formula was prepared, so the fed rows start right under the heading;
+  // rows that are held keep their code and name, which the reshaping would blank.
+  const int nHeld = std::max(0, (IsPaged() ? m_nPagedRows : m_nRows) - m_nFixedRows);
+  std::vector<CString> fixedTexts;
+  if (!IsPaged())
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+      for (int c = 0; c < m_nFixedCols; ++c) {
+        const CGridCell* cell = GetCell(r, c);
+        fixedTexts.push_back(cell ? cell->text : CString());
+      }
+  CGridStyleInfo info{0x200000, nHeld, 1, 3, 0, nullptr, CString()};
+  ApplyStyleInfo(&info);
+  if (IsPaged()) return;
+  size_t i = 0;
+  for (int r = m_nFixedRows; r < m_nRows && i < fixedTexts.size(); ++r)
+    for (int c = 0; c < m_nFixedCols && i < fixedTexts.size(); ++c, ++i)
+      if (!fixedTexts[i].IsEmpty()) SetItemText(r, c, fixedTexts[i], 0, 0);
 }
 
 int CKPGridTable::FillColumnFromList(int nOutput, FormulaLineData* pLine, PageParams* pRow, int* pState, int nPageHint,

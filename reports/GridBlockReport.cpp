@@ -76,6 +76,9 @@ int BlockReportNow() { return GetCurrentTimeNumber(); }
 int (*g_pfnBlockReportToday)() = BlockReportToday;
 int (*g_pfnBlockReportNow)() = BlockReportNow;
 WORD (*g_pfnBlockReportConnections)() = GetConnectedConnectionCount;
+void (*g_pfnBlockReportSend)(const void*, int) = [](const void* pRequest, int nLength) {
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
+};
 
 namespace {
 BOOL IsBlockReportOnline() { return GetActiveChildFrame() && g_pfnBlockReportConnections() > 0; }
@@ -451,7 +454,7 @@ int CGridBlockReport::SendRequest(CPtrArray* pStocks) {
   }
   if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd()))
     m_pProgress->SetStatusText("\xD5\xFD\xD4\xDA\xCB\xA2\xD0\xC2\xD0\xD0\xC7\xE9\xCA\xFD\xBE\xDD...");  // 正在刷新行情数据...
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
+  g_pfnBlockReportSend(pRequest, nLength);
   FreeRequestPacket(pRequest);
   SetTimer(reinterpret_cast<UINT_PTR>(this), kBlockQuoteTimeout, nullptr);
   return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -122,6 +123,9 @@ int CGridPhaseReport::TitleColumnDigits(LPCSTR title) {
 }
 
 LRESULT CGridPhaseReport::OnDataBlock(WPARAM wParam, LPARAM lParam) {
+  // The shares need every security's turnover: they are filled once the job has ended, before
+  // the rows are ranked.
+  if (wParam == ANALYSIS_FINISHED) FillMarketShares();
   if (wParam < 29913 || wParam > 29917) return CGridReportAnalysisBase::OnDataBlock(wParam, lParam);
   if (lParam == 0) {
     // The frame asks for the job of the command.
@@ -275,4 +279,25 @@ void CGridPhaseReport::SortByColumn(int nColumnId) {
   const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
   const CString title = pColumn ? pColumn->title : CString();
   SortRowListByColumn(nColumnId, nColumnId == 10047 || nColumnId == 10058 || title == kPhaseStartDate || title == kPhaseEndDate);
+}
+
+void CGridPhaseReport::FillMarketShares() {
+  const int nAmountId = FindColumnId(kPhaseAmount);
+  const int nShareId = FindColumnId(kPhaseShare);
+  if (nAmountId < 0 || nShareId < 0) return;
+  // A security's share is its part of the interval turnover of the securities of its own
+  // exchange that the report covers; no formula of one security can see the others.
+  std::map<WORD, double> totals;
+  for (const auto& [pStock, pMap] : m_rowValues) {
+    if (!pStock || !pMap || !pMap->Find(UINT(nAmountId))) continue;
+    const double amount = ValueForSort(pMap, UINT(nAmountId));
+    if (amount > 0) totals[WORD(pStock->m_Key.m_wMarketType & 0xFF00)] += amount;
+  }
+  for (const auto& [pStock, pMap] : m_rowValues) {
+    if (!pStock || !pMap) continue;
+    const auto it = totals.find(WORD(pStock->m_Key.m_wMarketType & 0xFF00));
+    const double amount = pMap->Find(UINT(nAmountId)) ? ValueForSort(pMap, UINT(nAmountId)) : 0;
+    if (it == totals.end() || !(amount > 0)) continue;
+    SetNumberValue(pMap, UINT(nShareId), amount * 100.0 / it->second);
+  }
 }

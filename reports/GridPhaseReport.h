@@ -28,6 +28,8 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
   CString RankedTitle(UINT nCommand) const;
   // The catalogue columns before the results (序, 雷, 代码, 名称).
   int LeadingColumnCount() const;
+  // "市场比例(%)": each security's part of its exchange's interval turnover in the report.
+  void FillMarketShares();
 
   enum : UINT { CMD_SETTINGS = 29920 };
 

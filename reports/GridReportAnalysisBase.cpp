@@ -19,7 +19,6 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/RecordSort.h"
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/batch/SelectResult.h"
@@ -281,6 +280,7 @@ void CGridReportAnalysisBase::ApplyStyleInfo(CGridStyleInfo* pInfo) {
 }
 
 void CGridReportAnalysisBase::ResetColumnIndex(LPCSTR text) {
+  m_nAmountColumnId = kAmountColumnUnknown;
   if (!m_bColumnsFromStyle || m_bReplacingColumns) {
     CKPGridTable::ResetColumnIndex(text);
     return;
@@ -452,6 +452,7 @@ void CGridReportAnalysisBase::DefineColumns() {
 }
 
 void CGridReportAnalysisBase::ApplyColumnTitles(const std::vector<ReportColumnSpec>* pSpecs) {
+  m_nAmountColumnId = kAmountColumnUnknown;
   std::vector<ReportColumnSpec> own;
   if (!pSpecs)
     for (const ReportColumnSpec* p : m_columnSpecs) own.push_back(*p);
@@ -607,6 +608,7 @@ void CGridReportAnalysisBase::ShowTimeCaption() {
 }
 
 void CGridReportAnalysisBase::ClearResults(BOOL bClearRows, int nWhich) {
+  m_nAmountColumnId = kAmountColumnUnknown;
   if (nWhich == -1) {
     for (auto& [key, pMap] : m_rowValues) delete pMap;
     m_rowValues.clear();
@@ -655,8 +657,9 @@ void CGridReportAnalysisBase::StoreResultValues(const AnalysisProgress& result) 
     for (const FormulaResultSet* pSet : result.results) nValues += pSet ? pSet->names.size() : 0;
     pMap->Reserve(int(nValues));
   }
-  const int nDivisor = std::max(1, GetPriceUnit(pStock));
-  const int nAmountId = FindColumnId(kAmountTitle);
+  // The turnover column is looked up once for the results of a job, not for every security.
+  if (m_nAmountColumnId == kAmountColumnUnknown) m_nAmountColumnId = FindColumnId(kAmountTitle);
+  const int nAmountId = m_nAmountColumnId;
   // The kind of a column is the same for every value of the call. A result has a handful of
   // columns: they are remembered without an allocation per security.
   constexpr size_t kKnownKinds = 32;
@@ -674,7 +677,7 @@ void CGridReportAnalysisBase::StoreResultValues(const AnalysisProgress& result) 
       if (const SeriesValue* pNumber = pSet->GetNumber(id)) {
         double value = pNumber->value;
         if (value == kReportMissingValue || value == MissingValue) continue;
-        if (id == nAmountId) value *= nDivisor;
+        if (int(id) == nAmountId) value *= std::max(1, GetPriceUnit(pStock));
         const int nKind = kindOf(id);
         if (nKind == 0) {
           SetNumberValue(pMap, id, value);
@@ -743,30 +746,24 @@ void CGridReportAnalysisBase::SortByColumn(int nColumnId) {
       return bAscending ? n < 0 : n > 0;
     });
   } else {
-#pragma pack(push, 1)
     struct Entry {
       StockRecord* key;
       double value;
     };
-#pragma pack(pop)
     std::vector<Entry> entries;
     entries.reserve(m_rowValues.size());
     for (const auto& [key, pMap] : m_rowValues) {
       double value = GetValueForSort(pMap, nColumnId);
       if (bAbsolute) value = std::fabs(value);
+      // A value that is no number ranks as 0, so that the order stays well defined.
+      if (std::isnan(value)) value = 0;
       entries.push_back({key, value});
     }
-    RecordSortSpec spec;
-    spec.data = entries.data();
-    spec.recordSize = SHORT(sizeof(Entry));
-    spec.keyOffset = SHORT(offsetof(Entry, value));
-    spec.keyType = kKeyDouble;
-    spec.first = 0;
-    spec.last = int(entries.size()) - 1;
+    // A typed comparison: the rows of a job are ranked each time it ends and at every click.
     if (bAscending)
-      SortRecordsAscending(&spec);
+      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
     else
-      SortRecordsDescending(&spec);
+      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
     for (const Entry& e : entries) order.push_back(e.key);
   }
   m_rowStocks.RemoveAll();

@@ -192,6 +192,9 @@ class CGridReportAnalysisBase : public CKPGridTable {
   BOOL m_bReplacingColumns = FALSE;
   CDlgCalcProgress* m_pProgress = nullptr;
   ReportFormulaColumns m_formulaColumns;
+  // The id of the column titled 成交额 (-1 none), found again after the columns change.
+  static constexpr int kAmountColumnUnknown = -2;
+  int m_nAmountColumnId = kAmountColumnUnknown;
   DECLARE_MESSAGE_MAP()
 };
 

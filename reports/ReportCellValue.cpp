@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/sys/Archive.h"
@@ -132,9 +133,11 @@ double ValueForSort(const CReportValueMap* pMap, UINT nId) {
   // A text value sorts by its text, not by a number (see the analysis grid's sort).
   if (pValue->isText) return 0;
   const double number = std::strtod(pValue->number, nullptr);
-  if (pValue->unit.IsEmpty()) return number;
-  if (pValue->unit.CompareNoCase(kUnitYi) == 0) return number * 1e8;
-  if (pValue->unit.CompareNoCase(kUnitWan) == 0) return number * 1e4;
-  if (pValue->unit.CompareNoCase(kUnitQian) == 0) return number * 1e3;
+  // The units are two-byte characters without letters: an exact comparison is the caseless one.
+  const std::string& unit = pValue->unit.str();
+  if (unit.empty()) return number;
+  if (unit == kUnitYi) return number * 1e8;
+  if (unit == kUnitWan) return number * 1e4;
+  if (unit == kUnitQian) return number * 1e3;
   return 0;
 }

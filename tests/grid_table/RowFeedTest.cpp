@@ -213,6 +213,28 @@ TEST_F(RowFeedTest, EverySecurityAddsARowPerValueWithItsCode) {
   EXPECT_TRUE(table->IsWindowVisible());
 }
 
+TEST_F(RowFeedTest, TheMarkerColumnGivesWayAndRebuiltColumnsKeepTheRows) {
+  table->AddCatalogueColumns(10076);
+  formulas.values = 2;
+  table->PrepareFormula("MACD", 1);
+  EXPECT_LT(table->ColumnIndexOfId(10076), 0);
+  ASSERT_GE(table->ColumnIndexOfId(10047), 0);
+  EXPECT_EQ(table->GetFixedColumnCount(), table->ColumnIndexOfId(kFirstFeedColumn) + 1) << "the first line's column is fixed";
+  CPtrArray list;
+  List(list, 2);
+  table->FeedSecurities(list, nullptr);
+  const int fixed = table->GetFixedRowCount();
+  ASSERT_EQ(DataRows(), 4);
+  EXPECT_EQ(Cell(fixed, 10058), "600000") << "the first row sits right under the heading";
+  EXPECT_EQ(Cell(fixed, kFirstFeedColumn).Left(1), "0");
+  // Building the columns again lays out the rows the grid holds, code and values kept.
+  table->SetLineColumns(&table->m_feed.m_lines);
+  ASSERT_EQ(DataRows(), 4);
+  EXPECT_EQ(Cell(fixed, 10058), "600000");
+  EXPECT_EQ(Cell(fixed + 3, 10058), "600001");
+  EXPECT_EQ(Cell(fixed + 3, kFirstFeedColumn).Left(3), "101");
+}
+
 TEST_F(RowFeedTest, OneSecurityTakesOnlyTheFirstStepAndTheGridShowsAgain) {
   CPtrArray list;
   List(list, 1);

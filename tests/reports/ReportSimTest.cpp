@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ReportSimUtil.h"
 #include "ReportsFixture.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestBundle.h"
@@ -32,7 +33,7 @@ class ReportSim : public ReportsPage {
     ReportsPage::SetUp();
     ASSERT_GT(m_sim.Port(), 0);
     ASSERT_TRUE(m_client.LogInAndTakeAnswer("quelbo", "quelbo"));
-    for (WORD wMarket : {0x1100, 0x2100}) ListMarket(wMarket);
+    for (WORD wMarket : {0x1100, 0x2100}) ListSimMarket(m_universe, wMarket, kSimDate);
     SetRequestPacketSender([this](const void* p, int n, int, int) {
       const BYTE* b = static_cast<const BYTE*>(p);
       NoteSent(b, n);
@@ -45,56 +46,7 @@ class ReportSim : public ReportsPage {
     RemoveMarketInfo(0x2100);
     AddReportsTestMarkets();
   }
-  // The terminal's market as the simulator's initialisation brings it: every sub-type with
-  // its securities, in the simulator's order.
-  void ListMarket(WORD wMarket) {
-    for (const SimInitMarket& market : m_universe.Markets()) {
-      if (market.type != wMarket) continue;
-      RemoveMarketInfo(wMarket);
-      auto* m = new MarketInfo(wMarket);
-      m->m_dwDate = kSimDate;
-      int nTotal = 0;
-      for (const SimSubType& sub : market.subTypes) nTotal += int(sub.securities.size());
-      m->ResizeStockArray(WORD(nTotal));
-      m->m_nSubTypeCount = SHORT(market.subTypes.size());
-      int nIndex = 0;
-      for (size_t k = 0; k < market.subTypes.size(); ++k) {
-        const SimSubType& sub = market.subTypes[k];
-        m->m_SubTypes[k] = sub.record;
-        m->m_SubTypes[k].m_nFirstIndex = SHORT(nIndex);
-        m->m_SubTypes[k].m_nStockCount = SHORT(sub.securities.size());
-        for (const SimSecurity& s : sub.securities) {
-          StockRecord* r = m->GetStockAt(nIndex);
-          r->m_Key.Set(sub.record.m_wType, s.code.c_str());
-          std::strncpy(r->m_szName, s.name.c_str(), sizeof r->m_szName - 1);
-          r->m_lPrevClose = s.close;
-          m->AddStockToIndexes(s.code.c_str(), r->m_szName, "", nIndex);
-          ++nIndex;
-        }
-      }
-      AddMarketInfo(m);
-      return;
-    }
-    ADD_FAILURE() << "no market " << std::hex << wMarket << " in the simulator";
-  }
-  // Counts the records that leave, by type: a bundle's parts one by one.
-  void NoteSent(const BYTE* p, int n) {
-    auto type = [](const BYTE* q) { return WORD(q[0] | q[1] << 8); };
-    if (n < 2) return;
-    if (type(p) != REQ_BUNDLE || n < int(sizeof(RequestBundleHead))) {
-      ++m_sent[type(p)];
-      return;
-    }
-    RequestBundleHead head;
-    std::memcpy(&head, p, sizeof head);
-    int at = int(sizeof head) + 2 * head.nCount;
-    for (int i = 0; i < head.nCount && at < n; ++i) {
-      WORD nPart;
-      std::memcpy(&nPart, p + sizeof head + 2 * i, 2);
-      if (nPart >= 2 && at + nPart <= n) ++m_sent[type(p + at)];
-      at += nPart;
-    }
-  }
+  void NoteSent(const BYTE* p, int n) { CountSentRecords(m_sent, p, n); }
   // Runs the program's messages and hands every record the simulator sends to the page frame,
   // as its connection does, until `done` holds or `ms` passed (a loaded machine may be slow).
   template <class Done>
@@ -106,13 +58,7 @@ class ReportSim : public ReportsPage {
       ByteBuffer r;
       if (!m_client.ReadInflated(r, 30)) continue;
       if (r.size() >= 18 && (r[0] | r[1] << 8) == 0x0A01 && (r[16] | r[17] << 8) > 0) ++m_pushes;
-      CommNotify n{};
-      n.size = sizeof n;
-      n.kind = COMM_RECEIVED;
-      n.code = COMM_COMPLETE;
-      n.data = r.data();
-      n.total = n.done = DWORD(r.size());
-      m_pFrame->ProcessAnswer(&n);
+      HandSimRecordToFrame(m_pFrame, r);
     }
     return done();
   }

@@ -221,4 +221,35 @@ TEST_F(IntervalReports, ARankingPutsItsColumnFirstAndSortsByIt) {
   pGrid->DestroyWindow();
 }
 
+TEST_F(IntervalReports, AMarketShareIsTheTurnoverPartOfItsExchange) {
+  auto* pGrid = NewGrid<CGridPhaseReport>();
+  Announce(pGrid);
+  const int nAmount = pGrid->FindColumnId(G("成交额").c_str());
+  const int nShare = pGrid->FindColumnId(G("市场比例(%)").c_str());
+  ASSERT_GE(nAmount, 0);
+  ASSERT_GE(nShare, 0);
+  StockRecord shenzhen;
+  shenzhen.m_Key.Set(0x1201, "000001");
+  struct Case {
+    StockRecord* stock;
+    const char* number;
+    std::string unit;
+    const char* share;  // null: no value
+  };
+  const Case cases[] = {{Stock(1), "1.00", G("亿"), "25.00"},
+                        {Stock(2), "3.00", G("亿"), "75.00"},
+                        {Stock(3), nullptr, "", nullptr},
+                        {&shenzhen, "2.00", G("万"), "100.00"}};
+  for (const Case& c : cases) {
+    CReportValueMap* pMap = pGrid->GetOrCreateRowValues(c.stock);
+    if (c.number) SetValue(pMap, nAmount, c.number, c.unit.c_str(), 0);
+  }
+  pGrid->OnDataBlock(ANALYSIS_FINISHED, 0);
+  for (const Case& c : cases) {
+    const CString text = pGrid->GetValueText(pGrid->FindRowValues(c.stock), nShare);
+    EXPECT_EQ(std::string(c.share ? c.share : ""), std::string(text)) << c.stock->GetCode();
+  }
+  pGrid->DestroyWindow();
+}
+
 }  // namespace

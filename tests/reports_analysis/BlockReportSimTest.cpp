@@ -1,0 +1,194 @@
+// The hot-block report against quelbo-sim, as the program runs it: the system blocks come with
+// the simulator's block transfer, the report opens from its menu command in the analysis page,
+// asks for the members' quotes, runs the block job, saves its results and, opened again within
+// the hour, shows them without asking the server.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ReportSimUtil.h"
+#include "ReportsFixture.h"
+#include "chartlib/data/RequestBundle.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/display/PublicData.h"
+#include "commlib/QevComm.h"
+#include "core/base/Paths.h"
+#include "formula/batch/CalcWorker.h"
+#include "platform/sys/PathMap.h"
+#include "reports/BlockReportLists.h"
+#include "reports/GridBlockReport.h"
+#include "sim/SimUniverse.h"
+#include "tests/sim/SimClient.h"
+#include "tests/sim/SimProcess.h"
+#include "tools/common/DlgCalcProgress.h"
+#include "views/ViewQuote.h"
+
+namespace {
+
+constexpr INT32 kBlockSimDate = 20261211;
+constexpr WORD kBlockCountColumn = 11373;  // 股票数
+int s_blockSimNow = 102000;
+class BlockReportSim;
+BlockReportSim* s_pBlockSimTest = nullptr;
+
+class BlockReportSim : public ReportsPage {
+ protected:
+  void SetUp() override {
+    ReportsPage::SetUp();
+    ASSERT_GT(m_sim.Port(), 0);
+    ASSERT_TRUE(m_client.LogInAndTakeAnswer("quelbo", "quelbo"));
+    for (WORD wMarket : {0x1100, 0x1200}) ListSimMarket(m_universe, wMarket, kBlockSimDate);
+    if (!GetMarketInfo(0x1400)) CreateReservedMarkets();
+    std::error_code ec;
+    std::filesystem::remove_all(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
+    std::filesystem::create_directories(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
+    RemoveSetting("BlockReport.dat");
+    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
+      m_messages.push_back(text);
+      return IDOK;
+    };
+    m_today = g_pfnBlockReportToday;
+    m_clock = g_pfnBlockReportNow;
+    m_online = g_pfnBlockReportConnections;
+    g_pfnBlockReportToday = [] { return int(kBlockSimDate); };
+    g_pfnBlockReportNow = [] { return s_blockSimNow; };
+    g_pfnBlockReportConnections = [] { return WORD(1); };
+    s_blockSimNow = 102000;
+    s_pBlockSimTest = this;
+    m_send = g_pfnBlockReportSend;
+    g_pfnBlockReportSend = [](const void* p, int n) { s_pBlockSimTest->SendToSim(p, n); };
+    SetRequestPacketSender([this](const void* p, int n, int, int) { return SendToSim(p, n); });
+  }
+  void TearDown() override {
+    SetRequestPacketSender(nullptr);
+    g_pfnBlockReportSend = m_send;
+    s_pBlockSimTest = nullptr;
+    g_fnAnalysisMessageBox = nullptr;
+    g_pfnBlockReportToday = m_today;
+    g_pfnBlockReportNow = m_clock;
+    g_pfnBlockReportConnections = m_online;
+    BlockStatisticsRunningFlag() = 0;
+    ClearBlockLists();
+    ClearQuoteMap();
+    GetStockRangeList().clear();
+    ReportsPage::TearDown();
+    RemoveMarketInfo(0x1200);
+    AddReportsTestMarkets();
+  }
+  // What the program sends goes to the simulator, counted by type.
+  int SendToSim(const void* p, int n) {
+    const BYTE* b = static_cast<const BYTE*>(p);
+    CountSentRecords(m_sent, b, n);
+    return m_client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
+  }
+  static CKPChildFrame* ActiveFrame() {
+    return DYNAMIC_DOWNCAST(CKPChildFrame, static_cast<CMDIFrameWnd*>(AfxGetMainWnd())->MDIGetActive());
+  }
+  // Runs the program's messages and hands every record the simulator sends to the active page
+  // frame, as its connection does, until `done` holds or `ms` passed (a loaded machine is slow).
+  template <class Done>
+  bool RunUntil(Done done, int ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      PumpUntilIdle(50);
+      if (done()) return true;
+      ByteBuffer r;
+      if (!m_client.ReadInflated(r, 30)) continue;
+      HandSimRecordToFrame(ActiveFrame(), r);
+    }
+    return done();
+  }
+  // The system blocks of the simulator's block transfer, asked for without a local copy.
+  void TakeSystemBlocks() {
+    ByteBuffer request(24, 0);
+    request[0] = 0x06, request[1] = 0x08;
+    request[16] = 1;
+    ASSERT_TRUE(m_client.Send(request));
+    ByteBuffer answer;
+    ASSERT_TRUE(m_client.ReadType(0x0806, answer, 30000));
+    // The archive is unpacked here: the program's zip component is an outside module that
+    // this test does not load. The simulator stores its files uncompressed.
+    ASSERT_GT(answer.size(), 420u);
+    const std::string archive(answer.begin() + 420, answer.end());
+    int nFiles = 0;
+    for (size_t at = 0; at + 30 <= archive.size();) {
+      auto u32 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8 | BYTE(archive[i + 2]) << 16 | UINT32(BYTE(archive[i + 3])) << 24); };
+      auto u16 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8); };
+      if (u32(at) != 0x04034b50) break;
+      const size_t nSize = u32(at + 18), nName = u16(at + 26), nExtra = u16(at + 28);
+      const size_t data = at + 30 + nName + nExtra;
+      ASSERT_LE(data + nSize, archive.size());
+      const CString path = GetPathOfType(PATH_BLOCK, 0) + CString(archive.substr(at + 30, nName));
+      std::ofstream(QMapPath(path), std::ios::binary) << archive.substr(data, nSize);
+      ++nFiles;
+      at = data + nSize;
+    }
+    ASSERT_GT(nFiles, 1);
+    // The program reads its block lists once they are installed.
+    ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  }
+  static std::string SavedFile() { return QMapPath(GetPathOfType(PATH_SETTING, 0) + "BlockReport.dat"); }
+  // A block's member count as its row shows it; -1 without a value.
+  static int MemberCountShown(CGridBlockReport* pGrid, const CString& name) {
+    StockRecord* pRow = FindSpecialMarketStock(name, 2);
+    const CReportValueMap* pMap = pRow ? pGrid->FindRowValues(pRow) : nullptr;
+    const CString text = pMap ? pGrid->GetValueText(pMap, kBlockCountColumn) : CString();
+    return text.IsEmpty() ? -1 : std::atoi(text);
+  }
+
+  SimProcess m_sim{{"--init-date", std::to_string(kBlockSimDate)}};
+  SimClient m_client{m_sim.Port()};
+  CSimUniverse m_universe{1, kBlockSimDate};
+  std::map<WORD, int> m_sent;
+  std::vector<std::string> m_messages;
+  int (*m_today)() = nullptr;
+  int (*m_clock)() = nullptr;
+  WORD (*m_online)() = nullptr;
+  void (*m_send)(const void*, int) = nullptr;
+};
+
+TEST_F(BlockReportSim, RequestsQuotesRunsTheJobSavesAndReopensWithinTheHourFromTheFile) {
+  ASSERT_NO_FATAL_FAILURE(TakeSystemBlocks());
+  AddPageTemplate(26024, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewReportAnalysis));
+  m_pFrame->SendMessage(WM_COMMAND, CGridBlockReport::BLOCK_REPORT, 0);
+  PumpUntilIdle();
+  CKPChildFrame* pAnalysis = ActiveFrame();
+  ASSERT_TRUE(pAnalysis);
+  CViewCutPage* pPage = pAnalysis->GetCurrentCutPage();
+  ASSERT_TRUE(pPage && pPage->GetTableWnd());
+  auto* pGrid = dynamic_cast<CGridBlockReport*>(pPage->GetTableWnd()->GetTableGrid());
+  ASSERT_TRUE(pGrid);
+
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(SavedFile()) && !pGrid->IsRunning(); }))
+      << "quote requests " << m_sent[0x0202] << ", blocks " << GetReportBlockLists().size() << ", loading "
+      << BlockStatisticsRunningFlag() << ", running " << pGrid->IsRunning() << ", results " << pGrid->m_rowValues.size()
+      << ", messages " << m_messages.size() << (m_messages.empty() ? "" : m_messages.front());
+  EXPECT_EQ(1, m_sent[0x0202]);
+  EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+  // Every block of the transfer is a row with its member count.
+  const BlockListVector& lists = GetReportBlockLists();
+  ASSERT_FALSE(lists.empty());
+  std::map<std::string, int> members;
+  for (const auto& pList : lists)
+    if (pList) members[std::string(pList->name)] = int(pList->stocks.GetSize());
+  for (const auto& [name, count] : members) EXPECT_EQ(count, MemberCountShown(pGrid, name.c_str())) << name;
+  EXPECT_EQ(members.size() + size_t(pGrid->m_nFixedRows), size_t(pGrid->GetRowStocks().GetSize()));
+
+  // Opened again 59 minutes later: the saved results, and no request.
+  s_blockSimNow = 111900;
+  auto* pAgain = new CGridBlockReport;
+  ASSERT_TRUE(pAgain->Create(CRect(0, 0, 600, 400), m_pView, 3002, 0x50810000));
+  pAgain->OnDataBlock(CGridBlockReport::BLOCK_REPORT, -1);
+  ASSERT_TRUE(RunUntil([&] { return !BlockStatisticsRunningFlag() && !pAgain->IsRunning(); }, 20000));
+  RunUntil([] { return false; }, 500);
+  EXPECT_EQ(1, m_sent[0x0202]);
+  for (const auto& [name, count] : members) EXPECT_EQ(count, MemberCountShown(pAgain, name.c_str())) << name;
+  pAgain->DestroyWindow();
+}
+
+}  // namespace

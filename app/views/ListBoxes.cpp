@@ -4,6 +4,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/PublicFonts.h"
 #include "info/service/ViewInfo.h"
 #include "views/QevCoolTab.h"
 
@@ -27,10 +28,13 @@ COLORREF CatalogueColour(short nId, COLORREF fallback) {
   return pData ? pData->GetColorOf(nId, fallback) : fallback;
 }
 
-int FontLineHeight(CWnd* pWnd, int nLeadingTimes) {
+// The height of a row: the font's height and n times its external leading; the window's own
+// font unless another is given.
+int FontLineHeight(CWnd* pWnd, int nLeadingTimes, CFont* pFont = nullptr) {
   CClientDC dc(pWnd);
   CFont* pOld = nullptr;
-  if (CFont* pFont = pWnd->GetFont()) pOld = dc.SelectObject(pFont);
+  if (!pFont) pFont = pWnd->GetFont();
+  if (pFont) pOld = dc.SelectObject(pFont);
   TEXTMETRIC tm{};
   dc.GetTextMetrics(&tm);
   if (pOld) dc.SelectObject(pOld);
@@ -108,7 +112,10 @@ void CKPListBoxIndex::ClearRecords() {
   m_Records.RemoveAll();
 }
 
-void CKPListBoxIndex::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) { lpMIS->itemHeight = FontLineHeight(this, 4); }
+// The index list speaks in the program's list font, whatever font its owner gave it.
+void CKPListBoxIndex::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
+  lpMIS->itemHeight = FontLineHeight(this, 4, GetPublicListFont());
+}
 
 void CKPListBoxIndex::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (GetCount() <= 0 || int(lpDIS->itemID) < 0) return;
@@ -125,8 +132,11 @@ void CKPListBoxIndex::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const COLORREF crOld = pDC->SetTextColor(bSelected ? RGB(255, 255, 255) : CatalogueColour(kListTextColour, RGB(229, 229, 229)));
   CRect rcText = rc;
   rcText.left += 2;
+  CFont* pFont = GetPublicListFont();
+  CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->DrawText(reinterpret_cast<LPCSTR>(pRecord + kIndexTextOffset), -1, &rcText,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (pOldFont) pDC->SelectObject(pOldFont);
   pDC->SetTextColor(crOld);
   pDC->SetBkMode(nOldMode);
   if (bSelected && bWhole) pDC->DrawFocusRect(&rc);

@@ -3,6 +3,7 @@
 // cursors, sounds and display-option flags of the interface.
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/PublicFonts.h"
 #include "controls/buttons/KPDataTip.h"
 
 namespace {
@@ -201,7 +202,10 @@ const FontRow kFonts[] = {
     {2025, "\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC\xD4\xC6\xCE\xC4\xB1\xBE", "System", 16, true, true, F(10)},  // 成本分布云文本
     {2026, "\xB8\xDB\xB9\xC9\xC1\xFA\xBB\xA2\xB0\xF1\xD7\xD6\xCC\xE5", "System", 16, true, true, G(6)},  // 港股龙虎榜字体
     {2027, "\xB8\xDB\xB9\xC9\xC2\xF2\xC2\xF4\xC5\xCC\xD7\xD6\xCC\xE5", "System", 16, true, true, G(7)},  // 港股买卖盘字体
+    // The list font of the program's own list boxes; not offered on the font page.
+    {-1, "\xC1\xD0\xB1\xED\xD7\xD6\xCC\xE5", "\xCB\xCE\xCC\xE5", 12, false, false, F(2)},  // 列表字体 宋体
 };
+constexpr short kListFontRecord = F(2);
 
 struct OptionRow {
   short id;
@@ -296,6 +300,11 @@ ColorItem* CPublicData::ColorRecord(short record) {
   if (record > REC_T && record <= REC_T + 4) return titles[record - REC_T - 1];
   if (record > REC_P && record <= REC_P + 4) return tips[record - REC_P - 1];
   return nullptr;
+}
+
+CFont* GetPublicListFont() {
+  CPublicData* pData = GetPublicData();
+  return pData ? pData->m_Fonts[kListFontRecord].font : nullptr;
 }
 
 FontItem* CPublicData::FontRecord(short record) {

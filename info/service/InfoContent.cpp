@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chartlib/info/InfoUserRecord.h"
 #include "info/service/InfoServiceRequests.h"
@@ -88,14 +90,18 @@ CString FormatInfoTitleText(const BYTE* pRecord) {
   if (!pRecord) return CString();
   const INT32 nDate = ReadTitleInt(pRecord, INFO_TITLE_DATE);
   const INT32 nTime = ReadTitleInt(pRecord, INFO_TITLE_TIME);
-  CString strText;
+  // Lists of thousands of titles are filled and sorted by this text: one formatting per row.
+  char stamp[96];
+  int n = 0;
   if (nDate != 0)
-    strText.Format("%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5", nDate / 10000, nDate / 100 % 100, nDate % 100);  // 年月日
+    n = std::snprintf(stamp, sizeof stamp, "%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5", nDate / 10000, nDate / 100 % 100,
+                      nDate % 100);  // 年月日
   // A time of 0 is midnight, as every other date-time text of the system writes it.
-  CString strTime;
-  strTime.Format("%02d:%02d:%02d", nTime / 10000, nTime / 100 % 100, nTime % 100);
+  std::snprintf(stamp + n, sizeof stamp - size_t(n), "%02d:%02d:%02d  ", nTime / 10000, nTime / 100 % 100, nTime % 100);
   const char* pTitle = reinterpret_cast<const char*>(pRecord + INFO_TITLE_TEXT);
-  return strText + strTime + "  " + CString(pTitle, int(strnlen(pTitle, 64)));
+  std::string text(stamp);
+  text.append(pTitle, strnlen(pTitle, 64));
+  return CString(text);
 }
 
 const DWORD kStarGradeBits[5] = {0x00800000, 0x01000000, 0x02000000, 0x04000000, 0x08000000};

@@ -647,6 +647,7 @@ namespace {
 struct InfoSortEntry {
   BYTE* record;
   char key[64];
+  INT32 row;  // where the record stood before the sort: its row text is kept there
 };
 #pragma pack(pop)
 }  // namespace
@@ -662,16 +663,20 @@ void CDlgKPInfoDataBrowse::SortRows(int nColumn, BOOL bDescending, BOOL bKeep) {
     rows = m_Rows;
   }
   std::vector<InfoSortEntry> entries(rows.size());
+  // Every row's text, made once: it is the title column's key and the row's text.
+  std::vector<CString> texts(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     InfoSortEntry& e = entries[i];
     e.record = rows[i];
+    e.row = INT32(i);
     std::memset(e.key, 0, sizeof e.key);
+    texts[i] = FormatInfoTitleText(rows[i]);
     CString strKey;
     switch (nColumn) {
       case 1: strKey = InfoRecordText(rows[i], INFOREC_AUTHOR, 8); break;
       case 2: strKey = InfoRecordText(rows[i], INFOREC_SOURCE, 12); break;
       case 3: strKey = GetStarGradeText(DWORD(InfoRecordInt(rows[i], INFOREC_GRADE))); break;
-      default: strKey = FormatInfoTitleText(rows[i]); break;
+      default: strKey = texts[i]; break;
     }
     std::memcpy(e.key, (LPCSTR)strKey, std::min<size_t>(size_t(strKey.GetLength()), sizeof e.key - 1));
   }
@@ -698,7 +703,7 @@ void CDlgKPInfoDataBrowse::SortRows(int nColumn, BOOL bDescending, BOOL bKeep) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const BYTE* pRecord = entries[i].record;
     // The row's text is also the key of its read mark.
-    const CString strRow = FormatInfoTitleText(pRecord);
+    const CString& strRow = texts[size_t(entries[i].row)];
     int nImage = 0;
     if (m_bSpecialList) {
       const BOOL bRead = m_ReadMarks.count(strRow) > 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/FixedField.h"
+#include "platform/controls/ComboBoxEx.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/ShellFolders.h"
@@ -32,12 +33,22 @@ constexpr int kSplitTemplate = 26043;
 
 // ---- The address bar ----
 
+BOOL CAddressComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::Create(WC_COMBOBOXEX, "", dwStyle, rect, pParentWnd, nID);
+}
+
+HWND CAddressComboBox::GetEditHandle() const {
+  return m_hWnd ? reinterpret_cast<HWND>(::SendMessage(m_hWnd, CBEM_GETEDITCONTROL, 0, 0)) : nullptr;
+}
+
 BOOL CAddressComboBox::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-    if (auto* pBar = dynamic_cast<CBrowserAddressBar*>(GetParent())) pBar->Go();
+  // Enter in the field belongs to the box (which ends the edit), not to the page frame's keys.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == GetEditHandle()) {
+    ::TranslateMessage(pMsg);
+    ::DispatchMessage(pMsg);
     return TRUE;
   }
-  return CComboBox::PreTranslateMessage(pMsg);
+  return CWnd::PreTranslateMessage(pMsg);
 }
 
 namespace {
@@ -48,6 +59,7 @@ BEGIN_MESSAGE_MAP(CBrowserAddressBar, CWnd)
   ON_WM_SIZE()
   ON_BN_CLICKED(ID_ADDRESS_GO, OnGo)
   ON_BN_CLICKED(ID_BROWSER_FAV_HIS, OnFavHis)
+  ON_NOTIFY(CBEN_ENDEDIT, ID_ADDRESS_BOX, OnAddressEndEdit)
 END_MESSAGE_MAP()
 
 BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
@@ -67,6 +79,11 @@ BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
 // The browser carries the command out: the window is one per process and follows its browser.
 void CBrowserAddressBar::OnFavHis() {
   if (CWnd* pView = GetParent()) pView->SendMessage(WM_COMMAND, ID_BROWSER_FAV_HIS);
+}
+
+void CBrowserAddressBar::OnAddressEndEdit(NMHDR* pNotify, LRESULT* pResult) {
+  *pResult = 0;
+  if (reinterpret_cast<NMCBEENDEDIT*>(pNotify)->iWhy == CBENF_RETURN) Go();
 }
 
 void CBrowserAddressBar::OnSize(UINT nType, int cx, int cy) {
@@ -512,6 +529,10 @@ UINT CKPHtmlManView::ShowViewContextMenu(CPoint point) {
   if (!menu.CreatePopupMenu()) return 0;
   menu.AppendMenu(MF_STRING, kBackItem, "\xB7\xB5\xBB\xD8\tEsc");  // 返回\tEsc
   if (pFrame && !bSplitFrame && pFrame->GetTemplateId() != kSplitTemplate) {
+    if (TestStateFlags(TABVIEW_TAB_MENU)) {
+      OnTabBarMenu(-7, -7);
+      return 0;
+    }
     // A page of its own: only the way back.
     const UINT nChoice =
         UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));

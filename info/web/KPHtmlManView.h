@@ -8,10 +8,13 @@
 class CKPIEView;
 class CKPHtmlManView;
 
-// The address box of the browser's address bar (control 1001): an editable drop-down whose
-// Enter opens its text.
-class CAddressComboBox : public CComboBox {
+// The address box of the browser's address bar (control 1001): an extended combo box, drop-down
+// with an editable field that scrolls sideways. Enter in its field opens the text.
+class CAddressComboBox : public CWnd {
  public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  // The box's edit field (null before the box is made).
+  HWND GetEditHandle() const;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
@@ -31,6 +34,8 @@ class CBrowserAddressBar : public CWnd {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnGo() { Go(); }
   afx_msg void OnFavHis();
+  // An edit of the box that ends with Enter opens its text.
+  afx_msg void OnAddressEndEdit(NMHDR* pNotify, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 };
 

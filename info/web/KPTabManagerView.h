@@ -12,6 +12,8 @@ enum : DWORD {
   TABVIEW_TABS_AT_TOP = 8,
   TABVIEW_BAR_SHOWN = 16,
   TABVIEW_CODE_LINKAGE = 0x8000,
+  // A right click on a page shows the container's tab-bar menu instead of the page's own.
+  TABVIEW_TAB_MENU = 0x20000,
 };
 // Tab-bar styles: tabs along the bottom or the top.
 constexpr DWORD COOLTAB_STYLE_BOTTOM = 0x80000;

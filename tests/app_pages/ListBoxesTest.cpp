@@ -12,6 +12,7 @@
 #include "app/views/ListBoxes.h"
 #include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/PublicFonts.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -81,6 +82,27 @@ TEST_F(ListBoxes, AnEmptyIndexListPaintsOnlyItsBackground) {
   list.ClearRecords();
   EXPECT_EQ(0, list.GetCount());
   EXPECT_EQ(0, list.GetRecordCount());
+}
+
+// The index list's rows are as high as the public list font asks, whatever font the list has.
+TEST_F(ListBoxes, IndexRowsFollowThePublicListFont) {
+  CKPListBoxIndex list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 120, 90), m_pMain, 103));
+  CFont big;
+  ASSERT_TRUE(big.CreateFont(40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+  list.SetFont(&big, FALSE);
+  CPublicData* pData = GetPublicData();
+  ASSERT_NE(pData, nullptr);
+  if (pData->GetColorList()->GetSize() == 0) pData->LoadOptionCatalogue();
+  ASSERT_NE(GetPublicListFont(), nullptr);
+  CClientDC dc(&list);
+  CFont* pOld = dc.SelectObject(GetPublicListFont());
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(pOld);
+  MEASUREITEMSTRUCT row{};
+  list.MeasureItem(&row);
+  EXPECT_EQ(row.itemHeight, UINT(tm.tmHeight + 4 * tm.tmExternalLeading));
 }
 
 // A dialog-like window that holds drag lists and records their notices.

@@ -512,6 +512,14 @@ TEST_F(BrowserPages, AddressBarOpensItsTextAndFollowsThePages) {
   m_pBrowser->GetActivePage()->GetWindowRect(&rcPage);
   EXPECT_EQ(rcBar.Height(), kAddressBarHeight);
   EXPECT_GE(rcPage.top, rcBar.bottom);
+  // Enter in the box's field opens what was typed there.
+  const CString strNext = Page("next.htm", "<html><body>next</body></html>");
+  HWND hEdit = pBar->m_wndAddress.GetEditHandle();
+  ASSERT_NE(hEdit, nullptr);
+  ::SetFocus(hEdit);
+  ::SetWindowText(hEdit, "file:\\" + strNext);
+  InjectKeyPress(VK_RETURN);
+  EXPECT_TRUE(PumpFor([&] { return m_pBrowser->GetActivePage()->GetLocationURL().Find("next.htm") >= 0; }));
   m_pBrowser->SetEmbeddedMode(0);
   EXPECT_EQ(m_pBrowser->GetAddressBar(), nullptr);
 }
@@ -591,4 +599,23 @@ TEST_F(BrowserPages, ContextMenuEditsTheAssociation) {
   InjectKeyPress(VK_UP);
   InjectKeyPress(VK_ESCAPE);
   EXPECT_EQ(0u, m_pBrowser->ShowViewContextMenu(CPoint(100, 100)));
+}
+
+// A browser that asks for its container's tab-bar menu shows the browser menu on a page of
+// its own, in place of the menu that only goes back.
+TEST_F(BrowserPages, ATabMenuBrowserShowsTheBrowserMenuOnItsPage) {
+  ASSERT_NE(m_pWebFrame->GetTemplateId(), 26043);
+  m_pBrowser->SetStateFlags(TABVIEW_TAB_MENU, FALSE);
+  const int nActivate = m_pBrowser->m_nActivateNewTabs;
+  const int nTabs = m_pBrowser->GetTabCount();
+  // The last item: "close" with the tab bar shown, else "always activate the last window".
+  InjectKeyPress(VK_UP);
+  InjectKeyPress(VK_RETURN);
+  EXPECT_EQ(0u, m_pBrowser->ShowViewContextMenu(CPoint(100, 100)));
+  EXPECT_TRUE(m_pBrowser->m_nActivateNewTabs != nActivate || m_pBrowser->GetTabCount() < nTabs)
+      << "the browser menu's last item ran, not the way back";
+  // The choice is kept in the profile as well: later containers start from the old one.
+  m_pBrowser->m_nActivateNewTabs = nActivate;
+  AfxGetApp()->WriteProfileInt("QevViewTab", "ActiveNewWnd", nActivate);
+  m_pBrowser->ClearStateFlags(TABVIEW_TAB_MENU, FALSE);
 }

@@ -366,6 +366,33 @@ TEST_F(IndicatorPagesTest, CommonIndicatorsAreMarkedMovedAndStoredInTheirOrder) 
   EXPECT_TRUE(Formula("EMA")->TestStyle(1));
 }
 
+// The lists tell the page of a double click: one double click moves one row, either way.
+TEST_F(IndicatorPagesTest, ADoubleClickMovesOneRowEitherWay) {
+  CCommonTechSetDlg page;
+  RunPage(page, {[&](HWND) {
+    HWND h = page.GetSafeHwnd();
+    EXPECT_EQ(3, page.m_listAll.GetMode());
+    ASSERT_EQ(0, page.m_listSelected.GetCount());
+    auto doubleClick = [](CListBox& list, int row) {
+      CRect rc;
+      list.GetItemRect(row, &rc);
+      // The first click selects the row, the second is the double click.
+      for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONDBLCLK)}) {
+        list.SendMessage(message, MK_LBUTTON, MAKELPARAM(rc.left + 5, rc.top + 2));
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 5, rc.top + 2));
+      }
+    };
+    doubleClick(page.m_listAll, 0);
+    EXPECT_EQ(1, page.m_listSelected.GetCount());
+    EXPECT_EQ(Text(page.m_listAll, 0), CString("EMA*"));
+    EXPECT_EQ(Text(page.m_listAll, 1).Right(1), CString("F")) << "the next row stays where it was";
+    doubleClick(page.m_listSelected, 0);
+    EXPECT_EQ(0, page.m_listSelected.GetCount());
+    EXPECT_EQ(Text(page.m_listAll, 0), CString("EMA"));
+    ClickButton(::GetParent(h), IDCANCEL);
+  }});
+}
+
 TEST(IndicatorTextTest, TheMarkFitsALongText) {
   const CString s = MarkedIndicatorText(CString(std::string(70, 'x').c_str()), TRUE);
   EXPECT_EQ(63, s.GetLength());

@@ -80,6 +80,33 @@ TEST_F(DisplayFieldsTest, AddingMarksTheFieldAndRemovingUnmarksItNamesCompareWho
   open->name = openName;
 }
 
+// The field lists tell the dialog of a double click: an available field is added, a shown
+// one removed, one at a time.
+TEST_F(DisplayFieldsTest, ADoubleClickMovesTheFieldUnderIt) {
+  Run(IDD_DISPLAY_FIELDS, [&](CDlgDisplayFields& d, HWND dialog) {
+    auto doubleClick = [](CListBox& list, int row) {
+      list.SetTopIndex(row);
+      CRect rc;
+      list.GetItemRect(row, &rc);
+      // The first click selects the row, the second is the double click.
+      for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONDBLCLK)}) {
+        list.SendMessage(message, MK_LBUTTON, MAKELPARAM(rc.left + 5, rc.top + 2));
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.left + 5, rc.top + 2));
+      }
+    };
+    // The first field that is not shown yet (no mark).
+    int nRow = 0;
+    while (nRow < d.m_Available.GetCount() && Text(d.m_Available, nRow).Right(1) == "*") ++nRow;
+    ASSERT_LT(nRow, d.m_Available.GetCount());
+    const DWORD_PTR added = d.m_Available.GetItemData(nRow);
+    doubleClick(d.m_Available, nRow);
+    EXPECT_EQ((std::vector<DWORD_PTR>{10058, 10047, 10049, added}), Ids(d.m_Shown));
+    doubleClick(d.m_Shown, 1);
+    EXPECT_EQ((std::vector<DWORD_PTR>{10058, 10049, added}), Ids(d.m_Shown));
+    ClickButton(dialog, IDCANCEL);
+  });
+}
+
 TEST_F(DisplayFieldsTest, RemoveAllThenCancelKeepsTheGroupAndOkSavesTheOrder) {
   Run(IDD_DISPLAY_FIELDS, [&](CDlgDisplayFields& d, HWND dialog) {
     ClickButton(dialog, IDC_FIELDS_REMOVE_ALL);

@@ -1,12 +1,14 @@
 // The settings list: a click on a row's box edits the setting (the colour palette, the switch),
 // the plain entries answer Enter, the view lists paint their background while empty, and a
 // floating list goes away with its focus.
+#include <algorithm>
 #include <vector>
 
 #include "SettingsTestUtil.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/PublicFonts.h"
 #include "controls/buttons/DropColorPaletteControl.h"
 #include "controls/buttons/DropColorPaletteWnd.h"
 #include "tools/DisplayTemplates.h"
@@ -176,6 +178,30 @@ TEST_F(IconList, AnEmptyViewListPaintsTheDisplayBackground) {
   CClientDC dc(&viewList);
   EXPECT_EQ(data->GetColorOf(4, RGB(1, 2, 3)), dc.GetPixel(40, 30));
   viewList.DestroyWindow();
+}
+
+// The page's view list measures its rows with the public list font, any other list with its
+// own font.
+TEST_F(IconList, TheViewListMeasuresItsRowsWithThePublicListFont) {
+  CFont* pListFont = GetPublicListFont();
+  ASSERT_NE(pListFont, nullptr);
+  CFont big;
+  ASSERT_TRUE(big.CreateFont(40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+  CIconListBox viewList, other;
+  ASSERT_TRUE(viewList.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 80, 60), &host, 10136));
+  ASSERT_TRUE(other.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 80, 60), &host, 6));
+  viewList.SetFont(&big, FALSE);
+  other.SetFont(&big, FALSE);
+  MEASUREITEMSTRUCT viewRow{}, otherRow{};
+  viewList.MeasureItem(&viewRow);
+  other.MeasureItem(&otherRow);
+  CClientDC dc(&viewList);
+  CFont* pOld = dc.SelectObject(pListFont);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(pOld);
+  EXPECT_EQ(viewRow.itemHeight, UINT(std::max<int>(tm.tmHeight + tm.tmExternalLeading, 18)));
+  EXPECT_GE(otherRow.itemHeight, 40u);
 }
 
 TEST_F(IconList, AFloatingListClosesWithItsFocusAndClearsTheFlag) {

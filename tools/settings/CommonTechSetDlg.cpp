@@ -59,8 +59,6 @@ IMPLEMENT_DYNAMIC(CCommonTechSetDlg, CKPPropertyPageBase)
 BEGIN_MESSAGE_MAP(CCommonTechSetDlg, CKPPropertyPageBase)
   ON_LBN_SELCHANGE(IDC_TECH_ALL_LIST, OnSelchangeAll)
   ON_LBN_SELCHANGE(IDC_TECH_SELECTED_LIST, OnSelchangeSelected)
-  ON_LBN_DBLCLK(IDC_TECH_ALL_LIST, OnDblclkAll)
-  ON_LBN_DBLCLK(IDC_TECH_SELECTED_LIST, OnDblclkSelected)
   ON_BN_CLICKED(IDC_TECH_ADD, OnAdd)
   ON_BN_CLICKED(IDC_TECH_REMOVE, OnRemove)
   ON_BN_CLICKED(IDC_TECH_ADD_ALL, OnAddAll)
@@ -80,6 +78,8 @@ void CCommonTechSetDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCommonTechSetDlg::OnInitDialog() {
   CKPPropertyPageBase::OnInitDialog();
+  m_listSelected.SetMode(3);
+  m_listAll.SetMode(3);
   FillLists();
   UpdateOrderButtons();
   UpdateAddButton();
@@ -147,7 +147,7 @@ int CCommonTechSetDlg::FindAllListRow(const IndicatorListEntry* pRecord) const {
   CExpression* pFormula = pRecord ? pRecord->Formula() : nullptr;
   if (!pFormula) return -1;
   for (int i = 0; i < m_listAll.GetCount(); ++i) {
-    const IndicatorListEntry* p = EntryAt(const_cast<CDragListBox&>(m_listAll), i);
+    const IndicatorListEntry* p = EntryAt(const_cast<CItemDragListBox&>(m_listAll), i);
     if (p && p->Formula() == pFormula) return i;
   }
   return -1;
@@ -253,8 +253,15 @@ void CCommonTechSetDlg::UpdateAddButton() {
 
 void CCommonTechSetDlg::OnSelchangeAll() { UpdateAddButton(); }
 void CCommonTechSetDlg::OnSelchangeSelected() { UpdateOrderButtons(); }
-void CCommonTechSetDlg::OnDblclkAll() { MoveSelected(TRUE); }
-void CCommonTechSetDlg::OnDblclkSelected() { MoveSelected(FALSE); }
+void CCommonTechSetDlg::OnDragListChosen(CItemDragListBox* pList, LPCSTR lpszText) {
+  // Only the row the list has selected is moved; a named text is not a row of these lists.
+  if (lpszText && *lpszText) return;
+  if (pList == &m_listAll) {
+    MoveSelected(TRUE);
+  } else if (pList == &m_listSelected) {
+    MoveSelected(FALSE);
+  }
+}
 void CCommonTechSetDlg::OnAdd() { MoveSelected(TRUE); }
 void CCommonTechSetDlg::OnRemove() { MoveSelected(FALSE); }
 void CCommonTechSetDlg::OnAddAll() { AddAll(); }

@@ -5,15 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "app/views/ListBoxes.h"
 #include "controls/dialogs/KPPropertyPageBase.h"
 
 class CExpValue;
 class CExpression;
 
-// One list row: the formula holder of the catalogue and the row's text.
-struct IndicatorListEntry {
+// One list row: the row's text (which the drag lists draw) and the formula holder of the
+// catalogue.
+struct IndicatorListEntry : DragListItem {
   CExpValue* pEntry = nullptr;
-  CString text;
   CExpression* Formula() const;
 };
 
@@ -23,7 +24,7 @@ CString IndicatorDisplayText(const CExpression* pFormula);
 // mark '*' fit 63 bytes.
 CString MarkedIndicatorText(const CString& strText, BOOL bMarked);
 
-class CCommonTechSetDlg : public CKPPropertyPageBase {
+class CCommonTechSetDlg : public CKPPropertyPageBase, public CItemDragListOwner {
   DECLARE_DYNAMIC(CCommonTechSetDlg)
  public:
   explicit CCommonTechSetDlg(CWnd* pOwner = nullptr);
@@ -34,8 +35,9 @@ class CCommonTechSetDlg : public CKPPropertyPageBase {
   // each formula's common bit.
   void OnOK() override;
 
-  CDragListBox m_listSelected;
-  CDragListBox m_listAll;
+  // Both lists draw their rows with the indicator image, and a double click moves a row.
+  CItemDragListBox m_listSelected;
+  CItemDragListBox m_listAll;
   int m_nLastSelection = -1;
 
   void FillLists();
@@ -47,6 +49,10 @@ class CCommonTechSetDlg : public CKPPropertyPageBase {
   void UpdateOrderButtons();
   void UpdateAddButton();
 
+  // A double click on a row of the all list adds it; on the selected list, removes it.
+  void OnDragListChosen(CItemDragListBox* pList, LPCSTR lpszText) override;
+  void OnDragListLeaving(CItemDragListBox*, int) override {}
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   IndicatorListEntry* SetEntry(CExpValue* pEntry, const CString& strText);
@@ -57,8 +63,6 @@ class CCommonTechSetDlg : public CKPPropertyPageBase {
 
   afx_msg void OnSelchangeAll();
   afx_msg void OnSelchangeSelected();
-  afx_msg void OnDblclkAll();
-  afx_msg void OnDblclkSelected();
   afx_msg void OnAdd();
   afx_msg void OnRemove();
   afx_msg void OnAddAll();

@@ -5,6 +5,7 @@
 // second alignment word the field alignment and the DrawText word the text alignment.
 #pragma once
 
+#include "app/views/ListBoxes.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "grid/KPGridTable.h"
 #include "tools/settings/LineStyleCombo.h"
@@ -24,7 +25,7 @@ class CDlgColumnFormat : public CQevBaseDialog {
   CComboBox m_TypeCombo;          // 10031
   CLineStyleCombo m_ColourCombo;  // 10032
   CComboBox m_GroupCombo;         // 10007
-  CDragListBox m_FieldList;       // 10004
+  CItemDragListBox m_FieldList;   // 10004: rows move by drag; a double click chooses nothing here
   CString m_strTitle;
   CString m_strWidth;             // 10020
   int m_nBestFit = -1;

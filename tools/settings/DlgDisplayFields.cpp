@@ -130,9 +130,7 @@ BEGIN_MESSAGE_MAP(CDlgDisplayFields, CQevBaseDialog)
   ON_BN_CLICKED(IDC_FIELDS_UP, OnMoveUp)
   ON_BN_CLICKED(IDC_FIELDS_DOWN, OnMoveDown)
   ON_LBN_SELCHANGE(IDC_FIELDS_SHOWN, OnShownSelChange)
-  ON_LBN_DBLCLK(IDC_FIELDS_SHOWN, OnRemove)
   ON_LBN_SELCHANGE(IDC_FIELDS_AVAILABLE, OnAvailableSelChange)
-  ON_LBN_DBLCLK(IDC_FIELDS_AVAILABLE, OnAdd)
   ON_CBN_SELCHANGE(IDC_FIELDS_GROUP, OnGroupSelChange)
   ON_CBN_SELCHANGE(IDC_FIELDS_SOURCE_GROUP, OnSourceSelChange)
   ON_BN_CLICKED(IDC_FIELDS_GROUP_SAVE, OnSaveGroup)
@@ -306,6 +304,11 @@ BOOL CDlgDisplayFields::MoveField(CListBox* pSource) {
 }
 
 void CDlgDisplayFields::OnAdd() { MoveField(&m_Available); }
+
+void CDlgDisplayFields::OnDragListChosen(CItemDragListBox* pList, LPCSTR lpszText) {
+  if (lpszText && *lpszText) return;
+  if (pList == &m_Available || pList == &m_Shown) MoveField(pList);
+}
 void CDlgDisplayFields::OnRemove() { MoveField(&m_Shown); }
 
 void CDlgDisplayFields::OnAddAll() {

@@ -7,12 +7,13 @@
 #include <map>
 #include <vector>
 
+#include "app/views/ListBoxes.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "reports/GridTableReport.h"
 
 class CKPSplitViewBase;
 
-class CDlgDisplayFields : public CQevBaseDialog {
+class CDlgDisplayFields : public CQevBaseDialog, public CItemDragListOwner {
   DECLARE_DYNAMIC(CDlgDisplayFields)
  public:
   enum : int { kAxisSlots = 20, kMaxRankingItems = 59 };
@@ -54,6 +55,10 @@ class CDlgDisplayFields : public CQevBaseDialog {
 
   UINT GetTemplate() const { return m_nTemplate; }
 
+  // A double click on an available field adds it; on a displayed one, removes it.
+  void OnDragListChosen(CItemDragListBox* pList, LPCSTR lpszText) override;
+  void OnDragListLeaving(CItemDragListBox*, int) override {}
+
   // An analysis unit of the page that may be linked (30850): its id, its name and itself.
   struct LinkedUnit {
     int id = 0;
@@ -67,8 +72,8 @@ class CDlgDisplayFields : public CQevBaseDialog {
   CString m_strGroup;        // the saved group selected at start (10002), else the first
   CComboBox m_GroupCombo;    // 10013, the saved groups (10002)
   CComboBox m_SourceCombo;   // 10007, the catalogue group of the available list
-  CDragListBox m_Shown;      // 10008
-  CDragListBox m_Available;  // 10004
+  CItemDragListBox m_Shown;      // 10008
+  CItemDragListBox m_Available;  // 10004
   int m_nLastShown = -1;
   int m_nAxis = -1;  // -1 not loaded, 0 X, 1 Y, -2 while saving
   int m_XAxis[kAxisSlots] = {};

@@ -4,6 +4,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "chartlib/display/PublicFonts.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "controls/buttons/DropColorPaletteControl.h"
@@ -481,7 +482,9 @@ void CIconListBox::OnContextMenu(CWnd*, CPoint point) {
 void CIconListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) {
   if (!lpMIS) return;
   CClientDC dc(this);
-  CFont* pOld = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
+  // The page's view list is measured with the public list font, whatever font it was given.
+  CFont* pFont = UINT(GetDlgCtrlID()) == kViewListIds[0] && GetPublicListFont() ? GetPublicListFont() : GetFont();
+  CFont* pOld = pFont ? dc.SelectObject(pFont) : nullptr;
   TEXTMETRIC tm{};
   dc.GetTextMetrics(&tm);
   if (pOld) dc.SelectObject(pOld);

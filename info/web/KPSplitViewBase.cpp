@@ -298,8 +298,15 @@ CViewCutPage* CKPSplitViewBase::GetParamSourceView() {
   return IsLiveWnd(pShown) ? pShown : nullptr;
 }
 
+// Whether a unit may show pages of a class: page views, but no tabbed containers, which no unit
+// kind makes and which would nest units inside units without end in a damaged file.
+static BOOL IsUnitPageClass(const CRuntimeClass* pClass) {
+  return pClass && pClass->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage)) &&
+         !pClass->IsDerivedFrom(RUNTIME_CLASS(CKPTabManagerView));
+}
+
 CViewCutPage* CKPSplitViewBase::CreateChildViewByClass(CRuntimeClass* pClass, LPCSTR pszTitle) {
-  if (HasSplitter() || !pClass || !pClass->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage))) return nullptr;
+  if (HasSplitter() || !IsUnitPageClass(pClass)) return nullptr;
   auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabView(pClass));
   if (!pView) return nullptr;
   AddTab(pszTitle, pView, -1, TRUE, 11);
@@ -358,7 +365,7 @@ BOOL CKPSplitViewBase::SerializeTabPage(CArchive& ar, CWnd* pTab, LPCSTR pszCapt
   // A page of a class this program does not know is read by a plain page view, so that the
   // rest of the page stays in step; it stays as a tab that shows nothing of its own.
   CRuntimeClass* pClass = GetViewClassByName(strClass);
-  if (!pClass || !pClass->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage))) pClass = RUNTIME_CLASS(CViewCutPage);
+  if (!IsUnitPageClass(pClass)) pClass = RUNTIME_CLASS(CViewCutPage);
   auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabView(pClass));
   if (!pPage) AfxThrowArchiveException(CArchiveException::genericException);
   AddTab(pszCaption, pPage, -1, FALSE, 11);

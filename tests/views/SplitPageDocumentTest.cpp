@@ -218,6 +218,36 @@ TEST_F(SplitPageDocuments, AnEarlierFileThatCountedItsUnitsStillOpens) {
   EXPECT_EQ(nullptr, Restart());
 }
 
+// A page file naming a page class this program does not know: the unit reads the page's
+// record itself, a further tab becomes a plain page view, and the page still opens.
+TEST_F(SplitPageDocuments, AnUnknownPageClassInAUnitIsReadThrough) {
+  CKPSplitViewBase* pMain = OpenNew();
+  ASSERT_TRUE(pMain);
+  pMain->OnUnitCommand(40533);  // 走势图
+  PressCtrl(true);
+  pMain->OnUnitCommand(40536);  // 日线图
+  PressCtrl(false);
+  ASSERT_EQ(2, pMain->GetTabCount());
+  ASSERT_TRUE(static_cast<CKPDoc*>(m_pDoc)->SavePageFile(&m_record, PAGE_SAVE_ALWAYS));
+  std::string bytes = FileBytes(m_strPath);
+  int nRenamed = 0;
+  for (size_t at = bytes.find("CViewQuote"); at != std::string::npos; at = bytes.find("CViewQuote", at)) {
+    bytes.replace(at, 10, "CViewQuotX");
+    ++nRenamed;
+  }
+  ASSERT_EQ(2, nRenamed) << "the shown page and the further tab";
+  {
+    CFile file(m_strPath, CFile::modeCreate | CFile::modeWrite);
+    file.Write(bytes.data(), UINT(bytes.size()));
+  }
+
+  CKPSplitViewBase* pMain2 = Restart();
+  ASSERT_TRUE(pMain2);
+  ASSERT_EQ(1, pMain2->GetTabCount());
+  EXPECT_FALSE(pMain2->GetTabView(0)->IsKindOf(RUNTIME_CLASS(CViewQuote)));
+  EXPECT_EQ(CString(kIntradayCaption), Caption(pMain2, pMain2->GetTabView(0)));
+}
+
 // ---- Multi-chart pages ----
 
 class MultiChartDocuments : public SplitPageDocuments {

@@ -56,8 +56,8 @@ enum : int {
   TEMPLATE_INFO = 28491,
 };
 
-// The page-document format from which an analysis unit's record also keeps what the unit
-// shows: its flags and its further tabs.
+// The page-document format from which a page's units are kept with what they show: an
+// analysis unit's flags and further tabs, a multi-chart page's grid.
 constexpr short PAGE_FORMAT_UNIT_CONTENT = 5;
 
 // The block that goes with a "Compile Drag Data" code other than 4103 to the page object.

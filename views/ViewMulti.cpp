@@ -5,6 +5,7 @@
 #include "core/securities/StockManager.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/StockRecord.h"
+#include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "views/STSplitterWnd.h"
 
@@ -282,6 +283,11 @@ int CViewMulti::OnPaneKey(UINT nChar) {
 }
 
 void CViewMulti::Serialize(CArchive& ar) {
+  // Earlier files hold the page view's part only.
+  if (PageFormatVersion < PAGE_FORMAT_UNIT_CONTENT) {
+    CViewCutPage::Serialize(ar);
+    return;
+  }
   const BOOL bCharts = m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS;
   if (ar.IsStoring()) {
     // A chart grid is rebuilt from the page it was opened from.

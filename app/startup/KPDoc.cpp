@@ -5,6 +5,7 @@
 #include "app/views/KPSplitViewBase.h"
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
+#include "views/ViewMulti.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
@@ -46,11 +47,13 @@ void CKPDoc::GetRecordedViews(CPtrArray& views) {
   }
 }
 
-// Whether any view of the document is an analysis unit: its record carries what the unit
-// shows, which only the later format holds.
-static BOOL HoldsAnalysisUnits(CDocument* pDoc) {
-  for (POSITION pos = pDoc->GetFirstViewPosition(); pos;)
-    if (pDoc->GetNextView(pos)->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase))) return TRUE;
+// Whether any view of the document keeps units with what they show (an analysis unit, a
+// multi-chart page), which only the later format holds.
+static BOOL HoldsUnitContent(CDocument* pDoc) {
+  for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) {
+    CView* pView = pDoc->GetNextView(pos);
+    if (pView->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)) || pView->IsKindOf(RUNTIME_CLASS(CViewMulti))) return TRUE;
+  }
   return FALSE;
 }
 
@@ -63,7 +66,7 @@ void CKPDoc::Serialize(CArchive& ar) {
   CKPChildFrame* pFrame = nullptr;
   if (ar.IsStoring()) {
     ar << short(nViews);
-    const WORD wFormat = HoldsAnalysisUnits(this) ? WORD(PAGE_FORMAT_UNIT_CONTENT) : WORD(PAGE_FILE_FORMAT);
+    const WORD wFormat = HoldsUnitContent(this) ? WORD(PAGE_FORMAT_UNIT_CONTENT) : WORD(PAGE_FILE_FORMAT);
     PageFormatVersion = short(wFormat);
     ar << wFormat;
     for (INT_PTR i = 0; i < views.GetSize(); ++i) {

@@ -15,9 +15,9 @@ enum PageSaveMode {
   PAGE_SAVE_AND_CLOSE = 4,         // as 1, then the document closes when SaveModified agrees
 };
 
-// The format word written into page files. A page with analysis units writes the later
-// format of the page views (PAGE_FORMAT_UNIT_CONTENT), whose unit records also keep what
-// each unit shows; earlier files stay readable.
+// The format word written into page files. A page with analysis units or a multi-chart grid
+// writes the later format of the page views (PAGE_FORMAT_UNIT_CONTENT), which also keeps
+// what the units show; earlier files stay readable.
 #define PAGE_FILE_FORMAT 4
 
 class CKPDoc : public CDocument {

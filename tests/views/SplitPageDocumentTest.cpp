@@ -304,6 +304,22 @@ TEST_F(MultiChartDocuments, TheGridIsBuiltAgainFromThePageItWasOpenedOn) {
     }
     CloseAllPages();
   }
+
+  // A page file of the earlier format holds no grid: the page opens as it was written.
+  CViewMulti* pView = Open(nullptr);
+  ASSERT_TRUE(pView);
+  {
+    CFile file(m_strPath, CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    ar << short(1) << WORD(4);
+    PageFormatVersion = 4;
+    pView->Serialize(ar);
+    for (int i = 0; i < 11; ++i) ar << INT32(0);
+  }
+  CloseAllPages();
+  CViewMulti* pEarlier = Open(m_strPath);
+  ASSERT_TRUE(pEarlier);
+  EXPECT_EQ(0, pEarlier->GetPaneCount());
 }
 
 // ---- The linked view ----

@@ -984,6 +984,8 @@ void CQevCoolTab::RunConfiguredAction(CCoolTabButton* pButton) {
 // ---- Saving ----
 
 void CQevCoolTab::Serialize(CArchive& ar) {
+  // A tabbed page view keeps each tab's page; other owners' tabs are only named.
+  auto* pOwner = DYNAMIC_DOWNCAST(CViewCutPage, CWnd::FromHandlePermanent(::GetParent(GetSafeHwnd())));
   if (ar.IsStoring()) {
     const int nCount = int(m_Tabs.size());
     if (nCount <= 1) {
@@ -995,8 +997,12 @@ void CQevCoolTab::Serialize(CArchive& ar) {
     ar << INT32(bCurValid ? nCount - 1 : nCount);
     for (int i = 0; i < nCount; ++i) {
       if (i == m_nCurSel) continue;
-      ar << m_Tabs[size_t(i)].text;
-      ar << BYTE(0);  // no view state: this bar's tabs are no container's views
+      const CoolTabRecord& tab = m_Tabs[size_t(i)];
+      ar << tab.text;
+      // The item's data is only taken for a page when the owner knows it as one of its tabs.
+      CViewCutPage* pPage = pOwner ? pOwner->GetTabPage(tab.data) : nullptr;
+      ar << BYTE(pPage ? 1 : 0);
+      if (pPage) pOwner->SerializeTabPage(ar, pPage, tab.text);
     }
     return;
   }
@@ -1010,7 +1016,10 @@ void CQevCoolTab::Serialize(CArchive& ar) {
     CString text;
     BYTE bState = 0;
     ar >> text >> bState;
-    // A view state belongs to the tabbed container, which reads its own: none is written here.
-    if (bState) AfxThrowArchiveException(CArchiveException::badSchema);
+    if (!bState) continue;
+    // A tab's page can only be read by the page view that keeps tab pages; anything else
+    // cannot find where the record ends.
+    if (!pOwner || !pOwner->SerializeTabPage(ar, nullptr, text))
+      AfxThrowArchiveException(CArchiveException::badSchema);
   }
 }

@@ -56,6 +56,10 @@ enum : int {
   TEMPLATE_INFO = 28491,
 };
 
+// The page-document format from which a page's units are kept with what they show: an
+// analysis unit's flags and further tabs, a multi-chart page's grid.
+constexpr short PAGE_FORMAT_UNIT_CONTENT = 5;
+
 // The block that goes with a "Compile Drag Data" code other than 4103 to the page object.
 #pragma pack(push, 1)
 struct PageDragBlock {
@@ -496,6 +500,13 @@ class CViewCutPage : public CKPBaseView {
   virtual CViewCutPage* GetParamSourceView() { return nullptr; }
   // A child view of a named class; none here (the tabbed views make one).
   virtual CViewCutPage* CreateChildViewByClass(CRuntimeClass*, LPCSTR) { return nullptr; }
+  // The page view of a tab-bar item's data when the view keeps tab pages in page documents
+  // and the data is one of its tabs; null otherwise.
+  virtual CViewCutPage* GetTabPage(DWORD_PTR) { return nullptr; }
+  // A tab of the view's tab bar in a page document: storing writes the tab's page (pTab),
+  // loading makes the tab again with its caption and reads its page. FALSE when the view
+  // keeps no pages in tabs (nothing is written or read then).
+  virtual BOOL SerializeTabPage(CArchive&, CWnd*, LPCSTR) { return FALSE; }
   // The enclosing split view's link group, 0xFFFF without one.
   virtual WORD GetLinkGroup();
   virtual void SetLinkGroup(WORD wGroup);
@@ -519,6 +530,21 @@ class CViewCutPage : public CKPBaseView {
   // requests go out together, with nSend as one batch sent at once; the member count, 0
   // without a page frame.
   virtual int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nSend);
+  // A view linked to this one follows a security chosen here, with its right-hand panel in
+  // a panel mode. The page frame's focus view becomes pWindow first. With a panel on the
+  // target view: a new market group or another mode switches the panel (on a chart page),
+  // the page asks for its data again, and without nFlag a security the panel does not show
+  // yet is shown there (1); with nFlag the answer is 1 when a chart page's panel changed.
+  // Without a panel the target view installs the security and is laid out (0). The frame's
+  // data window (4096) takes the security too. 0 without a linked view.
+  virtual int SyncLinkedView(int nPanelMode, StockRecord* pRecord, int nFlag, CWnd* pWindow);
+  // The right-hand panel's part in linking (the view object's panel manager): whether there
+  // is one, its mode, its security, showing a security and switching its mode.
+  virtual BOOL HasLinkPanel();
+  virtual int GetLinkPanelMode();
+  virtual StockRecord* GetLinkPanelStock();
+  virtual void ShowInLinkPanel(StockRecord* pRecord);
+  virtual void SetLinkPanelMode(int nMode);
   // Commands 29988-29990 of an auxiliary view go to its right-hand column; 1.
   virtual int OnBrokerDisplayCommand(int nCommand, int b, int c);
   // Whether the view broadcasts its security to its link group: its view object keeps its

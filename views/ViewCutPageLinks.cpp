@@ -3,6 +3,7 @@
 // under a unit's number, the units that follow it, else every unit of the page does.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/views/KPSplitViewBase.h"
@@ -12,6 +13,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "views/PageConfig.h"
 #include "views/ViewCutPage.h"
@@ -170,6 +172,84 @@ int CViewCutPage::BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nSe
   }
   UpdatePageTitle(0);
   return nCount;
+}
+
+// ---- The linked view ----
+
+BOOL CViewCutPage::HasLinkPanel() { return dynamic_cast<CCutRMainManager*>(GetIntradayManager()) != nullptr; }
+
+int CViewCutPage::GetLinkPanelMode() {
+  auto* pPanel = dynamic_cast<CCutRMainManager*>(GetIntradayManager());
+  return pPanel ? pPanel->GetMode() : -1;
+}
+
+StockRecord* CViewCutPage::GetLinkPanelStock() {
+  auto* pPanel = dynamic_cast<CCutRMainManager*>(GetIntradayManager());
+  return pPanel ? pPanel->GetStockRecord() : nullptr;
+}
+
+void CViewCutPage::ShowInLinkPanel(StockRecord* pRecord) {
+  if (auto* pPanel = dynamic_cast<CCutRMainManager*>(GetIntradayManager()); pPanel && pRecord) pPanel->ChangeStock(pRecord);
+}
+
+void CViewCutPage::SetLinkPanelMode(int nMode) {
+  if (auto* pPanel = dynamic_cast<CCutRMainManager*>(GetIntradayManager())) pPanel->SetMode(nMode);
+}
+
+int CViewCutPage::SyncLinkedView(int nPanelMode, StockRecord* pRecord, int nFlag, CWnd* pWindow) {
+  CKPChildFrame* pFrame = GetPageFrame();
+  if (pFrame && pWindow && pFrame->GetFocusView() != pWindow) {
+    CWnd* pOld = pFrame->GetFocusView();
+    pFrame->SetFocusView(pWindow);
+    // Both views redraw their focus marks.
+    if (auto* pOldView = dynamic_cast<CKPBaseView*>(pOld); pOldView && IsLiveWnd(pOld)) pOldView->RedrawObject(nullptr);
+    if (auto* pNewView = dynamic_cast<CKPBaseView*>(pWindow); pNewView && IsLiveWnd(pWindow)) pNewView->RedrawObject(nullptr);
+  }
+  if (!m_pLinkedView) return 0;
+  CViewCutPage* pTarget = GetTargetView();
+  if (!IsLiveWnd(pTarget)) return 0;
+  StockRecord* pStock = pRecord ? pRecord : GetCurrentStock();
+  // The frame's data window follows the same security, unless it is one of the two views.
+  CViewCutPage* pDataWindow = nullptr;
+  void* pRegistered = nullptr;
+  if (pFrame && pFrame->m_ChildWindows.Lookup(4096, pRegistered)) {
+    auto* pWnd = static_cast<CWnd*>(pRegistered);
+    auto* pView = IsLiveWnd(pWnd) ? DYNAMIC_DOWNCAST(CViewCutPage, pWnd) : nullptr;
+    if (pView && pView != pTarget && pView != this) pDataWindow = pView;
+  }
+  auto differs = [](const StockRecord* a, const StockRecord* b) {
+    return a && (!b || memcmp(&a->m_Key, &b->m_Key, sizeof(StockKey)) != 0);
+  };
+  if (pTarget->HasLinkPanel()) {
+    StockRecord* pPanelStock = pTarget->GetLinkPanelStock();
+    const WORD wGroup = pStock ? WORD(pStock->m_Key.m_wMarketType & 0xF000) : 0;
+    const WORD wPanelGroup = pPanelStock ? WORD(pPanelStock->m_Key.m_wMarketType & 0xF000) : 0;
+    const BOOL bChanged = wGroup != wPanelGroup || pTarget->GetLinkPanelMode() != nPanelMode;
+    if (pDataWindow && pStock) pDataWindow->ChangeStock(pStock, 0, 0, nullptr);
+    const BOOL bChartChanged = bChanged && pTarget->IsChartPage();
+    if (bChartChanged) pTarget->SetLinkPanelMode(nPanelMode);
+    pTarget->RequestPageData(0, 0, 0);
+    if (!nFlag) {
+      if (differs(pStock, pTarget->GetLinkPanelStock())) pTarget->ShowInLinkPanel(pStock);
+      return 1;
+    }
+    return bChartChanged ? 1 : 0;
+  }
+  pTarget->OnInitialUpdate();
+  if (pStock && pTarget->GetPageParams()) {
+    PageParams params = *pTarget->GetPageParams();
+    params.stock = pStock->m_Key;
+    pTarget->SetPageParams(&params);
+    pTarget->ApplyPageParams();
+  }
+  if (pDataWindow && pStock) pDataWindow->ChangeStock(pStock, 0, 0, nullptr);
+  pTarget->RequestPageData(0, 0, 0);
+  if (pTarget->HasLinkPanel()) {
+    if (differs(pStock, pTarget->GetLinkPanelStock())) pTarget->ShowInLinkPanel(pStock);
+    // The modes of the panel's own pages are not switched to from outside.
+    pTarget->SetLinkPanelMode(nPanelMode == 4 || nPanelMode == 5 ? -1 : nPanelMode);
+  }
+  return 0;
 }
 
 CKPBase* CViewCutPage::FindFigure(int nId) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/startup/KPDoc.h"
+#include "app/views/KPSplitViewBase.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
@@ -150,6 +151,8 @@ void CViewCutPage::SerializeViewState(CArchive& ar) {
   INT32 nPageId = -1;
   ar >> nPageId;
   m_nPageId = nPageId;
+  // A page that an analysis unit shows is captioned by its unit kind.
+  if (CKPSplitViewBase* pUnit = GetEnclosingSplitView(); pUnit && pUnit != this) pUnit->SetUnitName(this, nPageId);
   if (PageFormatVersion < 4) return;
   BYTE cTable = 0;
   ar >> cTable;

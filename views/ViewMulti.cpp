@@ -5,6 +5,7 @@
 #include "core/securities/StockManager.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/StockRecord.h"
+#include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "views/STSplitterWnd.h"
 
@@ -279,6 +280,53 @@ int CViewMulti::OnPaneKey(UINT nChar) {
   }
   ShowPanePages();
   return 1;
+}
+
+void CViewMulti::Serialize(CArchive& ar) {
+  // Earlier files hold the page view's part only.
+  if (PageFormatVersion < PAGE_FORMAT_UNIT_CONTENT) {
+    CViewCutPage::Serialize(ar);
+    return;
+  }
+  const BOOL bCharts = m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS;
+  if (ar.IsStoring()) {
+    // A chart grid is rebuilt from the page it was opened from.
+    const PageParams own = m_PageParams;
+    if (bCharts) m_PageParams = m_SourceParams;
+    CViewCutPage::Serialize(ar);
+    m_PageParams = own;
+    ar << DWORD(m_wMultiStyle);
+    if (m_wMultiStyle == MULTI_STYLE_STOCKS) {
+      StockRecord saved;
+      if (StockRecord* pStock = FindStockByCode(&m_SourceParams.stock, FALSE)) saved = *pStock;
+      else saved.m_Key = m_SourceParams.stock;
+      saved.Serialize(ar);
+    }
+    return;
+  }
+  CViewCutPage::Serialize(ar);
+  DWORD dwStyle = 0;
+  ar >> dwStyle;
+  StockRecord saved;
+  if (dwStyle == MULTI_STYLE_STOCKS) saved.Serialize(ar);
+  switch (dwStyle) {
+    case MULTI_STYLE_RANKING:
+      CreateUnitGrid(27331, &m_PageParams);
+      break;
+    case MULTI_STYLE_STOCKS:
+      if (saved.GetCode() != "000000") {
+        PageParams params = m_PageParams;
+        params.stock = saved.m_Key;
+        CreateUnitGrid(29856, &params);
+      }
+      break;
+    case MULTI_STYLE_PERIODS:
+      CreateUnitGrid(29857, &m_PageParams);
+      break;
+    default:
+      m_wMultiStyle = WORD(dwStyle);
+      break;
+  }
 }
 
 CViewMulti* CViewMulti::GetOwnerMulti() {

@@ -48,6 +48,11 @@ class CViewMulti : public CViewCutPage {
   int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
                    int nFlags, LPARAM lArg) override;
+  // After the page view's part: the style, and for several securities the security the
+  // page was opened on. Reading builds the grid again (the ranking lists, the securities
+  // from the saved one unless it is the placeholder "000000", the periods); any other style
+  // is only kept.
+  void Serialize(CArchive& ar) override;
 
  protected:
   afx_msg LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam);

@@ -2,8 +2,10 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
+#include "app/views/KPSplitViewBase.h"
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
+#include "views/ViewMulti.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
@@ -28,19 +30,48 @@ static CKPChildFrame* PageFrameOf(CView* pView) {
   return pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) ? static_cast<CKPChildFrame*>(pFrame) : nullptr;
 }
 
+// A view inside another view of the same document (a unit of a split page) is kept in its
+// container's record, not in a record of its own.
+static BOOL IsNestedView(CView* pView) {
+  CDocument* pDoc = pView->GetDocument();
+  for (CWnd* p = pView->GetParent(); p && !p->IsFrameWnd(); p = p->GetParent())
+    if (auto* pOuter = DYNAMIC_DOWNCAST(CView, p); pOuter && pOuter->GetDocument() == pDoc) return TRUE;
+  return FALSE;
+}
+
+void CKPDoc::GetRecordedViews(CPtrArray& views) {
+  views.RemoveAll();
+  for (POSITION pos = GetFirstViewPosition(); pos;) {
+    CView* pView = GetNextView(pos);
+    if (!IsNestedView(pView)) views.Add(pView);
+  }
+}
+
+// Whether any view of the document keeps units with what they show (an analysis unit, a
+// multi-chart page), which only the later format holds.
+static BOOL HoldsUnitContent(CDocument* pDoc) {
+  for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) {
+    CView* pView = pDoc->GetNextView(pos);
+    if (pView->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)) || pView->IsKindOf(RUNTIME_CLASS(CViewMulti))) return TRUE;
+  }
+  return FALSE;
+}
+
 void CKPDoc::Serialize(CArchive& ar) {
-  int nViews = 0;
-  for (POSITION pos = GetFirstViewPosition(); pos; GetNextView(pos)) ++nViews;
+  // The views are taken before any is read: reading a split view creates its units, which
+  // join the document as they are made.
+  CPtrArray views;
+  GetRecordedViews(views);
+  const int nViews = int(views.GetSize());
   CKPChildFrame* pFrame = nullptr;
   if (ar.IsStoring()) {
     ar << short(nViews);
-    PageFormatVersion = PAGE_FILE_FORMAT;
-    ar << WORD(PAGE_FILE_FORMAT);
-    bool bFirst = true;
-    for (POSITION pos = GetFirstViewPosition(); pos;) {
-      CView* pView = GetNextView(pos);
-      if (bFirst) pFrame = PageFrameOf(pView);
-      bFirst = false;
+    const WORD wFormat = HoldsUnitContent(this) ? WORD(PAGE_FORMAT_UNIT_CONTENT) : WORD(PAGE_FILE_FORMAT);
+    PageFormatVersion = short(wFormat);
+    ar << wFormat;
+    for (INT_PTR i = 0; i < views.GetSize(); ++i) {
+      auto* pView = static_cast<CView*>(views[i]);
+      if (i == 0) pFrame = PageFrameOf(pView);
       pView->Serialize(ar);
     }
     if (pFrame) static_cast<CObject*>(pFrame)->Serialize(ar);
@@ -50,21 +81,23 @@ void CKPDoc::Serialize(CArchive& ar) {
   WORD wFormat = 0;
   ar >> nCount >> wFormat;
   PageFormatVersion = short(wFormat);
-  if (nCount != nViews) {
+  // Earlier files of split pages also counted the units, each written again after its
+  // container: the page's one view reads the whole tree, the repeated records are left
+  // unread, and with them the frame's placement, which a maximised page does not need.
+  const BOOL bUnitsCounted = nCount > nViews && nViews == 1 && static_cast<CView*>(views[0])->IsKindOf(RUNTIME_CLASS(CViewCutPage));
+  if (nCount != nViews && !bUnitsCounted) {
     m_bLoaded = FALSE;
     return;
   }
-  bool bFirst = true;
-  for (POSITION pos = GetFirstViewPosition(); pos;) {
-    CView* pView = GetNextView(pos);
+  for (INT_PTR i = 0; i < views.GetSize(); ++i) {
+    auto* pView = static_cast<CView*>(views[i]);
     CKPChildFrame* pViewFrame = PageFrameOf(pView);
-    if (bFirst) {
+    if (i == 0) {
       pFrame = pViewFrame;
       if (pFrame) {
         pFrame->SetActiveViewQuiet(nullptr);
         pFrame->SetActiveView(pView, TRUE);
       }
-      bFirst = false;
     }
     if (pView->IsKindOf(RUNTIME_CLASS(CKPBaseView))) static_cast<CKPBaseView*>(pView)->CKPBaseView::OnInitialUpdate();
     pView->Serialize(ar);
@@ -73,6 +106,13 @@ void CKPDoc::Serialize(CArchive& ar) {
       if (pPage->GetFrameViewList()) pPage->ReattachFrameViews();
     }
     if (pViewFrame) pViewFrame->RefreshPageData();
+  }
+  if (bUnitsCounted) {
+    // The tree read must be the one the file counted, else the file is another page's.
+    int nNow = 0;
+    for (POSITION pos = GetFirstViewPosition(); pos; GetNextView(pos)) ++nNow;
+    if (nNow != nCount) m_bLoaded = FALSE;
+    return;
   }
   if (pFrame) static_cast<CObject*>(pFrame)->Serialize(ar);
 }

@@ -9,6 +9,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
 #include "reports/TableBaseWndDetail.h"
+#include "views/PageConfig.h"
 #include "views/STSplitterWnd.h"
 #include "views/ViewInfoIndex.h"
 #include "tools/settings/LinkedUnitsDialog.h"
@@ -263,11 +264,11 @@ void CKPSplitViewBase::InsertUnitKind(UINT nCommand) {
   if (!pKind || !pKind->pClass) return;
   // Ctrl adds the unit as a further tab; else it replaces the shown one.
   if (m_pActiveView && ::GetKeyState(VK_CONTROL) >= 0) CloseCurrentTab();
-  CString strCaption = PaneName(UINT(pKind->params.selector));
-  if (strCaption.IsEmpty()) strCaption = pKind->strName;
-  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabWithCaption(pKind->pClass, strCaption));
+  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabWithCaption(pKind->pClass, UnitKindCaption(int(nCommand))));
   if (!pView) return;
   pView->SetDlgCtrlID(int(nCommand));
+  // The kind goes into the page document, so that the page read back gets its caption.
+  pView->SetPageId(int(nCommand));
   PageParams params = pKind->params;
   pView->SetStateFlags(2, TRUE);
   if (params.type != 130 && params.type != 17)
@@ -275,6 +276,106 @@ void CKPSplitViewBase::InsertUnitKind(UINT nCommand) {
   pView->CreateCutPage(&params, 1, 1, 0, 0);
   UpdateTabBar(TABVIEW_BAR_SHOWN);
   if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->RefreshPageData();
+}
+
+CString CKPSplitViewBase::UnitKindCaption(int nCommand) {
+  const UnitKind* pKind = nCommand > 0 ? FindUnitKind(UINT(nCommand)) : nullptr;
+  if (!pKind) return CString();
+  CString strCaption = PaneName(UINT(pKind->params.selector));
+  return strCaption.IsEmpty() ? pKind->strName : strCaption;
+}
+
+void CKPSplitViewBase::SetUnitName(CWnd* pView, int nKind) {
+  const CString strCaption = UnitKindCaption(nKind);
+  if (!strCaption.IsEmpty()) SetTabText(pView, strCaption);
+}
+
+// ---- Page documents ----
+
+CViewCutPage* CKPSplitViewBase::GetParamSourceView() {
+  if (HasSplitter()) return nullptr;
+  auto* pShown = DYNAMIC_DOWNCAST(CViewCutPage, m_pActiveView);
+  return IsLiveWnd(pShown) ? pShown : nullptr;
+}
+
+// Whether a unit may show pages of a class: page views, but no tabbed containers, which no unit
+// kind makes and which would nest units inside units without end in a damaged file.
+static BOOL IsUnitPageClass(const CRuntimeClass* pClass) {
+  return pClass && pClass->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage)) &&
+         !pClass->IsDerivedFrom(RUNTIME_CLASS(CKPTabManagerView));
+}
+
+CViewCutPage* CKPSplitViewBase::CreateChildViewByClass(CRuntimeClass* pClass, LPCSTR pszTitle) {
+  if (HasSplitter() || !IsUnitPageClass(pClass)) return nullptr;
+  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabView(pClass));
+  if (!pView) return nullptr;
+  AddTab(pszTitle, pView, -1, TRUE, 11);
+  pView->SetStateFlags(2, FALSE);
+  UpdateTabBar(TABVIEW_BAR_SHOWN);
+  return pView;
+}
+
+void CKPSplitViewBase::SerializeViewState(CArchive& ar) {
+  if (CViewCutPage* pShown = GetParamSourceView())
+    pShown->SerializeViewState(ar);
+  else
+    CViewCutPage::SerializeViewState(ar);
+  if (PageFormatVersion < PAGE_FORMAT_UNIT_CONTENT) return;  // earlier files end the unit here
+  // Only what the user set stays with the page; the linking dialog's marks are its own.
+  constexpr DWORD kTransient = UNIT_TITLE_BAND | UNIT_BAND_HIGHLIGHT | UNIT_LINKING;
+  if (ar.IsStoring()) {
+    ar << DWORD(m_dwStateFlags & ~kTransient);
+    ar << BYTE(m_pTabBar ? 1 : 0);
+    if (m_pTabBar) m_pTabBar->Serialize(ar);
+    return;
+  }
+  DWORD dwFlags = 0;
+  BYTE byBar = 0;
+  ar >> dwFlags >> byBar;
+  m_dwStateFlags = (m_dwStateFlags & kTransient) | (dwFlags & ~kTransient);
+  if (!byBar) return;
+  if (m_pTabBar) {
+    m_pTabBar->Serialize(ar);
+  } else {
+    // Without a bar the tabs cannot be made again; the record is still read through.
+    CQevCoolTab dropped;
+    dropped.Serialize(ar);
+  }
+  // The page shown when the unit was saved is shown again, in front of the tabs read after it.
+  if (m_TabViews.GetSize() > 0 && m_TabViews[0] != m_pActiveView) ActivateTab(0);
+}
+
+CViewCutPage* CKPSplitViewBase::GetTabPage(DWORD_PTR dwData) {
+  for (int i = 0; i < GetTabCount(); ++i)
+    if (DWORD_PTR(GetTabView(i)) == dwData && IsLiveWnd(GetTabView(i))) return DYNAMIC_DOWNCAST(CViewCutPage, GetTabView(i));
+  return nullptr;
+}
+
+BOOL CKPSplitViewBase::SerializeTabPage(CArchive& ar, CWnd* pTab, LPCSTR pszCaption) {
+  if (ar.IsStoring()) {
+    auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pTab);
+    if (!pPage) return FALSE;
+    pPage->SerializeUnit(ar);
+    return TRUE;
+  }
+  PageParams params{};
+  params.Serialize(ar);
+  CString strClass;
+  ar >> strClass;
+  // A page of a class this program does not know is read by a plain page view, so that the
+  // rest of the page stays in step; it stays as a tab that shows nothing of its own.
+  CRuntimeClass* pClass = GetViewClassByName(strClass);
+  if (!IsUnitPageClass(pClass)) pClass = RUNTIME_CLASS(CViewCutPage);
+  auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, CreateTabView(pClass));
+  if (!pPage) AfxThrowArchiveException(CArchiveException::genericException);
+  AddTab(pszCaption, pPage, -1, FALSE, 11);
+  pPage->SetStateFlags(2, FALSE);
+  pPage->CreateCutPage(&params, 1, 1, 0, 0);
+  pPage->SerializeViewState(ar);
+  WORD wGroup = 0;
+  ar >> wGroup;  // the unit's number is the group of every tab it holds
+  UpdateTabBar(TABVIEW_BAR_SHOWN);
+  return TRUE;
 }
 
 void CKPSplitViewBase::EditLinkedUnits() {

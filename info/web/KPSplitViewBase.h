@@ -85,8 +85,25 @@ class CKPSplitViewBase : public CKPTabManagerView {
   DWORD PageHasStyle(DWORD dwStyle) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   void OnDraw(CDC* pDC) override;
-  // The page view's part only: page files of split pages keep their form.
+  // ---- Page documents ----
+  // The unit's record is the page view's: the shown page is its content, and the unit's own
+  // flags and further tabs go into its view state.
   void Serialize(CArchive& ar) override { CViewCutPage::Serialize(ar); }
+  // The shown page, whose parameters and class the unit's record names; none while the
+  // unit is cut in two or shows nothing.
+  CViewCutPage* GetParamSourceView() override;
+  // The shown page of a unit read back: a tab of the class, shown, keeping its own data
+  // box as inserted pages do.
+  CViewCutPage* CreateChildViewByClass(CRuntimeClass* pClass, LPCSTR pszTitle) override;
+  // The shown page's view state, then (later format) the unit's flags and its tab bar, whose
+  // other tabs carry their pages' unit records.
+  void SerializeViewState(CArchive& ar) override;
+  CViewCutPage* GetTabPage(DWORD_PTR dwData) override;
+  BOOL SerializeTabPage(CArchive& ar, CWnd* pTab, LPCSTR pszCaption) override;
+  // The caption of a unit kind (its pane name, else its name); empty for no kind.
+  static CString UnitKindCaption(int nCommand);
+  // A page read back whose id is a unit kind gets that kind's caption.
+  void SetUnitName(CWnd* pView, int nKind);
   void OnSize(UINT nType, int cx, int cy) override;
   // The fixed sizes the view asks of its splitter (0: none), their reset, and the notice of a
   // pane size set in a splitter inside it.

@@ -13,6 +13,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "tests/HeadlessPageProgram.h"
+#include "tests/views/ShanghaiTestMarket.h"
 #include "views/PageConfig.h"
 #include "views/ViewCutPage.h"
 
@@ -20,26 +21,12 @@ namespace {
 
 const char kStockTechPage[] = "\xB9\xC9\xC6\xB1\xBC\xBC\xCA\xF5";  // 股票技术
 
-// A Shanghai market of one stock, 600000.
-void AddShanghaiStock() {
-  RemoveMarketInfo(0x1100);
-  auto* pMarket = new MarketInfo(0x1100);
-  pMarket->m_nSubTypeCount = 2;
-  pMarket->m_SubTypes[1].m_nFirstIndex = 0;
-  pMarket->m_SubTypes[1].m_nStockCount = 1;
-  pMarket->ResizeStockArray(1);
-  StockRecord* pStock = pMarket->GetStockAt(0);
-  pStock->m_Key.Set(0x1101, "600000");
-  pMarket->AddStockToIndexes("600000", "PFYH", "", 0);
-  AddMarketInfo(pMarket);
-}
-
 class TechPage : public HeadlessPageProgram {
  protected:
   TechPage() : HeadlessPageProgram(900, 700) {}
   void SetUp() override {
     HeadlessPageProgram::SetUp();
-    AddShanghaiStock();
+    AddShanghaiTestMarket({"600000"});
     AddPageTemplate(-1, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewCutPage));
     ::WritePrivateProfileString(kStockTechPage, "\xD2\xB3\xC3\xE6ID", "-1", GetPageConfig()->GetPath());  // 页面ID
     g_fnPageMessageBox = [this](LPCSTR text, UINT) {

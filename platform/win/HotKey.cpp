@@ -44,7 +44,7 @@ UINT CurrentModifiers() {
 }
 
 // "Ctrl+Alt+F11", for the run log.
-std::string KeyName(UINT modifiers, UINT vk) {
+std::string HotKeyText(UINT modifiers, UINT vk) {
   std::string s;
   if (modifiers & MOD_CONTROL) s += "Ctrl+";
   if (modifiers & MOD_ALT) s += "Alt+";
@@ -81,7 +81,7 @@ std::vector<HotKey> TakeOrphansLocked() {
   return gone;
 }
 
-void Post(const HotKey& k) {
+void PostHotKey(const HotKey& k) {
   // Alt held for the hot key must not open the menu bar when it is let go.
   QForgetAltAlone();
   LPARAM lParam = MAKELPARAM(k.modifiers, k.vk);
@@ -121,7 +121,7 @@ BOOL RegisterHotKey(HWND hWnd, int id, UINT fsModifiers, UINT vk) {
   ReleaseGrabs(orphans);
   if (refused) {
     // As when another program registered it first: the key is not the program's.
-    std::fprintf(stderr, "hot key %s cannot be registered: %s\n", KeyName(mods, vk).c_str(), why.c_str());
+    std::fprintf(stderr, "hot key %s cannot be registered: %s\n", HotKeyText(mods, vk).c_str(), why.c_str());
     SetLastError(kAlreadyRegistered);
     return FALSE;
   }
@@ -180,7 +180,7 @@ BOOL QDispatchHotKey(UINT vk, BOOL bRepeat) {
   ReleaseGrabs(orphans);
   if (!found.vk) return FALSE;
   if (bRepeat && found.noRepeat) return TRUE;  // held down: eaten, not repeated
-  Post(found);
+  PostHotKey(found);
   return TRUE;
 }
 
@@ -194,5 +194,5 @@ void QInputSystemHotKey(UINT modifiers, UINT vk, bool repeat) {
     if (it == g_keys.end() || (repeat && it->noRepeat)) return;
     found = *it;
   }
-  Post(found);
+  PostHotKey(found);
 }

@@ -100,11 +100,12 @@ class CX11HotKeys : public QX11HotKeys {
 
   void ReleaseAll() override {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_grabbed.empty()) return;
     for (const Grabbed& g : m_grabbed)
       for (unsigned extra : Variants()) XUngrabKey(m_display, g.keycode, g.xmods | extra, m_root);
     m_grabbed.clear();
     m_down.clear();
-    XFlush(m_display);
+    XSync(m_display, False);
   }
 
   bool Grab(UINT modifiers, UINT vk, std::string* error) override {
@@ -146,7 +147,8 @@ class CX11HotKeys : public QX11HotKeys {
     for (auto it = m_grabbed.begin(); it != m_grabbed.end(); ++it) {
       if (it->modifiers != modifiers || it->vk != vk) continue;
       for (unsigned extra : Variants()) XUngrabKey(m_display, it->keycode, it->xmods | extra, m_root);
-      XFlush(m_display);
+      // Done when this returns: another program may take the key at once.
+      XSync(m_display, False);
       m_grabbed.erase(it);
       return;
     }

@@ -55,6 +55,22 @@ class QBackend {
   // window system keeps the clipboard in the process.
   virtual bool SetClipboardText(const std::string& utf8) { (void)utf8; return false; }
   virtual bool GetClipboardText(std::string* utf8) { (void)utf8; return false; }
+
+  // Hot keys taken from the whole desktop. A backend that can grabs a key (modifiers MOD_*, a
+  // virtual key) so that its presses reach the program whichever program has the focus, and
+  // reports them through QInputSystemHotKey on the input thread. GrabHotKey answers false, with
+  // the reason, when the key cannot be had (another program holds it). Without a desktop the
+  // window system keeps hot keys to its own input.
+  virtual bool CanGrabHotKeys() const { return false; }
+  virtual bool GrabHotKey(UINT modifiers, UINT vk, std::string* error) {
+    (void)modifiers, (void)vk, (void)error;
+    return false;
+  }
+  virtual void ReleaseHotKey(UINT modifiers, UINT vk) { (void)modifiers, (void)vk; }
+
+  // A copy of the picture the display shows of a top-level window, as presented so far
+  // (free it with QFreeSurface). False when the backend shows no picture of its own.
+  virtual bool CopyShownImage(HWND hwnd, QSurface* out) { (void)hwnd, (void)out; return false; }
 };
 
 using QBackendFactory = std::unique_ptr<QBackend> (*)();
@@ -90,3 +106,6 @@ void QInputMouse(int x, int y, UINT message, int wheelDelta = 0);
 void QInputKey(UINT vk, bool down);
 // Text typed or composed (UTF-8): arrives as WM_CHAR messages with GBK bytes.
 void QInputText(const char* utf8);
+// A hot key grabbed from the desktop was pressed (repeat: held down); it becomes WM_HOTKEY
+// for the window or thread that registered it.
+void QInputSystemHotKey(UINT modifiers, UINT vk, bool repeat);

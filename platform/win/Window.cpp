@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/backend/Backend.h"
+#include "platform/win/HotKey.h"
 #include "platform/win/WinInternal.h"
 
 void QKillWindowTimers(QThreadState& ts, HWND hwnd);
@@ -524,6 +525,7 @@ static void FreeWindow(QWnd* wnd) {
   SendMessage(wnd->hwnd, WM_NCDESTROY, 0, 0);
   QWindowGone(wnd);
   QMenuWindowGone(wnd);
+  QHotKeysWindowGone(wnd->hwnd);
   if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
   {
     QScreenLock lock(QScreenMutex());

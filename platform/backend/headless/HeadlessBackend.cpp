@@ -71,6 +71,13 @@ void InjectKeyPress(UINT vk) {
 }
 void InjectText(const char* utf8) { QInputText(utf8); }
 
+void QPresentDirty();  // Paint.cpp
+
+bool QShownImage(HWND hwnd, QSurface* out) {
+  QPresentDirty();
+  return QGetBackend().CopyShownImage(hwnd, out);
+}
+
 bool PumpUntilIdle(DWORD timeLimitMs) {
   using namespace std::chrono;
   auto deadline = steady_clock::now() + milliseconds(timeLimitMs);

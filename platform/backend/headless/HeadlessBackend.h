@@ -37,6 +37,10 @@ void InjectText(const char* utf8);
 void QEmulateDesktopClipboard(bool on);
 void QSetDesktopClipboardText(const std::string& utf8);
 std::string QDesktopClipboardText();
+// What the backend in use shows of a top-level window, after it was given what changed: a
+// copy of the display's own picture (free it with QFreeSurface). False when the backend has
+// no picture of its own (the headless one: the window system's image is all there is).
+bool QShownImage(HWND hwnd, QSurface* out);
 // Runs the calling thread's message loop until no message, raw input, due timer or paint
 // is left, or until timeLimitMs passed; false when the limit was hit.
 bool PumpUntilIdle(DWORD timeLimitMs = 5000);

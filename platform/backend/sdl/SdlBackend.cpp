@@ -6,8 +6,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,8 +21,10 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/sdl/X11HotKeys.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Surface.h"
+#include "platform/win/EventLoop.h"
 #include "platform/win/Message.h"
 
 // The window system's message constants used here.
@@ -121,7 +126,23 @@ class CSdlBackend : public QBackend {
     }
     m_thread = std::this_thread::get_id();
     SDL_StartTextInput();
+    // Hot keys are taken from the whole desktop where the X server lets a program grab keys
+    // (not under Wayland, nor with SDL's display-less drivers).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      m_hotKeys = QX11HotKeys::Open();
+      if (m_hotKeys) {
+        static QX11HotKeys* s_hotKeys = m_hotKeys.get();  // the backend lives as long as the process
+        std::atexit([] { s_hotKeys->ReleaseAll(); });
+      }
+    }
     return true;
+  }
+
+  void Attach(QEventLoop& loop) override {
+    // Hot keys pressed while another program has the focus arrive on their own connection: it
+    // is watched so that they are handled at once, not only at the next poll.
+    if (m_hotKeys) loop.WatchFd(m_hotKeys->Fd(), POLLIN, [this](int, short) { DeliverHotKeys(); });
   }
 
   const char* Name() const override { return "sdl"; }
@@ -138,6 +159,40 @@ class CSdlBackend : public QBackend {
     ApplyPending();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    DeliverHotKeys();
+  }
+
+  bool CanGrabHotKeys() const override { return m_hotKeys != nullptr; }
+
+  bool GrabHotKey(UINT modifiers, UINT vk, std::string* error) override {
+    if (!m_hotKeys) return false;
+    return m_hotKeys->Grab(modifiers, vk, error);
+  }
+
+  void ReleaseHotKey(UINT modifiers, UINT vk) override {
+    if (m_hotKeys) m_hotKeys->Release(modifiers, vk);
+  }
+
+  bool CopyShownImage(HWND hwnd, QSurface* out) override {
+    if (!out || !OnSdlThread()) return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end() || !it->second.window) return false;
+    SDL_Surface* shown = SDL_GetWindowSurface(it->second.window);
+    if (!shown) return false;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGB888, 0);
+    if (!copy) return false;
+    auto* bits = static_cast<uint32_t*>(std::calloc(size_t(copy->w) * size_t(copy->h), 4));
+    if (bits) {
+      SDL_LockSurface(copy);
+      for (int y = 0; y < copy->h; ++y)
+        std::memcpy(bits + ptrdiff_t(y) * copy->w, static_cast<uint8_t*>(copy->pixels) + ptrdiff_t(y) * copy->pitch,
+                    size_t(copy->w) * 4);
+      SDL_UnlockSurface(copy);
+      *out = QSurface{bits, copy->w, copy->h, copy->w};
+    }
+    SDL_FreeSurface(copy);
+    return bits != nullptr;
   }
 
   void TopLevelChanged(HWND hwnd, const RECT& rc, bool visible, const char* caption) override {
@@ -278,6 +333,13 @@ class CSdlBackend : public QBackend {
 
   bool OnSdlThread() const { return std::this_thread::get_id() == m_thread; }
 
+  void DeliverHotKeys() {
+    if (!m_hotKeys) return;
+    std::vector<QX11HotKeys::Press> presses;
+    m_hotKeys->Poll(&presses);
+    for (const auto& p : presses) QInputSystemHotKey(p.modifiers, p.vk, p.repeat);
+  }
+
   void ApplyPending() {
     std::lock_guard<std::mutex> lock(m_lock);
     ApplyPendingLocked();
@@ -399,6 +461,7 @@ class CSdlBackend : public QBackend {
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any
   POINT m_mouse{0, 0};
+  std::unique_ptr<QX11HotKeys> m_hotKeys;  // null where keys cannot be taken from the desktop
 };
 
 std::unique_ptr<QBackend> MakeSdl() {

@@ -1,0 +1,71 @@
+#include "OtherProgram.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <vector>
+
+namespace {
+int g_otherError = 0;
+int RecordError(Display*, XErrorEvent* e) {
+  g_otherError = e->error_code;
+  return 0;
+}
+}  // namespace
+
+bool OtherProgram::Open(const std::string& display) {
+  m_display = XOpenDisplay(display.c_str());
+  if (!m_display) return false;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) return false;
+  m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 200, 100, 0, 0, 0);
+  XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask);
+  XMapRaised(m_display, m_window);
+  XSync(m_display, False);
+  XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+  XSync(m_display, False);
+  return true;
+}
+
+OtherProgram::~OtherProgram() {
+  if (m_display) XCloseDisplay(m_display);
+}
+
+void OtherProgram::Chord(std::initializer_list<const char*> keys) {
+  std::vector<KeyCode> codes;
+  for (const char* k : keys) codes.push_back(XKeysymToKeycode(m_display, XStringToKeysym(k)));
+  for (KeyCode c : codes) XTestFakeKeyEvent(m_display, c, True, CurrentTime);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+  XSync(m_display, False);
+}
+
+void OtherProgram::Tap(const char* key) { Chord({key}); }
+
+bool OtherProgram::SawPress(const char* key) {
+  KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+  bool saw = false;
+  XSync(m_display, False);
+  while (XPending(m_display)) {
+    XEvent e;
+    XNextEvent(m_display, &e);
+    if (e.type == KeyPress && e.xkey.keycode == code) saw = true;
+  }
+  return saw;
+}
+
+bool OtherProgram::GrabCtrlAlt(const char* key) {
+  KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+  XSync(m_display, False);
+  g_otherError = 0;
+  XErrorHandler previous = XSetErrorHandler(RecordError);
+  XGrabKey(m_display, code, ControlMask | Mod1Mask, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
+  XSync(m_display, False);
+  XSetErrorHandler(previous);
+  return g_otherError == 0;
+}
+
+void OtherProgram::UngrabCtrlAlt(const char* key) {
+  KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+  XUngrabKey(m_display, code, ControlMask | Mod1Mask, DefaultRootWindow(m_display));
+  XSync(m_display, False);
+}

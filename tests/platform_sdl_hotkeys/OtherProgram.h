@@ -1,0 +1,29 @@
+// Another program on the test's X server: its own connection, a window that has the
+// keyboard focus, keys pressed through the XTEST extension as a user would, and key grabs of
+// its own. Kept apart from the window system's headers (the X headers' macros clash with them).
+#pragma once
+
+#include <string>
+
+class OtherProgram {
+ public:
+  // Connects to the display (":N") and takes the focus with a window of its own; false when
+  // the X server cannot be reached or lacks XTEST.
+  bool Open(const std::string& display);
+  ~OtherProgram();
+
+  // Presses the keys in order and lets them go in reverse (X key names: "Control_L", "q").
+  void Chord(std::initializer_list<const char*> keys);
+  // Presses and lets go one key (a lock key toggles its lock).
+  void Tap(const char* key);
+  // Whether its focused window got a press of the key since the last call.
+  bool SawPress(const char* key);
+  // Grabs a key with Control and Alt on the root window, as a program with a hot key does;
+  // false when the X server refused it (someone holds it).
+  bool GrabCtrlAlt(const char* key);
+  void UngrabCtrlAlt(const char* key);
+
+ private:
+  struct _XDisplay* m_display = nullptr;
+  unsigned long m_window = 0;
+};

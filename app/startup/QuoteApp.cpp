@@ -175,6 +175,7 @@ BOOL CQuoteApp::InitInstance() {
 // worker applies one packet a second, and the page asks again once they land), at most 30 s;
 // without a connection to wait for after 3 s, or none made after 6 s, the picture is taken at once.
 void CQuoteApp::SettleForScreenshot() {
+  constexpr DWORD kSettleCheckMs = 200;
   const DWORD dwStart = ::GetTickCount();
   DWORD dwConnected = 0;
   DWORD dwIdleSince = 0;
@@ -194,8 +195,10 @@ void CQuoteApp::SettleForScreenshot() {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
-    // Sockets and timers are served while the thread waits for messages.
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, 0);
+    // Sockets and timers are served while the thread waits for messages, and any of them ends
+    // the wait at once; the limit only lets the clock and the worker's state be looked at
+    // again, so the wait costs next to nothing while nothing happens.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, kSettleCheckMs, QS_ALLINPUT, 0);
   }
   PumpUntilIdle();
 }

@@ -119,6 +119,7 @@ BOOL CQuoteApp::InitInstance() {
   CWindowTabLock tabLock;
   // 8
   auto* pMainFrame = new CMainFrame;
+  pMainFrame->MakeAtMaximisedSize();
   if (!pMainFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000)) {
     WriteQuelboError("QevControl", __LINE__, "LoadFrame");
     delete pMainFrame;
@@ -148,7 +149,7 @@ BOOL CQuoteApp::InitInstance() {
   }
   // 11-13
   TraceStartupStep("start page opened");
-  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  pMainFrame->ShowMaximised();
   m_pMainWnd->UpdateWindow();
   TraceStartupStep("first frame painted");
   FlushStartupTrace();

@@ -201,6 +201,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (m_bMakeMaximised) TakeMaximisedSize();
   if (!g_bDownloadTimerStarted) {
     g_bDownloadTimerStarted = TRUE;
     SetTimer(reinterpret_cast<UINT_PTR>(this) + 101, 1000, nullptr);
@@ -216,6 +217,30 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
   return 0;
+}
+
+void CMainFrame::TakeMaximisedSize() {
+  if (IsWindowVisible() || IsZoomed() || IsIconic()) return;
+  GetWindowRect(&m_rcRestored);
+  // Maximised, the frame covers the work area with its borders outside it.
+  CRect area;
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  CRect border(0, 0, 0, 0);
+  ::AdjustWindowRectEx(&border, GetStyle(), FALSE, GetExStyle());
+  area.InflateRect(-border.left, -border.left);
+  SetWindowPos(nullptr, area.left, area.top, area.Width(), area.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMainFrame::ShowMaximised() {
+  ShowWindow(SW_SHOWMAXIMIZED);
+  if (m_rcRestored.IsRectEmpty()) return;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (GetWindowPlacement(&placement) && placement.showCmd == SW_SHOWMAXIMIZED) {
+    placement.rcNormalPosition = m_rcRestored;
+    SetWindowPlacement(&placement);
+  }
+  m_rcRestored.SetRectEmpty();
 }
 
 void CMainFrame::InitTitleAndIcons() {

@@ -61,6 +61,13 @@ class CMainFrame : public CMDIFrameWnd {
   // pseudo-inactive child, counts as none.
   CMDIChildWnd* MDIGetActiveSafe() const;
 
+  // Asked before LoadFrame: the frame is made at the size it takes maximised, so that its bars
+  // and start page are laid out, and its screen image made, once, at the size they are shown
+  // at. ShowMaximised then shows it maximised, with the size it was first given by the system
+  // as the one it is restored to.
+  void MakeAtMaximisedSize() { m_bMakeMaximised = TRUE; }
+  void ShowMaximised();
+
   // Re-reads the boss key, the tip settings and the automatic page-turn time.
   void ApplySettings();
   void SetFrameFlags(WORD wFlags);
@@ -182,6 +189,11 @@ class CMainFrame : public CMDIFrameWnd {
   DWORD m_dwMenuSignature = 0;            // the menu variant and market groups the bar shows
   BOOL m_bPageEditMode = FALSE;           // Ctrl+Alt+Shift+Enter: pages may be edited
   BOOL m_bPageEditCompanion = FALSE;      // flipped together with the page-edit switch
+
+ private:
+  void TakeMaximisedSize();
+  BOOL m_bMakeMaximised = FALSE;          // MakeAtMaximisedSize was asked
+  CRect m_rcRestored;                     // the first size, to restore to; empty: none kept
 };
 
 // The active page frame of a frame (null: the thread's main window), else the fallback page

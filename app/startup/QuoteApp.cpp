@@ -119,6 +119,7 @@ BOOL CQuoteApp::InitInstance() {
   CWindowTabLock tabLock;
   // 8
   auto* pMainFrame = new CMainFrame;
+  pMainFrame->MakeAtMaximisedSize();
   if (!pMainFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000)) {
     WriteQuelboError("QevControl", __LINE__, "LoadFrame");
     delete pMainFrame;
@@ -148,7 +149,7 @@ BOOL CQuoteApp::InitInstance() {
   }
   // 11-13
   TraceStartupStep("start page opened");
-  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  pMainFrame->ShowMaximised();
   m_pMainWnd->UpdateWindow();
   TraceStartupStep("first frame painted");
   FlushStartupTrace();
@@ -175,6 +176,7 @@ BOOL CQuoteApp::InitInstance() {
 // worker applies one packet a second, and the page asks again once they land), at most 30 s;
 // without a connection to wait for after 3 s, or none made after 6 s, the picture is taken at once.
 void CQuoteApp::SettleForScreenshot() {
+  constexpr DWORD kSettleCheckMs = 200;
   const DWORD dwStart = ::GetTickCount();
   DWORD dwConnected = 0;
   DWORD dwIdleSince = 0;
@@ -194,8 +196,10 @@ void CQuoteApp::SettleForScreenshot() {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
-    // Sockets and timers are served while the thread waits for messages.
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, 0);
+    // Sockets and timers are served while the thread waits for messages, and any of them ends
+    // the wait at once; the limit only lets the clock and the worker's state be looked at
+    // again, so the wait costs next to nothing while nothing happens.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, kSettleCheckMs, QS_ALLINPUT, 0);
   }
   PumpUntilIdle();
 }

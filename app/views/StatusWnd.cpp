@@ -51,8 +51,11 @@ COLORREF TextColour() {
   return pData ? pData->GetColorOf(kTickerTextColour, 0) : 0;
 }
 
-int CharWidth(CWnd* pWnd, LPCSTR pszText) {
-  CClientDC dc(pWnd);
+// Measured on a memory DC: a DC of the window would make the main frame's screen image while the
+// frame is still being built at its first size, only for it to be made again when it is shown.
+int CharWidth(LPCSTR pszText) {
+  CDC dc;
+  if (!dc.CreateCompatibleDC(nullptr)) return 0;
   CFont* pOld = StatusFont() ? dc.SelectObject(StatusFont()) : nullptr;
   const int cx = dc.GetTextExtent(pszText, int(std::strlen(pszText))).cx;
   if (pOld) dc.SelectObject(pOld);
@@ -138,7 +141,7 @@ int CStatusWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!g_pHomeAnimation && ::GetFileAttributes(strSetting + "home.gif") != INVALID_FILE_ATTRIBUTES) {
     CRect rc;
     GetClientRect(&rc);
-    const int cx = CharWidth(this, "A");
+    const int cx = CharWidth("A");
     auto* pAnim = new CAnimPicture;
     if (pAnim->Create("", 0x10000007, CRect(rc.left + 2, rc.top + 5, 7 * cx + 4, rc.bottom + 1), this, 0xFFFF) &&
         pAnim->LoadFromFile(strSetting + "home.gif")) {
@@ -192,7 +195,7 @@ void CStatusWnd::LayoutFields() {
   CRect C;
   GetClientRect(&C);
   const int t = C.top + 2, b = C.bottom + 1;
-  const int cx = CharWidth(this, "A");
+  const int cx = CharWidth("A");
   const int H = GetStatusStripHeight();
   CWnd* pNews = NewsTicker();
   const BOOL bNewsChild = pNews && ::IsWindow(pNews->GetSafeHwnd()) && ::IsChild(m_hWnd, pNews->GetSafeHwnd());
@@ -493,11 +496,11 @@ int CStatusWnd::HitTestTickerName(CPoint point) {
   const CRect& K = m_rcTickers;
   if (point.y < K.top + 2 || point.y >= K.bottom - 4) return -1;
   if (point.x >= 0 && point.x < K.left) return 3;
-  const int a = CharWidth(this, "\xc9\xe8\xd6\xc3");  // 设置
+  const int a = CharWidth("\xc9\xe8\xd6\xc3");  // 设置
   std::vector<TickerField*>& fields = GetTickerFields();
   auto width = [&](int i) {
     if (i >= int(fields.size()) || !fields[i]) return 0;
-    const int w = CharWidth(this, fields[i]->strText);
+    const int w = CharWidth(fields[i]->strText);
     return w > a ? w : 2 * a;
   };
   const int starts[3] = {K.left, g_nTickerX[0], g_nTickerX[1]};

@@ -4,8 +4,12 @@
 // fontconfig, a frame with text, a PNG) started the same way. A screenshot run waits at least
 // 3 s for connections before it takes the picture, idle in the message wait, so its wall time
 // to exit is not its start: the processes' CPU time (user and system) is compared instead, and
-// the wall times are printed beside it. Counters, medians of the rounds: "ratio" of the CPU
-// times (target at most 2.5) with "ms" and "reference_ms"; "ratio_wall" with "wall_ms" and
+// the wall times are printed beside it. That wait costs CPU too (little, but not nothing), so
+// the program's CPU time up to its first painted frame, which it notes in its run log at
+// debug level, is printed beside the whole process's. Counters, medians of the rounds: "ratio"
+// of the CPU times (target at most 2.5) with "ms" and "reference_ms"; "ratio_first_frame", the
+// program's CPU to its first frame over the bare program's whole CPU, with "first_frame_ms"
+// and "reference_first_frame_ms"; "ratio_wall" with "wall_ms" and
 // "reference_wall_ms"; "ratio_rss" of the peak resident sizes with "rss_mib" and
 // "reference_rss_mib"; "ratio_mem", the program's peak resident size over its budget "mem_mib"
 // of 48 MiB (target 1).
@@ -18,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +87,20 @@ double Median(std::vector<double> values) {
 
 constexpr double kMemoryBudgetMib = 48;
 
+// The CPU milliseconds the program noted at its first painted frame: the last such line of the
+// run log, or a negative number when there is none.
+double FirstFrameCpuMs(const fsys::path& runLog) {
+  static const std::string kStep = "start-up: first frame painted: CPU ";
+  std::ifstream in(runLog, std::ios::binary);
+  std::string line;
+  double ms = -1;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(kStep);
+    if (at != std::string::npos) ms = std::strtod(line.c_str() + at + kStep.size(), nullptr);
+  }
+  return ms;
+}
+
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   // An installation of its own, copied from the build's, that the program may change freely.
   const fsys::path scratch = fsys::temp_directory_path() / ("quelbo_bench_process_" + std::to_string(::getpid()));
@@ -93,7 +113,11 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.SkipWithError(("cannot copy the installation: " + error.message()).c_str());
     return;
   }
-  const std::vector<std::string> env = {"QUELBO_BACKEND=headless", "QUELBO_HOME=" + home.string()};
+  // Debug level adds the start-up's steps to the run log: a clock read at each and a few lines
+  // written after the first frame.
+  const std::vector<std::string> env = {"QUELBO_BACKEND=headless", "QUELBO_HOME=" + home.string(),
+                                        "QUELBO_LOG_LEVEL=debug"};
+  const fsys::path runLog = home / "Setting" / "runlog.dat";
   const std::vector<std::string> program = {QUELBO_PROGRAM, "--screenshot", (scratch / "program.png").string()};
   const std::vector<std::string> bare = {BARE_FRAME_PROGRAM, (scratch / "bare.png").string()};
 
@@ -103,14 +127,21 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.SkipWithError("a program did not start and exit cleanly");
     return;
   }
-  std::vector<double> times, refTimes, walls, refWalls, rss, refRss;
+  std::vector<double> times, firstFrames, refTimes, walls, refWalls, rss, refRss;
   for (auto _ : state) {
+    fsys::remove(runLog, error);
     const ProcessRun p = RunProcess(program, env);
     const ProcessRun r = RunProcess(bare, env);
     if (!p.ok || !r.ok) {
       state.SkipWithError("a program did not start and exit cleanly");
       break;
     }
+    const double firstFrameMs = FirstFrameCpuMs(runLog);
+    if (firstFrameMs < 0) {
+      state.SkipWithError("the program noted no first frame in its run log");
+      break;
+    }
+    firstFrames.push_back(firstFrameMs);
     times.push_back(p.cpuSeconds);
     refTimes.push_back(r.cpuSeconds);
     walls.push_back(p.seconds);
@@ -127,6 +158,10 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   state.counters["reference_ms"] = refMs;
   state.counters["ratio"] = refMs > 0 ? ms / refMs : 0;
   state.counters["target"] = 2.5;
+  const double firstFrameMs = Median(firstFrames);
+  state.counters["first_frame_ms"] = firstFrameMs;
+  state.counters["reference_first_frame_ms"] = refMs;
+  state.counters["ratio_first_frame"] = refMs > 0 ? firstFrameMs / refMs : 0;
   state.counters["wall_ms"] = wallMs;
   state.counters["reference_wall_ms"] = refWallMs;
   state.counters["ratio_wall"] = refWallMs > 0 ? wallMs / refWallMs : 0;

@@ -76,6 +76,22 @@ TEST(PaintManagerHolder, InstallsAndReplacesManagers) {
   EXPECT_EQ(holder->GetColor(TKCLR_TEXT_HOT), RGB(0, 0, 0));
 }
 
+// A style chosen first is the only manager made; the flat style is made when a manager is
+// asked for before any choice.
+TEST(PaintManagerHolder, MakesTheFlatStyleOnlyWhenNoneWasChosen) {
+  CTkPaintManagerHolder chosen;
+  EXPECT_EQ(chosen.m_pPaintManager, nullptr);
+  ASSERT_TRUE(chosen.SelectPaintManager(RUNTIME_CLASS(CTkPaintManager)));
+  EXPECT_EQ(chosen->GetRuntimeClass(), RUNTIME_CLASS(CTkPaintManager));
+
+  CTkPaintManagerHolder asked;
+  CTkPaintManager* made = asked.ToolkitAutoPtrGet();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CTkPaintManagerXP)));
+  EXPECT_EQ(asked.ToolkitAutoPtrGet(), made);  // made once, then kept
+  EXPECT_EQ(made->GetColor(TKCLR_TEXT_HOT), RGB(0, 0, 0));
+}
+
 namespace {
 
 struct FakeTheme {

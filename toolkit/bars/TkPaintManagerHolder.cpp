@@ -41,11 +41,6 @@ CTkPaintManagerHolder& TkPaintManagerHolder() {
   return holder;
 }
 
-namespace {
-// The holder is made during static initialisation, before any window exists.
-[[maybe_unused]] CTkPaintManagerHolder& g_madeAtStartUp = TkPaintManagerHolder();
-}  // namespace
-
 CTkPaintManagerHolder* TkCurrentPaintManagerHolder() { return g_processHolder; }
 
 CTkPaintManagerHolder::CTkPaintManagerHolder() {
@@ -54,7 +49,13 @@ CTkPaintManagerHolder::CTkPaintManagerHolder() {
   m_osVersion.dwOSVersionInfoSize = 148;
   if (GetVersionExA(&m_osVersion)) DetectWindowsVersion(m_osVersion);
   BindThemeApi();
-  if (!m_pPaintManager) SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
+}
+
+CTkPaintManager* CTkPaintManagerHolder::MakeDefaultManager() const {
+  // Asked for before any style was chosen: the flat style, as if it had been selected.
+  auto* self = const_cast<CTkPaintManagerHolder*>(this);
+  self->SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
+  return m_pPaintManager;
 }
 
 CTkPaintManagerHolder::~CTkPaintManagerHolder() {

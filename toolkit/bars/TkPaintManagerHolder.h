@@ -1,7 +1,8 @@
-// CTkPaintManagerHolder: the one holder of the current paint manager. Built during static
-// initialisation, before any window: it detects the system version, binds the visual-styles
-// library and installs the flat style; the main frame may then select another style. The
-// toolkit windows forward colour, setting, display and theme changes through it.
+// CTkPaintManagerHolder: the one holder of the current paint manager. Built on first use: it
+// detects the system version and binds the visual-styles library. The flat style is made only
+// when a manager is asked for before any was selected, so that a program that selects its own
+// style first (the main frame does) never builds one it throws away. The toolkit windows
+// forward colour, setting, display and theme changes through it.
 #pragma once
 
 #include "toolkit/bars/TkPaintManager.h"
@@ -15,8 +16,9 @@ class CTkPaintManagerHolder {
   CTkPaintManagerHolder(const CTkPaintManagerHolder&) = delete;
   CTkPaintManagerHolder& operator=(const CTkPaintManagerHolder&) = delete;
 
-  CTkPaintManager* ToolkitAutoPtrGet() const { return m_pPaintManager; }
-  CTkPaintManager* operator->() const { return m_pPaintManager; }
+  // The current manager; the flat style when none was selected yet.
+  CTkPaintManager* ToolkitAutoPtrGet() const { return m_pPaintManager ? m_pPaintManager : MakeDefaultManager(); }
+  CTkPaintManager* operator->() const { return ToolkitAutoPtrGet(); }
 
   // Makes `pm` current (the holder owns it); none: a new flat-style manager.
   bool SelectPaintManager(CTkPaintManager* pm = nullptr);
@@ -53,7 +55,7 @@ class CTkPaintManagerHolder {
   static const char* const s_themeApiNames[themeApiCount];
   static const int s_taskbandProperties[taskbandColorCount];
 
-  CTkPaintManager* m_pPaintManager = nullptr;
+  CTkPaintManager* m_pPaintManager = nullptr;  // null until one is selected or asked for
   BYTE m_flags = 0;
   int m_reserved = 0;
   CString m_strOsDescription;
@@ -70,10 +72,12 @@ class CTkPaintManagerHolder {
     const BYTE need = themeApiBound | themeTaskbandColors | themeColorsAllowed;
     return (m_themeFlags & need) == need;
   }
+
+ private:
+  CTkPaintManager* MakeDefaultManager() const;
 };
 
-// The process-wide holder, built on first use (and at the latest during static
-// initialisation of the toolkit).
+// The process-wide holder, built on first use.
 CTkPaintManagerHolder& TkPaintManagerHolder();
 // The process-wide holder while it exists (also during its own construction), else null.
 CTkPaintManagerHolder* TkCurrentPaintManagerHolder();

@@ -5,6 +5,8 @@
 // threads wait in a list until its next poll.
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <poll.h>
 
 #include <poll.h>
 
@@ -114,6 +116,7 @@ class CSdlBackend : public QBackend {
     if (m_imageCursor) SDL_FreeCursor(m_imageCursor);
     for (auto& [h, w] : m_windows)
       if (w.window) SDL_DestroyWindow(w.window);
+    if (m_loop && m_displayFd >= 0) m_loop->UnwatchFd(m_displayFd);  // SDL_Quit closes it
     SDL_Quit();
   }
 
@@ -124,6 +127,12 @@ class CSdlBackend : public QBackend {
       std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
       return false;
     }
+    // The window system draws into memory and shows only the rectangles that changed: on X11
+    // the display's own images do that directly. SDL's default puts a GL texture between them,
+    // which draws the whole window again at every change and, without a graphics card, keeps
+    // the threads of a software rasteriser busy at every tick of a clock or a ticker.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     m_thread = std::this_thread::get_id();
     SDL_StartTextInput();
     // Hot keys are taken from the whole desktop where the X server lets a program grab keys
@@ -153,7 +162,12 @@ class CSdlBackend : public QBackend {
     return {1280, 1024};
   }
 
-  int PollIntervalMs() const override { return 10; }
+  void Attach(QEventLoop& loop) override { m_loop = &loop; }
+
+  // With the display connection watched, input wakes the loop by itself; the slow poll left
+  // only catches events that SDL's other sources (the input method's bus) or the display
+  // library's own queue hold. Unwatched, the loop must look often.
+  int PollIntervalMs() const override { return m_displayFd >= 0 ? 50 : 10; }
 
   void Poll() override {
     ApplyPending();
@@ -363,6 +377,7 @@ class CSdlBackend : public QBackend {
           continue;
         }
         m_byId[SDL_GetWindowID(s.window)] = hwnd;
+        if (m_displayFd < 0) WatchDisplay(s.window);
       } else {
         SDL_SetWindowTitle(s.window, p.caption.c_str());
         if (s.rect.left != p.rect.left || s.rect.top != p.rect.top) SDL_SetWindowPosition(s.window, p.rect.left, p.rect.top);
@@ -452,7 +467,21 @@ class CSdlBackend : public QBackend {
     }
   }
 
+  // Watches the X display connection on the loop, so that an idle program does not wake every
+  // few milliseconds to ask SDL for input. The handler has nothing to do: the woken loop polls
+  // the backend before it looks at its messages.
+  void WatchDisplay(SDL_Window* window) {
+    if (!m_loop) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    m_displayFd = ConnectionNumber(info.info.x11.display);
+    m_loop->WatchFd(m_displayFd, POLLIN, [](int, short) {});
+  }
+
   std::thread::id m_thread;
+  QEventLoop* m_loop = nullptr;
+  int m_displayFd = -1;
   std::mutex m_lock;
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;

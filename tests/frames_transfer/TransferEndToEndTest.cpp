@@ -156,7 +156,7 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   // until every login answer's requests have all arrived, not just the first one's.
   const auto settled = [&] {
     const size_t logins = Logged("0103").size();
-    return logins >= 1 && Logged("0808").size() >= 8 * logins && Logged("0708").size() >= 3 * logins &&
+    return logins >= 1 && Logged("0808").size() >= 8 * logins && Logged("0708").size() >= 3 &&
            Logged("0505").size() >= 7 * logins;
   };
   // The simulator builds the archives it sends: on a loaded machine under the sanitizers that
@@ -178,7 +178,10 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   const size_t transfers = Logged("0103").size();
   ASSERT_GE(transfers, 1u);
   EXPECT_EQ(7 * transfers, Logged("0505").size());
-  ASSERT_EQ(3 * transfers, Logged("0708").size());
+  // The plug-in names come in the settings text, so a transfer built before that answer was
+  // read asks for none: the plug-ins are asked for by the later transfer, or by both.
+  const size_t plugins = Logged("0708").size();
+  ASSERT_TRUE(plugins == 3 * transfers || plugins == 3 * (transfers - 1)) << counts();
   EXPECT_EQ(expectedHex, Logged("0708")[1]);
   for (const char* type : {"0806", "0803", "0801"}) EXPECT_EQ(transfers, Logged(type).size()) << type;
   EXPECT_EQ(8 * transfers, Logged("0808").size());

@@ -583,7 +583,8 @@ TEST_F(ObjectFixture, RangesAfterPushesAreThoseOfTheWholeWindow) {
       if (a->GetHighestBar()) {
         EXPECT_EQ(b->GetHighestBar()->index, a->GetHighestBar()->index) << name << " " << step;
         EXPECT_EQ(b->GetLowestBar()->index, a->GetLowestBar()->index) << name << " " << step;
-        EXPECT_EQ(b->GetLowestBar()->value, a->GetLowestBar()->value) << name << " " << step;
+        // The bar records are packed: compare copies, not references to their fields.
+        EXPECT_EQ(double{b->GetLowestBar()->value}, double{a->GetLowestBar()->value}) << name << " " << step;
       }
     };
     const int n = (int)bars.size();

@@ -194,8 +194,14 @@ TEST_P(ToolBarLookTest, BarAtItsWantedSizeShowsEveryButton) {
       EXPECT_EQ(given, docked->CalcSize(layout.vertical));
       CRect rcClient;
       docked->GetClientRect(&rcClient);
-      EXPECT_EQ((layout.vertical ? given.cy - rcClient.Height() : given.cx - rcClient.Width()),
-                ToolkitAutoPtrGet()->GetFixedBarGripperExtent(docked));
+      const int extent = ToolkitAutoPtrGet()->GetFixedBarGripperExtent(docked);
+      EXPECT_EQ((layout.vertical ? given.cy - rcClient.Height() : given.cx - rcClient.Width()), extent);
+      // The smallest the bar may become keeps its gripper too.
+      const CSize minWith = docked->GetMinSize();
+      docked->SetBarStyle(docked->GetBarStyle() & ~CBRS_GRIPPER);
+      const CSize minWithout = docked->GetMinSize();
+      docked->SetBarStyle(docked->GetBarStyle() | CBRS_GRIPPER);
+      EXPECT_EQ(layout.vertical ? minWith.cy - minWithout.cy : minWith.cx - minWithout.cx, extent);
     } else {
       bar = HostedBar(layout.ids, 10);
       if (layout.vertical) bar->SetBarStyle(CBRS_LEFT);

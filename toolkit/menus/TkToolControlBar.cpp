@@ -569,6 +569,10 @@ CSize CTkToolControlBar::GetMinSize() const {
     else
       result.cy += smallest + 2;
   }
+  // The gripper strip stays whatever room the bar is given.
+  if (QueryGripper(nullptr, nullptr))
+    (bHorz ? result.cx : result.cy) +=
+        ToolkitAutoPtrGet()->GetFixedBarGripperExtent(const_cast<CTkToolControlBar*>(this));
   return result;
 }
 

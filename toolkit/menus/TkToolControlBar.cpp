@@ -289,7 +289,8 @@ CSize CTkToolControlBar::CalcSize(bool bVertical) {
   }
   if (IsFloating()) result += CSize(1, 1);
   // A docked bar's gripper strip lies beside its buttons, along the bar.
-  if (QueryGripper(nullptr, nullptr)) (bVertical ? result.cy : result.cx) += ToolkitAutoPtrGet()->GetFixedBarGripperExtent(this);
+  if (QueryGripper(nullptr, nullptr))
+    (bVertical ? result.cy : result.cx) += ToolkitAutoPtrGet()->GetFixedBarGripperExtent(this);
   if ((m_nBarOptions & optPanel) && IsInNonFrameParent() && GetSafeHwnd()) {
     CRect rc(0, 0, 1, 1);
     ::AdjustWindowRectEx(&rc, GetStyle(), FALSE, GetExStyle());

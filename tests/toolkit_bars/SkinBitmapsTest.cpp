@@ -105,3 +105,19 @@ TEST(SkinBitmaps, ButtonShowsItsPictureOnlyWhereOneExists) {
     EXPECT_EQ(canvas.Pixel(2, 2) == FixturePixel(0, 0), c.picture) << c.text << " " << c.transparent;
   }
 }
+
+// The background picture the installation ships for the frame's dock bars is one the layer
+// reads: a dock bar asking for it draws it over its whole area, stretched.
+TEST(SkinBitmaps, TheShippedDockBarBackgroundIsDrawn) {
+  FILE* f = std::fopen(QUELBO_SOURCE_DIR "/home/Face/2/images/menu_back.bmp", "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<BYTE> bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(BYTE(c));
+  std::fclose(f);
+  WriteFileBytes(SkinImageFile("menu_back.bmp"), bytes);
+  TestCanvas canvas(40, 30, RGB(1, 2, 3));
+  ASSERT_TRUE(DrawSkinBitmap(canvas.dc, 0, 0, 40, 30, "menu_back.bmp", 2));
+  for (CPoint pt : {CPoint(0, 0), CPoint(39, 0), CPoint(0, 29), CPoint(39, 29), CPoint(20, 15)})
+    EXPECT_NE(canvas.Pixel(pt.x, pt.y), RGB(1, 2, 3)) << pt.x << "," << pt.y;
+  std::remove(SkinImageFile("menu_back.bmp").c_str());
+}

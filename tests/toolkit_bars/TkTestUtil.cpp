@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerXP.h"
 #include "tests/TestDibSection.h"
 
 TestCanvas::TestCanvas(int w, int h, COLORREF background) : width(w), height(h) {
@@ -89,4 +91,13 @@ ScreenDepth::ScreenDepth(int bits) {
 ScreenDepth::~ScreenDepth() {
   CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   ToolkitAutoPtrGet()->OnSysColorChange();
+}
+
+const TestLook kTestLooks[2] = {{"XP", RUNTIME_CLASS(CTkPaintManagerXP), ""},
+                                 {"Office2003", RUNTIME_CLASS(CTkPaintManagerOffice2003), "_2003"}};
+
+std::string PictureUnderLook(const char* name, const char* suffix) {
+  const std::string s = name;
+  const size_t dot = s.rfind('.');
+  return dot == std::string::npos ? s + suffix : s.substr(0, dot) + suffix + s.substr(dot);
 }

@@ -30,6 +30,20 @@ std::string CheckSnapshot(TestCanvas& canvas, const char* name);
 inline constexpr const char* kWriteReferencesVar = "QUELBO_WRITE_REFERENCES";
 bool WritingReferences();
 
+// The looks that the layout and menu tables run under: XP, the toolkit's default, and
+// Office 2003, the program's own. `pictureSuffix` goes into the names of the pictures taken
+// under the look.
+struct TestLook {
+  const char* name;
+  CRuntimeClass* pClass;
+  const char* pictureSuffix;
+};
+extern const TestLook kTestLooks[2];
+
+// A picture's name with a look's suffix before its extension ("menu.png", "_2003":
+// "menu_2003.png"), so that the pictures taken under each look are kept side by side.
+std::string PictureUnderLook(const char* name, const char* suffix);
+
 // The test-output folder of the build, with `name` appended.
 std::string TestOutputPath(const char* name);
 

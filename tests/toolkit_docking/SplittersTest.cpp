@@ -143,13 +143,20 @@ TEST_F(SplittersTest, TheNonClientAreaIsPaintedByTheCurrentStyleWithTheRecordsOf
   client.OffsetRect(-rc.TopLeft());
   EXPECT_NE(WindowPixel(panel, client.CenterPoint()), kFrameColor);
 
-  // A fixed-size bar: a plain frame with its pattern, and no caption.
+  // A fixed-size bar: a plain frame with its pattern, and a plain gripper at its left end in
+  // place of a caption.
   g_ncLog = {};
   fixed->SendMessage(WM_NCPAINT);
   ASSERT_EQ(g_ncLog.frames.size(), 1u);
   EXPECT_FALSE(g_ncLog.frames[0].m_bFlat);
   EXPECT_FALSE(g_ncLog.frames[0].m_bNoPattern);
-  EXPECT_TRUE(g_ncLog.grippers.empty());
+  ASSERT_EQ(g_ncLog.grippers.size(), 1u);
+  const GripperPaintData& gripper = g_ncLog.grippers[0];
+  EXPECT_FALSE(gripper.m_bCaption);
+  EXPECT_TRUE(gripper.m_bHorizontalBar);
+  EXPECT_EQ(gripper.m_rect, fixed->m_rcCaption);
+  EXPECT_EQ(gripper.m_rect.left, 0);
+  EXPECT_EQ(gripper.m_rect.Width(), ToolkitAutoPtrGet()->GetFixedBarGripperExtent(fixed));
   TkPaintManagerHolder().SelectPaintManager();
   g_ncLog = {};
 }

@@ -3,7 +3,6 @@
 #include "PopupTestSupport.h"
 #include "TkTestUtil.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ CTkPopupMenuWnd* FillMenu(CTkPopupMenuWnd* menu, HWND target, int count) {
 
 }  // namespace
 
-TEST_F(PopupMenuTest, PlacementNearTheScreenEdges) {
+TEST_P(PopupMenuLookTest, PlacementNearTheScreenEdges) {
   const CSize screen = QHeadlessScreenSize();
   const int W = screen.cx, H = screen.cy;
   CTkPaintManager* pm = ToolkitAutoPtrGet();
@@ -90,7 +89,7 @@ TEST_F(PopupMenuTest, PlacementNearTheScreenEdges) {
   }
 }
 
-TEST_F(PopupMenuTest, ItemRectanglesAndHitCodes) {
+TEST_P(PopupMenuLookTest, ItemRectanglesAndHitCodes) {
   CTkPopupMenuWnd* menu = FillMenu(new CTkPopupMenuWnd, target->m_hWnd, 80);
   menus.push_back(menu);
   ASSERT_TRUE(menu->InsertItem(ID_PM_RARE));  // hidden: the expand button shows
@@ -152,7 +151,7 @@ TEST_F(PopupMenuTest, ItemRectanglesAndHitCodes) {
   edited.m_pEditValue = nullptr;
 }
 
-TEST_F(PopupMenuTest, TheLeftAreaShiftsEveryItem) {
+TEST_P(PopupMenuLookTest, TheLeftAreaShiftsEveryItem) {
   CRect without[3], with[3];
   for (int width : {0, 30}) {
     auto* menu = new CTkPopupMenuWnd;
@@ -184,7 +183,7 @@ TEST_F(PopupMenuTest, OwnerDrawnItemsAreOfferedToTheTarget) {
   EXPECT_EQ(std::count(target->log.begin(), target->log.end(), "draw item"), 6);
 }
 
-TEST_F(PopupMenuTest, PaintedMenus) {
+TEST_P(PopupMenuLookTest, PaintedMenus) {
   // The menus open over a window of the tool bars' colour, so that their shadows darken known
   // pixels: the button's shadow beside a dropped-down menu is that colour darkened, not black.
   const COLORREF kBar = RGB(213, 209, 202);
@@ -197,16 +196,12 @@ TEST_F(PopupMenuTest, PaintedMenus) {
     const char* name;
     DWORD flags;
     bool combined;
-    CRuntimeClass* look;
   } cases[] = {
-      {"popup_menu.png", 0, false, nullptr},
-      {"popup_dropdown_combined.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true, nullptr},
-      {"popup_dropdown_combined_2003.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true,
-       RUNTIME_CLASS(CTkPaintManagerOffice2003)},
+      {"popup_menu.png", 0, false},
+      {"popup_dropdown_combined.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.look) TkPaintManagerHolder().SelectPaintManager(c.look);
     CTkPopupMenuWnd* menu = NewMenu(IDM_POPUP);
     menu->UpdateCmdUI();
     menu->GetItem(2).m_nFlags |= TKPMI_CURRENT;
@@ -229,9 +224,8 @@ TEST_F(PopupMenuTest, PaintedMenus) {
       }
       EXPECT_NE(shaded, kBar);
     }
-    EXPECT_EQ(CheckSnapshot(canvas, c.name), "");
+    EXPECT_EQ(CheckSnapshot(canvas, Picture(c.name).c_str()), "");
     menu->DestroyWindow();
-    TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
   }
   background.DestroyWindow();
 }

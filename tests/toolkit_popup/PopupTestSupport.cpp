@@ -1,6 +1,7 @@
 #include "PopupTestSupport.h"
 
 #include "TkTestUtil.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 
 void CopyWindow(HWND hWnd, TestCanvas& canvas) {
   HDC dc = ::GetWindowDC(hWnd);
@@ -111,3 +112,20 @@ bool PopupMenuTest::Show(CTkPopupMenuWnd* menu, DWORD flags, CPoint pt, const CR
 void PopupMenuTest::MarkBasicExcept(UINT nRareID) {
   for (auto& entry : Profile()->GetItems()) entry.second->SetBasic(entry.first != nRareID);
 }
+
+void PopupMenuLookTest::SetUp() {
+  ASSERT_TRUE(TkPaintManagerHolder().SelectPaintManager(GetParam().pClass));
+  PopupMenuTest::SetUp();
+}
+
+void PopupMenuLookTest::TearDown() {
+  PopupMenuTest::TearDown();
+  TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
+}
+
+std::string PopupMenuLookTest::Picture(const char* name) const {
+  return PictureUnderLook(name, GetParam().pictureSuffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PopupMenuLookTest, ::testing::ValuesIn(kTestLooks),
+                         [](const ::testing::TestParamInfo<TestLook>& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TkTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "res/ids.h"
@@ -47,4 +48,13 @@ class PopupMenuTest : public ::testing::Test {
 
   CPopupTestTarget* target = nullptr;
   std::vector<CTkPopupMenuWnd*> menus;
+};
+
+// Runs its tests under each of the test looks (TkTestUtil.h).
+class PopupMenuLookTest : public PopupMenuTest, public ::testing::WithParamInterface<TestLook> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A picture's name under this look: "menu.png" stays under XP, "menu_2003.png" under Office 2003.
+  std::string Picture(const char* name) const;
 };

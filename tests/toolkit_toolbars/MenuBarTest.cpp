@@ -42,7 +42,7 @@ class CCountingMenuBar : public CTkMenuControlBar {
 
 }  // namespace
 
-TEST_F(ToolBarTest, MenuBarTakesTheFramesMenu) {
+TEST_P(ToolBarLookTest, MenuBarTakesTheFramesMenu) {
   HMENU hMenu = ::GetMenu(frame->m_hWnd);
   ASSERT_NE(hMenu, nullptr);
   CTkMenuControlBar* bar = NewMenuBar();
@@ -74,7 +74,7 @@ TEST_F(ToolBarTest, MenuBarTakesTheFramesMenu) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
 }
 
-TEST_F(ToolBarTest, WindowMenuListsTheDocumentWindows) {
+TEST_P(ToolBarLookTest, WindowMenuListsTheDocumentWindows) {
   CTkMenuControlBar* bar = NewMenuBar();
   bar->SetWindowMenuText("&Window");
   EXPECT_EQ(bar->m_strWindowMenuText, "Window");
@@ -114,7 +114,7 @@ TEST_F(ToolBarTest, DeferredUpdatesRunOncePerCycle) {
   EXPECT_EQ(bar->rebuilds, 2);
 }
 
-TEST_F(ToolBarTest, DocumentMenuTakesOverTheBar) {
+TEST_P(ToolBarLookTest, DocumentMenuTakesOverTheBar) {
   CTkMenuControlBar* bar = NewMenuBar();
   HMENU hFrameMenu = bar->GetMenu();
   HMENU hDoc = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(IDM_BAR_DOC));
@@ -130,7 +130,7 @@ TEST_F(ToolBarTest, DocumentMenuTakesOverTheBar) {
   ::DestroyMenu(hDoc);
 }
 
-TEST_F(ToolBarTest, WindowButtonsFollowTheFramesStyle) {
+TEST_P(ToolBarLookTest, WindowButtonsFollowTheFramesStyle) {
   CTkMenuControlBar* bar = NewMenuBar();
   auto* windows = DYNAMIC_DOWNCAST(CTkBarMdiRightButton, bar->GetButton(bar->GetButtonsCount() - 1));
   ASSERT_NE(windows, nullptr);
@@ -256,7 +256,7 @@ TEST_F(MenuBarKeyTest, MenuBarKeyboard) {
   EXPECT_EQ(OpenMenu()->GetCmdTarget(), bar->GetActiveDocumentFrame(nullptr));
 }
 
-TEST_F(ToolBarTest, DocumentButtonsAreNeverDisabled) {
+TEST_P(ToolBarLookTest, DocumentButtonsAreNeverDisabled) {
   CTkBarMdiDocButton doc(nullptr, ID_TB_DOC, TKBS_DISABLED);
   CTkBarMdiRightButton windows(nullptr, ID_TB_DOC, 0);
   for (CTkBarButton* button : {static_cast<CTkBarButton*>(&doc), static_cast<CTkBarButton*>(&windows)}) {
@@ -293,7 +293,7 @@ TEST_F(MenuBarKeyTest, MenuBarInAPlainParent) {
 }
 
 // A frame too narrow for the menu bar's row: the items wrap into more rows instead of hiding.
-TEST_F(ToolBarTest, MenuBarWrapsInANarrowFrame) {
+TEST_P(ToolBarLookTest, MenuBarWrapsInANarrowFrame) {
   CTkMenuControlBar* bar = NewMenuBar();
   CRect wide;
   bar->GetWindowRect(&wide);
@@ -355,7 +355,7 @@ class CSystemMenuBar : public CTkMenuControlBar {
 
 }  // namespace
 
-TEST_F(ToolBarTest, CaptionClicksOpenTheSystemMenuOfTheFrameOrTheDocument) {
+TEST_P(ToolBarLookTest, CaptionClicksOpenTheSystemMenuOfTheFrameOrTheDocument) {
   auto* bar = static_cast<CSystemMenuBar*>(NewMenuBar(new CSystemMenuBar));
   CMDIChildWnd* child = NewChild("doc");
   struct Case {

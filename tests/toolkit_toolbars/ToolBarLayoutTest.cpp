@@ -32,7 +32,7 @@ void SnapshotOf(CWnd* pWnd, const char* name) {
 
 }  // namespace
 
-TEST_F(ToolBarTest, MeasuresTextWithoutMnemonicMarksAndIconsInABox) {
+TEST_P(ToolBarLookTest, MeasuresTextWithoutMnemonicMarksAndIconsInABox) {
   CTkToolControlBar* bar = HostedBar({ID_TB_PLAIN, ID_TB_OPEN, 0}, 400);
   CTkBarMeasureDC mdc(bar, true);
   CTkBarButton* plain = bar->GetButton(0);
@@ -115,7 +115,7 @@ TEST_F(ToolBarTest, ButtonListKeepsTheChevronLast) {
   EXPECT_FALSE(bar->LoadToolBar(4711));
 }
 
-TEST_F(ToolBarTest, SizesOfEmptyAndFixedBars) {
+TEST_P(ToolBarLookTest, SizesOfEmptyAndFixedBars) {
   CTkToolControlBar* bar = HostedBar({}, 100);
   EXPECT_EQ(bar->CalcSize(false), CSize(23, 20));
   EXPECT_EQ(bar->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK), CSize(23, 24));  // no dock site: 4 more
@@ -127,7 +127,7 @@ TEST_F(ToolBarTest, SizesOfEmptyAndFixedBars) {
   EXPECT_EQ(bar->CalcFixedLayout(TRUE, FALSE), CSize(60, 260));
 }
 
-TEST_F(ToolBarTest, DockedRowHidesWhatDoesNotFitInBarOrder) {
+TEST_P(ToolBarLookTest, DockedRowHidesWhatDoesNotFitInBarOrder) {
   // 5 + 24 fits, the wide button does not, the next small one still does.
   IconOnly({ID_TB_OPEN, ID_TB_SAVE});
   CTkToolControlBar* bar = HostedBar({ID_TB_OPEN, ID_TB_WIDE, ID_TB_SAVE}, 100);
@@ -153,51 +153,71 @@ TEST_F(ToolBarTest, DockedRowHidesWhatDoesNotFitInBarOrder) {
 }
 
 // A bar given exactly the size it asks for shows every button; a button's length less and the
-// last button goes into the chevron. Under both looks, docked in the frame and in a plain parent.
-TEST_F(ToolBarTest, BarAtItsWantedSizeShowsEveryButton) {
+// last button goes into the chevron. Docked in the frame and in a plain parent.
+TEST_P(ToolBarLookTest, BarAtItsWantedSizeShowsEveryButton) {
   IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
-  const struct {
-    const char* name;
-    CRuntimeClass* look;
-  } looks[] = {{"XP", RUNTIME_CLASS(CTkPaintManagerXP)}, {"Office 2003", RUNTIME_CLASS(CTkPaintManagerOffice2003)}};
   const struct {
     const char* name;
     std::vector<UINT> ids;
     bool vertical;
+    bool gripper;
   } layouts[] = {
-      {"icons", {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT, ID_TB_OPEN}, false},
-      {"icons and a separator", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, false},
-      {"text", {ID_TB_OPEN, ID_TB_WIDE, ID_TB_SAVE}, false},
-      {"vertical", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, true},
+      {"icons", {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT, ID_TB_OPEN}, false, false},
+      {"icons and a separator", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, false, false},
+      {"text", {ID_TB_OPEN, ID_TB_WIDE, ID_TB_SAVE}, false, false},
+      {"vertical", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, true, false},
+      {"gripper", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, false, true},
+      {"vertical with a gripper", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, true, true},
   };
   auto allShown = [](CTkToolControlBar* bar) {
     for (int i = 0; i + 1 < bar->GetButtonsCount(); ++i)
       if (!bar->GetButton(i)->IsSeparatorItem() && !bar->GetButton(i)->IsShown()) return false;
     return bar->GetExpandButton()->m_hidden.empty();
   };
-  for (const auto& look : looks) {
-    LookScope scope(look.look);
-    for (const auto& layout : layouts) {
-      SCOPED_TRACE(std::string(look.name) + ", " + layout.name);
-      CTkToolControlBar* docked =
-          DockedBar(layout.ids, layout.vertical ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
-      EXPECT_TRUE(allShown(docked));
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    CTkToolControlBar* docked =
+        DockedBar(layout.ids, layout.vertical ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP, nullptr, layout.gripper);
+    EXPECT_TRUE(allShown(docked));
+    bool bOnTop = false;
+    EXPECT_EQ(docked->QueryGripper(&bOnTop, nullptr), layout.gripper);
+    if (layout.gripper) {
+      EXPECT_EQ(bOnTop, layout.vertical);
+    }
 
-      CTkToolControlBar* bar = HostedBar(layout.ids, 10);
+    // A gripper is a docked bar's own: the docked bar is the one cut short below.
+    CTkToolControlBar* bar = docked;
+    CRect rcDocked;
+    docked->GetWindowRect(&rcDocked);
+    CSize given = rcDocked.Size();
+    if (layout.gripper) {
+      EXPECT_EQ(given, docked->CalcSize(layout.vertical));
+      CRect rcClient;
+      docked->GetClientRect(&rcClient);
+      const int extent = ToolkitAutoPtrGet()->GetFixedBarGripperExtent(docked);
+      EXPECT_EQ((layout.vertical ? given.cy - rcClient.Height() : given.cx - rcClient.Width()), extent);
+      // The smallest the bar may become keeps its gripper too.
+      const CSize minWith = docked->GetMinSize();
+      docked->SetBarStyle(docked->GetBarStyle() & ~CBRS_GRIPPER);
+      const CSize minWithout = docked->GetMinSize();
+      docked->SetBarStyle(docked->GetBarStyle() | CBRS_GRIPPER);
+      EXPECT_EQ(layout.vertical ? minWith.cy - minWithout.cy : minWith.cx - minWithout.cx, extent);
+    } else {
+      bar = HostedBar(layout.ids, 10);
       if (layout.vertical) bar->SetBarStyle(CBRS_LEFT);
       const CSize wanted = bar->CalcSize(layout.vertical);
-      const CSize given = layout.vertical ? CSize(30, wanted.cy) : CSize(wanted.cx, 26);
+      given = layout.vertical ? CSize(30, wanted.cy) : CSize(wanted.cx, 26);
       bar->MoveWindow(0, 0, given.cx, given.cy);
       bar->RecalcButtonLayout();
       EXPECT_TRUE(allShown(bar)) << given.cx << " x " << given.cy;
-      // Short of the last button's length: that button, and only it, goes into the chevron.
-      CTkBarButton* last = bar->GetButton(bar->GetButtonsCount() - 2);
-      const CSize lastSize = last->GetArea().Size();
-      bar->MoveWindow(0, 0, given.cx - (layout.vertical ? 0 : lastSize.cx), given.cy - (layout.vertical ? lastSize.cy : 0));
-      bar->RecalcButtonLayout();
-      EXPECT_FALSE(last->IsShown());
-      EXPECT_EQ(bar->GetExpandButton()->m_hidden, std::vector<CTkBarButton*>{last});
     }
+    // Short of the last button's length: that button, and only it, goes into the chevron.
+    CTkBarButton* last = bar->GetButton(bar->GetButtonsCount() - 2);
+    const CSize lastSize = last->GetArea().Size();
+    bar->MoveWindow(0, 0, given.cx - (layout.vertical ? 0 : lastSize.cx), given.cy - (layout.vertical ? lastSize.cy : 0));
+    bar->RecalcButtonLayout();
+    EXPECT_FALSE(last->IsShown());
+    EXPECT_EQ(bar->GetExpandButton()->m_hidden, std::vector<CTkBarButton*>{last});
   }
 }
 
@@ -247,7 +267,7 @@ TEST_F(ToolBarTest, FixedFloatingBarShowsAllItsToolsUnderOffice2003) {
   EXPECT_FALSE(pm->IsToolbarShaded(docked));
 }
 
-TEST_F(ToolBarTest, HidingLeavesNoSeparatorAtEitherEnd) {
+TEST_P(ToolBarLookTest, HidingLeavesNoSeparatorAtEitherEnd) {
   IconOnly({ID_TB_OPEN});
   CTkToolControlBar* bar = HostedBar({ID_TB_WIDE, 0, ID_TB_OPEN, 0, ID_TB_CHECK}, 100);
   Profile()->GetCommand(ID_TB_CHECK)->m_strShortText = "Another wide button";
@@ -258,7 +278,7 @@ TEST_F(ToolBarTest, HidingLeavesNoSeparatorAtEitherEnd) {
   EXPECT_EQ(bar->GetButtonArea(2).left, 5);
 }
 
-TEST_F(ToolBarTest, HiddenGroupsAreSeparatedInTheChevron) {
+TEST_P(ToolBarLookTest, HiddenGroupsAreSeparatedInTheChevron) {
   Profile()->GetCommand(ID_TB_CHECK)->m_strShortText = "Another wide button";
   IconOnly({ID_TB_OPEN, ID_TB_SAVE});
   CTkToolControlBar* bar = HostedBar({ID_TB_OPEN, ID_TB_WIDE, 0, ID_TB_SAVE, ID_TB_CHECK}, 100);
@@ -266,7 +286,7 @@ TEST_F(ToolBarTest, HiddenGroupsAreSeparatedInTheChevron) {
   EXPECT_EQ(bar->GetExpandButton()->m_hidden, expected);
 }
 
-TEST_F(ToolBarTest, FloatingBarTakesTheNarrowestWidthForItsRows) {
+TEST_P(ToolBarLookTest, FloatingBarTakesTheNarrowestWidthForItsRows) {
   CTkToolControlBar* bar =
       DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT, ID_TB_WIDE, ID_TB_PLAIN, 0, ID_TB_OPEN});
   frame->FloatControlBar(bar, CPoint(100, 100));
@@ -285,14 +305,14 @@ TEST_F(ToolBarTest, FloatingBarTakesTheNarrowestWidthForItsRows) {
   EXPECT_FALSE(bar->GetExpandButton()->IsShown());
 }
 
-TEST_F(ToolBarTest, MinimumSizeIsTheChevronAndTheSmallestButton) {
+TEST_P(ToolBarLookTest, MinimumSizeIsTheChevronAndTheSmallestButton) {
   CTkToolControlBar* bar = HostedBar({ID_TB_WIDE, 0, ID_TB_OPEN}, 300);
   CTkCommandItem* open = Profile()->GetCommand(ID_TB_OPEN);
   open->m_strShortText = open->m_strMenuText = "";
   EXPECT_EQ(bar->GetMinSize(), CSize(13 + 2 + 24 + 2, 22));
 }
 
-TEST_F(ToolBarTest, CollapsedBarShrinksToNothingAtItsNextPaint) {
+TEST_P(ToolBarLookTest, CollapsedBarShrinksToNothingAtItsNextPaint) {
   CTkToolControlBar* bar = HostedBar({ID_TB_OPEN, ID_TB_SAVE}, 200);
   bar->m_nDisplayMode = 3;
   bar->Invalidate();
@@ -303,19 +323,25 @@ TEST_F(ToolBarTest, CollapsedBarShrinksToNothingAtItsNextPaint) {
   EXPECT_TRUE(rc.IsRectEmpty());
 }
 
-TEST_F(ToolBarTest, PaintsDockedHiddenVerticalAndFloatingBars) {
+TEST_P(ToolBarLookTest, PaintsDockedHiddenVerticalAndFloatingBars) {
   IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
   CTkToolControlBar* bar = HostedBar({ID_TB_OPEN, ID_TB_WIDE, 0, ID_TB_SAVE, ID_TB_FIND}, 130);
-  SnapshotOf(bar, "toolbar_hidden_buttons.png");
+  SnapshotOf(bar, Picture("toolbar_hidden_buttons.png").c_str());
   CTkToolControlBar* docked = DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT});
-  SnapshotOf(docked, "toolbar_docked.png");
+  SnapshotOf(docked, Picture("toolbar_docked.png").c_str());
   CTkToolControlBar* vertical = DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND}, AFX_IDW_DOCKBAR_LEFT);
   ASSERT_TRUE(vertical->IsDockedVertically());
-  SnapshotOf(vertical, "toolbar_vertical.png");
+  SnapshotOf(vertical, Picture("toolbar_vertical.png").c_str());
+  // Grippers at the leading ends: beside the buttons in a row, above them in a column.
+  CTkToolControlBar* gripped = DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND}, AFX_IDW_DOCKBAR_BOTTOM, nullptr, true);
+  SnapshotOf(gripped, Picture("toolbar_gripper.png").c_str());
+  CTkToolControlBar* grippedVertical =
+      DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND}, AFX_IDW_DOCKBAR_RIGHT, nullptr, true);
+  SnapshotOf(grippedVertical, Picture("toolbar_gripper_vertical.png").c_str());
   CTkToolControlBar* floating = DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT, 0, ID_TB_OPEN});
   floating->m_nMRUWidth = 80;
   frame->FloatControlBar(floating, CPoint(200, 200));
   PumpUntilIdle();
   EXPECT_GT(Breaks(floating).size(), 0u);
-  SnapshotOf(floating, "toolbar_floating.png");
+  SnapshotOf(floating, Picture("toolbar_floating.png").c_str());
 }

@@ -201,3 +201,59 @@ TEST_F(ToolBarTest, AMenuTheTargetRefusesLeavesNothingOpen) {
   }
   frame->bRefuseMenus = false;
 }
+
+// A docked bar with a gripper is dragged by it: a press there presses no button, and the bar
+// goes with the mouse to the frame's left side, where its gripper comes to its top, and back.
+TEST_P(ToolBarLookTest, ADockedBarIsDraggedByItsGripper) {
+  IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND});
+  CTkToolControlBar* bar = DockedBar({ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND}, AFX_IDW_DOCKBAR_TOP, nullptr, true);
+  auto gripperPoint = [bar] {
+    CRect rc;
+    bar->GetWindowRect(&rc);
+    return rc.TopLeft() + bar->m_rcCaption.CenterPoint();
+  };
+  // The whole gesture is queued before pumping: the press starts the drag's own loop, which
+  // reads the rest.
+  auto drag = [this](CPoint from, CPoint to) {
+    clock.Advance(600);
+    InjectMouse(from.x, from.y, WM_MOUSEMOVE);
+    InjectMouse(from.x, from.y, WM_LBUTTONDOWN);
+    if (to != from) {
+      InjectMouse(from.x + 4, from.y + 4, WM_MOUSEMOVE);
+      InjectMouse((from.x + to.x) / 2, (from.y + to.y) / 2, WM_MOUSEMOVE);
+      InjectMouse(to.x, to.y, WM_MOUSEMOVE);
+    }
+    InjectMouse(to.x, to.y, WM_LBUTTONUP);
+    Pump();
+  };
+  ASSERT_FALSE(bar->m_rcCaption.IsRectEmpty());
+  CRect rcClient;
+  bar->GetClientRect(&rcClient);
+  bar->ClientToScreen(&rcClient);
+  EXPECT_FALSE(rcClient.PtInRect(gripperPoint())) << "the gripper lies outside the buttons' area";
+  // A press and release on the gripper alone runs nothing and leaves the bar in its place.
+  CRect rcBefore;
+  bar->GetWindowRect(&rcBefore);
+  drag(gripperPoint(), gripperPoint());
+  EXPECT_EQ(bar->m_nPressedIndex, -1);
+  CRect rcAfter;
+  bar->GetWindowRect(&rcAfter);
+  EXPECT_EQ(rcAfter, rcBefore);
+  EXPECT_TRUE(TakeLog().empty());
+
+  CRect frameClient;
+  frame->GetClientRect(&frameClient);
+  frame->ClientToScreen(&frameClient);
+  drag(gripperPoint(), CPoint(frameClient.left + 4, frameClient.CenterPoint().y));
+  ASSERT_FALSE(bar->IsFloating());
+  EXPECT_EQ(bar->GetDockBarId(), UINT(AFX_IDW_DOCKBAR_LEFT));
+  bool bOnTop = false;
+  EXPECT_TRUE(bar->QueryGripper(&bOnTop, nullptr));
+  EXPECT_TRUE(bOnTop);
+  EXPECT_LT(bar->m_rcCaption.Height(), bar->m_rcCaption.Width());
+
+  drag(gripperPoint(), CPoint(frameClient.CenterPoint().x, frameClient.top + 4));
+  ASSERT_FALSE(bar->IsFloating());
+  EXPECT_EQ(bar->GetDockBarId(), UINT(AFX_IDW_DOCKBAR_TOP));
+  EXPECT_TRUE(TakeLog().empty());
+}

@@ -1,5 +1,6 @@
 #include "ToolBarTestSupport.h"
 
+#include "TkTestUtil.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
 std::vector<std::string>& BarLog() {
@@ -123,11 +124,13 @@ void ToolBarTest::TearDown() {
   Pump();
 }
 
-CTkToolControlBar* ToolBarTest::DockedBar(const std::vector<UINT>& ids, UINT nDockBarID, CTkToolControlBar* pBar) {
+CTkToolControlBar* ToolBarTest::DockedBar(const std::vector<UINT>& ids, UINT nDockBarID, CTkToolControlBar* pBar,
+                                          bool bGripper) {
   if (!pBar) pBar = new CTkToolControlBar;
   bars.push_back(pBar);
   EXPECT_TRUE(pBar->Create(nullptr, frame, AFX_IDW_TOOLBAR + UINT(bars.size()),
-                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC));
+                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC |
+                               (bGripper ? CBRS_GRIPPER : 0)));
   pBar->SetButtons(ids.data(), int(ids.size()));
   pBar->EnableDocking(CBRS_ALIGN_ANY);
   frame->DockControlBar(pBar, nDockBarID);
@@ -210,3 +213,20 @@ CMDIChildWnd* ToolBarTest::NewChild(LPCSTR title) {
   PumpUntilIdle();
   return child;
 }
+
+void ToolBarLookTest::SetUp() {
+  look.emplace(GetParam().pClass);  // before the frame and its bars, which measure under it
+  ToolBarTest::SetUp();
+}
+
+void ToolBarLookTest::TearDown() {
+  ToolBarTest::TearDown();
+  look.reset();
+}
+
+std::string ToolBarLookTest::Picture(const char* name) const {
+  return PictureUnderLook(name, GetParam().pictureSuffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ToolBarLookTest, ::testing::ValuesIn(kTestLooks),
+                         [](const ::testing::TestParamInfo<TestLook>& info) { return std::string(info.param.name); });

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TkTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
@@ -58,7 +60,7 @@ class ToolBarTest : public ::testing::Test {
   void TearDown() override;
   // A tool bar docked at a side of the frame with the given buttons (0 a separator).
   CTkToolControlBar* DockedBar(const std::vector<UINT>& ids, UINT nDockBarID = AFX_IDW_DOCKBAR_TOP,
-                               CTkToolControlBar* pBar = nullptr);
+                               CTkToolControlBar* pBar = nullptr, bool bGripper = false);
   // A tool bar in the plain host window, width x height at (0, 0).
   CTkToolControlBar* HostedBar(const std::vector<UINT>& ids, int width, int height = 26);
   // The menu bar over the frame's menu, docked at the top.
@@ -86,4 +88,16 @@ class ToolBarTest : public ::testing::Test {
   CBarHostWnd* host = nullptr;
   std::vector<CTkToolControlBar*> bars;
   int savedAnimation = 0;
+};
+
+// Runs its tests under each of the test looks (TkTestUtil.h).
+class ToolBarLookTest : public ToolBarTest, public ::testing::WithParamInterface<TestLook> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A picture's name under this look: "docked.png" stays under XP, "docked_2003.png" under
+  // Office 2003.
+  std::string Picture(const char* name) const;
+
+  std::optional<LookScope> look;
 };

@@ -266,7 +266,10 @@ CSize CTkControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return GetSizeForOrient
 bool CTkControlBar::QueryGripper(bool* pbCaptionOnTop, bool* pbHasCaption) const {
   // A resizable bar with a gripper shows its caption while docked (a floating one shows it in
   // its floating frame); in a horizontal row the caption goes to the side unless kept on top.
-  bool bHas = (m_dwStyle & CBRS_GRIPPER) && !IsFixedSizeBar() && !IsFloating();
+  // A fixed-size bar docked at a side of its frame shows a plain gripper there instead, the
+  // handle it is dragged by.
+  bool bHas = (m_dwStyle & CBRS_GRIPPER) && !IsFloating();
+  if (bHas && IsFixedSizeBar()) bHas = m_pDockSite && m_pDockBar && TkIsFrameDockBarId(GetDockBarId());
   bool bOnTop = (m_nBarFlags & barCaptionOnTop) || !IsDockedHorizontally();
   if (pbCaptionOnTop) *pbCaptionOnTop = bOnTop;
   if (pbHasCaption) *pbHasCaption = bHas;

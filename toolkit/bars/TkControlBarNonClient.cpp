@@ -168,7 +168,21 @@ void CTkControlBar::OnNcCalcSize(NCCALCSIZE_PARAMS* pParams) {
   bool bOnTop = true, bCaption = false;
   QueryGripper(&bOnTop, &bCaption);
   CPoint ptCaption(0, 0);
-  if (!IsFixedSizeBar()) {
+  if (IsFixedSizeBar()) {
+    // No splitters: the style sizes the gripper strip at the bar's leading end.
+    if (bCaption) {
+      const int t = ToolkitAutoPtrGet()->GetFixedBarGripperExtent(this);
+      if (bOnTop) {
+        m_rcCaption.SetRect(0, 0, R.Width(), t);
+        m_nNcExtentY += t;
+        R.top += t;
+      } else {
+        m_rcCaption.SetRect(0, 0, t, R.Height());
+        m_nNcExtentX += t;
+        R.left += t;
+      }
+    }
+  } else {
     // A leading splitter where a fixed-size bar stands between this bar and a resizable one.
     bool bLeading = false;
     if (m_pDockBar) {
@@ -231,29 +245,19 @@ void CTkControlBar::OnNcCalcSize(NCCALCSIZE_PARAMS* pParams) {
         break;
     }
   }
-  if (bCaption) {
+  if (bCaption && !IsFixedSizeBar()) {
     if (bOnTop) {
       m_rcCaption.SetRect(0, 0, R.Width(), m_nCaptionExtent);
       m_nNcExtentY += m_nCaptionExtent;
-      if (IsFixedSizeBar()) m_rcCaption.DeflateRect(1, 0);
     } else {
       m_rcCaption.SetRect(0, 0, m_nCaptionExtent, R.Height());
       m_nNcExtentX += m_nCaptionExtent;
-      if (IsFixedSizeBar()) m_rcCaption.DeflateRect(0, 1);
     }
     m_rcCaption.OffsetRect(ptCaption);
-    if (IsFixedSizeBar()) {
-      switch (GetDockBarId()) {
-        case AFX_IDW_DOCKBAR_LEFT: ++m_rcCaption.left; break;
-        case AFX_IDW_DOCKBAR_TOP: ++m_rcCaption.top; break;
-        case AFX_IDW_DOCKBAR_RIGHT: --m_rcCaption.right; break;
-        case AFX_IDW_DOCKBAR_BOTTOM: --m_rcCaption.bottom; break;
-      }
-    }
   }
   CreateNcButtons();
   LayoutNcButtons();
-  if (bCaption) {
+  if (bCaption && !IsFixedSizeBar()) {
     if (bOnTop)
       R.top += m_nCaptionExtent + 1;
     else

@@ -400,6 +400,10 @@ int CTkPaintManager::GetBarGripperGap(CControlBar* pBar) {
 }
 
 bool CTkPaintManager::IsToolbarShaded(CControlBar*) { return false; }
+
+// Room for the two etched lines 4 and 7 pixels in, 3 pixels each.
+int CTkPaintManager::GetFixedBarGripperExtent(CControlBar*) { return 10; }
+
 CSize CTkPaintManager::GetPushedOffset() { return CSize(1, 1); }
 void CTkPaintManager::PaintMenuBarBackground(CDC&, CWnd*, int, const CRect&) {}
 int CTkPaintManager::GetMenuCheckSize() { return GetSystemMetrics(SM_CYMENUCHECK); }

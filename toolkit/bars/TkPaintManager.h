@@ -129,6 +129,9 @@ class CTkPaintManager : public CObject {
   virtual void PaintToolbarTextField(CDC& dc, const TextFieldPaintData& data);
   virtual COLORREF GetIconBlendColor();
   virtual double GetIconBlendRatio();
+  // Thickness of the gripper strip that a docked fixed-size bar keeps at its leading end (the
+  // left of a horizontal bar, the top of a vertical one), wide enough for this style's gripper.
+  virtual int GetFixedBarGripperExtent(CControlBar* pBar);
 
   // ---- shared resources and colour arithmetic ----
   // Rebuilds colours, brushes, fonts and the half-tone brush (and rebinds the theme library).

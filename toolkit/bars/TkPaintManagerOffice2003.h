@@ -51,6 +51,7 @@ class CTkPaintManagerOffice2003 : public CTkPaintManagerXP {
   CSize GetBarCornerSize() override;
   int GetBarGripperGap(CControlBar* pBar) override;
   bool IsToolbarShaded(CControlBar* pBar) override;
+  int GetFixedBarGripperExtent(CControlBar* pBar) override;
   void PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible, bool bEnabled, bool bPushed,
                           bool bHover, CObject* pButton, int nReserved, bool bTransparent) override;
   void PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM unused, CTkPopupMenuWnd* pMenu,

@@ -501,6 +501,12 @@ int CTkPaintManagerOffice2003::GetBarGripperGap(CControlBar* pBar) {
   return CTkPaintManagerXP::GetBarGripperGap(pBar);
 }
 
+// One column of dots with their shadows, a gap on either side; the flat look keeps the XP strip.
+int CTkPaintManagerOffice2003::GetFixedBarGripperExtent(CControlBar* pBar) {
+  if (!UsesGradients()) return CTkPaintManagerXP::GetFixedBarGripperExtent(pBar);
+  return 8;
+}
+
 bool CTkPaintManagerOffice2003::IsToolbarShaded(CControlBar* pBar) {
   if (!IsFloatingToolRows(pBar, GetScreenBitsPerPixel()) || !pBar->m_pDockSite) return false;
   if (IsMenuBar(pBar) || TkIsKindOfClassNamed(pBar, "CTkPanelControlBar")) return false;

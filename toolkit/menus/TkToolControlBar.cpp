@@ -288,6 +288,9 @@ CSize CTkToolControlBar::CalcSize(bool bVertical) {
     result.cx += m_cxLeftBorder + m_cxRightBorder + gap / 2;
   }
   if (IsFloating()) result += CSize(1, 1);
+  // A docked bar's gripper strip lies beside its buttons, along the bar.
+  if (QueryGripper(nullptr, nullptr))
+    (bVertical ? result.cy : result.cx) += ToolkitAutoPtrGet()->GetFixedBarGripperExtent(this);
   if ((m_nBarOptions & optPanel) && IsInNonFrameParent() && GetSafeHwnd()) {
     CRect rc(0, 0, 1, 1);
     ::AdjustWindowRectEx(&rc, GetStyle(), FALSE, GetExStyle());
@@ -567,6 +570,10 @@ CSize CTkToolControlBar::GetMinSize() const {
     else
       result.cy += smallest + 2;
   }
+  // The gripper strip stays whatever room the bar is given.
+  if (QueryGripper(nullptr, nullptr))
+    (bHorz ? result.cx : result.cy) +=
+        ToolkitAutoPtrGet()->GetFixedBarGripperExtent(const_cast<CTkToolControlBar*>(this));
   return result;
 }
 

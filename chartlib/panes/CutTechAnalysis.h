@@ -298,6 +298,11 @@ class CCutTechAnalysis : public CCutBase {
   // Sends the page's K-line requests (and subscribes its securities to the quote pushes);
   // a sequence of -1 takes the next packet sequence.
   void RequestAll(int nSequence);
+  // A gathering of the view's requests: the page's securities always; its requests while they
+  // have not gone out, or again for a refresh (REQUEST_GATHER_REFRESH), which asks for as many
+  // of the newest base records as the page holds. The number of requests added.
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
   // Requests everything again for the current security.
   void Reload();
   // The base records to ask for when the user scrolls past the first bar; 0 when no more
@@ -593,6 +598,10 @@ class CCutTechAnalysis : public CCutBase {
   void ApplyZoomToFigures(const ZoomRequestNode* pNode);
   // The bars the main figure shows, or what its width holds before it has any.
   int ShownBarsForRequest() const;
+  // The K-line requests of the page's securities (the main one first) under the sequence, and
+  // for day bars the after-hours info request while that list has not come; the listed
+  // records of the securities go to `stocks`. The number of requests added.
+  int BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks);
 };
 
 // The quote report request (0x0201) of a page's securities that goes out with its K-line

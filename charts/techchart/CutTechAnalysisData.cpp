@@ -10,6 +10,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
 #include "chartlib/panes/FigureDataRecord.h"
@@ -444,13 +445,11 @@ int CCutTechAnalysis::LoadDataFromFormula() {
 
 // ---- Requests ----
 
-void CCutTechAnalysis::RequestAll(int nSequence) {
-  if (m_cPageMode == 1 || !m_pView) return;
+int CCutTechAnalysis::BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks) {
+  if (m_cPageMode == 1 || !m_pView) return 0;
   FigureDataRecord* pMain = GetRecord(0);
-  if (!pMain || pMain->GetKey().m_wMarketType == 0) return;
-  const BYTE cSequence = nSequence < 0 ? NextPacketSequence(1) : (BYTE)nSequence;
-  CPtrArray packets, stocks;
-  CWordArray lengths;
+  if (!pMain || pMain->GetKey().m_wMarketType == 0) return 0;
+  const INT_PTR nBefore = packets.GetSize();
   for (int i = 0; i < GetRecordCount(); ++i) {
     FigureDataRecord* pRecord = GetRecord(i);
     int nSize = 0;
@@ -460,9 +459,22 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
     lengths.Add((WORD)nSize);
     pRecord->SetRequested(TRUE);
     // The quote pushes name the listed records of the page's securities.
-    if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE)) stocks.Add(pListed);
+    if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE); pListed && !IsStockInList(pListed, &stocks))
+      stocks.Add(pListed);
   }
-  if (packets.IsEmpty()) return;
+  if (packets.GetSize() == nBefore) return 0;
+  // The day bars carry the marks of the security's after-hours info, asked for once.
+  if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
+    m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
+  m_bRequestsBuilt = TRUE;
+  return (int)(packets.GetSize() - nBefore);
+}
+
+void CCutTechAnalysis::RequestAll(int nSequence) {
+  const BYTE cSequence = nSequence < 0 ? NextPacketSequence(1) : (BYTE)nSequence;
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  if (BuildPageRequests(cSequence, packets, lengths, stocks) == 0) return;
   // The quotes of the page's securities prime the live bar's cumulative values.
   if (TechReportRequestBuilder pBuilder = GetTechReportRequestBuilder(); pBuilder && !stocks.IsEmpty()) {
     int nLength = 0;
@@ -471,10 +483,49 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
       lengths.Add((WORD)nLength);
     }
   }
-  // The day bars carry the marks of the security's after-hours info, asked for once.
-  if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
-    m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
   DispatchDataRequests(cSequence, &packets, &lengths, stocks.IsEmpty() ? nullptr : &stocks, 1);
+}
+
+int CCutTechAnalysis::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                   CPtrArray* pStocks, int nFlags, LPARAM) {
+  if (pCount) *pCount = 0;
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain || m_cPageMode == 1) return 0;
+  const BOOL bRefresh = (nFlags & REQUEST_GATHER_REFRESH) != 0;
+  // Requests that went out are not asked again: the answers would count the same records
+  // twice. Before the first layout the page does not know how many bars to ask for.
+  const BOOL bAsk = pPackets && pLengths && (bRefresh || (!m_bRequestsBuilt && ShownBarsForRequest() > 0));
+  CPtrArray stocks;
+  int nAdded = 0;
+  if (bAsk) {
+    const INT_PTR nFirst = pPackets->GetSize();
+    // A refresh asks for the newest records again, as many base records as the page holds
+    // (at least a screenful): the answer's count then stands for what the page holds.
+    const int nHeld = bRefresh ? std::min(pMain->GetRawCount(), 32000) : 0;
+    if (bRefresh) {
+      m_nReceivedCount = 0;
+      m_bMoreRequested = FALSE;
+    }
+    nAdded = BuildPageRequests((BYTE)nSequence, *pPackets, *pLengths, stocks);
+    if (nHeld > (int)m_wRequestCount) {
+      m_wRequestCount = (WORD)nHeld;
+      for (INT_PTR i = nFirst; i < pPackets->GetSize(); ++i) {
+        auto* pPacket = static_cast<BYTE*>(pPackets->GetAt(i));
+        LocalKLineRequest request;
+        const size_t nSize = i < pLengths->GetSize() ? pLengths->GetAt(i) : 0;
+        if (!ReadLocalKLineRequest(pPacket, nSize, request) || request.m_Header.m_wType != REQ_LOCAL_KLINE) continue;
+        request.m_KLine.m_wCount = m_wRequestCount;
+        WriteLocalKLineRequest(request, pPacket, nSize);
+      }
+    }
+  } else {
+    for (int i = 0; i < GetRecordCount(); ++i)
+      if (StockRecord* pListed = FindStockByCode(&GetRecord(i)->GetKey(), FALSE); pListed && !IsStockInList(pListed, &stocks))
+        stocks.Add(pListed);
+  }
+  if (pStocks) AppendUniqueStocks(&stocks, pStocks);
+  if (pCount) *pCount = (SHORT)nAdded;
+  return nAdded;
 }
 
 void CCutTechAnalysis::Reload() {

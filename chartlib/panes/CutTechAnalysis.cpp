@@ -977,6 +977,7 @@ constexpr const char* kInfoPageTitle = "\xC5\xCC\xBA\xF3\xD0\xC5\xCF\xA2\xB5\xD8
 void CCutTechAnalysis::TakeInfoMarks(CPtrArray& groups) {
   FreeInfoGroupList(m_InfoMarks);
   m_InfoMarks.Copy(groups);
+  m_bInfoDatesStale = TRUE;
   groups.RemoveAll();
 }
 

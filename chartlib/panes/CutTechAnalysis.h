@@ -555,6 +555,17 @@ class CCutTechAnalysis : public CCutBase {
   CString m_strMemoCode;  // memos are kept per code
   CString m_strMarkHint;  // the mark hint on show (title and body), empty for none
   ULONGLONG m_nMemoStamp = ~0ull;  // write time and size of the index when read
+  // The sorted dates of each kind of mark, built again only when the info list, the memos or
+  // the security's ex-rights list changed: a live quote's computation only searches them.
+  std::vector<DWORD> m_InfoDates, m_MemoDates, m_ExRightDates;
+  BOOL m_bInfoDatesStale = TRUE;  // a new info list came
+  INT_PTR m_nInfoDatesFrom = 0;  // the groups the info dates were built from
+  // The ex-rights list the dates were built from: its address, size and first and last days.
+  const void* m_pExRightsFrom = nullptr;
+  size_t m_nExRightsFrom = 0;
+  INT64 m_nExRightsEnds = 0;
+  // Builds the date lists of the info list and the ex-rights list again when they changed.
+  void UpdateMarkDates();
   int m_nMultiUnit = 0;  // the multi-period's unit as the bars were last built (0: another period)
   CString m_strInfoTitle;
   CDataBuffer m_Scratch;  // figure pointers of one operation

@@ -310,6 +310,10 @@ class CCutTechAnalysis : public CCutBase {
   int MoreHistoryCount();
   // Asks for older records of the main security (MoreHistoryCount); 1 when sent.
   int RequestMoreHistory();
+  // A formula page (mode 1) that moved to another security asks for that security's bars
+  // and takes its formula's data once they came (LoadDataFromFormula); 1 when sent.
+  int RequestFormulaBars();
+  BOOL IsWaitingForFormulaBars() const { return m_bFormulaBarsPending; }
   INT32 GetReceivedCount() const { return m_nReceivedCount; }
   WORD GetRequestCount() const { return m_wRequestCount; }
   void SetDataMode(int nMode) { m_nDataMode = nMode; }
@@ -588,6 +592,8 @@ class CCutTechAnalysis : public CCutBase {
   AllindicatorSave m_IndicatorSet;
   // The requests wait for the first layout, which tells how many bars the page shows.
   BOOL m_bRequestsBuilt = FALSE;
+  // A formula page waits for the bars of its new security (it takes no other answers).
+  BOOL m_bFormulaBarsPending = FALSE;
   // Cursor and zoom.
   int m_nScaleLevel = -1;
   std::vector<ZoomRequestNode> m_ZoomStack;  // the states to return to, newest last

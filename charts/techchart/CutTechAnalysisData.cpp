@@ -536,6 +536,24 @@ void CCutTechAnalysis::Reload() {
   RequestAll(-1);
 }
 
+int CCutTechAnalysis::RequestFormulaBars() {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (m_cPageMode != 1 || !pMain || !m_pView) return 0;
+  const BYTE cSequence = NextPacketSequence(1);
+  int nSize = 0;
+  BYTE* pPacket = BuildKLineRequest(pMain->GetKey(), cSequence, TRUE, &nSize);
+  if (!pPacket) return 0;
+  CPtrArray packets;
+  CWordArray lengths;
+  packets.Add(pPacket);
+  lengths.Add((WORD)nSize);
+  pMain->SetRequested(TRUE);
+  m_bFormulaBarsPending = TRUE;
+  // The page shows no live quotes: its security needs no subscription.
+  DispatchDataRequests(cSequence, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
+  return 1;
+}
+
 int CCutTechAnalysis::MoreHistoryCount() {
   if (m_bMoreRequested || m_nReceivedCount == -1) return 0;
   int nUnits = 1;
@@ -585,12 +603,16 @@ FigureDataRecord* CCutTechAnalysis::RecordOfKey(const StockKey& key) const {
 }
 
 void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
-  if (m_cPageMode == 1 || !pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return;
+  if ((m_cPageMode == 1 && !m_bFormulaBarsPending) || !pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data)
+    return;
   const BYTE* p = pNotice->data;
   const int nLength = (int)pNotice->done;
   if (nLength < (int)sizeof(RequestHeader)) return;
   WORD wType;
   std::memcpy(&wType, p, 2);
+  // A formula page takes the bars it asked for only: its formula's data replaces them.
+  if (m_cPageMode == 1 && wType != TECH_ANS_KLINE_OLD && wType != TECH_ANS_KLINE && wType != TECH_ANS_KLINE_TOTAL)
+    return;
   FigureDataRecord* pMain = GetRecord(0);
   if (!pMain) return;
 
@@ -637,7 +659,10 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     case TECH_ANS_KLINE_OLD:
     case TECH_ANS_KLINE:
     case TECH_ANS_KLINE_TOTAL:
-      TakeKLinePacket(p, nLength, FALSE);
+      if (TakeKLinePacket(p, nLength, FALSE) && m_cPageMode == 1 && m_bFormulaBarsPending) {
+        m_bFormulaBarsPending = FALSE;
+        LoadDataFromFormula();
+      }
       return;
     case TECH_ANS_INFO_BLOCK:
       TakeInfoBlock(p, nLength);

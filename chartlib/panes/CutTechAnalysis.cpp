@@ -890,6 +890,7 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
     m_bMoreRequested = FALSE;
     m_wRequestCount = wNeeded;
   }
+  if (bMain) m_nRequestedFrom = m_nReceivedCount;
   LocalKLineRequest request{};
   request.m_Header.m_wType = REQ_LOCAL_KLINE;
   request.m_Header.m_cSequence = cSequence;

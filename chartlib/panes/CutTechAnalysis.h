@@ -594,6 +594,12 @@ class CCutTechAnalysis : public CCutBase {
   BOOL m_bRequestsBuilt = FALSE;
   // A formula page waits for the bars of its new security (it takes no other answers).
   BOOL m_bFormulaBarsPending = FALSE;
+  // No answer of the page's own came since its requests went out: requests that leave before a
+  // login reach no server, so the next gathering asks again until one came.
+  BOOL m_bRequestsUnanswered = FALSE;
+  // The received count the last main request went out with: an answer to it stands for the
+  // records from there (a request asked twice is answered twice with the same records).
+  INT32 m_nRequestedFrom = 0;
   // Cursor and zoom.
   int m_nScaleLevel = -1;
   std::vector<ZoomRequestNode> m_ZoomStack;  // the states to return to, newest last

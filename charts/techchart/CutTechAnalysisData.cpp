@@ -467,6 +467,7 @@ int CCutTechAnalysis::BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWor
   if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
     m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
   m_bRequestsBuilt = TRUE;
+  m_bRequestsUnanswered = TRUE;
   return (int)(packets.GetSize() - nBefore);
 }
 
@@ -492,9 +493,10 @@ int CCutTechAnalysis::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pC
   FigureDataRecord* pMain = GetRecord(0);
   if (!pMain || m_cPageMode == 1) return 0;
   const BOOL bRefresh = (nFlags & REQUEST_GATHER_REFRESH) != 0;
-  // Requests that went out are not asked again: the answers would count the same records
-  // twice. Before the first layout the page does not know how many bars to ask for.
-  const BOOL bAsk = pPackets && pLengths && (bRefresh || (!m_bRequestsBuilt && ShownBarsForRequest() > 0));
+  // Requests that reached a server are not asked again: the answers would count the same
+  // records twice. Before the first layout the page does not know how many bars to ask for.
+  const BOOL bAsk = pPackets && pLengths &&
+                    (bRefresh || m_bRequestsUnanswered || (!m_bRequestsBuilt && ShownBarsForRequest() > 0));
   CPtrArray stocks;
   int nAdded = 0;
   if (bAsk) {
@@ -648,6 +650,8 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
   StockKey key;
   std::memcpy(&key, p + 8, sizeof key);
   if (!RecordOfKey(key)) return;
+  // An answer of the page's own: its requests reached a server.
+  m_bRequestsUnanswered = FALSE;
   switch (wType) {
     case TECH_ANS_NO_OLDER:
       m_nReceivedCount = -1;
@@ -741,7 +745,8 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   if (!pRecord) return 0;
   if (!bLocal && pRecord == GetRecord(0)) {
     m_bMoreRequested = FALSE;
-    m_nReceivedCount = bTotal ? ReadInt(p + 20) : m_nReceivedCount + nCount;
+    // The records from where the request started: an answer that comes twice counts once.
+    m_nReceivedCount = bTotal ? ReadInt(p + 20) : std::max(m_nReceivedCount, m_nRequestedFrom + nCount);
   }
   int nUnits = 1, nMulti = 0;
   WORD wDataType = 0;

@@ -50,6 +50,20 @@ std::vector<LocalKLineRequest> KLineRequestsOf(const BYTE* p, int n) {
   return out;
 }
 
+// A page frame that is not asked to log in: the test's simulator client stands for the
+// connection, and a login window would wait for a user.
+class CNoLoginPageFrame : public CKPChildFrame {
+  DECLARE_DYNCREATE(CNoLoginPageFrame)
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && LOWORD(wParam) == kConnectOnRequest) return 0;
+    return CKPChildFrame::WindowProc(message, wParam, lParam);
+  }
+  static constexpr UINT kConnectOnRequest = 30046;
+};
+IMPLEMENT_DYNCREATE(CNoLoginPageFrame, CKPChildFrame)
+
 class ChartRefresh : public PagesProgram {
  protected:
   void SetUp() override {
@@ -64,7 +78,7 @@ class ChartRefresh : public PagesProgram {
     market->m_dwDate = 20261211;
     market->m_SubTypes[0].m_wType = key.m_wMarketType;
     market->GetStockAt(0)->m_Key = key;
-    AddTemplate(-1, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewCutPage));
+    AddTemplate(-1, RUNTIME_CLASS(CNoLoginPageFrame), RUNTIME_CLASS(CViewCutPage));
   }
   // Every bundle goes to the simulator; its K-line requests are kept. (The first page frame's
   // start plugs the frames' own sending in.)

@@ -345,6 +345,33 @@ TEST(KLineRequest, DayPagesAskOnceForTheAfterHoursInfo) {
   SetRequestPacketSender(nullptr);
 }
 
+// Requests that leave before a login reach no server: a gathering of the page's requests asks
+// again until one of its answers came, and not after.
+TEST(KLineRequest, RequestsWithoutAnAnswerAreGatheredAgainUntilOneCame) {
+  SetRequestPacketSender([](const void*, int, int, int) { return 1; });
+  Page t;
+  auto gather = [&] {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    SHORT n = 0;
+    const int built = t.page->BuildRequest(&packets, 7, &n, &lengths, &stocks, 0, 0);
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
+    return built;
+  };
+  t.page->RequestAll(-1);
+  EXPECT_EQ(1, gather());
+  EXPECT_EQ(1, gather());
+  // Both requests are answered: the records count once.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  EXPECT_EQ(0, gather());
+  EXPECT_EQ(2, t.page->GetReceivedCount());
+  EXPECT_EQ(2, t.page->GetRecord(0)->GetRawCount());
+  ::Sleep(kDispatchDelay + 50);
+  panestest::Drain();
+  SetRequestPacketSender(nullptr);
+}
+
 struct LiveBar : ::testing::Test {
   // The market of the page's sub-type 0x1101 (found through 0x1100).
   void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }

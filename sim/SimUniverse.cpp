@@ -325,6 +325,12 @@ bool CSimUniverse::Find(const StockKey& key, Listing& listing) const {
   return true;
 }
 
+StockKey CSimUniverse::FirstKeyOfType(WORD type) const {
+  for (const StockKey& k : AllKeys())
+    if (k.m_wMarketType == type) return k;
+  return StockKey{};
+}
+
 std::vector<StockKey> CSimUniverse::AllKeys() const {
   std::vector<StockKey> keys;
   for (const SimInitMarket& m : m_markets)

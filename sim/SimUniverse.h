@@ -48,6 +48,8 @@ class CSimUniverse {
   bool Find(const StockKey& key, Listing& listing) const;
   // Every security of the universe, market by market, sub-type by sub-type.
   std::vector<StockKey> AllKeys() const;
+  // The first security of a sub-type (its full type word); a zero key when there is none.
+  StockKey FirstKeyOfType(WORD type) const;
 
  private:
   unsigned m_seed;

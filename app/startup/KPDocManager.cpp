@@ -13,6 +13,7 @@
 #include "views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/base/Paths.h"
+#include "core/files/WindowStyleConfig.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
@@ -46,14 +47,25 @@ CString ReadStartReportCategory() {
   return value;
 }
 
+// The security a standard chart page shows when it opens: the current one; when no page shows
+// a listed security (as at start), the default security of the current page style, which
+// brings the start-up content with its start page; else the program's default one.
+StockKey StandardPageSecurity() {
+  if (StockRecord* pStock = FindStockByCodeText(nullptr)) return pStock->m_Key;
+  WindowStyleRecord style;
+  if (CWindowStyleConfig* pStyles = GetWindowStyleConfig();
+      pStyles && pStyles->ReadCurrentStyle(style) && style.defaultStock.m_wMarketType != 0)
+    return style.defaultStock;
+  return GetDefaultStock()->m_Key;
+}
+
 // A market's standard chart page ("股票技术", "股票分时" and the like) opened by its name without
-// a document of its own shows the current security (the program's default one when no page
-// shows any) in its chart: the technical-analysis page or the intraday page the name stands for.
+// a document of its own shows the current security (StandardPageSecurity) in its chart: the
+// technical-analysis page or the intraday page the name stands for.
 void ShowStandardPageSecurity(CKPChildFrame* pFrame, const CString& strName) {
   CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
   if (!pView || pView->GetCurrentPage() || pView->IsTableShown()) return;
-  StockRecord* pStock = FindStockByCodeText(nullptr);
-  const StockKey key = pStock ? pStock->m_Key : GetDefaultStock()->m_Key;
+  const StockKey key = StandardPageSecurity();
   CString strTech, strTrend;
   GetMarketPageName(&key, kTechCommand, strTech);
   GetMarketPageName(&key, kIntradayCommand, strTrend);

@@ -890,6 +890,7 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
     m_bMoreRequested = FALSE;
     m_wRequestCount = wNeeded;
   }
+  if (bMain) m_nRequestedFrom = m_nReceivedCount;
   LocalKLineRequest request{};
   request.m_Header.m_wType = REQ_LOCAL_KLINE;
   request.m_Header.m_cSequence = cSequence;
@@ -977,6 +978,7 @@ constexpr const char* kInfoPageTitle = "\xC5\xCC\xBA\xF3\xD0\xC5\xCF\xA2\xB5\xD8
 void CCutTechAnalysis::TakeInfoMarks(CPtrArray& groups) {
   FreeInfoGroupList(m_InfoMarks);
   m_InfoMarks.Copy(groups);
+  m_bInfoDatesStale = TRUE;
   groups.RemoveAll();
 }
 

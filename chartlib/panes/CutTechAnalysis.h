@@ -298,6 +298,11 @@ class CCutTechAnalysis : public CCutBase {
   // Sends the page's K-line requests (and subscribes its securities to the quote pushes);
   // a sequence of -1 takes the next packet sequence.
   void RequestAll(int nSequence);
+  // A gathering of the view's requests: the page's securities always; its requests while they
+  // have not gone out, or again for a refresh (REQUEST_GATHER_REFRESH), which asks for as many
+  // of the newest base records as the page holds. The number of requests added.
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
   // Requests everything again for the current security.
   void Reload();
   // The base records to ask for when the user scrolls past the first bar; 0 when no more
@@ -305,6 +310,10 @@ class CCutTechAnalysis : public CCutBase {
   int MoreHistoryCount();
   // Asks for older records of the main security (MoreHistoryCount); 1 when sent.
   int RequestMoreHistory();
+  // A formula page (mode 1) that moved to another security asks for that security's bars
+  // and takes its formula's data once they came (LoadDataFromFormula); 1 when sent.
+  int RequestFormulaBars();
+  BOOL IsWaitingForFormulaBars() const { return m_bFormulaBarsPending; }
   INT32 GetReceivedCount() const { return m_nReceivedCount; }
   WORD GetRequestCount() const { return m_wRequestCount; }
   void SetDataMode(int nMode) { m_nDataMode = nMode; }
@@ -550,6 +559,17 @@ class CCutTechAnalysis : public CCutBase {
   CString m_strMemoCode;  // memos are kept per code
   CString m_strMarkHint;  // the mark hint on show (title and body), empty for none
   ULONGLONG m_nMemoStamp = ~0ull;  // write time and size of the index when read
+  // The sorted dates of each kind of mark, built again only when the info list, the memos or
+  // the security's ex-rights list changed: a live quote's computation only searches them.
+  std::vector<DWORD> m_InfoDates, m_MemoDates, m_ExRightDates;
+  BOOL m_bInfoDatesStale = TRUE;  // a new info list came
+  INT_PTR m_nInfoDatesFrom = 0;  // the groups the info dates were built from
+  // The ex-rights list the dates were built from: its address, size and first and last days.
+  const void* m_pExRightsFrom = nullptr;
+  size_t m_nExRightsFrom = 0;
+  INT64 m_nExRightsEnds = 0;
+  // Builds the date lists of the info list and the ex-rights list again when they changed.
+  void UpdateMarkDates();
   int m_nMultiUnit = 0;  // the multi-period's unit as the bars were last built (0: another period)
   CString m_strInfoTitle;
   CDataBuffer m_Scratch;  // figure pointers of one operation
@@ -572,6 +592,14 @@ class CCutTechAnalysis : public CCutBase {
   AllindicatorSave m_IndicatorSet;
   // The requests wait for the first layout, which tells how many bars the page shows.
   BOOL m_bRequestsBuilt = FALSE;
+  // A formula page waits for the bars of its new security (it takes no other answers).
+  BOOL m_bFormulaBarsPending = FALSE;
+  // No answer of the page's own came since its requests went out: requests that leave before a
+  // login reach no server, so the next gathering asks again until one came.
+  BOOL m_bRequestsUnanswered = FALSE;
+  // The received count the last main request went out with: an answer to it stands for the
+  // records from there (a request asked twice is answered twice with the same records).
+  INT32 m_nRequestedFrom = 0;
   // Cursor and zoom.
   int m_nScaleLevel = -1;
   std::vector<ZoomRequestNode> m_ZoomStack;  // the states to return to, newest last
@@ -593,6 +621,10 @@ class CCutTechAnalysis : public CCutBase {
   void ApplyZoomToFigures(const ZoomRequestNode* pNode);
   // The bars the main figure shows, or what its width holds before it has any.
   int ShownBarsForRequest() const;
+  // The K-line requests of the page's securities (the main one first) under the sequence, and
+  // for day bars the after-hours info request while that list has not come; the listed
+  // records of the securities go to `stocks`. The number of requests added.
+  int BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks);
 };
 
 // The quote report request (0x0201) of a page's securities that goes out with its K-line

@@ -272,6 +272,13 @@ class CCutStockTrend : public CCutBase {
 
   // ---- Requests and answers ----
   void RequestData();
+  // The page's batch: its own request, the right-hand panel's and the overlays', with the
+  // listed records of the securities in `stocks`. The number of requests added.
+  int BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks);
+  // A gathering of the view's requests: the page's batch for a refresh
+  // (REQUEST_GATHER_REFRESH), else only its securities. The number of requests added.
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
   // One request (null or none): see the source for the order of the kinds.
   BYTE* BuildRequest(const StockRecord* pStock, BYTE cSequence, int* pLength, WORD wAsked, CPtrArray* pPackets,
                      CWordArray* pLengths);

@@ -7,6 +7,7 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -163,14 +164,9 @@ BYTE* CCutStockTrend::BuildRequest(const StockRecord* pStock, BYTE cSequence, in
   return EmitRecord(record, pLength);
 }
 
-void CCutStockTrend::RequestData() {
-  if (!m_pView || !m_pStock) return;
-  CDataProvider* pProvider = GetDataProvider(m_pView);
-  if (!pProvider) return;
-  const BYTE cSequence = NextPacketSequence(1);
-  CPtrArray packets;
-  CWordArray lengths;
-  CPtrArray stocks;
+int CCutStockTrend::BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks) {
+  if (!m_pView || !m_pStock) return 0;
+  const INT_PTR nBefore = packets.GetSize();
   // The page's own security is subscribed with the batch, so that the quote pushes name it.
   // The batch may wait for its timer beyond the page: it names the security list's records,
   // not the page's own copies.
@@ -189,7 +185,7 @@ void CCutStockTrend::RequestData() {
   const BOOL bBuilt = pOwn && nLength > 0;
   add(pOwn, nLength);
   if (HasStyle(TRENDSTYLE_HISTORY) && !HasStyle(TRENDSTYLE_HISTORY_DATE | TRENDSTYLE_TICKS)) {
-    if (!bBuilt) return;
+    if (!bBuilt) return 0;
   } else {
     if (CKPBase* pPanel = m_pView->GetIntradayManager()) {
       SHORT nCount = 0;
@@ -204,9 +200,41 @@ void CCutStockTrend::RequestData() {
         if (StockRecord* pListed = listed(pStock)) stocks.Add(pListed);
       }
   }
-  if (packets.GetSize() == 0) return;
+  return (int)(packets.GetSize() - nBefore);
+}
+
+void CCutStockTrend::RequestData() {
+  if (!m_pView || !m_pStock || !GetDataProvider(m_pView)) return;
+  const BYTE cSequence = NextPacketSequence(1);
+  CPtrArray packets;
+  CWordArray lengths;
+  CPtrArray stocks;
+  if (BuildPageRequests(cSequence, packets, lengths, stocks) == 0) return;
   const int nKind = HasStyle(TRENDSTYLE_MULTI_DAY) && overlayOrder.empty() ? 2 : 1;
   DispatchDataRequests(cSequence, &packets, &lengths, &stocks, nKind);
+}
+
+int CCutStockTrend::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                 CPtrArray* pStocks, int nFlags, LPARAM) {
+  if (pCount) *pCount = 0;
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  int nAdded = 0;
+  // The page sends its requests itself whenever its security or kind changes: a gathering
+  // gets them for a refresh only, and otherwise the securities whose pushes it must keep.
+  if ((nFlags & REQUEST_GATHER_REFRESH) && pPackets && pLengths) {
+    nAdded = BuildPageRequests((BYTE)nSequence, packets, lengths, stocks);
+    pPackets->Append(packets);
+    pLengths->Append(lengths);
+  } else if (m_pStock) {
+    if (StockRecord* pListed = FindStockByCode(&m_pStock->m_Key, FALSE)) stocks.Add(pListed);
+    for (CDrawTStockOverlay* pOverlay : overlayOrder)
+      if (StockRecord* pStock = pOverlay->GetStockRecord())
+        if (StockRecord* pListed = FindStockByCode(&pStock->m_Key, FALSE)) stocks.Add(pListed);
+  }
+  if (pStocks) AppendUniqueStocks(&stocks, pStocks);
+  if (pCount) *pCount = (SHORT)nAdded;
+  return nAdded;
 }
 
 // ---- Series ----

@@ -482,6 +482,9 @@ int CCutTechAnalysis::OnAction(int nCode, WPARAM wArg, LPARAM lArg) {
       if (!pNext) return 0;
       SetPeriod(m_nPeriod, pNext, m_pView, 1);
       m_pView->SetCurrentStock(pNext);
+      // A formula page has no bars of the new security to run its formula on: they are asked
+      // for, and its formula's data is loaded once they came.
+      if (m_cPageMode == 1) RequestFormulaBars();
       m_pView->RedrawObject(this);
       return 1;
     }

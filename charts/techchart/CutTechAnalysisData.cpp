@@ -10,6 +10,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
 #include "chartlib/panes/FigureDataRecord.h"
@@ -444,13 +445,11 @@ int CCutTechAnalysis::LoadDataFromFormula() {
 
 // ---- Requests ----
 
-void CCutTechAnalysis::RequestAll(int nSequence) {
-  if (m_cPageMode == 1 || !m_pView) return;
+int CCutTechAnalysis::BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks) {
+  if (m_cPageMode == 1 || !m_pView) return 0;
   FigureDataRecord* pMain = GetRecord(0);
-  if (!pMain || pMain->GetKey().m_wMarketType == 0) return;
-  const BYTE cSequence = nSequence < 0 ? NextPacketSequence(1) : (BYTE)nSequence;
-  CPtrArray packets, stocks;
-  CWordArray lengths;
+  if (!pMain || pMain->GetKey().m_wMarketType == 0) return 0;
+  const INT_PTR nBefore = packets.GetSize();
   for (int i = 0; i < GetRecordCount(); ++i) {
     FigureDataRecord* pRecord = GetRecord(i);
     int nSize = 0;
@@ -460,9 +459,23 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
     lengths.Add((WORD)nSize);
     pRecord->SetRequested(TRUE);
     // The quote pushes name the listed records of the page's securities.
-    if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE)) stocks.Add(pListed);
+    if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE); pListed && !IsStockInList(pListed, &stocks))
+      stocks.Add(pListed);
   }
-  if (packets.IsEmpty()) return;
+  if (packets.GetSize() == nBefore) return 0;
+  // The day bars carry the marks of the security's after-hours info, asked for once.
+  if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
+    m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
+  m_bRequestsBuilt = TRUE;
+  m_bRequestsUnanswered = TRUE;
+  return (int)(packets.GetSize() - nBefore);
+}
+
+void CCutTechAnalysis::RequestAll(int nSequence) {
+  const BYTE cSequence = nSequence < 0 ? NextPacketSequence(1) : (BYTE)nSequence;
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  if (BuildPageRequests(cSequence, packets, lengths, stocks) == 0) return;
   // The quotes of the page's securities prime the live bar's cumulative values.
   if (TechReportRequestBuilder pBuilder = GetTechReportRequestBuilder(); pBuilder && !stocks.IsEmpty()) {
     int nLength = 0;
@@ -471,10 +484,50 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
       lengths.Add((WORD)nLength);
     }
   }
-  // The day bars carry the marks of the security's after-hours info, asked for once.
-  if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
-    m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
   DispatchDataRequests(cSequence, &packets, &lengths, stocks.IsEmpty() ? nullptr : &stocks, 1);
+}
+
+int CCutTechAnalysis::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                   CPtrArray* pStocks, int nFlags, LPARAM) {
+  if (pCount) *pCount = 0;
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain || m_cPageMode == 1) return 0;
+  const BOOL bRefresh = (nFlags & REQUEST_GATHER_REFRESH) != 0;
+  // Requests that reached a server are not asked again: the answers would count the same
+  // records twice. Before the first layout the page does not know how many bars to ask for.
+  const BOOL bAsk = pPackets && pLengths &&
+                    (bRefresh || m_bRequestsUnanswered || (!m_bRequestsBuilt && ShownBarsForRequest() > 0));
+  CPtrArray stocks;
+  int nAdded = 0;
+  if (bAsk) {
+    const INT_PTR nFirst = pPackets->GetSize();
+    // A refresh asks for the newest records again, as many base records as the page holds
+    // (at least a screenful): the answer's count then stands for what the page holds.
+    const int nHeld = bRefresh ? std::min(pMain->GetRawCount(), 32000) : 0;
+    if (bRefresh) {
+      m_nReceivedCount = 0;
+      m_bMoreRequested = FALSE;
+    }
+    nAdded = BuildPageRequests((BYTE)nSequence, *pPackets, *pLengths, stocks);
+    if (nHeld > (int)m_wRequestCount) {
+      m_wRequestCount = (WORD)nHeld;
+      for (INT_PTR i = nFirst; i < pPackets->GetSize(); ++i) {
+        auto* pPacket = static_cast<BYTE*>(pPackets->GetAt(i));
+        LocalKLineRequest request;
+        const size_t nSize = i < pLengths->GetSize() ? pLengths->GetAt(i) : 0;
+        if (!ReadLocalKLineRequest(pPacket, nSize, request) || request.m_Header.m_wType != REQ_LOCAL_KLINE) continue;
+        request.m_KLine.m_wCount = m_wRequestCount;
+        WriteLocalKLineRequest(request, pPacket, nSize);
+      }
+    }
+  } else {
+    for (int i = 0; i < GetRecordCount(); ++i)
+      if (StockRecord* pListed = FindStockByCode(&GetRecord(i)->GetKey(), FALSE); pListed && !IsStockInList(pListed, &stocks))
+        stocks.Add(pListed);
+  }
+  if (pStocks) AppendUniqueStocks(&stocks, pStocks);
+  if (pCount) *pCount = (SHORT)nAdded;
+  return nAdded;
 }
 
 void CCutTechAnalysis::Reload() {
@@ -483,6 +536,24 @@ void CCutTechAnalysis::Reload() {
   m_wRequestCount = 0;
   m_bMoreRequested = FALSE;
   RequestAll(-1);
+}
+
+int CCutTechAnalysis::RequestFormulaBars() {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (m_cPageMode != 1 || !pMain || !m_pView) return 0;
+  const BYTE cSequence = NextPacketSequence(1);
+  int nSize = 0;
+  BYTE* pPacket = BuildKLineRequest(pMain->GetKey(), cSequence, TRUE, &nSize);
+  if (!pPacket) return 0;
+  CPtrArray packets;
+  CWordArray lengths;
+  packets.Add(pPacket);
+  lengths.Add((WORD)nSize);
+  pMain->SetRequested(TRUE);
+  m_bFormulaBarsPending = TRUE;
+  // The page shows no live quotes: its security needs no subscription.
+  DispatchDataRequests(cSequence, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
+  return 1;
 }
 
 int CCutTechAnalysis::MoreHistoryCount() {
@@ -534,12 +605,16 @@ FigureDataRecord* CCutTechAnalysis::RecordOfKey(const StockKey& key) const {
 }
 
 void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
-  if (m_cPageMode == 1 || !pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return;
+  if ((m_cPageMode == 1 && !m_bFormulaBarsPending) || !pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data)
+    return;
   const BYTE* p = pNotice->data;
   const int nLength = (int)pNotice->done;
   if (nLength < (int)sizeof(RequestHeader)) return;
   WORD wType;
   std::memcpy(&wType, p, 2);
+  // A formula page takes the bars it asked for only: its formula's data replaces them.
+  if (m_cPageMode == 1 && wType != TECH_ANS_KLINE_OLD && wType != TECH_ANS_KLINE && wType != TECH_ANS_KLINE_TOTAL)
+    return;
   FigureDataRecord* pMain = GetRecord(0);
   if (!pMain) return;
 
@@ -575,6 +650,8 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
   StockKey key;
   std::memcpy(&key, p + 8, sizeof key);
   if (!RecordOfKey(key)) return;
+  // An answer of the page's own: its requests reached a server.
+  m_bRequestsUnanswered = FALSE;
   switch (wType) {
     case TECH_ANS_NO_OLDER:
       m_nReceivedCount = -1;
@@ -586,7 +663,10 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     case TECH_ANS_KLINE_OLD:
     case TECH_ANS_KLINE:
     case TECH_ANS_KLINE_TOTAL:
-      TakeKLinePacket(p, nLength, FALSE);
+      if (TakeKLinePacket(p, nLength, FALSE) && m_cPageMode == 1 && m_bFormulaBarsPending) {
+        m_bFormulaBarsPending = FALSE;
+        LoadDataFromFormula();
+      }
       return;
     case TECH_ANS_INFO_BLOCK:
       TakeInfoBlock(p, nLength);
@@ -665,7 +745,8 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   if (!pRecord) return 0;
   if (!bLocal && pRecord == GetRecord(0)) {
     m_bMoreRequested = FALSE;
-    m_nReceivedCount = bTotal ? ReadInt(p + 20) : m_nReceivedCount + nCount;
+    // The records from where the request started: an answer that comes twice counts once.
+    m_nReceivedCount = bTotal ? ReadInt(p + 20) : std::max(m_nReceivedCount, m_nRequestedFrom + nCount);
   }
   int nUnits = 1, nMulti = 0;
   WORD wDataType = 0;

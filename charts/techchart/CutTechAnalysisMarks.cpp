@@ -83,35 +83,53 @@ BOOL CCutTechAnalysis::HasDateMarks() {
       ReadMemoItems(&key, m_Memos);
     else
       m_Memos.clear();
+    m_MemoDates.clear();
+    for (const TechMemoItem& m : m_Memos) m_MemoDates.push_back(m.date);
+    techmarks::SortedDates(m_MemoDates);
   }
   if (!m_Memos.empty() || m_InfoMarks.GetSize() > 0) return TRUE;
   const ExRightList* pExRights = FindExRightList(&key);
   return pExRights && !pExRights->empty();
 }
 
+void CCutTechAnalysis::UpdateMarkDates() {
+  if (m_bInfoDatesStale || m_nInfoDatesFrom != m_InfoMarks.GetSize()) {
+    m_InfoDates.clear();
+    m_InfoDates.reserve((size_t)m_InfoMarks.GetSize());
+    for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
+      const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
+      if (pGroup->m_list.GetSize() > 0) m_InfoDates.push_back(pGroup->m_dwDate);
+    }
+    techmarks::SortedDates(m_InfoDates);
+    m_bInfoDatesStale = FALSE;
+    m_nInfoDatesFrom = m_InfoMarks.GetSize();
+  }
+  FigureDataRecord* pMain = GetRecord(0);
+  const ExRightList* pList = pMain ? FindExRightList(&pMain->GetKey()) : nullptr;
+  const size_t nExRights = pList ? pList->size() : 0;
+  const INT64 nEnds = nExRights ? ((INT64)pList->front()->m_nDate << 32 | (UINT32)pList->back()->m_nDate) : 0;
+  if (pList != m_pExRightsFrom || nExRights != m_nExRightsFrom || nEnds != m_nExRightsEnds) {
+    m_ExRightDates.clear();
+    if (pList)
+      for (const ExRightEntry* e : *pList) m_ExRightDates.push_back((DWORD)e->m_nDate);
+    techmarks::SortedDates(m_ExRightDates);
+    m_pExRightsFrom = pList;
+    m_nExRightsFrom = nExRights;
+    m_nExRightsEnds = nEnds;
+  }
+}
+
 void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   if (!pRecords) return;
-  // Every kind of mark as sorted dates: a bar of a live update then costs a few searches, not a
-  // walk over the security's lists.
-  std::vector<DWORD> info, memos, exRights;
-  info.reserve((size_t)m_InfoMarks.GetSize());
-  for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
-    const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
-    if (pGroup->m_list.GetSize() > 0) info.push_back(pGroup->m_dwDate);
-  }
-  for (const TechMemoItem& m : m_Memos) memos.push_back(m.date);
-  if (FigureDataRecord* pMain = GetRecord(0))
-    if (const ExRightList* pList = FindExRightList(&pMain->GetKey()))
-      for (const ExRightEntry* e : *pList) exRights.push_back((DWORD)e->m_nDate);
-  techmarks::SortedDates(info);
-  techmarks::SortedDates(memos);
-  techmarks::SortedDates(exRights);
+  // Every kind of mark as sorted dates, kept while its list stays: a bar of a live update
+  // then costs a few searches, not a walk over the security's lists.
+  UpdateMarkDates();
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
     r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO);
-    if (techmarks::HasDate(info, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
-    if (techmarks::HasDate(memos, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
-    if (techmarks::HasDateInBar(exRights, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
+    if (techmarks::HasDate(m_InfoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
+    if (techmarks::HasDate(m_MemoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
+    if (techmarks::HasDateInBar(m_ExRightDates, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
       r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
   }
 }

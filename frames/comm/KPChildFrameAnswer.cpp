@@ -119,8 +119,10 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   const WORD wAnswerType = nLength >= 2 ? ReadRecordWord(pAnswer, 0) : 0;
   BOOL bRoute = FALSE;
 
-  if (wAnswerType == 0x0206) {
-    if (nLength >= 18 && IsLoginType(ReadRecordShort(pAnswer, 16))) pManager->EnableTimers(TRUE, ReadRecordShort(pAnswer, 16), TRUE);
+  // A 0x0206 that names a login type restarts that login's timer; any other one is a chart
+  // page's answer (no older records) and takes the default road to the windows.
+  if (wAnswerType == 0x0206 && nLength >= 18 && IsLoginType(ReadRecordShort(pAnswer, 16))) {
+    pManager->EnableTimers(TRUE, ReadRecordShort(pAnswer, 16), TRUE);
   } else if (wAnswerType == 0x103 || wAnswerType == 0x104 || wAnswerType == 0x10E) {
     OnServerNotice(pAnswer, pNotify);
     bRoute = TRUE;

@@ -6,6 +6,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -29,6 +30,14 @@
 
 namespace {
 constexpr int kSplitPageTemplate = 26043;
+
+// The flags the views' gathering runs with: a data refresh asks the chart pages for their data
+// again, which the other gatherings (the ticker's, a sorted table's) leave out.
+int g_nGatherFlags = 0;
+struct GatheringForRefresh {
+  GatheringForRefresh() { g_nGatherFlags |= REQUEST_GATHER_REFRESH; }
+  ~GatheringForRefresh() { g_nGatherFlags &= ~REQUEST_GATHER_REFRESH; }
+};
 
 // A heap record holding a heap text, as the senders of sub-commands 5, 107 and 109 make it.
 CString TakeTextRecord(LPARAM lParam) {
@@ -170,7 +179,10 @@ void CKPChildFrame::RefreshAllData(BOOL bWithReport) {
     if (CKPChildFrame* pReport = OpenPageByTemplate(26201, FALSE)) pReport->RefreshPageData();
   }
   AddPushSubscriptions(packets, lengths);
-  CollectRequests(&packets, nullptr, &stocks, &lengths);
+  {
+    const GatheringForRefresh refresh;
+    CollectRequests(&packets, nullptr, &stocks, &lengths);
+  }
   if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 2);
 }
 
@@ -187,7 +199,7 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* 
     CPtrArray built;
     CWordArray builtLengths;
     SHORT nBuilt = 0;
-    pObject->BuildRequest(&built, cSequence, &nBuilt, &builtLengths, pStocks, 0, 0);
+    pObject->BuildRequest(&built, cSequence, &nBuilt, &builtLengths, pStocks, g_nGatherFlags, 0);
     for (INT_PTR i = 0; i < built.GetSize(); ++i) {
       pPackets->Add(built[i]);
       if (pLengths) pLengths->Add(i < builtLengths.GetSize() ? builtLengths[i] : 0);
@@ -219,7 +231,10 @@ void CKPChildFrame::RefreshPageData() {
     CPtrArray packets, stocks;
     CWordArray lengths;
     const BYTE cSequence = NextPacketSequence(1);
-    CollectRequests(&packets, nullptr, &stocks, &lengths);
+    {
+      const GatheringForRefresh refresh;
+      CollectRequests(&packets, nullptr, &stocks, &lengths);
+    }
     if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 1);
     return;
   }

@@ -8,6 +8,8 @@
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "core/base/Paths.h"
+#include "core/files/WindowStyleConfig.h"
+#include "core/settings/IniSettings.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -200,6 +202,39 @@ TEST_F(DocManager, AMarketsStandardChartPageShowsTheCurrentSecurity) {
     }
     CloseAllPages();
   }
+}
+
+// A page style brings its start page and the security that page shows: the technical page
+// of the style's default security, while no page shows a listed security.
+TEST_F(DocManager, TheStylesStartPageShowsTheStylesDefaultSecurity) {
+  const char kTech[] = "\xB9\xC9\xC6\xB1\xBC\xBC\xCA\xF5";  // 股票技术
+  const CString file = GetWindowStyleConfig()->GetFileName();
+  ::WritePrivateProfileString(kTech, "\xD2\xB3\xC3\xE6ID", "-1", GetPageConfig()->GetPath());  // 页面ID
+  ::WritePrivateProfileString("\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1", "\xB5\xB1\xC7\xB0\xB7\xE7\xB8\xF1", "Mine", file);  // 页面风格 当前风格
+  ::WritePrivateProfileString("Mine", "\xC4\xAC\xC8\xCF\xD2\xB3\xC3\xE6", kTech, file);  // 默认页面
+  StockKey key;
+  key.Set(0x1101, "600004");
+  ASSERT_TRUE(WriteIniBinary("Mine", "\xC4\xAC\xC8\xCF\xB9\xC9\xC6\xB1", &key, sizeof key, file));  // 默认股票
+  SetStartPage("");
+  CKPChildFrame* pFrame = nullptr;
+  ASSERT_TRUE(m_pManager->OpenStartPage("", &pFrame));
+  PumpUntilIdle();
+  auto* pView = DYNAMIC_DOWNCAST(CStateView, pFrame->GetCurrentCutPage());
+  ASSERT_NE(nullptr, pView);
+  ASSERT_EQ(1u, pView->m_CreatedPages.size());
+  EXPECT_EQ(105, pView->m_CreatedPages[0].type);
+  EXPECT_TRUE(pView->m_CreatedPages[0].stock == key);
+  CloseAllPages();
+  // Without a security in the style: the program's default one.
+  ::WritePrivateProfileString("Mine", "\xC4\xAC\xC8\xCF\xB9\xC9\xC6\xB1", nullptr, file);
+  ASSERT_TRUE(m_pManager->OpenStartPage("", &pFrame));
+  PumpUntilIdle();
+  pView = DYNAMIC_DOWNCAST(CStateView, pFrame->GetCurrentCutPage());
+  ASSERT_NE(nullptr, pView);
+  ASSERT_EQ(1u, pView->m_CreatedPages.size());
+  EXPECT_EQ(GetDefaultStock()->m_Key.GetCode(), pView->m_CreatedPages[0].stock.GetCode());
+  CloseAllPages();
+  ::DeleteFile(file);
 }
 
 TEST_F(DocManager, AUserStartPageThatFailsKeepsItsDefinitionAndFile) {

@@ -193,6 +193,14 @@ TEST_F(AnswerTest, LoginAnswersAndNoticesTakeTheirOwnRoad) {
   Process(notice);
   EXPECT_TRUE(services.Called("prompt:alarm"));
   EXPECT_EQ(1u, registered.seen.size());
+
+  // 0x0206 naming a login type restarts that login's timer and goes no further; without one it
+  // is a chart page's "no older records" and reaches the windows.
+  view->types.clear();
+  Process(Header(0x0206, LOGIN_QUOTES, 20));
+  EXPECT_TRUE(view->types.empty());
+  Process(Header(0x0206, 0, 20));
+  EXPECT_EQ(std::vector<WORD>{0x0206}, view->types);
 }
 
 TEST_F(AnswerTest, SecurityValuesChangeOnlyKnownSecuritiesThatDiffer) {

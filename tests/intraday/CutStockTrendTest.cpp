@@ -1,6 +1,7 @@
 // The intraday page: its figures and their layout per display mode, its menus and its
 // requests.
 #include "IntradayTestUtil.h"
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
 #include "charts/intraday/res/resource.h"
 
@@ -215,6 +216,30 @@ TEST(CutStockTrendTest, MultiDayPageAsksOneRecordPerEarlierDay) {
       FreeRequestPacket(packets[i]);
     }
     EXPECT_EQ(today ? std::vector<INT32>({0, -1, -2, -3}) : std::vector<INT32>({-1, -2, -3}), offsets);
+  }
+}
+
+// The page sends its requests itself: a gathering of its view's requests gets them for a
+// data refresh only, and otherwise the security whose pushes the gathering's code lists keep.
+TEST(CutStockTrendTest, AGatheringTakesThePagesRequestsForARefreshOnly) {
+  Page p;
+  p.page.infoListReceived = 1;
+  for (const int flags : {0, REQUEST_GATHER_REFRESH}) {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    SHORT n = 0;
+    const int built = p.page.BuildRequest(&packets, 9, &n, &lengths, &stocks, flags, 0);
+    bool dayAsked = false;
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) {
+      dayAsked |= At<WORD>(static_cast<const BYTE*>(packets[i]), 0) == TREND_DAY;
+      EXPECT_EQ(9, static_cast<const BYTE*>(packets[i])[2]) << "the gathering's sequence";
+      FreeRequestPacket(packets[i]);
+    }
+    EXPECT_EQ(flags ? true : false, dayAsked) << flags;
+    EXPECT_EQ(built, (int)packets.GetSize());
+    EXPECT_EQ(built, n);
+    ASSERT_EQ(1, stocks.GetSize()) << flags;
+    EXPECT_EQ(CString("000002"), static_cast<StockRecord*>(stocks[0])->m_Key.GetCode());
   }
 }
 

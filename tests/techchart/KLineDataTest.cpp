@@ -28,6 +28,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/KPDataSource.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/core/TestUtil.h"
@@ -344,6 +345,33 @@ TEST(KLineRequest, DayPagesAskOnceForTheAfterHoursInfo) {
   SetRequestPacketSender(nullptr);
 }
 
+// Requests that leave before a login reach no server: a gathering of the page's requests asks
+// again until one of its answers came, and not after.
+TEST(KLineRequest, RequestsWithoutAnAnswerAreGatheredAgainUntilOneCame) {
+  SetRequestPacketSender([](const void*, int, int, int) { return 1; });
+  Page t;
+  auto gather = [&] {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    SHORT n = 0;
+    const int built = t.page->BuildRequest(&packets, 7, &n, &lengths, &stocks, 0, 0);
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
+    return built;
+  };
+  t.page->RequestAll(-1);
+  EXPECT_EQ(1, gather());
+  EXPECT_EQ(1, gather());
+  // Both requests are answered: the records count once.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  EXPECT_EQ(0, gather());
+  EXPECT_EQ(2, t.page->GetReceivedCount());
+  EXPECT_EQ(2, t.page->GetRecord(0)->GetRawCount());
+  ::Sleep(kDispatchDelay + 50);
+  panestest::Drain();
+  SetRequestPacketSender(nullptr);
+}
+
 struct LiveBar : ::testing::Test {
   // The market of the page's sub-type 0x1101 (found through 0x1100).
   void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }
@@ -590,6 +618,7 @@ TEST(KLinePage, TheNetValueShowsForFundsOnly) {
 }
 
 TEST(KLinePage, AFormulasFirstLineBecomesTheBarsOfAFormulaPage) {
+  InstallDefaultAllocHooks();  // the formula lines' values
   paintertest::PageFormulas formulas;
   Page t;
   // Nothing to read before a formula has values.
@@ -620,6 +649,61 @@ TEST(KLinePage, AFormulasFirstLineBecomesTheBarsOfAFormulaPage) {
   main->UnlockKLines();
   // The raw bars stay as they came.
   EXPECT_EQ((std::vector<DWORD>{20240304, 20240305}), t.RawDates());
+}
+
+// A view whose list holds one more security after the page's.
+struct ListView : panestest::RecordingView {
+  StockRecord next = panestest::Stock(0x1101, "600004", "Y");
+  StockRecord* NextStock(const StockRecord*, BOOL) override { return &next; }
+};
+
+// Page Down on a formula page: the formula reads the next security's bars, never the last
+// security's, so they are asked for and the formula's data comes once they are here.
+TEST(KLinePage, PageDownOnAFormulaPageLoadsTheFormulaDataOfTheNextSecuritysBars) {
+  InstallDefaultAllocHooks();  // the formula lines' values
+  paintertest::PageFormulas formulas;
+  std::vector<LocalKLineRequest> sent;
+  SetRequestPacketSender([&](const void* p, int n, int, int) {
+    // One request in its bundle: the 18-byte head with its length, then the request.
+    LocalKLineRequest r;
+    if (n > 20 && ReadLocalKLineRequest(static_cast<const BYTE*>(p) + 20, (size_t)n - 20, r)) sent.push_back(r);
+    return 1;
+  });
+  ListView view;  // outlives the page
+  Page t;
+  t.page->AttachToView(&view, 1);
+  t.page->SetOwner(&view);
+  t.page->SetPageMode(1);
+  CStringArray names;
+  names.Add("VOL");
+  ASSERT_EQ(1, t.page->AddOverlayIndicators(names));
+  // A formula page asks for nothing and takes no answer by itself.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10, 20240101}}));
+  EXPECT_EQ(0, t.page->GetRecord(0)->GetRawCount());
+
+  ASSERT_EQ(1, t.page->OnAction(VK_NEXT, 0, 0));
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_TRUE(sent[0].m_KLine.m_Key == view.next.m_Key);
+  EXPECT_TRUE(t.page->IsWaitingForFormulaBars());
+  FigureDataRecord* main = t.page->GetRecord(0);
+  EXPECT_EQ(0, main->GetCount()) << "nothing of the previous security stays";
+  // A quote push is no bar of the page.
+  t.stock = view.next;
+  t.Deliver(t.Answer(TECH_PUSH_QUOTES, {}));
+  EXPECT_TRUE(t.page->IsWaitingForFormulaBars());
+  // The bars: the formula's values (the volumes here) become the shown dates.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10, 20240201}, {20240305, 11, 20240202}}));
+  EXPECT_FALSE(t.page->IsWaitingForFormulaBars());
+  ASSERT_EQ(2, main->GetCount());
+  const KLineRecord* shown = main->LockKLines();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(20240201u, shown[0].m_dwTime);
+  EXPECT_EQ(20240202u, shown[1].m_dwTime);
+  main->UnlockKLines();
+  // Later answers are not the page's.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240306, 12, 20240203}}));
+  EXPECT_EQ(2, main->GetRawCount());
+  SetRequestPacketSender(nullptr);
 }
 
 TEST(KLinePage, APaneCountAlreadyShownOrBeyondTheListChangesNothing) {

@@ -28,6 +28,7 @@
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PageFormulas.h"
 #include "tests/techchart/PainterTestUtil.h"
+#include "tests/techchart/SimPagePump.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 
@@ -98,14 +99,8 @@ struct SimPage : ::testing::Test {
   void SetUp() override {
     paintertest::LoadCatalogue();
     ASSERT_GT(sim.Port(), 0);
-    ASSERT_TRUE(client.Login("quelbo", "quelbo"));
-    ByteBuffer r;
-    ASSERT_TRUE(client.Read(r));  // the login answer
-    for (const StockKey& k : model.Universe().AllKeys())
-      if (k.m_wMarketType == 0x1101) {
-        key = k;
-        break;
-      }
+    ASSERT_TRUE(client.LogInAndTakeAnswer("quelbo", "quelbo"));
+    key = model.Universe().FirstKeyOfType(0x1101);
     ASSERT_NE(0, key.m_wMarketType);
     code = SimCodeOfKey(key);
     panestest::AddTradingMarket(0x1100, code.c_str(), "X");
@@ -127,23 +122,8 @@ struct SimPage : ::testing::Test {
     RemoveMarketInfo(0x1100);
   }
   // Hands every record that arrives within `ms` to the page, as the view does.
-  int Pump(CCutTechAnalysis& page, int ms, WORD until = 0) {
-    int seen = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      panestest::Drain();
-      ByteBuffer r;
-      if (!client.ReadInflated(r, 50)) continue;
-      CommNotify n{};
-      n.code = COMM_COMPLETE;
-      n.data = r.data();
-      n.done = n.total = (DWORD)r.size();
-      page.OnAnswer(&n, nullptr);
-      const WORD type = WORD(r[0] | r[1] << 8);
-      ++seen;
-      if (until && type == until) return seen;
-    }
-    return seen;
+  bool Pump(CCutTechAnalysis& page, int ms, WORD until = 0) {
+    return simpagepump::PumpSimToPage(client, page, ms, until, [] { panestest::Drain(); });
   }
   SimProcess sim{{"--session-clock", "60", "--init-date", "20261211", "--push-interval", "200"}};
   SimClient client{sim.Port()};

@@ -310,6 +310,11 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   ASSERT_EQ(1, Take());
   EXPECT_EQ(0x0400, Flags(11) & 0x0400);
   EXPECT_EQ(0, Flags(10) & 0x0400);
+  // An ex-rights event that arrives meanwhile marks its bar at the next answer.
+  EXPECT_EQ(0, Flags(4) & 0x0080);
+  AddEvent(20240105, 0, 0.1f);
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0x0080, Flags(4) & 0x0080);
 }
 
 TEST(TipsMarks, MemoItemsComeFromTheIndexWithTheirDays) {

@@ -46,6 +46,9 @@ struct Events {
 // Twenty events spread over the bars, entered in the ex-rights table for the key.
 Events AddEvents(const StockKey& key, const std::vector<KLineRecord>& bars) {
   Events e;
+  // The table exists only once a file was read: an empty one is made from a file that is not
+  // there, or the events would go nowhere and the page would adjust nothing.
+  if (!FindExRightList(&key)) LoadExRightData("no-such-exright.dat");
   ExRightList* list = FindExRightList(&key);
   for (int i = 0; i < kEvents; ++i) {
     const INT32 date = (INT32)bars[(size_t)(60 + i * (kBars - 120) / kEvents)].m_dwTime;
@@ -83,6 +86,11 @@ void Load(benchmark::State& state, int period) {
   StockRecord stock;
   stock.m_Key.Set(0x1101, "600000");
   const Events events = AddEvents(stock.m_Key, bars);
+  const ExRightList* entered = FindExRightList(&stock.m_Key);
+  if (!entered || (int)entered->size() != kEvents) {
+    state.SkipWithError("the ex-rights events were not entered");
+    return;
+  }
   TechChartOptions() |= 0x40000;
   CViewObject view;
   CStringArray none;

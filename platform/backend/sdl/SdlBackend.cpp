@@ -149,6 +149,7 @@ class CSdlBackend : public QBackend {
   }
 
   void Attach(QEventLoop& loop) override {
+    m_loop = &loop;
     // Hot keys pressed while another program has the focus arrive on their own connection: it
     // is watched so that they are handled at once, not only at the next poll.
     if (m_hotKeys) loop.WatchFd(m_hotKeys->Fd(), POLLIN, [this](int, short) { DeliverHotKeys(); });
@@ -161,8 +162,6 @@ class CSdlBackend : public QBackend {
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
     return {1280, 1024};
   }
-
-  void Attach(QEventLoop& loop) override { m_loop = &loop; }
 
   // With the display connection watched, input wakes the loop by itself; the slow poll left
   // only catches events that SDL's other sources (the input method's bus) or the display

@@ -264,15 +264,27 @@ void CQevDynNews::OnDestroy() {
 }
 
 void CQevDynNews::StartScrollTimer() {
-  const int nInterval = GetDynNewsSettings().m_nInterval;
-  if (nInterval == 0 || !GetSafeHwnd()) return;
-  // A one-millisecond timer keeps a core busy for nothing the eye can follow.
-  m_nScrollTimer = SetTimer(DYNNEWS_SCROLL_TIMER, std::max(nInterval, kMinTimerInterval), nullptr);
+  if (m_nScrollTimer && GetSafeHwnd()) KillTimer(DYNNEWS_SCROLL_TIMER);  // the interval may have changed
+  m_nScrollTimer = 0;
+  m_bScrollOn = GetDynNewsSettings().m_nInterval != 0 && GetSafeHwnd();
+  SyncScrollTimer();
 }
 
 void CQevDynNews::StopScrollTimer() {
-  if (m_nScrollTimer && GetSafeHwnd()) KillTimer(DYNNEWS_SCROLL_TIMER);
-  m_nScrollTimer = 0;
+  m_bScrollOn = FALSE;
+  SyncScrollTimer();
+}
+
+void CQevDynNews::SyncScrollTimer() {
+  const BOOL bWanted = m_bScrollOn && !m_items.empty() && GetSafeHwnd();
+  if (bWanted && !m_nScrollTimer) {
+    // A one-millisecond timer keeps a core busy for nothing the eye can follow.
+    const int nInterval = std::max(GetDynNewsSettings().m_nInterval, kMinTimerInterval);
+    m_nScrollTimer = SetTimer(DYNNEWS_SCROLL_TIMER, nInterval, nullptr);
+  } else if (!bWanted && m_nScrollTimer) {
+    if (GetSafeHwnd()) KillTimer(DYNNEWS_SCROLL_TIMER);
+    m_nScrollTimer = 0;
+  }
 }
 
 int CQevDynNews::GetLineHeight() { return GetDynNewsLineHeight(this); }

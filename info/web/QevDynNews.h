@@ -77,13 +77,17 @@ class CQevDynNews : public CWnd {
   void LayoutStrip(DynNewsItem* pKeep);
   // One scroll tick (the scroll timer).
   void ScrollTick();
+  void SyncScrollTimer();
   // The item drawn under a client point; -1 none.
   int HitTest(int x, int y) const;
   // The left-button press loop: drag, click, Esc. Returns when the button is released.
   void TrackPress(CPoint point);
+  // Scrolling is switched on and off by these; the timer itself runs only while there are
+  // items to move, so an empty strip costs no wake-ups.
   void StartScrollTimer();
   void StopScrollTimer();
-  BOOL IsScrolling() const { return m_nScrollTimer != 0; }
+  BOOL IsScrolling() const { return m_bScrollOn; }
+  BOOL IsScrollTimerRunning() const { return m_nScrollTimer != 0; }
   int GetLineHeight();
   CRect GetGripRect() const;
   DynNewsItem* ItemAtCenter() const;
@@ -106,6 +110,7 @@ class CQevDynNews : public CWnd {
   CRect m_rcHover;                // the hovered item
   HICON m_hIcon = nullptr;
   UINT_PTR m_nScrollTimer = 0;
+  BOOL m_bScrollOn = FALSE;  // scrolling is on (a nonzero interval was set)
   std::vector<DynNewsItem*> m_items;
   std::vector<InfoItemRecord*> m_pending;
   int m_nPosition = 0;

@@ -1,8 +1,11 @@
 // The handle registry, stock objects, pens, brushes, bitmaps and palettes.
 #include "platform/gdi/GdiObjects.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -126,7 +129,7 @@ namespace {
 // kept and taken again by a bitmap of about its size.
 struct SparePixels {
   std::mutex mutex;
-  std::vector<uint32_t> store;
+  PixelStore store;
 };
 constexpr size_t kSparePixelsFrom = size_t(1) << 18;  // 1 MiB of pixels
 
@@ -135,7 +138,7 @@ SparePixels& Spare() {
   return *spare;
 }
 
-void TakeSparePixels(std::vector<uint32_t>& store, size_t pixels) {
+void TakeSparePixels(PixelStore& store, size_t pixels) {
   if (pixels < kSparePixelsFrom) return;
   SparePixels& spare = Spare();
   std::lock_guard<std::mutex> lock(spare.mutex);
@@ -144,6 +147,32 @@ void TakeSparePixels(std::vector<uint32_t>& store, size_t pixels) {
 }
 
 }  // namespace
+
+uint32_t* PixelAllocator::allocate(size_t n) {
+  if (n > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
+  if (n >= kMappedFrom) {
+    void* p = mmap(nullptr, n * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint32_t*>(p);
+  }
+  if (void* p = std::malloc(n * sizeof(uint32_t))) return static_cast<uint32_t*>(p);
+  throw std::bad_alloc();
+}
+
+void PixelAllocator::deallocate(uint32_t* p, size_t n) noexcept {
+  if (n >= kMappedFrom)
+    munmap(p, n * sizeof(uint32_t));
+  else
+    std::free(p);
+}
+
+void ClearPixels(PixelStore& store, size_t pixels) {
+  // A fresh large store is mapped zero pages already, which a fill would only fault in for nothing.
+  if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom)
+    store.resize(pixels);
+  else
+    store.assign(pixels, 0);
+}
 
 Bitmap::~Bitmap() {
   if (store.capacity() < kSparePixelsFrom) return;
@@ -158,13 +187,13 @@ Bitmap* NewBitmap(int width, int height, int bpp, bool clear) {
   b->width = width;
   b->height = height;
   b->bpp = bpp;
-  TakeSparePixels(b->store, size_t(width) * height);
-  // A store taken over keeps the picture of its last bitmap unless it is cleared; only new
-  // pixels past its old size are zeroed then.
+  const size_t pixels = size_t(width) * height;
+  TakeSparePixels(b->store, pixels);
+  // A store taken over keeps the picture of its last bitmap unless it is cleared.
   if (clear)
-    b->store.assign(size_t(width) * height, 0);
+    ClearPixels(b->store, pixels);
   else
-    b->store.resize(size_t(width) * height);
+    b->store.resize(pixels);
   b->bits = b->store.data();
   b->stride = width;
   Register(b);
@@ -481,7 +510,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
   b->height = hh;
   b->bpp = 32;
   b->dibSection = true;
-  b->store.assign(size_t(w) * hh, 0);
+  ClearPixels(b->store, size_t(w) * hh);
   if (f.Direct()) {
     // The caller's bits are the pixels drawn on.
     b->bitfields = f.compression == BI_BITFIELDS;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DibFormat.h"
@@ -70,6 +72,34 @@ struct DibMirror {
   std::vector<uint32_t> pixels;  // the pixels as last exchanged with the bytes
 };
 
+// The pixel store's allocator. A large store is mapped afresh from the system: its pages
+// are zero and untouched until drawn on, so a new bitmap needs no clearing pass of its own
+// and costs memory only where it is painted. Elements are left as the memory holds them
+// (resize writes nothing); callers that need a value assign it.
+struct PixelAllocator {
+  using value_type = uint32_t;
+  static constexpr size_t kMappedFrom = size_t(1) << 15;  // pixels: 128 KiB
+  template <class U>
+  struct rebind {
+    static_assert(std::is_same_v<U, uint32_t>, "pixels only");
+    using other = PixelAllocator;
+  };
+  uint32_t* allocate(size_t n);
+  void deallocate(uint32_t* p, size_t n) noexcept;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  bool operator==(const PixelAllocator&) const { return true; }
+};
+using PixelStore = std::vector<uint32_t, PixelAllocator>;
+// Sizes the store to `pixels` zeros.
+void ClearPixels(PixelStore& store, size_t pixels);
+
 struct Bitmap : Object {
   Bitmap() : Object(OBJ_BITMAP) {}
   ~Bitmap() override;  // a large pixel store is kept for the next bitmap of about its size
@@ -77,7 +107,7 @@ struct Bitmap : Object {
   int bpp = 32;  // 1 (a monochrome bitmap) or 32; pixels are always held as 32-bit
   uint32_t* bits = nullptr;  // row 0 is the top row
   int stride = 0;            // negative for bottom-up DIB sections
-  std::vector<uint32_t> store;
+  PixelStore store;
   bool dibSection = false;
   bool bitfields = false;     // a 32-bit section made with BI_BITFIELDS (GetObject tells the masks)
   void* dibMemory = nullptr;  // the caller-visible bits of a DIB section
@@ -249,7 +279,8 @@ class DcStatesLock {
 // never draws with freed memory when a caller deletes a selected pen, brush or font.
 void DropSelected(Object* gone);
 // Registered; zero-filled, or with `clear` false holding whatever its store held before
-// (for a caller that covers every pixel next).
+// (for a caller that covers every pixel next). A large bitmap with nothing to reuse gets
+// untouched zero pages, so clearing it costs nothing up front.
 Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true);
 Bitmap* DefaultBitmap();  // the stock 1x1 mono bitmap of new memory DCs
 int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines);

@@ -1,6 +1,7 @@
 #include "platform/sys/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,58 @@
 
 namespace {
 
-std::once_flag g_curlInit;
+// libcurl and the thirty-odd libraries it brings are loaded at the first request, not at
+// start: most runs make none before the first frame, many none at all. Only its types and
+// constants come from its header; the calls go through these pointers.
+struct CurlCalls {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  const char* (*easy_strerror)(CURLcode);
+  void (*easy_cleanup)(CURL*);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+};
+
+template <class F>
+bool BindCurlCall(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// The loaded library's calls, or null (after one line in the run log) when it cannot be loaded.
+const CurlCalls* LoadedCurl() {
+  static const CurlCalls* calls = []() -> const CurlCalls* {
+    static CurlCalls c{};
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "http: the HTTP library (libcurl) cannot be loaded: %s\n", why ? why : "not found");
+      return nullptr;
+    }
+    const bool ok = BindCurlCall(lib, "curl_global_init", c.global_init) &&
+                    BindCurlCall(lib, "curl_easy_init", c.easy_init) &&
+                    BindCurlCall(lib, "curl_easy_setopt", c.easy_setopt) &&
+                    BindCurlCall(lib, "curl_easy_perform", c.easy_perform) &&
+                    BindCurlCall(lib, "curl_easy_getinfo", c.easy_getinfo) &&
+                    BindCurlCall(lib, "curl_easy_strerror", c.easy_strerror) &&
+                    BindCurlCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+                    BindCurlCall(lib, "curl_slist_append", c.slist_append) &&
+                    BindCurlCall(lib, "curl_slist_free_all", c.slist_free_all);
+    if (!ok) {
+      std::fprintf(stderr, "http: the HTTP library (libcurl) lacks a call this program uses\n");
+      return nullptr;
+    }
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return &c;
+  }();
+  return calls;
+}
+
 std::mutex g_proxyLock;
 std::string g_proxy, g_proxyUser, g_proxyPassword;
 
@@ -48,32 +100,36 @@ int OnProgress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
-  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   response = QHttpResponse();
-  CURL* curl = curl_easy_init();
+  const CurlCalls* lib = LoadedCurl();
+  if (!lib) {
+    response.error = "the HTTP library cannot be loaded";
+    return false;
+  }
+  CURL* curl = lib->easy_init();
   if (!curl) {
     response.error = "no HTTP handle";
     return false;
   }
   std::string url = qsys::GbkToUtf8(request.url);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, (long)request.connectTimeoutMs);
-  if (request.timeoutMs) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)request.timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)std::max<DWORD>(1, request.stallTimeoutMs / 1000));
+  lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, (long)request.connectTimeoutMs);
+  if (request.timeoutMs) lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)request.timeoutMs);
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)std::max<DWORD>(1, request.stallTimeoutMs / 1000));
   if (request.cancel) {
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
-  if (!request.agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  lib->easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+  if (!request.agent.empty()) lib->easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
 
   std::string proxy = request.proxy, user = request.proxyUser, password = request.proxyPassword;
   if (proxy.empty()) {
@@ -82,44 +138,44 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
   }
   if (proxy.empty() || proxy == "-") proxy.clear();
   // An empty proxy is a direct connection, whatever the environment says.
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  lib->easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  lib->easy_setopt(curl, CURLOPT_NOPROXY, "");
   if (!proxy.empty() && !user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
+    lib->easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+    lib->easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
   }
 
   std::string method = request.method.empty() ? "GET" : request.method;
   for (auto& c : method) c = (char)toupper((unsigned char)c);
   if (method == "POST" || !request.body.empty()) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)request.body.size());
   }
-  if (method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  else if (method != "GET" && method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (method == "HEAD") lib->easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  else if (method != "GET" && method != "POST") lib->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
 
   curl_slist* list = nullptr;
   size_t pos = 0;
   while (pos < request.headers.size()) {
     size_t end = request.headers.find_first_of("\r\n", pos);
     std::string line = request.headers.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (!line.empty()) list = curl_slist_append(list, line.c_str());
+    if (!line.empty()) list = lib->slist_append(list, line.c_str());
     if (end == std::string::npos) break;
     pos = end + 1;
   }
   // No "Expect: 100-continue" round trip before a body.
-  list = curl_slist_append(list, "Expect:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  list = lib->slist_append(list, "Expect:");
+  lib->easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = lib->easy_perform(curl);
   if (rc == CURLE_OK) {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   } else {
-    response.error = rc == CURLE_ABORTED_BY_CALLBACK ? "cancelled" : curl_easy_strerror(rc);
+    response.error = rc == CURLE_ABORTED_BY_CALLBACK ? "cancelled" : lib->easy_strerror(rc);
     response.status = 0;
   }
-  curl_slist_free_all(list);
-  curl_easy_cleanup(curl);
+  lib->slist_free_all(list);
+  lib->easy_cleanup(curl);
   return rc == CURLE_OK;
 }
 

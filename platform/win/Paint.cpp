@@ -69,10 +69,16 @@ TopImage& ImageOf(QWnd* top) {
   const int w = size.cx, h = size.cy;
   if (img.surface.width != w || img.surface.height != h) {
     ++P().version;
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFF);
-    for (int y = 0; y < std::min(h, img.surface.height); ++y)
-      memcpy(&px[static_cast<size_t>(y) * w], &img.pixels[static_cast<size_t>(y) * img.surface.width],
-             sizeof(uint32_t) * std::min(w, img.surface.width));
+    // What the old image held is kept; only the rest starts white, each pixel written once.
+    std::vector<uint32_t> px;
+    px.reserve(static_cast<size_t>(w) * h);
+    const int keptRows = std::min(h, img.surface.height), keptCols = std::min(w, img.surface.width);
+    for (int y = 0; y < keptRows; ++y) {
+      const uint32_t* old = &img.pixels[static_cast<size_t>(y) * img.surface.width];
+      px.insert(px.end(), old, old + keptCols);
+      px.insert(px.end(), static_cast<size_t>(w - keptCols), 0xFFFFFFu);
+    }
+    px.resize(static_cast<size_t>(w) * h, 0xFFFFFFu);
     img.pixels = std::move(px);
     img.surface = QSurface{img.pixels.data(), w, h, w};
     img.dirty = CRegion(0, 0, w, h);

@@ -82,6 +82,28 @@ TEST_F(TickerTest, ScrollingWrapsAtBothEnds) {
   EXPECT_EQ(p->m_nLength, p->m_nPosition);
 }
 
+// An empty strip has nothing to move: its timer does not run (no wake-ups for nothing) until
+// items arrive, while scrolling stays on; switched off, items do not start it.
+TEST_F(TickerTest, TheScrollTimerRunsOnlyWhileThereAreItems) {
+  GetDynNewsSettings().m_nInterval = 80;
+  CQevDynNews* p = MakeTicker(317, 26);
+  ASSERT_TRUE(p->m_items.empty());
+  EXPECT_TRUE(p->IsScrolling());
+  EXPECT_FALSE(p->IsScrollTimerRunning());
+  SetTextItems(p, {"ABC", "DEF"});
+  EXPECT_TRUE(p->IsScrollTimerRunning());
+  SetTextItems(p, {});
+  EXPECT_FALSE(p->IsScrollTimerRunning());
+  EXPECT_TRUE(p->IsScrolling());
+
+  RestartDynNewsTimers(FALSE);
+  SetTextItems(p, {"ABC"});
+  EXPECT_FALSE(p->IsScrolling());
+  EXPECT_FALSE(p->IsScrollTimerRunning());
+  RestartDynNewsTimers(TRUE);
+  EXPECT_TRUE(p->IsScrollTimerRunning());
+}
+
 TEST_F(TickerTest, PausesWhenAnItemsStartReachesTheEdgeAndWhileHovered) {
   CQevDynNews* p = MakeTicker(317, 26);
   SetTextItems(p, {"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZ"});

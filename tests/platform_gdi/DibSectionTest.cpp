@@ -288,6 +288,9 @@ TEST(DibSections, BitmapToCoverTakesAFreedStore) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP old = CreateCompatibleBitmap(dc, w, h);
   HGDIOBJ was = SelectObject(dc, old);
+  // Made afresh or from a freed store, an ordinary bitmap starts black all over.
+  for (POINT at : {POINT{0, 0}, POINT{w / 2, h / 2}, POINT{w - 1, h - 1}})
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, at.x, at.y));
   const RECT all = {0, 0, w, h};
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   FillRect(dc, &all, red);

@@ -13,6 +13,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/panels/PanelRouting.h"
@@ -644,6 +645,8 @@ void CViewCutPage::ReattachFrameViews() {
   if (auto* pTop = DYNAMIC_DOWNCAST(CViewCutPage, pFrame->GetMainCutPage())) {
     int nCounter = 1;
     pTop->AttachUnitsTo(nullptr, TRUE, nCounter);
+    // A page that is a single unit again gives the keys to what that unit shows.
+    if (!pTop->HasSplitter()) pTop->ActivateSourceView(FALSE);
   }
 }
 
@@ -909,8 +912,14 @@ int CViewCutPage::OpenGannParamDialog(int nRequest, void* pParams) {
 }
 
 int CViewCutPage::PassStockToLinkedView(const StockRecord* pRecord) {
-  if (!m_pLinkedView || !pRecord) return 0;
-  return m_pLinkedView->ChangeStock(const_cast<StockRecord*>(pRecord), 1, 0, nullptr);
+  int nShown = 0;
+  // A chart page in page mode 1 hands its security to the page the linked view shows, not to
+  // the view: the linked view keeps its page, its layout and its history.
+  CViewCutPage* pReference = m_pLinkedView ? GetTargetView() : nullptr;
+  if (pRecord && pReference && IsLiveWnd(pReference) && IsChartPage() && IsPageMode1())
+    if (auto* pPage = dynamic_cast<CKPDrawObj*>(pReference->GetCurrentPage())) nShown = pPage->ChangeStock(pRecord);
+  UpdatePageTitle(0);
+  return nShown;
 }
 
 int CViewCutPage::ShowMultiStockPage(const PageParams* pParams) {

@@ -208,7 +208,7 @@ class CViewCutPage : public CKPBaseView {
   // The page's printable figure; none until the page objects offer one.
   virtual CKPBase* GetPrintFigure() { return nullptr; }
   // The frame's view list again: empties it and registers the document's page views of the
-  // frame.
+  // frame, numbers the units and gives the frame an active view again.
   virtual void ReattachFrameViews();
   virtual CKPChildFrame* GetParentChildFrame();
   virtual CKPChildFrame* GetPageFrame() { return GetParentChildFrame(); }
@@ -385,7 +385,12 @@ class CViewCutPage : public CKPBaseView {
   virtual int OnUnitCommand(UINT nCommand);
   // The units depth first, first before second: numbered from nCounter + 1 and listed (or
   // taken off the frame's view list).
+  // A unit without units of its own then makes the page it shows the frame's active view
+  // when that page is an intraday or K-line chart or a report of type 130.
   void AttachUnitsTo(CPtrArray* pList, BOOL bAttach, int& nCounter);
+  // Makes the page-parameter source view the frame's active view (only a chart of page type
+  // 96, 105 or 130 with bChartsOnly); FALSE when nothing changed hands.
+  BOOL ActivateSourceView(BOOL bChartsOnly);
   // The multi-stock grid setting "rows*columns": fewer than two numbers give 2 x 3, a
   // single cell 1 x 2. FALSE when the setting was not two numbers.
   static BOOL ParseGridSetting(const CString& strSetting, int& nRows, int& nCols);

@@ -227,6 +227,21 @@ void CViewCutPage::AttachUnitsTo(CPtrArray* pList, BOOL bAttach, int& nCounter) 
     }
     pUnit->AttachUnitsTo(pList, bAttach, nCounter);
   }
+  // A unit that shows a chart takes the keys once the page is put together again: the frame
+  // lost its active view when the units were taken apart.
+  if (!HasSplitter()) ActivateSourceView(TRUE);
+}
+
+BOOL CViewCutPage::ActivateSourceView(BOOL bChartsOnly) {
+  CKPChildFrame* pFrame = GetPageFrame();
+  CViewCutPage* pSource = GetParamSourceView();
+  if (!pFrame || !IsLiveWnd(pSource)) return FALSE;
+  if (bChartsOnly) {
+    const int nType = pSource->GetPageType() & 0xFF;
+    if (nType != 96 && nType != 105 && nType != 130) return FALSE;
+  }
+  pFrame->SetActiveView(pSource, TRUE);
+  return TRUE;
 }
 
 BOOL CViewCutPage::ParseGridSetting(const CString& strSetting, int& nRows, int& nCols) {

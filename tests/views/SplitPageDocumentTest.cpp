@@ -10,6 +10,7 @@
 #include "app/startup/KPDoc.h"
 #include "app/views/KPSplitViewBase.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/panes/CutBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -88,6 +89,15 @@ class SplitPageDocuments : public HeadlessPageProgram {
     if (pMain) pMain->MoveWindow(0, 0, 600, 400);
     return pMain;
   }
+  // A new page cut into a left and a right unit (both null when the cut failed).
+  CKPSplitViewBase* OpenSideBySide(CKPSplitViewBase*& pLeft, CKPSplitViewBase*& pRight) {
+    pLeft = pRight = nullptr;
+    CKPSplitViewBase* pMain = OpenNew();
+    if (!pMain || pMain->OnUnitCommand(29983) != 1) return pMain;
+    pLeft = DYNAMIC_DOWNCAST(CKPSplitViewBase, pMain->GetFirstPane());
+    pRight = DYNAMIC_DOWNCAST(CKPSplitViewBase, pMain->GetSecondPane());
+    return pMain;
+  }
   // The page closed and opened again from its file, as the next start of the program does.
   CKPSplitViewBase* Restart() {
     CloseAllPages();
@@ -119,12 +129,9 @@ class SplitPageDocuments : public HeadlessPageProgram {
 };
 
 TEST_F(SplitPageDocuments, UnitsTheirPagesTabsAndLocksSurviveARestart) {
-  CKPSplitViewBase* pMain = OpenNew();
-  ASSERT_TRUE(pMain);
-  ASSERT_EQ(1, pMain->OnUnitCommand(29983));
-  auto* pLeft = DYNAMIC_DOWNCAST(CKPSplitViewBase, pMain->GetFirstPane());
-  auto* pRight = DYNAMIC_DOWNCAST(CKPSplitViewBase, pMain->GetSecondPane());
-  ASSERT_TRUE(pLeft && pRight);
+  CKPSplitViewBase *pLeft = nullptr, *pRight = nullptr;
+  CKPSplitViewBase* pMain = OpenSideBySide(pLeft, pRight);
+  ASSERT_TRUE(pMain && pLeft && pRight);
   pLeft->OnUnitCommand(40531);   // 行情报价表
   pRight->OnUnitCommand(40533);  // 走势图
   PressCtrl(true);
@@ -216,6 +223,48 @@ TEST_F(SplitPageDocuments, AnEarlierFileThatCountedItsUnitsStillOpens) {
     pMain2->Serialize(ar);
   }
   EXPECT_EQ(nullptr, Restart());
+}
+
+// Taking units apart leaves the frame without an active view; putting them together again
+// hands the keys to the intraday or daily chart or the report a unit shows, and a page
+// opened from its file starts there.
+TEST_F(SplitPageDocuments, TheChartAUnitShowsBecomesTheActiveViewAgain) {
+  CKPSplitViewBase *pLeft = nullptr, *pRight = nullptr;
+  CKPSplitViewBase* pMain = OpenSideBySide(pLeft, pRight);
+  ASSERT_TRUE(pMain && pLeft && pRight);
+  CKPChildFrame* pFrame = pMain->GetPageFrame();
+  ASSERT_TRUE(pFrame);
+  auto shown = [](CKPSplitViewBase* pUnit) { return DYNAMIC_DOWNCAST(CViewCutPage, pUnit->GetActiveView()); };
+  auto reattach = [&] {
+    pFrame->SetActiveViewQuiet(nullptr);
+    pMain->ReattachFrameViews();
+    return pFrame->GetActiveView();
+  };
+
+  struct Case {
+    UINT left, right;
+    int expected;  // 0 none, 1 the left unit's page, 2 the right unit's page
+    const char* what;
+  } const cases[] = {
+      {40531, 40536, 2, "a report beside a daily chart: the last of them, depth first"},
+      {40533, 40534, 1, "an intraday chart beside a multi-day chart: the intraday chart"},
+      {40537, 40534, 0, "a market overview beside a multi-day chart: no unit takes the keys"},
+  };
+  for (const Case& c : cases) {
+    pLeft->OnUnitCommand(c.left);
+    pRight->OnUnitCommand(c.right);
+    CView* pExpected = c.expected == 1 ? shown(pLeft) : c.expected == 2 ? shown(pRight) : nullptr;
+    EXPECT_EQ(pExpected, reattach()) << c.what;
+  }
+
+  pLeft->OnUnitCommand(40531);
+  pRight->OnUnitCommand(40536);
+  ASSERT_TRUE(static_cast<CKPDoc*>(m_pDoc)->SavePageFile(&m_record, PAGE_SAVE_ALWAYS));
+  CKPSplitViewBase* pMain2 = Restart();
+  ASSERT_TRUE(pMain2);
+  auto* pRight2 = DYNAMIC_DOWNCAST(CKPSplitViewBase, pMain2->GetSecondPane());
+  ASSERT_TRUE(pRight2 && pMain2->GetPageFrame());
+  EXPECT_EQ(shown(pRight2), pMain2->GetPageFrame()->GetActiveView()) << "the reopened page starts on its chart";
 }
 
 // A page file naming a page class this program does not know: the unit reads the page's
@@ -442,6 +491,54 @@ TEST_F(LinkedViewSync, TheGivenWindowBecomesTheFocusViewAndTheDataWindowFollows)
   pPageView->SetLinkedView(nullptr);
   pTarget->DestroyWindow();
   pDataWindow->DestroyWindow();
+}
+
+// The page a linked view shows, recording the security it is told to show.
+class LinkedChartPage : public CCutBase {
+ public:
+  int ChangeStock(const StockRecord* pRecord) override {
+    shown = pRecord;
+    return 1;
+  }
+  const StockRecord* shown = nullptr;
+};
+
+// A security chosen on a chart page goes to the page of the linked view, which keeps that
+// page (the view is not switched), and only from a chart page in page mode 1.
+TEST_F(LinkedViewSync, AChartPagePassesItsSecurityToTheLinkedViewsPage) {
+  StockRecord record;
+  record.m_Key.Set(0x1101, "600000");
+  auto* pSource = MakeView<CSyncTarget>(5);
+  auto* pTarget = MakeView<CSyncTarget>(6);
+  LinkedChartPage page;
+  pTarget->SetCurrentPage(&page);
+
+  EXPECT_EQ(0, pSource->PassStockToLinkedView(&record)) << "without a linked view";
+  EXPECT_EQ(nullptr, page.shown);
+  pSource->SetLinkedView(pTarget);
+  struct Case {
+    const char* what;
+    BOOL chartPage;
+    int pageMode;
+    bool passed;
+  } const cases[] = {
+      {"a chart page in mode 1", TRUE, 1, true},
+      {"a chart page in the selection mode", TRUE, 2, false},
+      {"a chart page in mode 0", TRUE, 0, false},
+      {"a table page", FALSE, 1, false},
+  };
+  for (const Case& c : cases) {
+    page.shown = nullptr;
+    pSource->chartPage = c.chartPage;
+    pSource->SetPageMode(c.pageMode);
+    EXPECT_EQ(c.passed ? 1 : 0, pSource->PassStockToLinkedView(&record)) << c.what;
+    EXPECT_EQ(c.passed ? &record : nullptr, page.shown) << c.what;
+    EXPECT_EQ(nullptr, pTarget->changed) << c.what << ": the linked view keeps its page";
+  }
+  pSource->SetLinkedView(nullptr);
+  pTarget->SetCurrentPage(nullptr);
+  pSource->DestroyWindow();
+  pTarget->DestroyWindow();
 }
 
 }  // namespace split_documents

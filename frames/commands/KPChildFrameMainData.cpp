@@ -3,6 +3,7 @@
 // gathering and refreshing of its page's requests.
 #include <cstring>
 
+#include "app/bars/DlgToolBarRight.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -22,6 +23,7 @@
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWnd.h"
 #include "views/ViewCutPage.h"
+#include "views/ViewRight.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"
@@ -215,6 +217,10 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* 
   } else {
     gather(pPage);
   }
+  // The quote panel beside the page asks with it: its first requests may have gone out before
+  // a connection, and its security belongs in the batch's code list.
+  if (auto* pBar = dynamic_cast<CDlgToolBarRight*>(GetRightBar()))
+    if (CViewRight* pRight = pBar->GetRightView(); pRight && ::IsWindow(pRight->GetSafeHwnd())) gather(pRight);
   const int n = int(pPackets->GetSize());
   if (pCount) *pCount = n;
   return n;

@@ -3,7 +3,6 @@
 // gathering and refreshing of its page's requests.
 #include <cstring>
 
-#include "app/bars/DlgToolBarRight.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -23,7 +22,6 @@
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWnd.h"
 #include "views/ViewCutPage.h"
-#include "views/ViewRight.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"
@@ -222,8 +220,7 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* 
   }
   // The quote panel beside the page asks with it: its first requests may have gone out before
   // a connection, and its security belongs in the batch's code list.
-  if (auto* pBar = dynamic_cast<CDlgToolBarRight*>(GetRightBar()))
-    if (CViewRight* pRight = pBar->GetRightView(); pRight && ::IsWindow(pRight->GetSafeHwnd())) gather(pRight);
+  gather(GetRightPanelView(this));
   const int n = int(pPackets->GetSize());
   if (pCount) *pCount = n;
   return n;

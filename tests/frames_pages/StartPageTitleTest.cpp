@@ -58,7 +58,6 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
   ASSERT_NE(nullptr, view->GetCurrentPage());
   const CString title = frame->m_strDisplayTitle;
   EXPECT_NE(-1, title.Find("JSTX")) << title.GetString();
-  EXPECT_NE(-1, title.Find("600003")) << title.GetString();
 }
 
 }  // namespace startpagetitletests

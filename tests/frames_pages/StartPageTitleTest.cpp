@@ -1,6 +1,10 @@
 // A start page that waits for its security's market: once the markets arrive it shows the
-// security, and the frame's title (the caption of the main window's menu bar) names it.
+// security and the frame's title (the caption of the main window's menu bar) names it; the quote
+// panel beside it takes the frame's answers.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "PagesFixture.h"
 
@@ -10,7 +14,14 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
+#include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/DrawRTable.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
+#include "frames/comm/FrameComm.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "views/ViewRight.h"
 
 namespace startpagetitletests {
 
@@ -58,6 +69,37 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
   ASSERT_NE(nullptr, view->GetCurrentPage());
   const CString title = frame->m_strDisplayTitle;
   EXPECT_NE(-1, title.Find("JSTX")) << title.GetString();
+
+  // The quote panel beside the page lives in the right-hand bar, not in the frame: the frame's
+  // answers reach it as they reach the page.
+  frame->ShowRightBarForPage(4, view->GetCurrentStock());
+  auto* panel = dynamic_cast<CViewRight*>(GetRightPanelView(frame));
+  ASSERT_TRUE(panel);
+  CCutRMainManager* manager = panel->GetPanelManager();
+  ASSERT_TRUE(manager && manager->GetBottomCut());
+  CDrawRTable* quote = manager->GetBottomCut()->GetQuoteTable();
+  ASSERT_TRUE(quote);
+  std::vector<BYTE> answer(20, 0);
+  RequestHeader header{};
+  header.m_wType = 0x0201;
+  header.m_cSequence = GetPacketSequence();
+  header.m_lRequester = (INT32)quote->GetId();
+  header.m_Key = key;
+  std::memcpy(answer.data(), &header, sizeof header);
+  CommNotify notice{};
+  notice.size = sizeof notice;
+  notice.kind = COMM_RECEIVED;
+  notice.code = COMM_COMPLETE;
+  notice.total = notice.done = (DWORD)answer.size();
+  notice.data = answer.data();
+  frame->RouteAnswer(&notice);
+  // The answer reached the panel: its quote counts as answered, a gathering asks no more.
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  SHORT count = 0;
+  manager->GetBottomCut()->BuildRequest(&packets, 0x21, &count, &lengths, &stocks, 0, 0);
+  EXPECT_EQ(0, count);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
 }
 
 }  // namespace startpagetitletests

@@ -3,9 +3,6 @@
 // panel beside it takes the frame's answers.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 #include "PagesFixture.h"
 
 #include "app/mainframe/MainFrame.h"
@@ -17,10 +14,9 @@
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRTable.h"
-#include "core/connections/PacketSequence.h"
-#include "core/connections/RequestHeader.h"
 #include "frames/comm/FrameComm.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/panels/PanelsTestUtil.h"
 #include "views/ViewRight.h"
 
 namespace startpagetitletests {
@@ -79,19 +75,8 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
   ASSERT_TRUE(manager && manager->GetBottomCut());
   CDrawRTable* quote = manager->GetBottomCut()->GetQuoteTable();
   ASSERT_TRUE(quote);
-  std::vector<BYTE> answer(20, 0);
-  RequestHeader header{};
-  header.m_wType = 0x0201;
-  header.m_cSequence = GetPacketSequence();
-  header.m_lRequester = (INT32)quote->GetId();
-  header.m_Key = key;
-  std::memcpy(answer.data(), &header, sizeof header);
-  CommNotify notice{};
-  notice.size = sizeof notice;
-  notice.kind = COMM_RECEIVED;
-  notice.code = COMM_COMPLETE;
-  notice.total = notice.done = (DWORD)answer.size();
-  notice.data = answer.data();
+  const panelstest::Bytes answer = panelstest::QuotePacket(0x0201, quote->GetId(), {});
+  CommNotify notice = panelstest::Received(answer);
   frame->RouteAnswer(&notice);
   // The answer reached the panel: its quote counts as answered, a gathering asks no more.
   CPtrArray packets, stocks;

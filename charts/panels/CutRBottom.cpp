@@ -8,6 +8,7 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/display/ChartDC.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -497,18 +498,21 @@ void CCutRBottom::RequestData() {
   BYTE* p = BuildPaneRequest(&pStock, cSequence, &nLength, PANEL_CMD_QUOTE, 0, &packets, &lengths);
   AppendPanelRequest(p, nLength, &packets, &lengths);
   if (packets.GetSize() == 0) return;
+  m_bQuoteAnswered = FALSE;
   DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 0x801);
 }
 
 int CCutRBottom::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
-                              CPtrArray* pStocks, int, LPARAM) {
+                              CPtrArray* pStocks, int nFlags, LPARAM) {
   if (pCount) *pCount = 0;
   if (!pPackets || !pLengths) return 0;
   const INT_PTR nBefore = pPackets->GetSize();
-  int nLength = 0;
-  StockRecord* pStock = nullptr;
-  BYTE* p = BuildPaneRequest(&pStock, (BYTE)nSequence, &nLength, PANEL_CMD_QUOTE, 0, pPackets, pLengths);
-  AppendPanelRequest(p, nLength, pPackets, pLengths);
+  if (!m_bQuoteAnswered || (nFlags & REQUEST_GATHER_REFRESH)) {
+    int nLength = 0;
+    StockRecord* pStock = nullptr;
+    BYTE* p = BuildPaneRequest(&pStock, (BYTE)nSequence, &nLength, PANEL_CMD_QUOTE, 0, pPackets, pLengths);
+    AppendPanelRequest(p, nLength, pPackets, pLengths);
+  }
   // The quote table's security is subscribed with the page's batch.
   if (pStocks && m_pQuote && m_pQuote->GetStockRecord()) {
     StockRecord* pListed = FindStockByCode(&m_pQuote->GetStockRecord()->m_Key, FALSE);

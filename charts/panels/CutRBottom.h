@@ -108,7 +108,10 @@ class CCutRBottom : public CCutBase {
   int OnSetCursor(UINT nHitTest, int x, int y) override;
   int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   StockRecord* GetStockRecord() override;
-  // Appends the pane's requests (command 40000) to the lists of the page's batch.
+  // Appends the pane's requests (command 40000) to the lists of the page's batch while no
+  // answer to them came (requests sent before a connection are lost), or for a data refresh;
+  // the quote table's security goes to `pStocks` either way, so that the batch's code list
+  // keeps its pushes.
   int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
                    int nFlags, LPARAM lArg) override;
   int OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -178,6 +181,8 @@ class CCutRBottom : public CCutBase {
   CDrawRPriceVolume* m_pPriceVolume = nullptr;
   CCutRKLine* m_pKLine[2] = {};
   CDrawRTable* m_pHK[13] = {};  // the Hong Kong tables, by the slots of CutRBottomHK.cpp
+  // An answer to the quote table's request came since the pane last asked for its security.
+  BOOL m_bQuoteAnswered = FALSE;
 };
 
 // Run-time class test of the lower pane.

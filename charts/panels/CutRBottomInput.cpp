@@ -5,17 +5,27 @@
 
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/views/ViewObject.h"
+#include "commlib/QevComm.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/DrawRPriceVolume.h"
 #include "charts/panels/DrawRHKList.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
+#include "core/connections/RequestHeader.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 
 void CCutRBottom::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
+  // An answer of the quote table's own (its requester value echoed): the pane's requests
+  // reached a server, and a gathering need not ask them again.
+  if (m_pQuote && pNotice && pNotice->code == COMM_COMPLETE && pNotice->data &&
+      pNotice->done >= sizeof(RequestHeader)) {
+    RequestHeader header;
+    std::memcpy(&header, pNotice->data, sizeof header);
+    if (header.m_lRequester == (INT32)m_pQuote->GetId()) m_bQuoteAnswered = TRUE;
+  }
   // Every table filters for itself; the newest first.
   for (INT_PTR i = m_SubPanes.GetSize() - 1; i >= 0; --i)
     static_cast<CKPBase*>(m_SubPanes[i])->OnAnswer(pNotice, pView ? pView : m_pView);
@@ -69,6 +79,7 @@ int CCutRBottom::ChangeStock(const StockRecord* pRecord) {
                      m_pStock->m_dwAvgVolume == pRecord->m_dwAvgVolume;
   if (bSame && !(m_pView && m_pView->PageHasStyle(RTS_HISTORY))) return 0;
   SetStockRecord(pRecord);
+  m_bQuoteAnswered = FALSE;
   // The layout chooses the tables of the new market.
   LayoutChildren(m_rcCurrent, m_pView, FALSE);
   if (m_nCommand == PANEL_CMD_INDEX_TREND) {

@@ -29,6 +29,8 @@ const char kFrameLine[] = "\xCD\xBC\xD0\xCE\xB1\xDF\xBF\xF2\xCF\xDF";        // 
 const char kWrongPeriod[] = "%s \xD6\xB8\xB1\xEA\xB2\xBB\xC4\xDC\xD3\xC3\xD3\xDA\xB5\xB1\xC7\xB0\xD6\xDC\xC6\xDA\xA3\xA1";
 
 constexpr double MISSING_VALUE = 2147483647.0;
+// Pixels between the parts of an indicator title: its name and each line's label with value.
+constexpr int kTitleGap = 8;
 
 COLORREF NamedColour(LPCSTR pszName, COLORREF fallback) {
   const ColorItem* pItem = FindPainterColour(pszName);
@@ -102,6 +104,8 @@ int CFigurePainter::DrawIndicatorTitle(CKPMinuteFigure* pFigure, FormulaLink* pL
       if (x + w + 10 <= nLimit) {
         DrawTextAt(x, y, 0, caption);
         x += w;
+        // The indicator's name stands apart from its lines as the lines do from each other.
+        if (pLines) x += kTitleGap;
       }
       if (pLink->TestFlags(LINK_WRONG_PERIOD)) {
         CString message;
@@ -166,7 +170,7 @@ int CFigurePainter::DrawIndicatorTitle(CKPMinuteFigure* pFigure, FormulaLink* pL
           DrawTextAt(x, y, 0, text);
           x += w;
         }
-        if (i != nCount - 1) x += 8;
+        if (i != nCount - 1) x += kTitleGap;
       }
     }
     restoreFont();

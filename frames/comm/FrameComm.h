@@ -6,8 +6,14 @@
 
 class CCommConnection;
 class CDataDownloadTempl;
+class CKPChildFrame;
+class CViewCutPage;
 class CWnd;
 struct TransferLists;
+
+// The quote panel view of a page frame's right-hand bar while its window lives, else null: it
+// takes the frame's answers and asks with the frame's gatherings, as the page does.
+CViewCutPage* GetRightPanelView(CKPChildFrame* pFrame);
 
 // Notice kinds the library's own list does not name.
 enum : DWORD {

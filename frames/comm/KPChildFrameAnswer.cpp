@@ -275,6 +275,9 @@ void CKPChildFrame::RouteAnswer(CommNotify* pNotify) {
   } else if (CViewCutPage* pPage = GetCurrentCutPage()) {
     SendCommData(pPage, wOther, pNotify);
   }
+  // The quote panel beside the page is a view of the right-hand bar, not of the frame: it
+  // takes the answers too, its tables keeping what is theirs.
+  if (CViewCutPage* pPanel = GetRightPanelView(this)) SendCommData(pPanel, wOther, pNotify);
   GetDataSideServices().RouteToFixedWindows(this, wOther, pNotify);
   BroadcastToDataWindows(0, pNotify);
 }

@@ -89,8 +89,11 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
     case 100: {
       // A start page that waited for its security's market shows it now.
       if (CKPChildFrame* pActive = GetActiveChildFrame())
-        if (CViewCutPage* pView = pActive->GetCurrentCutPage(); pView && pView->BuildPendingPage())
+        if (CViewCutPage* pView = pActive->GetCurrentCutPage(); pView && pView->BuildPendingPage()) {
           pView->Layout(CRect(0, 0, 0, 0), -1);
+          // The frame's title was taken while the page still waited: it names the security now.
+          pView->UpdatePageTitle(0);
+        }
       CPtrArray packets, stocks;
       CWordArray lengths;
       AddPushSubscriptions(packets, lengths);
@@ -215,6 +218,9 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* 
   } else {
     gather(pPage);
   }
+  // The quote panel beside the page asks with it: its first requests may have gone out before
+  // a connection, and its security belongs in the batch's code list.
+  gather(GetRightPanelView(this));
   const int n = int(pPackets->GetSize());
   if (pCount) *pCount = n;
   return n;

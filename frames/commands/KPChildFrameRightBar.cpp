@@ -3,6 +3,8 @@
 #include "app/bars/DlgToolBarRight.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
+#include "frames/comm/FrameComm.h"
+#include "views/ViewRight.h"
 
 namespace {
 BOOL IsStockPageKind(int nPageKind) { return nPageKind == 3 || nPageKind == 4 || nPageKind == 15; }
@@ -44,4 +46,10 @@ void CKPChildFrame::ShowRightBar(BOOL bShow) {
   }
   pBar->ShowBar(bShow ? 5 : 0);
   RecalcLayout();
+}
+
+CViewCutPage* GetRightPanelView(CKPChildFrame* pFrame) {
+  auto* pBar = pFrame ? dynamic_cast<CDlgToolBarRight*>(pFrame->GetRightBar()) : nullptr;
+  CViewRight* pView = pBar ? pBar->GetRightView() : nullptr;
+  return pView && ::IsWindow(pView->GetSafeHwnd()) ? pView : nullptr;
 }

@@ -50,20 +50,6 @@ std::vector<LocalKLineRequest> KLineRequestsOf(const BYTE* p, int n) {
   return out;
 }
 
-// A page frame that is not asked to log in: the test's simulator client stands for the
-// connection, and a login window would wait for a user.
-class CNoLoginPageFrame : public CKPChildFrame {
-  DECLARE_DYNCREATE(CNoLoginPageFrame)
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kConnectOnRequest) return 0;
-    return CKPChildFrame::WindowProc(message, wParam, lParam);
-  }
-  static constexpr UINT kConnectOnRequest = 30046;
-};
-IMPLEMENT_DYNCREATE(CNoLoginPageFrame, CKPChildFrame)
-
 class ChartRefresh : public PagesProgram {
  protected:
   void SetUp() override {

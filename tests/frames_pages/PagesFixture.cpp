@@ -23,6 +23,13 @@ void CWordPageView::Serialize(CArchive& ar) {
 }
 
 IMPLEMENT_DYNCREATE(CCommandPageFrame, CChildFrame)
+IMPLEMENT_DYNCREATE(CNoLoginPageFrame, CKPChildFrame)
+
+LRESULT CNoLoginPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  constexpr UINT kConnectOnRequest = 30046;
+  if (message == WM_COMMAND && LOWORD(wParam) == kConnectOnRequest) return 0;
+  return CKPChildFrame::WindowProc(message, wParam, lParam);
+}
 
 LRESULT CCommandPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && lParam == 0) m_Commands.push_back(LOWORD(wParam));

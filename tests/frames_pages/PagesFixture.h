@@ -33,6 +33,15 @@ class CCommandPageFrame : public CChildFrame {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// A page frame that is not asked to log in: a test's simulator client (or none) stands for the
+// connection, and a login window would wait for a user.
+class CNoLoginPageFrame : public CKPChildFrame {
+  DECLARE_DYNCREATE(CNoLoginPageFrame)
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 class PagesProgram : public HeadlessPageProgram {
  protected:
   PagesProgram() : HeadlessPageProgram(1000, 700) {}

@@ -4,6 +4,7 @@
 #include "PanelsTestUtil.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
+#include "chartlib/data/RequestGathering.h"
 #include "chartlib/display/ChartDC.h"
 #include "chartlib/display/NumberFormat.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -38,11 +39,11 @@ struct Request {
   Bytes bytes;
 };
 
-std::vector<Request> Requests(CKPBase& object, BYTE sequence = 0x21) {
+std::vector<Request> Requests(CKPBase& object, BYTE sequence = 0x21, int flags = 0) {
   CPtrArray packets, stocks;
   CWordArray lengths;
   SHORT count = 0;
-  object.BuildRequest(&packets, sequence, &count, &lengths, &stocks, 0, 0);
+  object.BuildRequest(&packets, sequence, &count, &lengths, &stocks, flags, 0);
   std::vector<Request> out;
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) {
     const BYTE* p = (const BYTE*)packets[i];
@@ -161,6 +162,29 @@ TEST_F(PaneTest, TradeDetailsAskForTheQuoteThenTheTicksOfTheirRows) {
   EXPECT_EQ(0, Read<SHORT>(past[1].bytes, 30));
   EXPECT_EQ(20240304, Read<INT32>(past[1].bytes, 32));
   view.SetCurrentPage(nullptr);
+  view.RemoveAllObjects();
+}
+
+// The page frame gathers the pane's requests with its own: until the quote table's answer came
+// (a request sent before the connection is lost) and for a data refresh, not otherwise.
+TEST_F(PaneTest, GatheringsAskForTheQuoteUntilItIsAnswered) {
+  auto pane = MakePane(0x1101, "600000");
+  auto quoteRequested = [&](int flags) {
+    const std::vector<Request> reqs = Requests(*pane, 0x21, flags);
+    return !reqs.empty() && reqs[0].type == 0x0201;
+  };
+  EXPECT_TRUE(quoteRequested(0));
+  EXPECT_TRUE(quoteRequested(0)) << "asked again while unanswered";
+  const DWORD quoteId = pane->GetQuoteTable()->GetId();
+  Deliver(*pane, QuotePacket(0x0201, quoteId + 1, {}), &view);
+  EXPECT_TRUE(quoteRequested(0)) << "another requester's answer";
+  Deliver(*pane, QuotePacket(0x0201, quoteId, {}), &view);
+  EXPECT_TRUE(Requests(*pane).empty());
+  EXPECT_TRUE(quoteRequested(REQUEST_GATHER_REFRESH));
+  // Another security: its quote is asked for until answered.
+  StockRecord other = panestest::Stock(0x1101, "600003", "Y");
+  pane->ChangeStock(&other);
+  EXPECT_TRUE(quoteRequested(0));
   view.RemoveAllObjects();
 }
 

@@ -1,5 +1,9 @@
 // Scale labels, title lines and a whole figure painted through the painter.
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PainterTestUtil.h"
 #include "formula/evaluation/Expression.h"
@@ -300,6 +304,57 @@ TEST_F(TitleFixture, OverlaidFiguresContinueAndWrongPeriodsSaySo) {
   const int width = Width(c, p1, 11, message->text.c_str());
   EXPECT_NEAR(plot.left + plot.Width() / 2, message->x + width / 2, 1);
   EXPECT_EQ(nullptr, c.cdc.Find("MA5:"));
+}
+
+// The built-in indicators' titles read "name  LINE:value  LINE:value": each line's label ends in
+// a colon with its value right behind, and 8 pixels part the name and each line from the next.
+TEST(PainterTitles, IndicatorTitlesPartTheirNameAndLines) {
+  LoadCatalogue();
+  struct Case {
+    const char* formula;
+    std::vector<std::pair<const char*, double>> lines;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"MA", {{"MA1", 57.673}, {"MA2", 59.358}}, {"MA", "MA1:", "57.673", "MA2:", "59.358"}},
+      {"VOL", {{"VOLUME", 26315}, {"MAVOL1", 69453.2}}, {"VOL", "VOLUME:", "26315.000", "MAVOL1:", "69453.200"}},
+      {"MACD",
+       {{"DIF", -3.626}, {"DEA", -3.573}, {"MACD", -0.106}},
+       {"MACD", "DIF:", "-3.626", "DEA:", "-3.573", "MACD:", "-0.106"}},
+  };
+  for (const Case& k : cases) {
+    Page page;
+    Figure* f = page.Add(CRect(0, 0, 700, 120), 0);
+    Lay(f, CRect(0, 0, 700, 120), 0x70010, 66, 20, 50, 0);
+    CFigurePainter& p = *f->GetPainter();
+    std::vector<std::unique_ptr<FormulaLineData>> owned;
+    CPtrArray lines;
+    for (const auto& [name, value] : k.lines) {
+      owned.push_back(std::make_unique<FormulaLineData>());
+      FormulaLineData& line = *owned.back();
+      line.name = name;
+      line.Resize(4, 0);
+      line.values[2].value = value;
+      line.style = 0x200000;
+      lines.Add(&line);
+    }
+    FormulaLink link;
+    link.name = k.formula;
+    link.flags = FormulaTech;
+    Canvas c(700, 120);
+    p.BeginDraw(&c.cdc);
+    const int end = p.DrawIndicatorTitle(f, &link, &lines, 2, 0, 3, 0, 0, 0, 0);
+    p.EndDraw(&c.cdc);
+    ASSERT_EQ(k.texts.size(), c.cdc.texts.size()) << k.formula;
+    int x = 67;
+    for (size_t i = 0; i < k.texts.size(); ++i) {
+      const DrawnText& t = c.cdc.texts[i];
+      EXPECT_EQ(k.texts[i], t.text) << k.formula;
+      // The name and each value are followed by the gap, a label by its value at once.
+      EXPECT_EQ(x, t.x) << k.formula << " " << t.text;
+      x = t.x + Width(c, p, 11, t.text.c_str()) + (i % 2 == 0 ? 8 : 0);
+    }
+    EXPECT_EQ(x - 8, end) << k.formula;
+  }
 }
 
 TEST(PainterTitles, ItemsWithValuesTrianglesAndHighlight) {

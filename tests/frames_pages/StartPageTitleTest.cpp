@@ -1,0 +1,90 @@
+// A start page that waits for its security's market: once the markets arrive it shows the
+// security and the frame's title (the caption of the main window's menu bar) names it; the quote
+// panel beside it takes the frame's answers.
+#include <gtest/gtest.h>
+
+#include "PagesFixture.h"
+
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "frames/KPChildFrame.h"
+#include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/DrawRTable.h"
+#include "frames/comm/FrameComm.h"
+#include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/panels/PanelsTestUtil.h"
+#include "views/ViewRight.h"
+
+namespace startpagetitletests {
+
+class StartPageTitle : public PagesProgram {
+ protected:
+  void SetUp() override {
+    PagesProgram::SetUp();
+    AddTemplate(-1, RUNTIME_CLASS(CNoLoginPageFrame), RUNTIME_CLASS(CViewCutPage));
+  }
+  void TearDown() override {
+    // The page's requests wait in the dispatcher's batch; they leave before the market does.
+    ::Sleep(kDispatchDelay + 50);
+    PumpUntilIdle();
+    PagesProgram::TearDown();
+    RemoveMarketInfo(0x1100);
+  }
+};
+
+TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
+  FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
+  PumpUntilIdle();
+  CKPChildFrame* frame = GetActiveChildFrame();
+  ASSERT_TRUE(frame);
+  CViewCutPage* view = frame->GetCurrentCutPage();
+  ASSERT_TRUE(view);
+  StockKey key;
+  key.Set(0x1101, "600003");
+  PageParams params;
+  params.Clear();
+  params.type = 105;
+  params.selector = 0x30006;
+  params.stock = key;
+  view->SetPageParams(&params);
+  view->CreateCutPage(&params, 1, 1, 0, 0);
+  ASSERT_EQ(nullptr, view->GetCurrentPage()) << "the page waits for its market";
+  SetActivePageTitle("", FALSE);
+  EXPECT_EQ(-1, frame->m_strDisplayTitle.Find("JSTX"));
+
+  panestest::AddTradingMarket(0x1100, "600003", "JSTX");
+  MarketInfo* market = GetMarketInfo(0x1100);
+  market->m_SubTypes[0].m_wType = key.m_wMarketType;
+  market->GetStockAt(0)->m_Key = key;
+  const UINT getMain = g_nMsgGetQevMain;
+  frame->SendMessage(getMain, getMain + 100, 0);
+  ASSERT_NE(nullptr, view->GetCurrentPage());
+  const CString title = frame->m_strDisplayTitle;
+  EXPECT_NE(-1, title.Find("JSTX")) << title.GetString();
+
+  // The quote panel beside the page lives in the right-hand bar, not in the frame: the frame's
+  // answers reach it as they reach the page.
+  frame->ShowRightBarForPage(4, view->GetCurrentStock());
+  auto* panel = dynamic_cast<CViewRight*>(GetRightPanelView(frame));
+  ASSERT_TRUE(panel);
+  CCutRMainManager* manager = panel->GetPanelManager();
+  ASSERT_TRUE(manager && manager->GetBottomCut());
+  CDrawRTable* quote = manager->GetBottomCut()->GetQuoteTable();
+  ASSERT_TRUE(quote);
+  const panelstest::Bytes answer = panelstest::QuotePacket(0x0201, quote->GetId(), {});
+  CommNotify notice = panelstest::Received(answer);
+  frame->RouteAnswer(&notice);
+  // The answer reached the panel: its quote counts as answered, a gathering asks no more.
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  SHORT count = 0;
+  manager->GetBottomCut()->BuildRequest(&packets, 0x21, &count, &lengths, &stocks, 0, 0);
+  EXPECT_EQ(0, count);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
+}
+
+}  // namespace startpagetitletests

@@ -112,6 +112,12 @@ void CViewCutPage::DestroyTableWindows() {
                                   &m_pAnalysisTable}) {
     if (!*ppTable) continue;
     if (m_pTableWnd == *ppTable) m_pTableWnd = nullptr;
+    // A table this view made may be shown in another view (the template page it was opened
+    // in): that view lets go of it too, or it would ask a deleted table whether it is shown.
+    if (IsLiveTable(*ppTable)) {
+      auto* pHost = dynamic_cast<CViewCutPage*>(CWnd::FromHandlePermanent(::GetParent((*ppTable)->GetSafeHwnd())));
+      if (pHost && pHost != this && pHost->m_pTableWnd == *ppTable) pHost->m_pTableWnd = nullptr;
+    }
     if (IsLiveTable(*ppTable)) (*ppTable)->DestroyWindow();
     delete *ppTable;
     *ppTable = nullptr;

@@ -51,16 +51,10 @@ class ReportSim : public ReportsPage {
   // as its connection does, until `done` holds or `ms` passed (a loaded machine may be slow).
   template <class Done>
   bool RunUntil(Done done, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      PumpUntilIdle(50);
-      if (done()) return true;
-      ByteBuffer r;
-      if (!m_client.ReadInflated(r, 30)) continue;
+    return PumpSimRecords(m_client, done, ms, [this](ByteBuffer& r) {
       if (r.size() >= 18 && (r[0] | r[1] << 8) == 0x0A01 && (r[16] | r[17] << 8) > 0) ++m_pushes;
       HandSimRecordToFrame(m_pFrame, r);
-    }
-    return done();
+    });
   }
   // The report's table window as the page view installs it; its grid.
   CKPGridTable* ShowReport(WORD wMarket) {

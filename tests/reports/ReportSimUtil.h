@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "sim/SimUniverse.h"
+#include "tests/sim/SimClient.h"
 
 // Every sub-type of the market with its securities, in the simulator's order, dated `date`.
 inline void ListSimMarket(const CSimUniverse& universe, WORD wMarket, INT32 date) {
@@ -78,4 +81,18 @@ inline void HandSimRecordToFrame(CKPChildFrame* pFrame, std::vector<BYTE>& recor
   n.data = record.data();
   n.total = n.done = DWORD(record.size());
   pFrame->ProcessAnswer(&n);
+}
+
+// Runs the program's messages and gives every record the simulator sends to `onRecord`, until
+// `done` holds or `ms` passed (a loaded machine is slow); the last word is `done`'s.
+template <class Done, class OnRecord>
+bool PumpSimRecords(SimClient& client, Done done, int ms, OnRecord onRecord) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpUntilIdle(50);
+    if (done()) return true;
+    ByteBuffer r;
+    if (client.ReadInflated(r, 30)) onRecord(r);
+  }
+  return done();
 }

@@ -93,15 +93,7 @@ class BlockReportSim : public ReportsPage {
   // frame, as its connection does, until `done` holds or `ms` passed (a loaded machine is slow).
   template <class Done>
   bool RunUntil(Done done, int ms = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      PumpUntilIdle(50);
-      if (done()) return true;
-      ByteBuffer r;
-      if (!m_client.ReadInflated(r, 30)) continue;
-      HandSimRecordToFrame(ActiveFrame(), r);
-    }
-    return done();
+    return PumpSimRecords(m_client, done, ms, [this](ByteBuffer& r) { HandSimRecordToFrame(ActiveFrame(), r); });
   }
   // The system blocks of the simulator's block transfer, asked for without a local copy.
   void TakeSystemBlocks() {

@@ -68,10 +68,10 @@ if [ -x "$BIN/quelbo-sim" ]; then
     echo "start.sh: QUELBO_SIM_STORE must not be the installation folder QUELBO_HOME ($QUELBO_HOME)" >&2
     exit 2
   fi
-  # Each connection besides the quotes one gets its market group at login, so that the report
-  # tabs of every market group are live.
+  # Every connection asks for its own market group at login, so the report tabs of every
+  # market group are live without pushed market packets.
   # The service table of the info service and other text tables come from their fixtures.
-  "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" --init-push own \
+  "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" \
     --text-table-dir "$(dirname "$0")/../sim/tables" --store-dir "$SIM_STORE" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT

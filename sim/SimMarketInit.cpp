@@ -124,7 +124,8 @@ class CSimMarketInit : public CSimModule {
 
  private:
   // The group asked for: that of the first market the request names, else that of its
-  // target connection; 0 (every group) when it names neither.
+  // target connection, else that of the connection it came on (the terminal's batching sender
+  // clears the target before a request goes out); every group when none names one.
   void OnRequest(CSimConnection& c, const ByteBuffer& r) {
     RequestHeader h{};
     if (r.size() < sizeof h) return;
@@ -137,8 +138,9 @@ class CSimMarketInit : public CSimModule {
       std::memcpy(&e, r.data() + sizeof h + sizeof head, sizeof e);
       if (head.m_nEntries > 0 && e.m_wType) group = e.m_wType & 0xF000;
     }
+    if (!group) group = GroupOfLoginType(c.LoginType());
     if (group) return c.SendRecord(Packet(group, h, 0));
-    if ((h.m_cRouting >> 2) == 3) return;  // the info server describes no market
+    if ((h.m_cRouting >> 2) == 3 || c.LoginType() == 0x010B) return;  // the info server describes no market
     for (WORD g : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000}) c.SendRecord(Packet(g, h, 0));
   }
 

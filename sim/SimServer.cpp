@@ -27,14 +27,28 @@ constexpr auto kAcceptRest = std::chrono::milliseconds(200);
 
 WORD RecordType(const ByteBuffer& r) { return r.size() >= 2 ? WORD(r[0] | r[1] << 8) : 0xFFFF; }
 
+// The rights bit of a login among those with a start-up transfer of their own (quotes, Hong
+// Kong, overseas, futures, forex); 0 for the others (the info login).
+WORD OwnLoginRightsBit(WORD type) {
+  switch (type) {
+    case 0x0102: return 0x01;
+    case 0x0107: return 0x02;
+    case 0x010A: return 0x04;
+    case 0x0108: return 0x08;
+    case 0x0109: return 0x10;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 ByteBuffer WriteSimLoginAnswer(const SimOptions& o, WORD type) {
   ByteBuffer answer = WriteLoginAccepted(type, o.keepAlive);
   std::memcpy(&answer[4], &o.loginIdentity, 4);
   if (type == 0x0102) answer[8] = 0x02, answer[9] = 0x01;
-  answer[10] = BYTE(o.loginRights & 0xFF);
-  answer[11] = BYTE((o.loginRights >> 8) | (o.keepAlive ? 1 : 0));
+  const WORD rights = o.loginRights >= 0 ? WORD(o.loginRights) : OwnLoginRightsBit(type);
+  answer[10] = BYTE(rights & 0xFF);
+  answer[11] = BYTE((rights >> 8) | (o.keepAlive ? 1 : 0));
   return answer;
 }
 

@@ -24,9 +24,12 @@ struct SimOptions {
   std::string refuseText;
   bool keepAlive = false;
   // The page frame's fields of an accepted login answer: the server identity at 4, the
-  // rights word at 10 (the keep-alive bit is its bit 8), and the compressed form.
+  // rights word at 10 (the keep-alive bit is its bit 8), and the compressed form. Unless
+  // given, the rights word names only the login it answers among the five whose start-up
+  // transfers it starts: a word naming the quotes login on every connection would make the
+  // terminal run the quotes transfer again at each later login.
   int32_t loginIdentity = 1;
-  WORD loginRights = 0x0001;
+  int loginRights = -1;  // -1: the answered login's own bit
   bool compressLogin = false;
   // A login answer record with bit 15 and this message, sent after the login.
   std::string loginMessage;

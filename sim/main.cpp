@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--login-id") {
       o.loginIdentity = static_cast<int32_t>(strtol(v, nullptr, 0));
     } else if (arg == "--login-rights") {
-      o.loginRights = static_cast<WORD>(strtoul(v, nullptr, 0));
+      o.loginRights = static_cast<WORD>(strtoul(v, nullptr, 0));  // every login alike
     } else if (arg == "--login-message") {
       o.loginMessage = v;
     } else if (arg == "--login-delay") {

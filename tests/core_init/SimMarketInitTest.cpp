@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -258,6 +259,21 @@ TEST_F(SimMarketInitTest, EveryGroupIsDescribedAndTheSeedDecides) {
     EXPECT_EQ(types, c.markets) << c.login;
     EXPECT_EQ(Apply(p), (int)c.markets.size()) << c.login;
   }
+  // The terminal's batching sender clears the target connection: the connection the request
+  // came on names the group, and only that group is answered.
+  SimProcess batched({"--user", "u:p"});
+  Client futures(batched.Port(), LOGIN_FUTURES);
+  ASSERT_TRUE(futures.LoggedIn());
+  std::vector<BYTE> request;
+  BuildMarketInitRequest(7, LOGIN_FUTURES, 0, 0x1234, request);
+  request[offsetof(RequestHeader, m_cRouting)] &= 0x03;
+  futures.Send(request);
+  ByteBuffer answer, more;
+  ASSERT_TRUE(futures.Read(answer));
+  std::vector<WORD> types;
+  for (const auto& [t, e] : EntriesOf(answer)) types.push_back(t);
+  EXPECT_EQ(types, (std::vector<WORD>{0x4100, 0x4200, 0x4300, 0x4400, 0x4500}));
+  while (futures.Read(more, 500)) EXPECT_NE(INIT_PACKET_TYPE, HeaderOf(more).m_wType);
   // Sessions that run past midnight give the next day's minutes.
   int nextDay = 0;
   EXPECT_EQ(GetMinuteOfDay((WORD)0x5130, 200, &nextDay), 50);

@@ -27,6 +27,8 @@ TEST(SimLoginFields, DefaultUserAndPageFrameFields) {
     WORD rights;
   } cases[] = {
       {{}, "quelbo", 0x102, true, 1, 0x0001},
+      {{}, "quelbo", 0x108, true, 1, 0x0008},  // each login names only its own transfer
+      {{}, "quelbo", 0x10B, true, 1, 0x0000},
       {{}, "someone", 0x102, false, 0, 0},
       {{"--user", "u:p"}, "quelbo", 0x102, false, 0, 0},  // a named user replaces the default
       {{"--login-id", "77", "--login-rights", "0x13", "--keepalive"}, "quelbo", 0x102, true, 77, 0x0113},

@@ -1,6 +1,9 @@
 #include "core/tables/ExRightsData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "core/base/DateHelpers.h"
@@ -125,6 +128,92 @@ void Mark(KLineRecord* k, ExRightEntry* entry, CKLineMarkList* marks) {
   if (KLineMarkChain* slot = marks->GetChainOf(*k)->GetSlot(1)) slot->m_pData = entry;
 }
 
+// ---- A run of records at once ----
+// Each event is applied to the records it concerns, one event after another in the list's
+// order: every record still sees its events in that order, each step truncated, so the
+// results are those of the record-by-record form to the last unit. The constants of an event
+// are read once, and the four prices of a record go through the same operations two by two
+// (no operation is replaced by a cheaper one).
+
+// The day a record is compared by: its date, or the day of a minute record's packed time.
+DWORD CompareDayOf(DWORD d) {
+  return d > 99999999u ? (d / 100000000u + 1990u) * 10000u + (d / 10000u) % 10000u : d;
+}
+
+// Two prices at a time: a pair of divisions takes about the time of one where the machine has
+// the instruction. Every lane goes through exactly the scalar operations.
+typedef double PricePair __attribute__((vector_size(16)));
+typedef INT32 PriceIntPair __attribute__((vector_size(8)));
+
+// Truncate above, lane by lane.
+inline PriceIntPair TruncatePair(PricePair v) {
+  constexpr PricePair lo = {-2147483648.0, -2147483648.0}, hi = {2147483647.0, 2147483647.0};
+  v = v > lo ? v : lo;  // also an undefined value
+  v = v < hi ? v : hi;
+  return __builtin_convertvector(v, PriceIntPair);
+}
+
+// Open and high, then low and close.
+constexpr size_t kPairsAt[2] = {offsetof(KLineRecord, m_lOpen), offsetof(KLineRecord, m_lLow)};
+static_assert(offsetof(KLineRecord, m_lHigh) == offsetof(KLineRecord, m_lOpen) + 4 &&
+              offsetof(KLineRecord, m_lClose) == offsetof(KLineRecord, m_lLow) + 4);
+
+inline PricePair LoadPair(const KLineRecord* p, size_t at) {
+  INT32 v[2];
+  std::memcpy(v, reinterpret_cast<const BYTE*>(p) + at, sizeof v);
+  return PricePair{double(v[0]), double(v[1])};
+}
+
+inline void StorePair(KLineRecord* p, size_t at, PriceIntPair v) {
+  std::memcpy(reinterpret_cast<BYTE*>(p) + at, &v, sizeof v);
+}
+
+void ForwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
+  const double cash = e.m_fCash, factor = e.m_fFactor;
+  for (; p != end; ++p) {
+    for (size_t at : kPairsAt) StorePair(p, at, TruncatePair((LoadPair(p, at) / x + cash) / factor * x));
+    p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) * factor));
+    p->m_lLevel = Truncate((p->m_lLevel / x + cash) / factor * x);
+  }
+}
+
+void BackwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
+  const double factor = e.m_fFactor;
+  const double add = -double(e.m_fRightsRatio) * e.m_fRightsPrice + e.m_fDividend;
+  for (; p != end; ++p) {
+    for (size_t at : kPairsAt) StorePair(p, at, TruncatePair((LoadPair(p, at) / x * factor + add) * x));
+    p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) / factor));
+  }
+}
+
+// The marks of a run: per record, in the list's order, what the record-by-record form marks
+// (marking neither reads nor writes a price, so it may follow the adjustment).
+void MarkRun(KLineRecord* pRecords, int nCount, const ExRightList& list, int nMode, CKLineMarkList* marks) {
+  std::vector<ExRightEntry*> byDate(list.begin(), list.end());
+  std::stable_sort(byDate.begin(), byDate.end(),
+                   [](const ExRightEntry* a, const ExRightEntry* b) { return DWORD(a->m_nDate) < DWORD(b->m_nDate); });
+  for (int i = 0; i < nCount; ++i) {
+    KLineRecord* k = pRecords + i;
+    const DWORD d = k->m_dwTime;
+    auto it = std::lower_bound(byDate.begin(), byDate.end(), d,
+                               [](const ExRightEntry* e, DWORD day) { return DWORD(e->m_nDate) < day; });
+    bool marked = false;
+    for (; it != byDate.end() && DWORD((*it)->m_nDate) == d; ++it) {
+      // Forward, an entry that adjusts the record does not mark it: only a minute record can
+      // share a date value with an entry and still lie before its day.
+      if ((nMode & EXRIGHT_FORWARD) && (*it)->m_bValid == 1 && CompareDayOf(d) < d) continue;
+      Mark(k, *it, marks);
+      marked = true;
+      if (!(nMode & (EXRIGHT_FORWARD | EXRIGHT_BACKWARD))) break;  // the first entry of the date
+    }
+    if ((nMode == 2 || nMode == 3) && !marked) {
+      k->m_wFlags &= ~KLINE_FLAG_EXTRA;
+      if (KLineMarkChain* chain = marks->FindChain(k->m_dwExtra))
+        if (KLineMarkChain* slot = chain->GetSlot(1)) slot->m_pData = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 BOOL ReadExRightGroupHead(const BYTE* p, size_t len, ExRightGroupHead& head) {
@@ -234,7 +323,7 @@ int ApplyExRightsToRecords(KLineRecord* pRecords, int nCount, const StockKey* pK
   if (!list) return -1;
   const int mode = nMode == 1 ? EXRIGHT_FORWARD : nMode;
   const int unit = GetPriceUnitOfType(pKey->m_wMarketType);
-  for (int i = 0; i < nCount; ++i) AdjustKLineForExRights(pRecords + i, list, mode, unit, nullptr);
+  if (nCount > 0) AdjustKLinesForExRights(pRecords, nCount, list, mode, unit, nullptr);
   return nCount;
 }
 
@@ -298,6 +387,35 @@ BOOL AdjustKLineForExRights(KLineRecord* k, const ExRightList* pList, int nMode,
     if (KLineMarkChain* chain = marks->FindChain(k->m_dwExtra))
       if (KLineMarkChain* slot = chain->GetSlot(1)) slot->m_pData = nullptr;
   }
+  return TRUE;
+}
+
+BOOL AdjustKLinesForExRights(KLineRecord* pRecords, int nCount, const ExRightList* pList, int nMode, int nPriceUnit,
+                             CKLineMarkList* pMarks) {
+  if (!pRecords || nCount <= 0 || !pList) return TRUE;
+  KLineRecord* const end = pRecords + nCount;
+  auto earlier = [](const KLineRecord& a, const KLineRecord& b) {
+    return CompareDayOf(a.m_dwTime) < CompareDayOf(b.m_dwTime);
+  };
+  if (!std::is_sorted(pRecords, end, earlier)) {
+    for (KLineRecord* k = pRecords; k != end; ++k) AdjustKLineForExRights(k, pList, nMode, nPriceUnit, pMarks);
+    return TRUE;
+  }
+  const double x = nPriceUnit > 0 ? nPriceUnit : 1;
+  if (nMode & (EXRIGHT_FORWARD | EXRIGHT_BACKWARD)) {
+    for (const ExRightEntry* e : *pList) {
+      if (e->m_bValid != 1) continue;
+      // The records before the event's day, then those on or after it.
+      const DWORD date = DWORD(e->m_nDate);
+      KLineRecord* split =
+          std::partition_point(pRecords, end, [date](const KLineRecord& r) { return CompareDayOf(r.m_dwTime) < date; });
+      if (nMode & EXRIGHT_FORWARD)
+        ForwardOver(pRecords, split, *e, x);
+      else
+        BackwardOver(split, end, *e, x);
+    }
+  }
+  if (pMarks) MarkRun(pRecords, nCount, *pList, nMode, pMarks);
   return TRUE;
 }
 

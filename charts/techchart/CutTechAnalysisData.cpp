@@ -790,10 +790,9 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
     const DWORD dwLast = pRaw ? pRaw[pRecord->GetRawCount() - 1].m_dwTime : 0;
     pRecord->UnlockRawKLines();
     const BOOL bHeld = std::any_of(records.begin(), records.end(), [&](const KLineRecord& r) { return r.m_dwTime == dwLast; });
-    if (pRaw && dwLast < records.back().m_dwTime && bHeld) {
-      std::vector<KLineRecord> kept(pRaw, pRaw + pRecord->GetRawCount() - 1);
-      pRecord->SetRawKLines(kept.data(), (int)kept.size());
-    }
+    // Straight from the held block: the new one is filled before the old one goes.
+    if (pRaw && dwLast < records.back().m_dwTime && bHeld)
+      pRecord->SetRawKLines(pRaw, pRecord->GetRawCount() - 1);
   }
   MergeRecords(pRecord, records.data(), (int)records.size(), TRUE);
   // The server's records go to the local store as the base records they are (never under the

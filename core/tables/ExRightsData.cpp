@@ -132,7 +132,7 @@ void Mark(KLineRecord* k, ExRightEntry* entry, CKLineMarkList* marks) {
 // Each event is applied to the records it concerns, one event after another in the list's
 // order: every record still sees its events in that order, each step truncated, so the
 // results are those of the record-by-record form to the last unit. The constants of an event
-// are read once, and the four prices of a record go through the same operations two by two
+// are read once, and the four prices of a record go through the same operations side by side
 // (no operation is replaced by a cheaper one).
 
 // The day a record is compared by: its date, or the day of a minute record's packed time.
@@ -140,48 +140,53 @@ DWORD CompareDayOf(DWORD d) {
   return d > 99999999u ? (d / 100000000u + 1990u) * 10000u + (d / 10000u) % 10000u : d;
 }
 
-// Two prices at a time: a pair of divisions takes about the time of one where the machine has
-// the instruction. Every lane goes through exactly the scalar operations.
-typedef double PricePair __attribute__((vector_size(16)));
-typedef INT32 PriceIntPair __attribute__((vector_size(8)));
+// The four prices of a record side by side: where the machine has the wide instructions one
+// division serves all four (the second clone below), elsewhere the compiler splits them into
+// pairs. Every lane goes through exactly the scalar operations; the wide clone enables no
+// fused multiply-add, so nothing is contracted either.
+typedef double PriceQuad __attribute__((vector_size(32)));
+typedef INT32 PriceIntQuad __attribute__((vector_size(16)));
 
-// Truncate above, lane by lane.
-inline PriceIntPair TruncatePair(PricePair v) {
-  constexpr PricePair lo = {-2147483648.0, -2147483648.0}, hi = {2147483647.0, 2147483647.0};
-  v = v > lo ? v : lo;  // also an undefined value
-  v = v < hi ? v : hi;
-  return __builtin_convertvector(v, PriceIntPair);
+constexpr size_t kPricesAt = offsetof(KLineRecord, m_lOpen);
+static_assert(offsetof(KLineRecord, m_lClose) == kPricesAt + 3 * sizeof(INT32), "open, high, low, close in a row");
+
+// The prices of a record, and back into it truncated as Truncate above does, lane by lane.
+// By reference: a wide vector passed by value would depend on the clone's calling convention.
+__attribute__((always_inline)) inline void LoadPrices(const KLineRecord* p, PriceQuad& a) {
+  PriceIntQuad v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(p) + kPricesAt, sizeof v);
+  a = __builtin_convertvector(v, PriceQuad);
 }
 
-// Open and high, then low and close.
-constexpr size_t kPairsAt[2] = {offsetof(KLineRecord, m_lOpen), offsetof(KLineRecord, m_lLow)};
-static_assert(offsetof(KLineRecord, m_lHigh) == offsetof(KLineRecord, m_lOpen) + 4 &&
-              offsetof(KLineRecord, m_lClose) == offsetof(KLineRecord, m_lLow) + 4);
-
-inline PricePair LoadPair(const KLineRecord* p, size_t at) {
-  INT32 v[2];
-  std::memcpy(v, reinterpret_cast<const BYTE*>(p) + at, sizeof v);
-  return PricePair{double(v[0]), double(v[1])};
+__attribute__((always_inline)) inline void StorePrices(KLineRecord* p, const PriceQuad& a) {
+  constexpr PriceQuad kLowest = {-2147483648.0, -2147483648.0, -2147483648.0, -2147483648.0};
+  constexpr PriceQuad kHighest = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
+  PriceQuad t = a > kLowest ? a : kLowest;  // also an undefined value
+  t = t < kHighest ? t : kHighest;
+  const PriceIntQuad v = __builtin_convertvector(t, PriceIntQuad);
+  std::memcpy(reinterpret_cast<BYTE*>(p) + kPricesAt, &v, sizeof v);
 }
 
-inline void StorePair(KLineRecord* p, size_t at, PriceIntPair v) {
-  std::memcpy(reinterpret_cast<BYTE*>(p) + at, &v, sizeof v);
-}
-
+__attribute__((target_clones("avx2", "default")))
 void ForwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
   const double cash = e.m_fCash, factor = e.m_fFactor;
   for (; p != end; ++p) {
-    for (size_t at : kPairsAt) StorePair(p, at, TruncatePair((LoadPair(p, at) / x + cash) / factor * x));
+    PriceQuad a;
+    LoadPrices(p, a);
+    StorePrices(p, (a / x + cash) / factor * x);
     p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) * factor));
     p->m_lLevel = Truncate((p->m_lLevel / x + cash) / factor * x);
   }
 }
 
+__attribute__((target_clones("avx2", "default")))
 void BackwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
   const double factor = e.m_fFactor;
   const double add = -double(e.m_fRightsRatio) * e.m_fRightsPrice + e.m_fDividend;
   for (; p != end; ++p) {
-    for (size_t at : kPairsAt) StorePair(p, at, TruncatePair((LoadPair(p, at) / x * factor + add) * x));
+    PriceQuad a;
+    LoadPrices(p, a);
+    StorePrices(p, (a / x * factor + add) * x);
     p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) / factor));
   }
 }

@@ -150,31 +150,49 @@ typedef INT32 PriceIntQuad __attribute__((vector_size(16)));
 constexpr size_t kPricesAt = offsetof(KLineRecord, m_lOpen);
 static_assert(offsetof(KLineRecord, m_lClose) == kPricesAt + 3 * sizeof(INT32), "open, high, low, close in a row");
 
-// The prices of a record, and back into it truncated as Truncate above does, lane by lane.
-// By reference: a wide vector passed by value would depend on the clone's calling convention.
+// The prices of a record; four values truncated as Truncate above does, lane by lane, into
+// 16 bytes. By reference: a wide vector passed by value would depend on the clone's calling
+// convention.
 __attribute__((always_inline)) inline void LoadPrices(const KLineRecord* p, PriceQuad& a) {
   PriceIntQuad v;
   std::memcpy(&v, reinterpret_cast<const BYTE*>(p) + kPricesAt, sizeof v);
   a = __builtin_convertvector(v, PriceQuad);
 }
 
-__attribute__((always_inline)) inline void StorePrices(KLineRecord* p, const PriceQuad& a) {
+__attribute__((always_inline)) inline void TruncateQuad(const PriceQuad& a, void* pOut) {
   constexpr PriceQuad kLowest = {-2147483648.0, -2147483648.0, -2147483648.0, -2147483648.0};
   constexpr PriceQuad kHighest = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
   PriceQuad t = a > kLowest ? a : kLowest;  // also an undefined value
   t = t < kHighest ? t : kHighest;
   const PriceIntQuad v = __builtin_convertvector(t, PriceIntQuad);
-  std::memcpy(reinterpret_cast<BYTE*>(p) + kPricesAt, &v, sizeof v);
+  std::memcpy(pOut, &v, sizeof v);
+}
+
+__attribute__((always_inline)) inline void StorePrices(KLineRecord* p, const PriceQuad& a) {
+  TruncateQuad(a, reinterpret_cast<BYTE*>(p) + kPricesAt);
+}
+
+__attribute__((always_inline)) inline void ForwardPrices(KLineRecord* p, double x, double cash, double factor) {
+  PriceQuad a;
+  LoadPrices(p, a);
+  StorePrices(p, (a / x + cash) / factor * x);
+  p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) * factor));
 }
 
 __attribute__((target_clones("avx2", "default")))
 void ForwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
   const double cash = e.m_fCash, factor = e.m_fFactor;
+  // The levels go four records at a time, side by side as well.
+  for (; end - p >= 4; p += 4) {
+    for (int k = 0; k < 4; ++k) ForwardPrices(p + k, x, cash, factor);
+    const PriceQuad level = {double(p[0].m_lLevel), double(p[1].m_lLevel), double(p[2].m_lLevel),
+                             double(p[3].m_lLevel)};
+    INT32 adjusted[4];
+    TruncateQuad((level / x + cash) / factor * x, adjusted);
+    for (int k = 0; k < 4; ++k) p[k].m_lLevel = adjusted[k];
+  }
   for (; p != end; ++p) {
-    PriceQuad a;
-    LoadPrices(p, a);
-    StorePrices(p, (a / x + cash) / factor * x);
-    p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) * factor));
+    ForwardPrices(p, x, cash, factor);
     p->m_lLevel = Truncate((p->m_lLevel / x + cash) / factor * x);
   }
 }

@@ -140,10 +140,11 @@ DWORD CompareDayOf(DWORD d) {
   return d > 99999999u ? (d / 100000000u + 1990u) * 10000u + (d / 10000u) % 10000u : d;
 }
 
-// The four prices of a record side by side: where the machine has the wide instructions one
-// division serves all four (the second clone below), elsewhere the compiler splits them into
-// pairs. Every lane goes through exactly the scalar operations; the wide clone enables no
-// fused multiply-add, so nothing is contracted either.
+// The four prices of a record side by side. The loops below are compiled twice, the form for
+// the processor chosen when the program loads: with the 256-bit instructions one division
+// serves all four, without them the compiler splits them into pairs. Every lane goes through
+// exactly the scalar operations; the wide form enables no fused multiply-add, so nothing is
+// contracted either.
 typedef double PriceQuad __attribute__((vector_size(32)));
 typedef INT32 PriceIntQuad __attribute__((vector_size(16)));
 
@@ -162,7 +163,7 @@ __attribute__((always_inline)) inline void LoadPrices(const KLineRecord* p, Pric
 __attribute__((always_inline)) inline void TruncateQuad(const PriceQuad& a, void* pOut) {
   constexpr PriceQuad kLowest = {-2147483648.0, -2147483648.0, -2147483648.0, -2147483648.0};
   constexpr PriceQuad kHighest = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
-  PriceQuad t = a > kLowest ? a : kLowest;  // also an undefined value
+  PriceQuad t = a > kLowest ? a : kLowest;  // an undefined value too
   t = t < kHighest ? t : kHighest;
   const PriceIntQuad v = __builtin_convertvector(t, PriceIntQuad);
   std::memcpy(pOut, &v, sizeof v);

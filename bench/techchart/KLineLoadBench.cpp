@@ -3,6 +3,11 @@
 // period and converted to weeks; beside a memcpy of the records plus one pass that applies
 // the events' factors. The counters "ratio_day" (target at most 3) and "ratio_week" (target
 // at most 4) are the median ratios of the rounds.
+//
+// The adjustment applies a bar's later events one by one, truncating the prices at every
+// step, which one product of factors cannot do. "ratio_arithmetic" measures the page against
+// that least work as well: a memcpy plus one plain loop that gives each bar its later events
+// in turn, each step truncated (printed, without a target).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +18,7 @@
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
 
@@ -81,6 +87,27 @@ double Reference(const std::vector<KLineRecord>& bars, const Events& e, std::vec
   return sum;
 }
 
+// The least the adjustment has to do: a copy of the records, then for each bar the events
+// after it, one after another, each step truncated (prices, volume and level).
+double ArithmeticLimit(const std::vector<KLineRecord>& bars, const Events& e, double unit,
+                       std::vector<KLineRecord>& out) {
+  out.resize(bars.size());
+  std::memcpy(out.data(), bars.data(), bars.size() * sizeof(KLineRecord));
+  double sum = 0;
+  size_t next = 0;
+  for (KLineRecord& r : out) {
+    while (next < e.dates.size() && e.dates[next] <= (INT32)r.m_dwTime) ++next;
+    for (size_t j = next; j < e.dates.size(); ++j) {
+      const double c = e.cash[j], f = e.factors[j];
+      for (INT32* p : {&r.m_lOpen, &r.m_lHigh, &r.m_lLow, &r.m_lClose, &r.m_lLevel})
+        *p = (INT32)((*p / unit + c) / f * unit);
+      r.m_lVolume = (INT32)(DWORD)(DWORD(r.m_lVolume) * f);
+    }
+    sum += r.m_lClose;
+  }
+  return sum;
+}
+
 void Load(benchmark::State& state, int period) {
   std::vector<KLineRecord> bars = WeekdayBars();
   StockRecord stock;
@@ -97,8 +124,9 @@ void Load(benchmark::State& state, int period) {
   CCutTechAnalysis page(&view, &stock, &none, period, 0, 4, 0);
   FigureDataRecord* main = page.GetRecord(0);
   std::vector<KLineRecord> out;
-  std::vector<double> ratios;
-  double pageSum = 0, refSum = 0, sink = 0;
+  const double unit = GetPriceUnitOfType(stock.m_Key.m_wMarketType);
+  std::vector<double> ratios, arithmeticRatios;
+  double pageSum = 0, refSum = 0, arithmeticSum = 0, sink = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     main->SetRawKLines(nullptr, 0);
@@ -107,14 +135,21 @@ void Load(benchmark::State& state, int period) {
     const double t1 = ThreadSeconds();
     sink += Reference(bars, events, out);
     const double t2 = ThreadSeconds();
+    sink += ArithmeticLimit(bars, events, unit, out);
+    const double t3 = ThreadSeconds();
     pageSum += t1 - t0;
     refSum += t2 - t1;
+    arithmeticSum += t3 - t2;
     if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
+    if (t3 > t2) arithmeticRatios.push_back((t1 - t0) / (t3 - t2));
     ++rounds;
   }
   benchmark::DoNotOptimize(sink);
   state.counters["page_ms"] = pageSum / (double)rounds * 1e3;
-  state.counters["reference_ms"] = refSum / (double)rounds * 1e3;
+  // Two measures: each names its reference.
+  state.counters[period == 6 ? "reference_day_ms" : "reference_week_ms"] = refSum / (double)rounds * 1e3;
+  state.counters["arithmetic_ms"] = arithmeticSum / (double)rounds * 1e3;
+  state.counters["ratio_arithmetic"] = MedianRatio(arithmeticRatios);
   state.counters[period == 6 ? "ratio_day" : "ratio_week"] = MedianRatio(ratios);
   state.counters[period == 6 ? "target_day" : "target_week"] = period == 6 ? 3 : 4;
   state.counters["shown"] = main->GetCount();

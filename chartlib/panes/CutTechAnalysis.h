@@ -558,7 +558,7 @@ class CCutTechAnalysis : public CCutBase {
   std::vector<TechMemoItem> m_Memos;  // of m_strMemoCode, read when its index changed
   CString m_strMemoCode;  // memos are kept per code
   CString m_strMarkHint;  // the mark hint on show (title and body), empty for none
-  ULONGLONG m_nMemoStamp = ~0ull;  // write time and size of the index when read
+  ULONGLONG m_nMemoStamp = ~0ull;  // the program's count of memo index writes when read
   // The sorted dates of each kind of mark, built again only when the info list, the memos or
   // the security's ex-rights list changed: a live quote's computation only searches them.
   std::vector<DWORD> m_InfoDates, m_MemoDates, m_ExRightDates;

@@ -790,10 +790,9 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
     const DWORD dwLast = pRaw ? pRaw[pRecord->GetRawCount() - 1].m_dwTime : 0;
     pRecord->UnlockRawKLines();
     const BOOL bHeld = std::any_of(records.begin(), records.end(), [&](const KLineRecord& r) { return r.m_dwTime == dwLast; });
-    if (pRaw && dwLast < records.back().m_dwTime && bHeld) {
-      std::vector<KLineRecord> kept(pRaw, pRaw + pRecord->GetRawCount() - 1);
-      pRecord->SetRawKLines(kept.data(), (int)kept.size());
-    }
+    // Straight from the held block: the new one is filled before the old one goes.
+    if (pRaw && dwLast < records.back().m_dwTime && bHeld)
+      pRecord->SetRawKLines(pRaw, pRecord->GetRawCount() - 1);
   }
   MergeRecords(pRecord, records.data(), (int)records.size(), TRUE);
   // The server's records go to the local store as the base records they are (never under the
@@ -870,7 +869,7 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
                            (dwOptions & TECH_EXRIGHTS_BACKWARD) ? EXRIGHT_BACKWARD : EXRIGHT_FORWARD);
   // The bars of a longer period are shown from the converter's buffer, without another copy,
   // unless the runs mode is to rework them.
-  const KLineRecord* pShown = shown.data();
+  KLineRecord* pShown = shown.data();
   int nShown = (int)shown.size();
   if (!shown.empty() && bPeriod && nUnits > 1) {
     KLineRequestPart part{};
@@ -884,13 +883,9 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
     }
   }
   if (pRecord == GetRecord(0)) {
-    // The info marks go onto the bars as shown: a converter's bars are copied to carry them.
-    const BOOL bMarks = HasDateMarks();  // once per computation: it looks at the memo index file
-    if (pShown != shown.data() && bMarks) {
-      shown.assign(pShown, pShown + nShown);
-      pShown = shown.data();
-    }
-    if (pShown == shown.data()) ApplyMarks(shown.data(), (int)shown.size());
+    // The info marks go onto the bars as shown, a converter's bars too: its buffer is the
+    // thread's scratch, read here once and copied by the figure.
+    if (HasDateMarks() || pShown == shown.data()) ApplyMarks(pShown, nShown);
   }
   if (m_nDataMode == TECH_DATA_RUNS) {
     if (pShown != shown.data()) shown.assign(pShown, pShown + nShown);

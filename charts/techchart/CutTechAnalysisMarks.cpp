@@ -20,14 +20,6 @@ namespace techmarks {
 // Where the memo dialog keeps a note's title and day in its index record.
 constexpr size_t kMemoTitleAt = 5, kMemoTitleSize = 64, kMemoDateAt = 195;
 
-// The index's write time and size: memos are read again only when the dialog rewrote it.
-ULONGLONG MemoIndexStamp(const StockKey* pKey) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesEx(GetMemoIndexPath(pKey), GetFileExInfoStandard, &data)) return 0;
-  const ULONGLONG time = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
-  return time * 31 + (((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow);
-}
-
 void SortedDates(std::vector<DWORD>& dates) {
   std::sort(dates.begin(), dates.end());
   dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
@@ -75,14 +67,13 @@ BOOL CCutTechAnalysis::HasDateMarks() {
   const StockKey& key = pMain->GetKey();
   CString code = key.GetCode();
   code.TrimRight();
-  const ULONGLONG nStamp = code.IsEmpty() ? 0 : techmarks::MemoIndexStamp(&key);
+  // The memos are read for another security and after the program wrote an index, not at
+  // every computation of the bars: a look at the file is a path lookup and a stat each time.
+  const ULONGLONG nStamp = GetMemoIndexWrites();
   if (code != m_strMemoCode || nStamp != m_nMemoStamp) {
     m_strMemoCode = code;
     m_nMemoStamp = nStamp;
-    if (nStamp)
-      ReadMemoItems(&key, m_Memos);
-    else
-      m_Memos.clear();
+    ReadMemoItems(&key, m_Memos);  // none without a code
     m_MemoDates.clear();
     for (const TechMemoItem& m : m_Memos) m_MemoDates.push_back(m.date);
     techmarks::SortedDates(m_MemoDates);

@@ -6,6 +6,8 @@
 #include "core/securities/StockKey.h"
 
 namespace {
+ULONGLONG g_memoIndexWrites = 0;
+
 CString MemoCodeOf(const StockKey* pKey) {
   CString code = pKey ? pKey->GetCode() : CString();
   code.TrimRight();  // a blank-padded code names its folder without the blanks
@@ -41,3 +43,7 @@ int ReadMemoIndex(const StockKey* pKey, CPtrArray& records) {
   }
   return (int)records.GetSize();
 }
+
+void NoteMemoIndexWritten() { ++g_memoIndexWrites; }
+
+ULONGLONG GetMemoIndexWrites() { return g_memoIndexWrites; }

@@ -19,3 +19,9 @@ CString GetMemoIndexPath(const StockKey* pKey);
 // whole record of the key's index file; the array's size. 0 for no key or an empty code,
 // the array then untouched.
 int ReadMemoIndex(const StockKey* pKey, CPtrArray& records);
+
+// The memo index writes of this program, counted (user-interface thread): a reader that keeps
+// what it read of an index looks at the file again only when the count has moved, not at
+// every use.
+void NoteMemoIndexWritten();
+ULONGLONG GetMemoIndexWrites();

@@ -1,6 +1,9 @@
 #include "core/tables/ExRightsData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "core/base/DateHelpers.h"
@@ -125,6 +128,116 @@ void Mark(KLineRecord* k, ExRightEntry* entry, CKLineMarkList* marks) {
   if (KLineMarkChain* slot = marks->GetChainOf(*k)->GetSlot(1)) slot->m_pData = entry;
 }
 
+// ---- A run of records at once ----
+// Each event is applied to the records it concerns, one event after another in the list's
+// order: every record still sees its events in that order, each step truncated, so the
+// results are those of the record-by-record form to the last unit. The constants of an event
+// are read once, and the four prices of a record go through the same operations side by side
+// (no operation is replaced by a cheaper one).
+
+// The day a record is compared by: its date, or the day of a minute record's packed time.
+DWORD CompareDayOf(DWORD d) {
+  return d > 99999999u ? (d / 100000000u + 1990u) * 10000u + (d / 10000u) % 10000u : d;
+}
+
+// The four prices of a record side by side. The loops below are compiled twice, the form for
+// the processor chosen when the program loads: with the 256-bit instructions one division
+// serves all four, without them the compiler splits them into pairs. Every lane goes through
+// exactly the scalar operations; the wide form enables no fused multiply-add, so nothing is
+// contracted either.
+typedef double PriceQuad __attribute__((vector_size(32)));
+typedef INT32 PriceIntQuad __attribute__((vector_size(16)));
+
+constexpr size_t kPricesAt = offsetof(KLineRecord, m_lOpen);
+static_assert(offsetof(KLineRecord, m_lClose) == kPricesAt + 3 * sizeof(INT32), "open, high, low, close in a row");
+
+// The prices of a record; four values truncated as Truncate above does, lane by lane, into
+// 16 bytes. By reference: a wide vector passed by value would depend on the clone's calling
+// convention.
+__attribute__((always_inline)) inline void LoadPrices(const KLineRecord* p, PriceQuad& a) {
+  PriceIntQuad v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(p) + kPricesAt, sizeof v);
+  a = __builtin_convertvector(v, PriceQuad);
+}
+
+__attribute__((always_inline)) inline void TruncateQuad(const PriceQuad& a, void* pOut) {
+  constexpr PriceQuad kLowest = {-2147483648.0, -2147483648.0, -2147483648.0, -2147483648.0};
+  constexpr PriceQuad kHighest = {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0};
+  PriceQuad t = a > kLowest ? a : kLowest;  // an undefined value too
+  t = t < kHighest ? t : kHighest;
+  const PriceIntQuad v = __builtin_convertvector(t, PriceIntQuad);
+  std::memcpy(pOut, &v, sizeof v);
+}
+
+__attribute__((always_inline)) inline void StorePrices(KLineRecord* p, const PriceQuad& a) {
+  TruncateQuad(a, reinterpret_cast<BYTE*>(p) + kPricesAt);
+}
+
+__attribute__((always_inline)) inline void ForwardPrices(KLineRecord* p, double x, double cash, double factor) {
+  PriceQuad a;
+  LoadPrices(p, a);
+  StorePrices(p, (a / x + cash) / factor * x);
+  p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) * factor));
+}
+
+__attribute__((target_clones("avx2", "default")))
+void ForwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
+  const double cash = e.m_fCash, factor = e.m_fFactor;
+  // The levels go four records at a time, side by side as well.
+  for (; end - p >= 4; p += 4) {
+    for (int k = 0; k < 4; ++k) ForwardPrices(p + k, x, cash, factor);
+    const PriceQuad level = {double(p[0].m_lLevel), double(p[1].m_lLevel), double(p[2].m_lLevel),
+                             double(p[3].m_lLevel)};
+    INT32 adjusted[4];
+    TruncateQuad((level / x + cash) / factor * x, adjusted);
+    for (int k = 0; k < 4; ++k) p[k].m_lLevel = adjusted[k];
+  }
+  for (; p != end; ++p) {
+    ForwardPrices(p, x, cash, factor);
+    p->m_lLevel = Truncate((p->m_lLevel / x + cash) / factor * x);
+  }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void BackwardOver(KLineRecord* p, KLineRecord* end, const ExRightEntry& e, double x) {
+  const double factor = e.m_fFactor;
+  const double add = -double(e.m_fRightsRatio) * e.m_fRightsPrice + e.m_fDividend;
+  for (; p != end; ++p) {
+    PriceQuad a;
+    LoadPrices(p, a);
+    StorePrices(p, (a / x * factor + add) * x);
+    p->m_lVolume = ClampedVolume(std::trunc(DWORD(p->m_lVolume) / factor));
+  }
+}
+
+// The marks of a run: per record, in the list's order, what the record-by-record form marks
+// (marking neither reads nor writes a price, so it may follow the adjustment).
+void MarkRun(KLineRecord* pRecords, int nCount, const ExRightList& list, int nMode, CKLineMarkList* marks) {
+  std::vector<ExRightEntry*> byDate(list.begin(), list.end());
+  std::stable_sort(byDate.begin(), byDate.end(),
+                   [](const ExRightEntry* a, const ExRightEntry* b) { return DWORD(a->m_nDate) < DWORD(b->m_nDate); });
+  for (int i = 0; i < nCount; ++i) {
+    KLineRecord* k = pRecords + i;
+    const DWORD d = k->m_dwTime;
+    auto it = std::lower_bound(byDate.begin(), byDate.end(), d,
+                               [](const ExRightEntry* e, DWORD day) { return DWORD(e->m_nDate) < day; });
+    bool marked = false;
+    for (; it != byDate.end() && DWORD((*it)->m_nDate) == d; ++it) {
+      // Forward, an entry that adjusts the record does not mark it: only a minute record can
+      // share a date value with an entry and still lie before its day.
+      if ((nMode & EXRIGHT_FORWARD) && (*it)->m_bValid == 1 && CompareDayOf(d) < d) continue;
+      Mark(k, *it, marks);
+      marked = true;
+      if (!(nMode & (EXRIGHT_FORWARD | EXRIGHT_BACKWARD))) break;  // the first entry of the date
+    }
+    if ((nMode == 2 || nMode == 3) && !marked) {
+      k->m_wFlags &= ~KLINE_FLAG_EXTRA;
+      if (KLineMarkChain* chain = marks->FindChain(k->m_dwExtra))
+        if (KLineMarkChain* slot = chain->GetSlot(1)) slot->m_pData = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 BOOL ReadExRightGroupHead(const BYTE* p, size_t len, ExRightGroupHead& head) {
@@ -234,7 +347,7 @@ int ApplyExRightsToRecords(KLineRecord* pRecords, int nCount, const StockKey* pK
   if (!list) return -1;
   const int mode = nMode == 1 ? EXRIGHT_FORWARD : nMode;
   const int unit = GetPriceUnitOfType(pKey->m_wMarketType);
-  for (int i = 0; i < nCount; ++i) AdjustKLineForExRights(pRecords + i, list, mode, unit, nullptr);
+  if (nCount > 0) AdjustKLinesForExRights(pRecords, nCount, list, mode, unit, nullptr);
   return nCount;
 }
 
@@ -298,6 +411,35 @@ BOOL AdjustKLineForExRights(KLineRecord* k, const ExRightList* pList, int nMode,
     if (KLineMarkChain* chain = marks->FindChain(k->m_dwExtra))
       if (KLineMarkChain* slot = chain->GetSlot(1)) slot->m_pData = nullptr;
   }
+  return TRUE;
+}
+
+BOOL AdjustKLinesForExRights(KLineRecord* pRecords, int nCount, const ExRightList* pList, int nMode, int nPriceUnit,
+                             CKLineMarkList* pMarks) {
+  if (!pRecords || nCount <= 0 || !pList) return TRUE;
+  KLineRecord* const end = pRecords + nCount;
+  auto earlier = [](const KLineRecord& a, const KLineRecord& b) {
+    return CompareDayOf(a.m_dwTime) < CompareDayOf(b.m_dwTime);
+  };
+  if (!std::is_sorted(pRecords, end, earlier)) {
+    for (KLineRecord* k = pRecords; k != end; ++k) AdjustKLineForExRights(k, pList, nMode, nPriceUnit, pMarks);
+    return TRUE;
+  }
+  const double x = nPriceUnit > 0 ? nPriceUnit : 1;
+  if (nMode & (EXRIGHT_FORWARD | EXRIGHT_BACKWARD)) {
+    for (const ExRightEntry* e : *pList) {
+      if (e->m_bValid != 1) continue;
+      // The records before the event's day, then those on or after it.
+      const DWORD date = DWORD(e->m_nDate);
+      KLineRecord* split =
+          std::partition_point(pRecords, end, [date](const KLineRecord& r) { return CompareDayOf(r.m_dwTime) < date; });
+      if (nMode & EXRIGHT_FORWARD)
+        ForwardOver(pRecords, split, *e, x);
+      else
+        BackwardOver(split, end, *e, x);
+    }
+  }
+  if (pMarks) MarkRun(pRecords, nCount, *pList, nMode, pMarks);
   return TRUE;
 }
 

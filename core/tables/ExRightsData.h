@@ -95,6 +95,11 @@ int ApplyExRightsToRecords(KLineRecord* pRecords, int nCount, const StockKey* pK
 BOOL AdjustKLineForExRights(KLineRecord* pRecord, const ExRightList* pList, int nMode, int nPriceUnit,
                             CKLineMarkList* pMarks);
 
+// The same as AdjustKLineForExRights on each record in turn, to the last unit and mark, in one
+// walk when the records are in date order (minute records by their day).
+BOOL AdjustKLinesForExRights(KLineRecord* pRecords, int nCount, const ExRightList* pList, int nMode, int nPriceUnit,
+                             CKLineMarkList* pMarks);
+
 // What ApplyExRightsToView needs of a page view.
 class CExRightsView {
  public:

@@ -6,6 +6,7 @@
 
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/info/MemoIndex.h"
 
 namespace {
 const char kDefaultGroup[] = "default";
@@ -123,6 +124,7 @@ BOOL WriteMemoContent(const StockKey* pKey, const MemoNoteRecord& record, const 
 }
 
 BOOL WriteMemoNotes(const StockKey* pKey, const CPtrArray& notes) {
+  NoteMemoIndexWritten();  // the chart pages take the index again
   const CString folder = MemoFolderOf(pKey);
   const bool isDefault = MemoGroupOf(pKey) == kDefaultGroup;
   if (notes.GetSize() == 0 && !isDefault) return PathExists(folder) ? DeleteDirectoryTree(folder) : TRUE;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/tables/ExRightsData.h"
 #include "core/tables/KLineMarkList.h"
@@ -170,6 +171,107 @@ TEST_F(ExRightsDataTest, MarksTheEventDayAndClearsOthers) {
   EXPECT_EQ(0, otherFlags & 0x80);
   EXPECT_EQ(nullptr, chain->GetSlot(1)->m_pData);
   EXPECT_EQ(2, marks.GetCount());
+}
+
+// A run of records adjusted at once must come out exactly as when each record is adjusted on
+// its own: every field, flag and mark, whatever the order of the list or the records.
+TEST_F(ExRightsDataTest, ARunAdjustsExactlyAsRecordByRecord) {
+  auto event = [](INT32 date, float bonus, float rights, float price, float dividend, BYTE valid = 1) {
+    ExRightEntry e = MakeExRightEntry({0, bonus, rights, price, dividend});
+    e.m_nDate = date;
+    e.m_bValid = valid;
+    return e;
+  };
+  // Out of date order, two on one day, one switched off, one that shrinks the share count, one
+  // on a packed minute value, one with an exact factor; then, apart, as it flattens every
+  // price it concerns, one with a huge ratio (prices truncate towards 0 or saturate, volumes
+  // saturate).
+  std::vector<ExRightEntry> entries = {
+      event(20240610, 0.5f, 0, 0, 0.2f),        event(20230515, 0, 0.3f, 5.0f, 0.1f),
+      event(20240610, 0.1f, 0, 0, 0.05f),       event(20220104, 0.3f, 0, 0, 0.25f, 0),
+      event(20210301, -0.5f, 0, 0, 0),          event(20250101, 0.2f, 0.1f, 3.3f, 0.07f),
+      event(int(MinuteTime(20240610, 1030)), 0.2f, 0, 0, 0), event(20240611, 0.25f, 0, 0, 0),
+      event(20230101, 1e9f, 0, 0, 0),
+  };
+  ExRightList list;
+  for (size_t i = 0; i + 1 < entries.size(); ++i) list.push_back(&entries[i]);
+  const ExRightList reversed(list.rbegin(), list.rend());
+  ExRightList withHuge = list;
+  withHuge.push_back(&entries.back());
+  const ExRightList* const orders[] = {&list, &reversed, &withHuge};
+
+  // Records with prices of every size, truncating at each step, near the 32-bit limits and
+  // below 0; closes that the factor 1.25 divides and multiplies exactly, where any operation
+  // but the division shows.
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  auto series = [&](const std::vector<DWORD>& times, int copies) {
+    std::vector<KLineRecord> bars;
+    for (DWORD t : times) {
+      for (int copy = 0; copy < copies; ++copy) {
+        KLineRecord r = Bar(t, INT32(next() % 200000) + 1, INT32(next()), INT32(next()));
+        r.m_lHigh = INT32(next() % 3 == 0 ? 2147480000 + next() % 3000 : next() % 90000);
+        r.m_lLow = -INT32(next() % 5000);
+        r.m_lClose = INT32(next() % 40000) * 20;
+        r.m_lLevel = INT32(next());
+        r.m_wFlags = WORD(next());
+        bars.push_back(r);
+      }
+    }
+    return bars;
+  };
+  std::vector<DWORD> days, minutes;
+  for (int date : {20191231, 20200102, 20200103, 20210226, 20210301, 20230515, 20240607, 20240610, 20240611, 20251231})
+    days.push_back(DWORD(date));
+  for (int date : {20230512, 20240607, 20240610, 20240611})
+    for (int hhmm : {931, 1030, 1500}) minutes.push_back(MinuteTime(date, hhmm));
+  std::vector<DWORD> shuffled = days;
+  std::swap(shuffled[1], shuffled[7]);
+  const struct {
+    const char* name;
+    std::vector<DWORD> times;
+    int copies;
+  } runs[] = {{"days", days, 4},
+              {"minutes", minutes, 4},
+              {"days out of order", shuffled, 4},
+              {"many records of two days", {20240607, 20240611}, 200}};
+
+  for (const auto& run : runs) {
+    for (size_t o = 0; o < std::size(orders); ++o) {
+      const ExRightList* order = orders[o];
+      for (int mode : {EXRIGHT_FORWARD, EXRIGHT_BACKWARD, EXRIGHT_FORWARD | EXRIGHT_BACKWARD, 1, 2, 3}) {
+        for (bool withMarks : {false, true}) {
+          for (int unit : {1000, 1, 0}) {
+            const std::vector<KLineRecord> bars = series(run.times, run.copies);
+            std::vector<KLineRecord> one = bars, all = bars;
+            CKLineMarkList oneMarks, allMarks;
+            // Records that carry a chain from an earlier marking.
+            for (std::vector<KLineRecord>* v : {&one, &all}) {
+              CKLineMarkList& marks = v == &one ? oneMarks : allMarks;
+              for (size_t i = 0; i < v->size(); i += 3) {
+                (*v)[i].m_dwExtra = 0;
+                marks.GetChainOf((*v)[i])->GetSlot(1)->m_pData = &entries[0];
+              }
+            }
+            for (KLineRecord& r : one) AdjustKLineForExRights(&r, order, mode, unit, withMarks ? &oneMarks : nullptr);
+            AdjustKLinesForExRights(all.data(), int(all.size()), order, mode, unit, withMarks ? &allMarks : nullptr);
+
+            const std::string name = std::string(run.name) + ", list " + std::to_string(o) + ", mode " +
+                                     std::to_string(mode) + ", unit " + std::to_string(unit) +
+                                     (withMarks ? ", marks" : "");
+            size_t same = 0;
+            while (same < bars.size() && std::memcmp(&one[same], &all[same], sizeof(KLineRecord)) == 0) ++same;
+            EXPECT_EQ(bars.size(), same) << name << ": the first record that differs";
+            ASSERT_EQ(oneMarks.GetCount(), allMarks.GetCount()) << name;
+            for (int id = 1; id <= oneMarks.GetCount(); ++id)
+              EXPECT_EQ(oneMarks.FindChain(DWORD(id))->GetSlot(1)->m_pData,
+                        allMarks.FindChain(DWORD(id))->GetSlot(1)->m_pData)
+                  << name << ", chain " << id;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ExRightsDataTest, LoadsTheFileFirstGroupOfACodeWins) {

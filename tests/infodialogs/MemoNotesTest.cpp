@@ -8,6 +8,7 @@
 
 #include "InfoDialogsProgram.h"
 #include "core/base/Folders.h"
+#include "core/info/MemoIndex.h"
 #include "info/service/MemoInfoDataBrowseDlg.h"
 #include "info/service/MemoNotes.h"
 
@@ -40,7 +41,9 @@ TEST(MemoFiles, IndexRecordsAndContentFilesRoundTrip) {
   notes.Add(NewNote("second", 20260107, 1002, MEMO_CHANGED));
   ASSERT_TRUE(WriteMemoContent(&key, *static_cast<MemoNoteRecord*>(notes[0]), "text one"));
   ASSERT_TRUE(WriteMemoContent(&key, *static_cast<MemoNoteRecord*>(notes[2]), "text two"));
+  const ULONGLONG nWrites = GetMemoIndexWrites();
   ASSERT_TRUE(WriteMemoNotes(&key, notes));
+  EXPECT_NE(nWrites, GetMemoIndexWrites()) << "the chart pages take the index again";
   const std::string index = Installation::Read("Memo/600001/600001.idx");
   ASSERT_EQ(2u * 335, index.size()) << "the new note stays out of the index";
   EXPECT_EQ(0, index[2]) << "the state is never stored";

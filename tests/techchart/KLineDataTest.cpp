@@ -179,6 +179,9 @@ TEST(KLineAnswer, TheRawLastBarGoesOnlyForTheAnswersBarOfItsDate) {
   // An answer without 03-05 (a gap in the server's data) keeps the raw last bar.
   t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240301, 9}, {20240306, 12}}));
   EXPECT_EQ((std::vector<DWORD>{20240301, 20240304, 20240305, 20240306}), t.RawDates());
+  // An answer that holds the last date goes in its place, a record without prices too.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240306, 0}, {20240307, 14}}));
+  EXPECT_EQ((std::vector<DWORD>{20240301, 20240304, 20240305, 20240307}), t.RawDates());
 }
 
 TEST(KLineAnswer, CountsOfTheAnswersSteerTheNextRequest) {

@@ -155,8 +155,8 @@ namespace klinetipstests {
 
 // A view that keeps the commands it is given.
 // The memo dialog's index of a code: one 335-byte record per note, its title at 5 and its day
-// at 195.
-void WriteMemos(const StockKey& key, const std::vector<std::pair<INT32, const char*>>& notes) {
+// at 195; written as the program writes it, with the notice to the pages unless bNotice is off.
+void WriteMemos(const StockKey& key, const std::vector<std::pair<INT32, const char*>>& notes, bool bNotice = true) {
   CString code = key.GetCode();
   code.TrimRight();
   ::CreateDirectory(GetPathOfType(PATH_MEMO), nullptr);
@@ -170,6 +170,7 @@ void WriteMemos(const StockKey& key, const std::vector<std::pair<INT32, const ch
     file.Write(&r, sizeof r);
   }
   file.Close();
+  if (bNotice) NoteMemoIndexWritten();
 }
 
 class CommandView : public charttest::TestView {
@@ -315,6 +316,43 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   AddEvent(20240105, 0, 0.1f);
   ASSERT_EQ(1, Take());
   EXPECT_EQ(0x0080, Flags(4) & 0x0080);
+}
+
+// The bars are computed again at every answer and push: the memo index is looked at only for
+// another security or after the program wrote one.
+TEST_F(MarkPage, TheMemoIndexIsReadAgainAfterTheProgramWroteOne) {
+  WriteMemos(stock.m_Key, {{20240111, "Alpha"}});
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0x0400, Flags(10) & 0x0400);
+  // Written behind the program's back: not looked for at the next answer.
+  WriteMemos(stock.m_Key, {{20240112, "Beta"}}, false);
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0x0400, Flags(10) & 0x0400);
+  EXPECT_EQ(0, Flags(11) & 0x0400);
+  // A memo the program adds marks its bar at the next computation.
+  WriteMemos(stock.m_Key, {{20240112, "Beta"}, {20240115, "Gamma"}});
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0, Flags(10) & 0x0400);
+  EXPECT_EQ(0x0400, Flags(11) & 0x0400);
+  EXPECT_EQ(0x0400, Flags(14) & 0x0400);
+}
+
+// Week bars are shown from the converter's buffer: the marks go onto them there, at every take.
+TEST_F(MarkPage, WeekBarsCarryTheExRightsDaysTheyTakeIn) {
+  AddEvent(20240110, 0, 0.1f);
+  page.SetPeriod(7, nullptr, &view, 0);
+  for (int take = 0; take < 2; ++take) {
+    ASSERT_EQ(1, Take());
+    FigureDataRecord* main = page.GetRecord(0);
+    ASSERT_GT(main->GetCount(), 4);
+    ASSERT_LT(main->GetCount(), 40);
+    std::vector<DWORD> marked;
+    const KLineRecord* shown = main->LockKLines();
+    for (int i = 0; i < main->GetCount(); ++i)
+      if (shown[i].m_wFlags & 0x0080) marked.push_back(shown[i].m_dwTime);
+    main->UnlockKLines();
+    EXPECT_EQ(std::vector<DWORD>{20240114}, marked) << "the week of 01-08 to 01-14, take " << take;
+  }
 }
 
 TEST(TipsMarks, MemoItemsComeFromTheIndexWithTheirDays) {

@@ -314,9 +314,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // (view command 30019) below, the memo (29804) above it, the info items at the top. 1 when a
   // mark answered.
   int OnMarkClick(int x, int y, UINT nFlags, CViewObject* pView);
-  // The hint of the mark under a point near a bar: an ex-rights day ("除权日提示") in the
-  // lowest band, the day's memos ("备忘录提示") above it, the after-hours titles at the top. 1
-  // when a mark answered.
+  // The hint of the mark under a point near a bar: a hit of the last condition selection
+  // ("选股提示") or else an ex-rights day ("除权日提示") in the lowest band, the day's memos
+  // ("备忘录提示") above it, the after-hours titles at the top. 1 when a mark answered.
   int GetMarkHint(int nBar, int x, int y, CString* pTitle, CString* pBody);
   // The bar carrying a mark of any of the flags: the bar itself, else the first of the two bars
   // on either side that does; -1 for none.

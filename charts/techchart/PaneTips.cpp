@@ -13,6 +13,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 
@@ -246,12 +247,24 @@ int CDrawTechKLine::GetMarkHint(int nBar, int x, int y, CString* pTitle, CString
   CCutTechAnalysis* pPage = GetPage();
   CString body, line;
   if (y >= plot.bottom - 17 && y < plot.bottom) {
-    const int nMark = FindMarkBar(nBar, 0x0080, FALSE);
-    const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
-    const ExRightList* pList = nMark >= 0 && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
-    if (!pList) return 0;
+    // Ex-rights days and selection hits share the band: the nearest bar with either answers.
+    const int nMark = FindMarkBar(nBar, TECH_FLAG_EXRIGHTS | TECH_FLAG_NOTICE, FALSE);
+    if (nMark < 0) return 0;
     // The events the bar took in: those since the bar before (its own day for the first bar).
     const DWORD dwDate = m_pRecords[nMark].m_dwTime, dwBefore = nMark > 0 ? m_pRecords[nMark - 1].m_dwTime : 0;
+    // The selection's hit first: it is what the user last asked for.
+    const BOOL bNotice = (m_pRecords[nMark].m_wFlags & TECH_FLAG_NOTICE) && pPage;
+    if (const DWORD dwHit = bNotice ? pPage->FindNoticeDate(dwBefore, dwDate) : 0) {
+      *pTitle = "\xD1\xA1\xB9\xC9\xCC\xE1\xCA\xBE";  // 选股提示
+      // %04d年%02d月%02d日 %s
+      pBody->Format("%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5 %s", (int)(dwHit / 10000), (int)(dwHit / 100 % 100),
+                    (int)(dwHit % 100), GetLastSelectionName().GetString());
+      return 1;
+    }
+    const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
+    const ExRightList* pList =
+        (m_pRecords[nMark].m_wFlags & TECH_FLAG_EXRIGHTS) && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
+    if (!pList) return 0;
     for (const ExRightEntry* e : *pList)
       if ((DWORD)e->m_nDate <= dwDate && (dwBefore ? (DWORD)e->m_nDate > dwBefore : (DWORD)e->m_nDate == dwDate)) {
         *pTitle = "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE";  // 除权日提示

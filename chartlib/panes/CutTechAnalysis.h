@@ -479,8 +479,9 @@ class CCutTechAnalysis : public CCutBase {
   const std::vector<TechMemoItem>& GetMemos() const { return m_Memos; }
   // The after-hours items of a main bar's date, or null.
   const InfoDateGroup* GetInfoGroupAt(int nBar) const;
-  // Shows the hint of the mark under the point of a pane (once while it stays on that mark) and
-  // hides it when the pointer leaves; 1 while a hint is shown.
+  // Shows the hint of the mark under the point of a pane, else, while no cursor shows the
+  // bar's values, the tip of the line or candle under it (each once while the pointer
+  // stays on it), and hides it when the pointer leaves; 1 while a hint or tip is shown.
   int ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner);
   BOOL AreInfoMarksLoaded() const { return m_bInfoMarksLoaded; }
   BOOL HasInfoMark(int nBar) const;

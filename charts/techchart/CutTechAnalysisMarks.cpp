@@ -159,8 +159,17 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
 
 int CCutTechAnalysis::ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner) {
   CString title, body;
-  const int nBar = pOver && pOver == GetMainFigure() ? pOver->BarAtPoint(x, y, TRUE) : -1;
-  if (nBar < 0 || !pOver->GetMarkHint(nBar, x, y, &title, &body)) {
+  const int nBar = pOver ? pOver->BarAtPoint(x, y, TRUE) : -1;
+  BOOL bHint = nBar >= 0 && pOver == GetMainFigure() && pOver->GetMarkHint(nBar, x, y, &title, &body);
+  // Without a cursor no data tip tells the values under the pointer: the line or candle there
+  // tells its own.
+  if (!bHint && nBar >= 0 && !m_bCursorShown) {
+    TechTipText tip;
+    bHint = pOver->GetTipText(&tip, nBar, CPoint(x, y));
+    title = tip.title;
+    body = tip.body;
+  }
+  if (!bHint) {
     if (!m_strMarkHint.IsEmpty()) ShowDataTip(0, 0, nullptr, nullptr, 0, pOwner, TRUE);
     m_strMarkHint.Empty();
     return 0;

@@ -95,9 +95,11 @@ BOOL CCutTechAnalysis::HasDateMarks() {
 
 BOOL CCutTechAnalysis::TakeNoticeList() {
   m_NoticeDates.clear();
+  // The hits are days: minute bars, dated by their packed times, take none.
+  const BOOL bDays = (m_nPeriod >= 6 && m_nPeriod <= 8) || (m_nPeriod == 9 && m_nMultiUnit == 0);
   FigureDataRecord* pMain = GetRecord(0);
   std::vector<NoticeItem> items;
-  if (!pMain || !CKPDataSource::GetNoticeList(&pMain->GetKey(), &items)) return FALSE;
+  if (!bDays || !pMain || !CKPDataSource::GetNoticeList(&pMain->GetKey(), &items)) return FALSE;
   for (const NoticeItem& item : items)
     if (item.date > 0) m_NoticeDates.push_back((DWORD)item.date);  // a hit of every date marks no bar
   techmarks::SortedDates(m_NoticeDates);

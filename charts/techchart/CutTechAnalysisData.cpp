@@ -885,7 +885,7 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
   }
   if (pRecord == GetRecord(0)) {
     // The info marks go onto the bars as shown: a converter's bars are copied to carry them.
-    // Once per computation: it looks at the memo index file and the jobs' registry.
+    // Once per computation: they look at the memo index file and the jobs' registry.
     const BOOL bMarks = TakeNoticeList() | HasDateMarks();
     if (pShown != shown.data() && bMarks) {
       shown.assign(pShown, pShown + nShown);

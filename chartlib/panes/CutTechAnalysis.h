@@ -134,6 +134,9 @@ constexpr WORD TECH_FLAG_INFO = 0x0001;
 constexpr WORD TECH_FLAG_EXRIGHTS = 0x0080;
 constexpr WORD TECH_FLAG_MEMO = 0x0400;
 constexpr WORD TECH_FLAG_MARKED = 0x2000;
+// Flag of a shown record whose date holds a hit of the last condition selection (with the
+// mark-extras bit too).
+constexpr WORD TECH_FLAG_NOTICE = 0x0100;
 
 // A memo of the security as the marks use it: its day and its title.
 struct TechMemoItem {
@@ -457,18 +460,28 @@ class CCutTechAnalysis : public CCutBase {
   // An after-hours info list of the main security (0x0501/0x0502 of kind 105): its dates mark
   // the bars, which are shown again. 1 when taken.
   int TakeInfoAnswer(const CommNotify* pNotice);
-  // Marks the records whose date has after-hours info items (flag 0x0001), memos (0x0400) or is
-  // an ex-rights day (0x0080), and clears the info and memo marks of the others. The memos are
-  // those `HasDateMarks` last read.
+  // Marks the records whose date has after-hours info items (flag 0x0001), memos (0x0400), a
+  // selection hit (0x0100) or is an ex-rights day (0x0080), and clears the info, memo and
+  // selection marks of the others. The memos are those `HasDateMarks` last read, the hits
+  // those `TakeNoticeList` last copied.
   void ApplyMarks(KLineRecord* pRecords, int nCount);
   // Whether any date of the main security carries a mark (reads its memos when they changed).
   BOOL HasDateMarks();
+  // Copies the dates of the last condition selection's hits of the main security out of the
+  // calculation jobs' registry, whose lists go when the next job starts; TRUE when any is
+  // dated. Each computation of the main bars takes them again, so a selection that ended
+  // since shows at the next one.
+  BOOL TakeNoticeList();
+  // The date of the latest selection hit that a bar takes in: after the bar before (dated
+  // dwBefore, 0 for none: the bar's own date only) up to the bar's date; 0 for none.
+  DWORD FindNoticeDate(DWORD dwBefore, DWORD dwDate) const;
   // The main security's memos as last read.
   const std::vector<TechMemoItem>& GetMemos() const { return m_Memos; }
   // The after-hours items of a main bar's date, or null.
   const InfoDateGroup* GetInfoGroupAt(int nBar) const;
-  // Shows the hint of the mark under the point of a pane (once while it stays on that mark) and
-  // hides it when the pointer leaves; 1 while a hint is shown.
+  // Shows the hint of the mark under the point of a pane, else, while no cursor shows the
+  // bar's values, the tip of the line or candle under it (each once while the pointer
+  // stays on it), and hides it when the pointer leaves; 1 while a hint or tip is shown.
   int ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner);
   BOOL AreInfoMarksLoaded() const { return m_bInfoMarksLoaded; }
   BOOL HasInfoMark(int nBar) const;
@@ -562,6 +575,8 @@ class CCutTechAnalysis : public CCutBase {
   // The sorted dates of each kind of mark, built again only when the info list, the memos or
   // the security's ex-rights list changed: a live quote's computation only searches them.
   std::vector<DWORD> m_InfoDates, m_MemoDates, m_ExRightDates;
+  // The selection hits' dates, copied: the page never points into the jobs' registry.
+  std::vector<DWORD> m_NoticeDates;
   BOOL m_bInfoDatesStale = TRUE;  // a new info list came
   INT_PTR m_nInfoDatesFrom = 0;  // the groups the info dates were built from
   // The ex-rights list the dates were built from: its address, size and first and last days.

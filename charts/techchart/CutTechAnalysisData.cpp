@@ -883,9 +883,11 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
     }
   }
   if (pRecord == GetRecord(0)) {
-    // The info marks go onto the bars as shown, a converter's bars too: its buffer is the
-    // thread's scratch, read here once and copied by the figure.
-    if (HasDateMarks() || pShown == shown.data()) ApplyMarks(pShown, nShown);
+    // The marks go onto the bars as shown, a converter's bars too: its buffer is the thread's
+    // scratch, read here once and copied by the figure. The selection's hits are taken from the
+    // jobs' registry once per computation.
+    const BOOL bMarks = TakeNoticeList() | HasDateMarks();
+    if (bMarks || pShown == shown.data()) ApplyMarks(pShown, nShown);
   }
   if (m_nDataMode == TECH_DATA_RUNS) {
     if (pShown != shown.data()) shown.assign(pShown, pShown + nShown);

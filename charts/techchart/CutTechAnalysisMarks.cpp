@@ -13,6 +13,7 @@
 #include "core/info/MemoIndex.h"
 #include "core/securities/StockKey.h"
 #include "core/tables/ExRightsData.h"
+#include "formula/values/KPDataSource.h"
 
 // Named, so that the helpers stay apart from those of the other files of a unity build.
 namespace techmarks {
@@ -83,6 +84,28 @@ BOOL CCutTechAnalysis::HasDateMarks() {
   return pExRights && !pExRights->empty();
 }
 
+BOOL CCutTechAnalysis::TakeNoticeList() {
+  m_NoticeDates.clear();
+  // The hits are days: minute bars, dated by their packed times, take none.
+  const BOOL bDays = (m_nPeriod >= 6 && m_nPeriod <= 8) || (m_nPeriod == 9 && m_nMultiUnit == 0);
+  FigureDataRecord* pMain = GetRecord(0);
+  std::vector<NoticeItem> items;
+  if (!bDays || !pMain || !CKPDataSource::GetNoticeList(&pMain->GetKey(), &items)) return FALSE;
+  for (const NoticeItem& item : items)
+    if (item.date > 0) m_NoticeDates.push_back((DWORD)item.date);  // a hit of every date marks no bar
+  techmarks::SortedDates(m_NoticeDates);
+  return !m_NoticeDates.empty();
+}
+
+DWORD CCutTechAnalysis::FindNoticeDate(DWORD dwBefore, DWORD dwDate) const {
+  if (m_NoticeDates.empty() || dwDate >= 100000000u) return 0;
+  // The newest hit of the bar's days.
+  const auto it = std::upper_bound(m_NoticeDates.begin(), m_NoticeDates.end(), dwDate);
+  if (it == m_NoticeDates.begin()) return 0;
+  const DWORD dwHit = *(it - 1);
+  return (dwBefore ? dwHit > dwBefore : dwHit == dwDate) ? dwHit : 0;
+}
+
 void CCutTechAnalysis::UpdateMarkDates() {
   if (m_bInfoDatesStale || m_nInfoDatesFrom != m_InfoMarks.GetSize()) {
     m_InfoDates.clear();
@@ -117,18 +140,29 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   UpdateMarkDates();
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
-    r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO);
+    r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO | TECH_FLAG_NOTICE);
     if (techmarks::HasDate(m_InfoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
     if (techmarks::HasDate(m_MemoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
-    if (techmarks::HasDateInBar(m_ExRightDates, i > 0 ? pRecords[i - 1].m_dwTime : 0, r.m_dwTime))
+    const DWORD dwBefore = i > 0 ? pRecords[i - 1].m_dwTime : 0;
+    if (techmarks::HasDateInBar(m_ExRightDates, dwBefore, r.m_dwTime))
       r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
+    if (techmarks::HasDateInBar(m_NoticeDates, dwBefore, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_NOTICE | TECH_FLAG_MARKED;
   }
 }
 
 int CCutTechAnalysis::ShowMarkHint(CDrawTechKLine* pOver, int x, int y, CWnd* pOwner) {
   CString title, body;
-  const int nBar = pOver && pOver == GetMainFigure() ? pOver->BarAtPoint(x, y, TRUE) : -1;
-  if (nBar < 0 || !pOver->GetMarkHint(nBar, x, y, &title, &body)) {
+  const int nBar = pOver ? pOver->BarAtPoint(x, y, TRUE) : -1;
+  BOOL bHint = nBar >= 0 && pOver == GetMainFigure() && pOver->GetMarkHint(nBar, x, y, &title, &body);
+  // Without a cursor no data tip tells the values under the pointer: the line or candle there
+  // tells its own.
+  if (!bHint && nBar >= 0 && !m_bCursorShown) {
+    TechTipText tip;
+    bHint = pOver->GetTipText(&tip, nBar, CPoint(x, y));
+    title = tip.title;
+    body = tip.body;
+  }
+  if (!bHint) {
     if (!m_strMarkHint.IsEmpty()) ShowDataTip(0, 0, nullptr, nullptr, 0, pOwner, TRUE);
     m_strMarkHint.Empty();
     return 0;

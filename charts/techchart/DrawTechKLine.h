@@ -114,6 +114,13 @@ struct TechRangeStats {
   double tradableShares = 0;
 };
 
+// The data tip of a pane: what the host view shows in its tip window.
+struct TechTipText {
+  CString title;
+  CString body;
+  CString date;
+};
+
 // The body of an ex-rights day's hint: the date, then per ten shares the bonus, rights shares,
 // rights price and dividend that are not zero.
 CString FormatExRightsHint(INT32 nDate, float fBonus, float fRights, float fRightsPrice, float fDividend);
@@ -299,6 +306,11 @@ class CDrawTechKLine : public CKPMinuteFigure {
   int MenuAtPoint(POINT point, UINT nKey) const;
 
   // ---- Tips, range statistics and mark hints ----
+  // The tip of the line or candle at a point over a bar: the figures of the pane's band are
+  // asked in turn, the first whose object hits one of its lines there answers (a candle's
+  // prices, an indicator's values, a trading system's signal, a selection's or coloured
+  // K-line's description). 1 when a figure answered; the texts are emptied first.
+  int GetTipText(TechTipText* pTip, int nBar, POINT point);
   // The tip of a K-line bar: title the object's name, body the prices, volume, amount, change
   // and turnover; 1 when filled.
   int BuildKLineTip(int nBar, CString* pTitle, CString* pBody);
@@ -314,9 +326,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // (view command 30019) below, the memo (29804) above it, the info items at the top. 1 when a
   // mark answered.
   int OnMarkClick(int x, int y, UINT nFlags, CViewObject* pView);
-  // The hint of the mark under a point near a bar: an ex-rights day ("除权日提示") in the
-  // lowest band, the day's memos ("备忘录提示") above it, the after-hours titles at the top. 1
-  // when a mark answered.
+  // The hint of the mark under a point near a bar: a hit of the last condition selection
+  // ("选股提示") or else an ex-rights day ("除权日提示") in the lowest band, the day's memos
+  // ("备忘录提示") above it, the after-hours titles at the top. 1 when a mark answered.
   int GetMarkHint(int nBar, int x, int y, CString* pTitle, CString* pBody);
   // The bar carrying a mark of any of the flags: the bar itself, else the first of the two bars
   // on either side that does; -1 for none.

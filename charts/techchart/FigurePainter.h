@@ -223,6 +223,7 @@ class CFigurePainter : public CFigurePainterBase {
   BOOL IsScaleKind(int nKind) const { return m_scaleKind == nKind; }
   // The page's figures (CKPMinuteFigure*) and figure groups (CFigureGroup*).
   void SetFigureList(CPtrArray* pFigures, CPtrArray* pContainers);
+  CPtrArray* GetFigureList() const { return m_siblings; }
   CRect GetDrawRect() const { return CRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom); }
   CRect GetFrameRect() const { return m_frame; }
   CRect GetTitleBandRect() const;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
@@ -13,6 +15,9 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/values/FormulaLineData.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 
@@ -49,7 +54,94 @@ CString AmountText(double dAmount) {
   return s;
 }
 
+// A line's value at a bar through a number format; empty where the line has none.
+CString LineValueText(const FormulaLineData& line, int nBar, const CString& strFormat) {
+  CString s;
+  if (!line.values || nBar < 0 || nBar >= line.count) return s;
+  const double v = line.values[nBar].value;
+  if (v == 2147483647.0) return s;
+  s.Format(strFormat, line.name.GetString(), v);
+  return s;
+}
+
+// The texts of a hit on a figure's object at a bar: the candle's prices, an indicator's
+// values, a trading system's signal or a selection's description. FALSE for no tip.
+BOOL DescribeObjectHit(CDrawTechKLine* pFigure, CTechAnalysisObj* pObject, int nBar, const FormulaLineData* pHitLine,
+                       TechTipText& tip) {
+  if (pObject->IsKLineObject()) return pFigure->BuildKLineTip(nBar, &tip.title, &tip.body);
+  const CString& strName = pObject->GetLink().name;
+  const DWORD dwKind = pObject->GetKindFlags();
+  CString strFormat;
+  if (pObject->IsAccumulated()) {
+    tip.title.Format("%s \xD6\xB8\xB1\xEA", strName.GetString());  // %s 指标
+    strFormat.Format("%%s:%%-10.%dlf \r\n", pFigure->GetDecimals());
+    tip.body.Format("\xC8\xD5   \xC6\xDA:  %i \r\n", (int)pFigure->GetRecords()[nBar].m_dwTime);  // 日   期:
+    for (int i = 0; i < pObject->GetLineCount(); ++i) {
+      const FormulaLineData* pLine = pObject->GetLine(i);
+      if (pLine && !pLine->IsEmpty() && pLine->TestStyle(LINESTYLE_SHOWN))
+        tip.body += LineValueText(*pLine, nBar, strFormat);
+    }
+    return TRUE;
+  }
+  if (dwKind & TAKIND_SYSTEM) {
+    for (int i = 0; i < pObject->GetLineCount(); ++i) {
+      const FormulaLineData* pLine = pObject->GetLine(i);
+      if (!pLine || pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN) || nBar >= pLine->count ||
+          pLine->GetValue(nBar) == 0)
+        continue;
+      tip.body = pLine->name.CompareNoCase("EXITLONG") == 0
+                     ? "\xB6\xE0\xCD\xB7/\xBF\xD5\xCD\xB7\xC2\xF4\xB3\xF6"   // 多头/空头卖出
+                     : "\xB6\xE0\xCD\xB7/\xBF\xD5\xCD\xB7\xC2\xF2\xC8\xEB";  // 多头/空头买入
+    }
+    tip.title = strName + "\xBD\xBB\xD2\xD7\xCF\xB5\xCD\xB3";  // 交易系统
+    return TRUE;
+  }
+  if (dwKind & (TAKIND_CONDITION | TAKIND_COLOUR_KLINE)) {
+    const CExpression* pFormula = pObject->FindExpression();
+    tip.body = pFormula ? pFormula->description : CString();
+    tip.title = strName + ((dwKind & TAKIND_CONDITION) ? "\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9"  // 条件选股
+                                                       : "\xCE\xE5\xB2\xCA" "K" "\xCF\xDF");  // 五彩K线
+    return TRUE;
+  }
+  tip.title.Format("%s \xD6\xB8\xB1\xEA", strName.GetString());  // %s 指标
+  strFormat.Format("%%s:%%-10.%dlf ", pFigure->GetDecimals());
+  if (pHitLine) tip.body = LineValueText(*pHitLine, nBar, strFormat);
+  return TRUE;
+}
+
 }  // namespace
+
+int CDrawTechKLine::GetTipText(TechTipText* pTip, int nBar, POINT point) {
+  if (!pTip) return 0;
+  pTip->title.Empty();
+  pTip->body.Empty();
+  pTip->date.Empty();
+  CPtrArray* pFigures = m_pPainter ? m_pPainter->GetFigureList() : nullptr;
+  // A plain pane draws no lines to hit; a bar outside the records has no tip either.
+  if (!pFigures || (m_wPaneFlags & PANE_PLAIN) || nBar < 0) return 0;
+  for (INT_PTR i = 0; i < pFigures->GetSize(); ++i) {
+    // The figures drawn over the point: this pane and those that share its band.
+    auto* pFigure = dynamic_cast<CDrawTechKLine*>(static_cast<CKPMinuteFigure*>(pFigures->GetAt(i)));
+    if (!pFigure || !pFigure->IsVisible() || !pFigure->m_pObject || !pFigure->m_pRecords || !pFigure->m_pPageData ||
+        pFigure->m_nTotalPoints <= nBar)
+      continue;
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (!rc.PtInRect(point)) continue;
+    const int nFrom = std::max(pFigure->m_nFirstShown, 0);
+    const int nCount = std::min(pFigure->m_nTotalPoints - nFrom, pFigure->m_nShownCount);
+    if (nCount <= 0) continue;
+    void* pExtra = nullptr;
+    // A query: the hit leaves no mark on the painter or the signals.
+    const int nHit = pFigure->m_pObject->HitTest(pFigure, point, nFrom, nCount, TAHIT_RECORD, &pExtra);
+    const std::unique_ptr<TechHitResult> pResult(static_cast<TechHitResult*>(pExtra));
+    if (nHit < 0) continue;
+    if (!DescribeObjectHit(pFigure, pFigure->m_pObject, nBar, pResult ? pResult->line : nullptr, *pTip)) return 0;
+    pTip->date.Format("%i", (int)pFigure->m_pRecords[nBar].m_dwTime);
+    return 1;
+  }
+  return 0;
+}
 
 CString FormatExRightsHint(INT32 nDate, float fBonus, float fRights, float fRightsPrice, float fDividend) {
   CString s;
@@ -246,12 +338,24 @@ int CDrawTechKLine::GetMarkHint(int nBar, int x, int y, CString* pTitle, CString
   CCutTechAnalysis* pPage = GetPage();
   CString body, line;
   if (y >= plot.bottom - 17 && y < plot.bottom) {
-    const int nMark = FindMarkBar(nBar, 0x0080, FALSE);
-    const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
-    const ExRightList* pList = nMark >= 0 && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
-    if (!pList) return 0;
+    // Ex-rights days and selection hits share the band: the nearest bar with either answers.
+    const int nMark = FindMarkBar(nBar, TECH_FLAG_EXRIGHTS | TECH_FLAG_NOTICE, FALSE);
+    if (nMark < 0) return 0;
     // The events the bar took in: those since the bar before (its own day for the first bar).
     const DWORD dwDate = m_pRecords[nMark].m_dwTime, dwBefore = nMark > 0 ? m_pRecords[nMark - 1].m_dwTime : 0;
+    // The selection's hit first: it is what the user last asked for.
+    const BOOL bNotice = (m_pRecords[nMark].m_wFlags & TECH_FLAG_NOTICE) && pPage;
+    if (const DWORD dwHit = bNotice ? pPage->FindNoticeDate(dwBefore, dwDate) : 0) {
+      *pTitle = "\xD1\xA1\xB9\xC9\xCC\xE1\xCA\xBE";  // 选股提示
+      // %04d年%02d月%02d日 %s
+      pBody->Format("%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5 %s", (int)(dwHit / 10000), (int)(dwHit / 100 % 100),
+                    (int)(dwHit % 100), GetLastSelectionName().GetString());
+      return 1;
+    }
+    const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord();
+    const ExRightList* pList =
+        (m_pRecords[nMark].m_wFlags & TECH_FLAG_EXRIGHTS) && pStock ? FindExRightList(&pStock->m_Key) : nullptr;
+    if (!pList) return 0;
     for (const ExRightEntry* e : *pList)
       if ((DWORD)e->m_nDate <= dwDate && (dwBefore ? (DWORD)e->m_nDate > dwBefore : (DWORD)e->m_nDate == dwDate)) {
         *pTitle = "\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE";  // 除权日提示

@@ -139,6 +139,8 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   CDrawTechKLine* GetOwnerFigure() const { return m_pOwner; }
   void SetOptionValue(int n) { m_nOptionValue = n; }
   int GetOptionValue() const { return m_nOptionValue; }
+  // The bound formula stacks its lines: a hit on one of them tells all of them.
+  BOOL IsAccumulated() const { return m_cAccumulate != 0; }
   void AddStateBits(DWORD dw) { m_dwKindFlags |= dw & 0xE0000000; }
   void ClearStateBits(DWORD dw) { m_dwKindFlags &= ~(dw & 0xE0000000); }
   // The data flag of the intraday figures: whether the object has records to compute.

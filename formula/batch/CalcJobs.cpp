@@ -67,6 +67,24 @@ void EvaluateSet(ConditionSet* set, const StockKey& key, const SelectJobRecord& 
 
 CString IniPath() { return GetPathOfType(PATH_SETTING) + "IntelligentSelect.ini"; }
 
+// What a user knows the selection by, on one line: the selection's own title, else the
+// names of its conditions' formulas, each once.
+CString SelectionName(const SelectJobRecord& job, bool single, const std::vector<std::unique_ptr<ConditionSet>>& sets) {
+  const auto* result = single ? nullptr : static_cast<const CSelectResult*>(job.mainList);
+  if (result && !result->title.IsEmpty()) return result->title;
+  CString name;
+  std::vector<CString> seen;
+  for (const auto& set : sets)
+    for (const auto& item : set->items) {
+      if (!item->param || item->param->name.IsEmpty()) continue;
+      if (std::find(seen.begin(), seen.end(), item->param->name) != seen.end()) continue;
+      seen.push_back(item->param->name);
+      if (!name.IsEmpty()) name += "\xA1\xA2";  // 、
+      name += item->param->name;
+    }
+  return name;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<ConditionSet>>& GetJobConditionSets() { return g_sets; }
@@ -343,6 +361,8 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
     }
     if (!g_sets.empty()) {
       g_description = DescribeConditionSets(g_sets);
+      // Named with the hits it registers: the registry was emptied for this job.
+      SetLastSelectionName(SelectionName(*job, single, g_sets));
       CreateJobObjects();
       NextResultId() = FirstResultId;
       // Per item, the securities where it held (the intelligent selection's file).

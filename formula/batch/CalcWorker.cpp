@@ -60,6 +60,20 @@ std::string CodeOf(const StockKey* key) {
 
 void* LookupForDataSource(const StockKey* key) { return LookupStockObject(key); }
 
+// The items are copied while the lock is held: the job may clear the registry as soon as it
+// is released.
+BOOL CopyNoticeItems(const StockKey* key, std::vector<NoticeItem>* items) {
+  items->clear();
+  if (!key) return FALSE;
+  std::lock_guard<std::mutex> hold(g_registryLock);
+  if (!g_registry) return FALSE;
+  auto it = g_registry->find(CodeOf(key));
+  if (it == g_registry->end() || !it->second) return FALSE;
+  items->reserve(it->second->size());
+  for (const ConditionHit& hit : *it->second) items->push_back(NoticeItem{hit.date, hit.index});
+  return TRUE;
+}
+
 struct ThreadStart {
   CalcRoutine routine;
   LPVOID argument;
@@ -179,7 +193,12 @@ int StartCalcJob() {
   TakeJobDataSnapshot(CopyStockRangeList());
   // A job whose thread could not be made answers 0 like the condition selection, so
   // that the frame reports the failure instead of waiting for an end that never comes.
-  if (flags < 0) return StartJobWorker(IntelligentSelectionJob);
+  // The intelligent selection registers its hits like the condition selection: the last
+  // selection's lists must not stay beside them, each kept under a code the new one skips.
+  if (flags < 0) {
+    ClearStockRegistry(FALSE);
+    return StartJobWorker(IntelligentSelectionJob);
+  }
   if (flags & JobBlockReport) {
     WriteCalcLog(4514, "\xB4\xB4\xBD\xA8\xBC\xC6\xCB\xE3\xCF\xDF\xB3\xCC");  // 创建计算线程
     return StartJobWorker(BlockReportJob);
@@ -226,6 +245,7 @@ void RegisterStockObject(const StockKey* key, std::vector<ConditionHit>* hits) {
   if (!g_registry) {
     g_registry = std::make_unique<std::map<std::string, std::unique_ptr<std::vector<ConditionHit>>>>();
     SetStockObjectLookup(LookupForDataSource);
+    SetNoticeListProc(CopyNoticeItems);
   }
   g_registry->try_emplace(CodeOf(key), std::move(owned));
 }

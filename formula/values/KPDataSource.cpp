@@ -1,11 +1,13 @@
 #include "formula/values/KPDataSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -23,6 +25,9 @@
 namespace {
 DataServiceProc g_dataService = nullptr;
 StockObjectLookupProc g_stockObjectLookup = nullptr;
+std::atomic<NoticeListProc> g_noticeList{nullptr};
+std::mutex g_selectionNameLock;
+CString g_lastSelectionName;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
 
 // The day of a time field as YYYYMMDD (minute times included); 0 when unreadable.
@@ -224,6 +229,17 @@ QUELBO_IMPLEMENT_RUNTIMECLASS(CKPDataSource, CObject, 0xFFFF, CKPDataSource::Cre
 
 void SetDataServiceProc(DataServiceProc proc) { g_dataService = proc; }
 void SetStockObjectLookup(StockObjectLookupProc proc) { g_stockObjectLookup = proc; }
+void SetNoticeListProc(NoticeListProc proc) { g_noticeList = proc; }
+
+CString GetLastSelectionName() {
+  std::lock_guard<std::mutex> hold(g_selectionNameLock);
+  return g_lastSelectionName;
+}
+
+void SetLastSelectionName(const CString& name) {
+  std::lock_guard<std::mutex> hold(g_selectionNameLock);
+  g_lastSelectionName = name;
+}
 
 void InstallDataTableHooks() {
   g_pfnAdjustKLinesForExRights = ApplyExRightsToRecords;
@@ -723,4 +739,11 @@ double CKPDataSource::GetQuoteField(int field, int /*option*/, LPCSTR code) {
 
 void CKPDataSource::AttachStockObject(const StockKey* key) {
   stockObject = g_stockObjectLookup ? g_stockObjectLookup(key ? key : &request.key) : nullptr;
+}
+
+BOOL CKPDataSource::GetNoticeList(const StockKey* key, std::vector<NoticeItem>* pItems) {
+  if (!pItems) return FALSE;
+  pItems->clear();
+  const NoticeListProc proc = g_noticeList;
+  return key && proc && proc(key, pItems) && !pItems->empty();
 }

@@ -16,6 +16,22 @@
 typedef void* (*StockObjectLookupProc)(const StockKey* key);
 void SetStockObjectLookup(StockObjectLookupProc proc);
 
+// An item of the registry's dated list of a security: a bar where the last condition
+// selection held for it.
+struct NoticeItem {
+  INT32 date = -1;  // YYYYMMDD; -1 for a hit that stands for every date
+  INT32 bar = -1;
+};
+// Copies a security's items out of the registry (the vector emptied first); FALSE when it
+// has none. The registry's own lists go when the next job starts, so callers keep copies.
+typedef BOOL (*NoticeListProc)(const StockKey* key, std::vector<NoticeItem>* pItems);
+void SetNoticeListProc(NoticeListProc proc);
+
+// The name of the last condition selection that ran, for the hints of its marks. The job's
+// thread sets it while windows read it.
+CString GetLastSelectionName();
+void SetLastSelectionName(const CString& name);
+
 // Installs the core data tables where the data store asks for them: the ex-rights
 // adjustment of day K-lines and the finance figures of the security snapshot.
 void InstallDataTableHooks();
@@ -139,6 +155,9 @@ class CKPDataSource : public CObject {
   double GetQuoteField(int field, int option = 0, LPCSTR code = nullptr);
   // Looks the key (default: the own key) up in the calculation jobs' registry.
   void AttachStockObject(const StockKey* key = nullptr);
+  // The dated items that the registry keeps for the security's code, copied into *pItems;
+  // FALSE (and no items) when it keeps none.
+  static BOOL GetNoticeList(const StockKey* key, std::vector<NoticeItem>* pItems);
   void SetMainSource(CKPDataSource* main);
   // Loads this security's K-lines and aligns them to the main source's bars: 1 done,
   // -1 nothing to align to, -2 no header, 0 unknown security, -3 no K-lines.

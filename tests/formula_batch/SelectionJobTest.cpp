@@ -2,6 +2,7 @@
 #include "DatastoreTestUtil.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcJobs.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 
@@ -30,18 +31,32 @@ TEST_F(BatchTest, SingleConditionSelectsTheCrossingAndReportsEverySecurity) {
   ASSERT_EQ(1u, hits->size());
   EXPECT_EQ((ConditionHit{20240122, 20}), hits->front());
   EXPECT_EQ(nullptr, LookupStockObject(&market->GetStockAt(1)->m_Key));
+  // The charts read copies of them, and the selection's name for their hints.
+  std::vector<NoticeItem> items;
+  ASSERT_TRUE(CKPDataSource::GetNoticeList(&market->GetStockAt(0)->m_Key, &items));
+  ASSERT_EQ(1u, items.size());
+  EXPECT_EQ(20240122, items[0].date);
+  EXPECT_FALSE(CKPDataSource::GetNoticeList(&market->GetStockAt(1)->m_Key, &items));
+  EXPECT_TRUE(items.empty());
+  EXPECT_STREQ("TMA", GetLastSelectionName());
 }
 
 TEST_F(BatchTest, GroupsOfConditionsCombineByAllOrAny) {
+  // The selection is known by its title, else by its formulas' names, each once.
   struct Case {
     BYTE all;
     std::vector<bool> selected;
-  } cases[] = {{1, {true, false, false, false, false}}, {0, {true, true, false, false, false}}};
+    const char* title;
+    const char* name;
+  } cases[] = {{1, {true, false, false, false, false}, "", "TMA\xA1\xA2TCLOSE"},  // TMA、TCLOSE
+               {0, {true, true, false, false, false}, "Crossings", "Crossings"}};
   for (const Case& c : cases) {
     frame = std::make_unique<FakeFrame>();
     GetCalcJobContext().target = frame->Handle();
     CSelectResult result;
-    AddGroup(result, {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "10")}, c.all);
+    result.title = c.title;
+    AddGroup(result, {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "10"), Condition("TMA", "A", 4, "B")},
+             c.all);
     SelectJobRecord job = SingleJob(nullptr, 0);
     job.flags = JobConditionGroups;
     job.mainList = &result;
@@ -51,6 +66,7 @@ TEST_F(BatchTest, GroupsOfConditionsCombineByAllOrAny) {
     const std::vector<Notice> notices = frame->Notices();
     ASSERT_EQ(6u, notices.size());
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.selected[size_t(i)], notices[size_t(i)].hit) << int(c.all) << " " << i;
+    EXPECT_STREQ(c.name, GetLastSelectionName());
   }
 }
 
@@ -146,10 +162,17 @@ TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {
   const size_t logged = ReadRunLog().size();
   SelectParamItem cross = Condition("TMA", "A", 4, "B");
   SelectJobRecord job = SingleJob(&cross, JobIntelligent | JobBlockReport);
+  // An earlier selection's lists go, those of securities selected again as well.
+  RegisterStockObject(&market->GetStockAt(0)->m_Key, new std::vector<ConditionHit>{{20231229, 1}});
+  RegisterStockObject(&market->GetStockAt(1)->m_Key, new std::vector<ConditionHit>{{20231229, 1}});
   ASSERT_EQ(1, Start(job));
   ASSERT_TRUE(frame->WaitFor(Ended));
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(5, Count(frame->Notices(), CalcNoticeItem));
+  const auto* hits = LookupStockObject(&market->GetStockAt(0)->m_Key);
+  ASSERT_NE(hits, nullptr);
+  EXPECT_EQ((std::vector<ConditionHit>{{20240122, 20}}), *hits);
+  EXPECT_EQ(nullptr, LookupStockObject(&market->GetStockAt(1)->m_Key));
   auto value = [&](const char* key) {
     char buffer[16];
     GetPrivateProfileString("TMA", key, "?", buffer, sizeof buffer, path);

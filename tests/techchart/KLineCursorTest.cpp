@@ -2,6 +2,7 @@
 // over: keys through OnKeyDown, mouse gestures through the panes' drag and zoom operations.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "chartlib/data/DataProvider.h"
@@ -13,9 +14,11 @@
 #include "charts/panels/PanelRecords.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "core/tables/FinanceData.h"
 #include "datastore/files/KLineRecord.h"
 #include "formula/batch/DragData.h"
+#include "formula/values/FormulaLineData.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PageFormulas.h"
@@ -79,6 +82,12 @@ struct Cursor : ::testing::Test {
     main = page->GetMainFigure();
     ASSERT_NE(nullptr, main);
     ASSERT_GT(main->GetShownCount(), 10);
+  }
+  // The pane of an indicator, or null.
+  CDrawTechKLine* Pane(const char* pszIndicator) const {
+    for (int i = 0; i < page->GetFigureCount(); ++i)
+      if (page->GetFigure(i)->GetIndicator() == pszIndicator) return page->GetFigure(i);
+    return nullptr;
   }
   int LastShown() const { return std::min(main->GetFirstIndex() + main->GetShownCount(), (int)bars.size()) - 1; }
   // The x centre of a shown bar.
@@ -390,11 +399,52 @@ TEST_F(Cursor, CostDistributionFromItsCommandDrawsBesideTheCandles) {
 
 namespace klinecursortests {
 
+// Without a cursor, the pointer on an indicator's line or on a candle shows what it is; a point
+// on nothing shows nothing, and a shown cursor's data tip stands in for it.
+TEST_F(Cursor, TheLineOrCandleUnderThePointerTellsItsValues) {
+  Make(300);
+  CDrawTechKLine* macd = Pane("MACD");
+  ASSERT_NE(nullptr, macd);
+  // The panes as drawn: the hit tests map values by the scales of the last drawing.
+  paintertest::Canvas canvas(800, 600);
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  const int bar = LastShown() - 10, x = XOf(bar);
+  const FormulaLineData* dif = macd->GetTechObject()->GetLine(0);
+  ASSERT_STREQ("DIF", dif->name);
+  const int y = macd->ValueToPoint(bar, dif->values[bar].value).y;
+
+  TechTipText tip;
+  ASSERT_EQ(1, macd->GetTipText(&tip, bar, CPoint(x, y)));
+  EXPECT_EQ("MACD \xD6\xB8\xB1\xEA", tip.title);  // MACD 指标
+  CString want;
+  want.Format("DIF:%-10.*lf ", macd->GetDecimals(), dif->values[bar].value);
+  EXPECT_EQ(want, tip.body);
+  EXPECT_EQ((int)bars[(size_t)bar].m_dwTime, std::atoi(tip.date));
+  // The page shows it while the pointer rests there.
+  EXPECT_EQ(1, page->ShowMarkHint(macd, x, y, view.GetWindow()));
+
+  // Above every line nothing answers.
+  const int top = macd->GetPainter()->GetDrawRect().top + 1;
+  for (int i = 0; i < macd->GetTechObject()->GetLineCount(); ++i)
+    ASSERT_GT(macd->ValueToPoint(bar, macd->GetTechObject()->GetLine(i)->values[bar].value).y, top + 10);
+  EXPECT_EQ(0, macd->GetTipText(&tip, bar, CPoint(x, top)));
+  EXPECT_TRUE(tip.title.IsEmpty() && tip.body.IsEmpty());
+
+  // A candle answers its prices.
+  const int yCandle = main->ValueToPoint(bar, (bars[(size_t)bar].m_lHigh + bars[(size_t)bar].m_lLow) / 2.0).y;
+  ASSERT_EQ(1, main->GetTipText(&tip, bar, CPoint(x, yCandle)));
+  CString day;
+  day.Format("\xC8\xD5   \xC6\xDA:  %i ", (int)bars[(size_t)bar].m_dwTime);  // 日   期:
+  EXPECT_EQ(0, tip.body.Find(day)) << tip.body.GetString();
+
+  // The cursor's data tip shows the values of its bar: no line tip beside it.
+  ASSERT_EQ(1, page->OnKeyDown(VK_LEFT, 1, 0));
+  EXPECT_EQ(0, page->ShowMarkHint(macd, x, y, view.GetWindow()));
+}
+
 TEST_F(Cursor, AClickOnTheDeleteBoxTakesThePaneOff) {
   Make(300);
-  CDrawTechKLine* macd = nullptr;
-  for (int i = 0; i < page->GetFigureCount(); ++i)
-    if (page->GetFigure(i)->GetIndicator() == "MACD") macd = page->GetFigure(i);
+  CDrawTechKLine* macd = Pane("MACD");
   ASSERT_NE(nullptr, macd);
   const int before = page->GetFigureCount();
   macd->SetPaneFlags(macd->GetPaneFlags() | TITLEBUTTON_ICON_A);

@@ -24,6 +24,8 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "datastore/files/KLineRecord.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/ConditionItem.h"
 #include "sim/SimMarketDay.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PageFormulas.h"
@@ -218,13 +220,30 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   EXPECT_EQ(-1, page.GetReceivedCount());
   EXPECT_EQ(0, page.MoreHistoryCount());
 
-  // Weeks: the page asks again and converts the days.
+  // Weeks: the page asks again and converts the days; a selection that ended meanwhile marks
+  // the week that holds its hit.
+  struct Registry {
+    ~Registry() { ClearStockRegistry(TRUE); }
+  } registry;
+  const KLineRecord* days = main->LockKLines();
+  const DWORD hit = days[2500].m_dwTime;
+  main->UnlockKLines();
+  RegisterStockObject(&key, new std::vector<ConditionHit>{{(int)hit, 2500}});
   page.SetPeriod(7, &stock, &view, 0);
   page.RequestAll(-1);
   Pump(page, 3000, 0x0409);
   EXPECT_GT(main->GetRawCount(), 500);
   EXPECT_LT(main->GetCount(), main->GetRawCount() / 4);
   EXPECT_GT(main->GetCount(), main->GetRawCount() / 6);
+  const KLineRecord* weeks = main->LockKLines();
+  std::vector<DWORD> marked;
+  DWORD week = 0;  // the first week dated on or after the hit
+  for (int i = 0; i < main->GetCount(); ++i) {
+    if (weeks[i].m_wFlags & TECH_FLAG_NOTICE) marked.push_back(weeks[i].m_dwTime);
+    if (!week && weeks[i].m_dwTime >= hit) week = weeks[i].m_dwTime;
+  }
+  main->UnlockKLines();
+  EXPECT_EQ(std::vector<DWORD>{week}, marked);
 }
 
 }  // namespace klinesimtests

@@ -13,6 +13,9 @@
 #include "core/securities/StockKey.h"
 #include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineRecord.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/ConditionItem.h"
+#include "formula/values/KPDataSource.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PageFormulas.h"
@@ -353,6 +356,54 @@ TEST_F(MarkPage, WeekBarsCarryTheExRightsDaysTheyTakeIn) {
     main->UnlockKLines();
     EXPECT_EQ(std::vector<DWORD>{20240114}, marked) << "the week of 01-08 to 01-14, take " << take;
   }
+}
+
+// The last condition selection's hits mark their bars and answer the lower band's hint before
+// an ex-rights day. The page reads copies: the next job empties the registry (freeing its lists)
+// and the page still answers, until its next computation takes the new selection's hits.
+TEST_F(MarkPage, SelectionHitsMarkTheirBarsFromThePagesOwnCopies) {
+  struct Registry {
+    ~Registry() {
+      ClearStockRegistry(TRUE);
+      SetLastSelectionName("");
+    }
+  } registry;
+  AddEvent(20240121, 0, 0.15f);
+  const DWORD weeks[] = {20240208, 20240215, 20240222, 20240229, 20240307};
+  for (int i = 35; i < 40; ++i) bars[(size_t)i].m_dwTime = weeks[i - 35];
+  SetLastSelectionName("MACD");
+  // (-1, -1) stands for every date and marks no bar.
+  RegisterStockObject(&stock.m_Key,
+                      new std::vector<ConditionHit>{{20240115, 14}, {-1, -1}, {20240121, 20}, {20240213, 36}});
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0x2100, Flags(14) & 0x2180);
+  EXPECT_EQ(0x2180, Flags(20) & 0x2180);
+  EXPECT_EQ(0x0100, Flags(36) & 0x0100);  // 02-13 in the bar of 02-15
+  EXPECT_EQ(0, Flags(35) & 0x0100);
+  EXPECT_EQ(0, Flags(15) & 0x0100);
+
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int lower = main->GetPainter()->GetDrawRect().bottom - 5;
+  auto hint = [&](int bar) {
+    CString title, body;
+    if (!main->GetMarkHint(bar, (int)main->GetBarX(bar), lower, &title, &body)) return CString();
+    return title + "|" + body;
+  };
+  const CString selection = "\xD1\xA1\xB9\xC9\xCC\xE1\xCA\xBE|2024\xC4\xEA";  // 选股提示|2024年
+  EXPECT_EQ(selection + "01\xD4\xC2" "15\xC8\xD5 MACD", hint(16));  // 01月15日, two bars away
+  EXPECT_EQ(selection + "01\xD4\xC2" "21\xC8\xD5 MACD", hint(20));  // the selection before the ex-rights day
+  EXPECT_EQ(selection + "02\xD4\xC2" "13\xC8\xD5 MACD", hint(36));
+
+  // The next job empties the registry: the page goes on from its own dates.
+  ClearStockRegistry(FALSE);
+  EXPECT_EQ(selection + "01\xD4\xC2" "15\xC8\xD5 MACD", hint(14));
+  RegisterStockObject(&stock.m_Key, new std::vector<ConditionHit>{{20240105, 4}});
+  SetLastSelectionName("KDJ");
+  ASSERT_EQ(1, Take());
+  EXPECT_EQ(0, Flags(14) & 0x0100);
+  EXPECT_EQ(0x2100, Flags(4) & 0x2100);
+  EXPECT_EQ(selection + "01\xD4\xC2" "05\xC8\xD5 KDJ", hint(4));
+  EXPECT_EQ("\xB3\xFD\xC8\xA8\xC8\xD5\xCC\xE1\xCA\xBE|", hint(20).Left(11));  // 除权日提示 again
 }
 
 TEST(TipsMarks, MemoItemsComeFromTheIndexWithTheirDays) {

@@ -172,6 +172,47 @@ TEST_F(Text, ExtentMatchesWhatTextOutPaints) {
   }
 }
 
+// A font's widths do not change with its quality: text measured with one quality and drawn
+// with another ends where it was measured to end.
+TEST_F(Text, ExtentsDoNotDependOnQuality) {
+  for (const char* face : {"Arial", "Tahoma", "Times New Roman", "Courier New"})
+    for (int height = -9; height >= -16; --height)
+      for (const char* s : {"VOLUME:", "MAVOL1:", "MA1:57.673", "Hello, World"}) {
+        Use(face, height, 0, DEFAULT_QUALITY);
+        const LONG grey = Extent(s).cx;
+        Use(face, height, 0, NONANTIALIASED_QUALITY);
+        EXPECT_EQ(grey, Extent(s).cx) << face << " " << height << " " << s;
+      }
+}
+
+// An indicator title draws a line's label, then its value at the label's measured end: the
+// label's colon stays visible, in both background modes, whichever quality measured it.
+TEST_F(Text, ColonAtTheMeasuredEndStaysVisible) {
+  const COLORREF label = RGB(255, 0, 0), value = RGB(0, 0, 255);
+  for (int measured : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+    for (int drawn : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+      for (int mode : {TRANSPARENT, OPAQUE}) {
+        Use("Arial", -12, 0, measured);
+        const LONG end = 5 + Extent("VOLUME:").cx, colon = 5 + Extent("VOLUME").cx;
+        Use("Arial", -12, 0, drawn);
+        Clear(0xFFFFFF);
+        SetBkMode(dc, mode);
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, label);
+        TextOut(dc, 5, 5, "VOLUME:", 7);
+        SetTextColor(dc, value);
+        TextOut(dc, int(end), 5, "2345", 4);
+        // The colon's cell keeps the label's ink in its upper and lower dot.
+        int top = 0, bottom = 0;
+        for (int y = 5; y < 5 + 14; ++y)
+          for (LONG x = colon; x < end; ++x)
+            if ((At(int(x), y) & 0xFF) < 0x80 && (At(int(x), y) >> 16) > 0x80) ++(y < 12 ? top : bottom);
+        EXPECT_GT(top, 0) << measured << " " << drawn << " " << mode;
+        EXPECT_GT(bottom, 0) << measured << " " << drawn << " " << mode;
+      }
+  SetBkMode(dc, TRANSPARENT);
+}
+
 TEST_F(Text, AlignmentMovesTheReferencePoint) {
   Use("Arial", -16);
   SIZE sz = Extent("Mid");

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GdiFixture.h"
 
@@ -211,6 +212,46 @@ TEST_F(Text, ColonAtTheMeasuredEndStaysVisible) {
         EXPECT_GT(bottom, 0) << measured << " " << drawn << " " << mode;
       }
   SetBkMode(dc, TRANSPARENT);
+}
+
+// Under a scaled mapping mode (the chart views draw at 96 device pixels a hundred logical
+// units) extents and metrics are logical: a value drawn at its label's measured end leaves
+// the label whole, as does drawing both from the current position.
+TEST_F(Text, ScaledMappingMeasuresInLogicalUnits) {
+  struct Case {
+    int window, viewport, height;
+  } cases[] = {{100, 96, -12}, {1, 2, -6}, {3, 2, -18}};
+  for (const Case& c : cases) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, c.window, c.window, nullptr);
+    SetViewportExtEx(dc, c.viewport, c.viewport, nullptr);
+    Use("Arial", c.height, 0, DEFAULT_QUALITY);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, Extent("VOLUME:").cy) << c.window;
+    auto paint = [&](bool fromCurrent) {
+      Clear(0xFFFFFF);
+      SetTextColor(dc, RGB(255, 0, 0));
+      if (fromCurrent) {
+        SetTextAlign(dc, TA_UPDATECP);
+        MoveToEx(dc, 5, 5, nullptr);
+        TextOut(dc, 0, 0, "VOLUME:", 7);
+      } else {
+        TextOut(dc, 5, 5, "VOLUME:", 7);
+      }
+      std::vector<uint32_t> label(bits, bits + width * height);
+      SetTextColor(dc, RGB(0, 0, 255));
+      if (fromCurrent) TextOut(dc, 0, 0, "2345", 4);
+      else TextOut(dc, 5 + int(Extent("VOLUME:").cx), 5, "2345", 4);
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
+      int covered = 0;
+      for (int i = 0; i < width * height; ++i) covered += (label[size_t(i)] & 0xFFFFFF) != 0xFFFFFF && bits[i] != label[size_t(i)];
+      return covered;
+    };
+    EXPECT_EQ(0, paint(false)) << c.window << ":" << c.viewport;
+    EXPECT_EQ(0, paint(true)) << c.window << ":" << c.viewport;
+    SetMapMode(dc, MM_TEXT);
+  }
 }
 
 TEST_F(Text, AlignmentMovesTheReferencePoint) {

@@ -76,16 +76,19 @@ RECT Dc::RectToSurface(const RECT& rc) const {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-int Dc::ScaleLenX(int v) const {
+namespace {
+// A length taken across a mapping from `from` units to `to` units, without its sign.
+int MapLength(const DcState& s, int v, LONG to, LONG from) {
   if (s.mapMode == MM_TEXT) return v;
-  int64_t r = MulDivRound(v, s.vpExt.cx, s.winExt.cx);
+  int64_t r = MulDivRound(v, to, from);
   return int(r < 0 ? -r : r);
 }
-int Dc::ScaleLenY(int v) const {
-  if (s.mapMode == MM_TEXT) return v;
-  int64_t r = MulDivRound(v, s.vpExt.cy, s.winExt.cy);
-  return int(r < 0 ? -r : r);
-}
+}  // namespace
+
+int Dc::ScaleLenX(int v) const { return MapLength(s, v, s.vpExt.cx, s.winExt.cx); }
+int Dc::ScaleLenY(int v) const { return MapLength(s, v, s.vpExt.cy, s.winExt.cy); }
+int Dc::LogicalLenX(int v) const { return MapLength(s, v, s.winExt.cx, s.vpExt.cx); }
+int Dc::LogicalLenY(int v) const { return MapLength(s, v, s.winExt.cy, s.vpExt.cy); }
 
 }  // namespace gdi
 

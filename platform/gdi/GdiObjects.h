@@ -194,6 +194,10 @@ struct Dc : Object {
   RECT RectToSurface(const RECT& rc) const;  // normalised
   int ScaleLenX(int v) const;
   int ScaleLenY(int v) const;
+  // Device -> logical lengths: what a measure of text hands back to a caller that places in
+  // logical units.
+  int LogicalLenX(int v) const;
+  int LogicalLenY(int v) const;
   bool Scaled() const {
     return s.mapMode != MM_TEXT && (s.vpExt.cx != s.winExt.cx || s.vpExt.cy != s.winExt.cy);
   }

@@ -128,6 +128,12 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
   Dc* dc = AsDc(hdc);
   if (!dc || !tm) return FALSE;
   *tm = FaceOf(*dc).tm;
+  // The face is made in device pixels; the caller lays out in logical units.
+  if (dc->Scaled()) {
+    for (LONG* v : {&tm->tmHeight, &tm->tmAscent, &tm->tmDescent, &tm->tmInternalLeading, &tm->tmExternalLeading})
+      *v = dc->LogicalLenY(*v);
+    for (LONG* v : {&tm->tmAveCharWidth, &tm->tmMaxCharWidth, &tm->tmOverhang}) *v = dc->LogicalLenX(*v);
+  }
   return TRUE;
 }
 
@@ -147,8 +153,10 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR s, int count, LPSIZE size) {
   Dc* dc = AsDc(hdc);
   if (!dc || !size || count < 0 || (!s && count > 0)) return FALSE;
   LineLayout line = LayoutLine(*dc, s, count);
-  size->cx = line.Width();
-  size->cy = FaceOf(*dc).tm.tmHeight;
+  // Text is laid out in device pixels; under a scaled mapping mode the caller adds the
+  // extent to logical positions, so it is handed back in logical units.
+  size->cx = dc->LogicalLenX(line.Width());
+  size->cy = dc->LogicalLenY(FaceOf(*dc).tm.tmHeight);
   return TRUE;
 }
 
@@ -161,14 +169,14 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR s, int count, int maxExtent, LPINT fit
   int fitBytes = 0;
   bool stillFits = true;
   for (size_t i = 0; i < line.chars.size(); ++i) {
-    int end = line.x[i + 1];
+    int end = dc->LogicalLenX(line.x[i + 1]);
     if (dx)
       for (int k = 0; k < line.chars[i].len; ++k) dx[line.chars[i].offset + k] = end;
     if (stillFits && (maxExtent < 0 || end <= maxExtent)) fitBytes = line.chars[i].offset + line.chars[i].len;
     else stillFits = false;
   }
   if (fit) *fit = fitBytes;
-  if (size) *size = {line.Width(), FaceOf(*dc).tm.tmHeight};
+  if (size) *size = {dc->LogicalLenX(line.Width()), dc->LogicalLenY(FaceOf(*dc).tm.tmHeight)};
   return TRUE;
 }
 
@@ -188,7 +196,7 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT widths) {
       n = 1;
     }
     std::vector<TextChar> chars = DecodeGbk(bytes, n);
-    widths[c - first] = chars.size() == 1 ? face.Advance(chars[0].cp) : face.tm.tmAveCharWidth;
+    widths[c - first] = dc->LogicalLenX(chars.size() == 1 ? face.Advance(chars[0].cp) : face.tm.tmAveCharWidth);
   }
   return TRUE;
 }
@@ -205,6 +213,20 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, U
   if (rc && (options & ETO_OPAQUE)) FillSurfaceRect(*dc, clip, SolidPaint(*dc, dc->s.bkColor), R2_COPYPEN);
   if (count == 0) return TRUE;
   FontFace& face = FaceOf(*dc);
+  // Widths the caller gives are logical: each character's pen position is scaled from its
+  // logical position, so that rounding does not pile up along the line.
+  std::vector<INT> deviceDx;
+  if (dx && dc->Scaled()) {
+    deviceDx.resize(count);
+    int logical = 0, device = 0;
+    for (UINT i = 0; i < count; ++i) {
+      logical += dx[i];
+      int next = dc->ScaleLenX(logical) * (logical < 0 ? -1 : 1);
+      deviceDx[i] = next - device;
+      device = next;
+    }
+    dx = deviceDx.data();
+  }
   LineLayout line = LayoutLine(*dc, s, int(count), dx);
   bool updateCp = dc->s.textAlign & TA_UPDATECP;
   if (updateCp) {
@@ -218,9 +240,9 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, U
     UINT a = dc->s.textAlign;
     if ((a & TA_CENTER) == TA_CENTER) {
     } else if (a & TA_RIGHT) {
-      dc->s.cur.x -= line.Width();
+      dc->s.cur.x -= dc->LogicalLenX(line.Width());
     } else {
-      dc->s.cur.x += line.Width();
+      dc->s.cur.x += dc->LogicalLenX(line.Width());
     }
   }
   return TRUE;
@@ -517,7 +539,7 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int count, int nTabs, const 
   LineLayout line = LayoutTabbed(*dc, face, s, count, nTabs, tabs, dev.x - org.x);
   TextOrigin o = AlignText(*dc, face, x, y, line.Width());
   PaintLine(*dc, face, line, o.x, o.y, o.offX, o.offY, dc->s.bkMode == OPAQUE, nullptr);
-  return MAKELONG(line.Width(), face.tm.tmHeight);
+  return MAKELONG(dc->LogicalLenX(line.Width()), dc->LogicalLenY(face.tm.tmHeight));
 }
 
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int count, int nTabs, const INT* tabs) {
@@ -525,5 +547,5 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int count, int nTabs, const INT* ta
   if (!dc) return 0;
   FontFace& face = FaceOf(*dc);
   LineLayout line = LayoutTabbed(*dc, face, s, count, nTabs, tabs, 0);
-  return DWORD(MAKELONG(line.Width(), face.tm.tmHeight));
+  return DWORD(MAKELONG(dc->LogicalLenX(line.Width()), dc->LogicalLenY(face.tm.tmHeight)));
 }

@@ -247,8 +247,14 @@ bool HasStrike(FT_Face f, int px) {
   return false;
 }
 
+// How a glyph's advance is taken when its image is drawn without grey.
+enum class Spacing {
+  AsDrawn,  // the advance of the image's own hinting
+  Grey,     // the advance of the grey hinting, whatever the image
+};
+
 // Renders one glyph of `face` at `em` pixels into a coverage image.
-bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g) {
+bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g, Spacing spacing = Spacing::AsDrawn) {
   if (!face) return false;
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (!index) return false;
@@ -260,13 +266,20 @@ bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g) {
       if (face->available_sizes[i].height == em) best = i;
     if (best < 0 || FT_Select_Size(face, best)) return false;
   }
+  // Hinting for black-and-white pixels moves the advances of some letters by a pixel (Arial's
+  // V and M at 12 pixels), so a string measured in one quality and drawn in another would
+  // not end where it was measured to end. A font's widths do not change with its quality:
+  // the advance comes from the grey hinting, the image from the hinting it is drawn with.
+  FT_Pos advance = -1;
+  if (mono && spacing == Spacing::Grey && FT_IS_SCALABLE(face) && FT_Load_Glyph(face, index, FT_LOAD_TARGET_NORMAL) == 0)
+    advance = face->glyph->advance.x;
   FT_Int32 flags = mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) : (FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER);
   if (FT_Load_Glyph(face, index, flags)) return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
     return false;
   const FT_Bitmap& bm = slot->bitmap;
-  g.advance = int((slot->advance.x + 32) >> 6);
+  g.advance = int(((advance >= 0 ? advance : slot->advance.x) + 32) >> 6);
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
   g.w = int(bm.width);
@@ -398,8 +411,9 @@ class RealFace : public FontFace {
         g.advance = cell;
       }
     } else {
-      ok = Render(main.face, cp, em, emX, mono, g);
-      if (!ok) ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g);
+      ok = Render(main.face, cp, em, emX, mono, g, Spacing::Grey);
+      if (!ok)
+        ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g, Spacing::Grey);
       if (!ok) g.advance = em / 2;
     }
     if (synthItalic) Slant(g);

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GdiFixture.h"
 
@@ -169,6 +170,87 @@ TEST_F(Text, ExtentMatchesWhatTextOutPaints) {
     EXPECT_LE(ink.right, 5 + cx + 1) << c.face;
     EXPECT_GE(ink.right, 5 + cx - 8) << c.face;
     EXPECT_GE(ink.left, 5) << c.face;
+  }
+}
+
+// A font's widths do not change with its quality: text measured with one quality and drawn
+// with another ends where it was measured to end.
+TEST_F(Text, ExtentsDoNotDependOnQuality) {
+  for (const char* face : {"Arial", "Tahoma", "Times New Roman", "Courier New"})
+    for (int height = -9; height >= -16; --height)
+      for (const char* s : {"VOLUME:", "MAVOL1:", "MA1:57.673", "Hello, World"}) {
+        Use(face, height, 0, DEFAULT_QUALITY);
+        const LONG grey = Extent(s).cx;
+        Use(face, height, 0, NONANTIALIASED_QUALITY);
+        EXPECT_EQ(grey, Extent(s).cx) << face << " " << height << " " << s;
+      }
+}
+
+// An indicator title draws a line's label, then its value at the label's measured end: the
+// label's colon stays visible, in both background modes, whichever quality measured it.
+TEST_F(Text, ColonAtTheMeasuredEndStaysVisible) {
+  const COLORREF label = RGB(255, 0, 0), value = RGB(0, 0, 255);
+  for (int measured : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+    for (int drawn : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+      for (int mode : {TRANSPARENT, OPAQUE}) {
+        Use("Arial", -12, 0, measured);
+        const LONG end = 5 + Extent("VOLUME:").cx, colon = 5 + Extent("VOLUME").cx;
+        Use("Arial", -12, 0, drawn);
+        Clear(0xFFFFFF);
+        SetBkMode(dc, mode);
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, label);
+        TextOut(dc, 5, 5, "VOLUME:", 7);
+        SetTextColor(dc, value);
+        TextOut(dc, int(end), 5, "2345", 4);
+        // The colon's cell keeps the label's ink in its upper and lower dot.
+        int top = 0, bottom = 0;
+        for (int y = 5; y < 5 + 14; ++y)
+          for (LONG x = colon; x < end; ++x)
+            if ((At(int(x), y) & 0xFF) < 0x80 && (At(int(x), y) >> 16) > 0x80) ++(y < 12 ? top : bottom);
+        EXPECT_GT(top, 0) << measured << " " << drawn << " " << mode;
+        EXPECT_GT(bottom, 0) << measured << " " << drawn << " " << mode;
+      }
+  SetBkMode(dc, TRANSPARENT);
+}
+
+// Under a scaled mapping mode (the chart views draw at 96 device pixels a hundred logical
+// units) extents and metrics are logical: a value drawn at its label's measured end leaves
+// the label whole, as does drawing both from the current position.
+TEST_F(Text, ScaledMappingMeasuresInLogicalUnits) {
+  struct Case {
+    int window, viewport, height;
+  } cases[] = {{100, 96, -12}, {1, 2, -6}, {3, 2, -18}};
+  for (const Case& c : cases) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, c.window, c.window, nullptr);
+    SetViewportExtEx(dc, c.viewport, c.viewport, nullptr);
+    Use("Arial", c.height, 0, DEFAULT_QUALITY);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight, Extent("VOLUME:").cy) << c.window;
+    auto paint = [&](bool fromCurrent) {
+      Clear(0xFFFFFF);
+      SetTextColor(dc, RGB(255, 0, 0));
+      if (fromCurrent) {
+        SetTextAlign(dc, TA_UPDATECP);
+        MoveToEx(dc, 5, 5, nullptr);
+        TextOut(dc, 0, 0, "VOLUME:", 7);
+      } else {
+        TextOut(dc, 5, 5, "VOLUME:", 7);
+      }
+      std::vector<uint32_t> label(bits, bits + width * height);
+      SetTextColor(dc, RGB(0, 0, 255));
+      if (fromCurrent) TextOut(dc, 0, 0, "2345", 4);
+      else TextOut(dc, 5 + int(Extent("VOLUME:").cx), 5, "2345", 4);
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
+      int covered = 0;
+      for (int i = 0; i < width * height; ++i) covered += (label[size_t(i)] & 0xFFFFFF) != 0xFFFFFF && bits[i] != label[size_t(i)];
+      return covered;
+    };
+    EXPECT_EQ(0, paint(false)) << c.window << ":" << c.viewport;
+    EXPECT_EQ(0, paint(true)) << c.window << ":" << c.viewport;
+    SetMapMode(dc, MM_TEXT);
   }
 }
 

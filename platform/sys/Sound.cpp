@@ -1,7 +1,6 @@
 #include "platform/sys/Sound.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <mutex>
 
 #include "platform/sys/LastError.h"
+#include "platform/sys/LateLibrary.h"
 #include "platform/sys/PathMap.h"
 
 namespace {
@@ -33,34 +33,22 @@ struct SdlAudioCalls {
   void (*CloseAudioDevice)(SDL_AudioDeviceID);
 };
 
-template <class F>
-bool BindSdlCall(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 // SDL's calls, or null (after one line on stderr) when it cannot be loaded: sounds then cannot
 // be read or played.
 const SdlAudioCalls* Sdl() {
   static const SdlAudioCalls* calls = []() -> const SdlAudioCalls* {
     static SdlAudioCalls c{};
-    void* lib = nullptr;
-    for (const char* name : {"libSDL2-2.0.so.0", "libSDL2.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-    if (!lib) {
-      const char* why = dlerror();
-      std::fprintf(stderr, "PlaySound: the sound library (SDL2) cannot be loaded: %s\n", why ? why : "not found");
-      return nullptr;
-    }
-    const bool ok = BindSdlCall(lib, "SDL_InitSubSystem", c.InitSubSystem) &&
-                    BindSdlCall(lib, "SDL_GetError", c.GetError) &&
-                    BindSdlCall(lib, "SDL_RWFromFile", c.RWFromFile) &&
-                    BindSdlCall(lib, "SDL_RWFromConstMem", c.RWFromConstMem) &&
-                    BindSdlCall(lib, "SDL_LoadWAV_RW", c.LoadWAV_RW) &&
-                    BindSdlCall(lib, "SDL_FreeWAV", c.FreeWAV) &&
-                    BindSdlCall(lib, "SDL_OpenAudioDevice", c.OpenAudioDevice) &&
-                    BindSdlCall(lib, "SDL_PauseAudioDevice", c.PauseAudioDevice) &&
-                    BindSdlCall(lib, "SDL_CloseAudioDevice", c.CloseAudioDevice);
+    void* lib = QLoadLateLibrary({"libSDL2-2.0.so.0", "libSDL2.so"}, "PlaySound", "the sound library (SDL2)");
+    if (!lib) return nullptr;
+    const bool ok = QBindLateCall(lib, "SDL_InitSubSystem", c.InitSubSystem) &&
+                    QBindLateCall(lib, "SDL_GetError", c.GetError) &&
+                    QBindLateCall(lib, "SDL_RWFromFile", c.RWFromFile) &&
+                    QBindLateCall(lib, "SDL_RWFromConstMem", c.RWFromConstMem) &&
+                    QBindLateCall(lib, "SDL_LoadWAV_RW", c.LoadWAV_RW) &&
+                    QBindLateCall(lib, "SDL_FreeWAV", c.FreeWAV) &&
+                    QBindLateCall(lib, "SDL_OpenAudioDevice", c.OpenAudioDevice) &&
+                    QBindLateCall(lib, "SDL_PauseAudioDevice", c.PauseAudioDevice) &&
+                    QBindLateCall(lib, "SDL_CloseAudioDevice", c.CloseAudioDevice);
     if (!ok) {
       std::fprintf(stderr, "PlaySound: the sound library (SDL2) lacks a call this program uses\n");
       return nullptr;

@@ -33,6 +33,9 @@ struct TipState {
   WORD delayMs = 800;
   WORD maxLines = 8;
   CString dialogTipFile;
+  // Fonts of a look set before the shared tip was made, given to it when it is.
+  bool lookTextFont = false, lookTitleFont = false;
+  LOGFONTA textFont{}, titleFont{};
 };
 
 TipState& State() {
@@ -557,6 +560,14 @@ CKPDataTip* GetSharedDataTip() {
     return nullptr;
   }
   s.shared = tip;
+  if (s.lookTextFont || s.lookTitleFont) {
+    CFont text, title;
+    if (s.lookTextFont) text.CreateFontIndirect(&s.textFont);
+    if (s.lookTitleFont) title.CreateFontIndirect(&s.titleFont);
+    s.lookTextFont = s.lookTitleFont = false;
+    tip->SetLook(text.GetSafeHandle() ? &text : nullptr, title.GetSafeHandle() ? &title : nullptr, nullptr, nullptr,
+                 nullptr, nullptr);
+  }
   return tip;
 }
 
@@ -598,5 +609,18 @@ CKPDataTip* ShowDataTip(int x, int y, LPCSTR lpszTitle, LPCSTR lpszText, DWORD d
 
 void BroadcastColorChange(CFont* pTextFont, CFont* pTitleFont, COLORREF* pTextBk, COLORREF* pText,
                           COLORREF* pTitleBk, COLORREF* pTitleText) {
-  if (CKPDataTip* tip = GetSharedDataTip()) tip->SetLook(pTextFont, pTitleFont, pTextBk, pText, pTitleBk, pTitleText);
+  TipState& s = State();
+  if (s.ownerThread && s.ownerThread != ::GetCurrentThreadId()) return;
+  if (s.shared && ::IsWindow(s.shared->m_hWnd)) {
+    s.shared->SetLook(pTextFont, pTitleFont, pTextBk, pText, pTitleBk, pTitleText);
+    return;
+  }
+  // The look is set at start-up, long before any tip shows (many runs never show one): it is
+  // kept for the shared tip, made when it is first needed, instead of making the tip now.
+  if (pTextBk) s.textBk = pTextBk;
+  if (pText) s.text = pText;
+  if (pTitleBk) s.titleBk = pTitleBk;
+  if (pTitleText) s.titleText = pTitleText;
+  if (pTextFont && pTextFont->GetLogFont(&s.textFont)) s.lookTextFont = true;
+  if (pTitleFont && pTitleFont->GetLogFont(&s.titleFont)) s.lookTitleFont = true;
 }

@@ -3,7 +3,10 @@
 // turns its own events into calls of the QInput functions below, on the input thread.
 //
 // QUELBO_BACKEND=headless|sdl chooses; by default the display backend is used when a
-// display is set (DISPLAY or WAYLAND_DISPLAY) and registered, else the headless one.
+// display is set (DISPLAY or WAYLAND_DISPLAY), else the headless one. The display backend is a
+// module of its own (libplatform_sdl.so, beside the layer or the program), loaded only when it
+// is chosen: runs without a display never load SDL and the X libraries. One that cannot be had
+// gives a line on stderr, and the program runs headless.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +79,10 @@ class QBackend {
 using QBackendFactory = std::unique_ptr<QBackend> (*)();
 // Makes a backend available under a name ("sdl"); call from a static initializer.
 void QRegisterBackend(const char* name, QBackendFactory factory);
+// Makes the backend of that name: a registered one, else the one its module
+// libplatform_<name>.so brings, loaded now. Null, with the reason in *error, when there is no
+// such module, it does not load, or the backend cannot start.
+std::unique_ptr<QBackend> QMakeBackend(const std::string& name, std::string* error);
 // The backend in use, chosen and attached to the calling thread on first use.
 QBackend& QGetBackend();
 // The thread that takes input (the one that first used the backend).

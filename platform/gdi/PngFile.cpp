@@ -64,6 +64,9 @@ bool QSavePng(const QSurface& s, const char* path, const RECT* part) {
   png_init_io(png, fc.f);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Window pictures are large runs of flat colour: unfiltered rows compress smaller than the
+  // library's adaptive choice per row, and at less than half its cost.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = s.bits + ptrdiff_t(rc.top + y) * s.stride + rc.left;

@@ -1,7 +1,6 @@
 #include "platform/sys/Http.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <mutex>
 
 #include "platform/sys/LastError.h"
+#include "platform/sys/LateLibrary.h"
 #include "platform/sys/PathMap.h"
 #include "platform/sys/SysText.h"
 
@@ -29,33 +29,22 @@ struct CurlCalls {
   void (*slist_free_all)(curl_slist*);
 };
 
-template <class F>
-bool BindCurlCall(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 // The loaded library's calls, or null (after one line in the run log) when it cannot be loaded.
 const CurlCalls* LoadedCurl() {
   static const CurlCalls* calls = []() -> const CurlCalls* {
     static CurlCalls c{};
-    void* lib = nullptr;
-    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
-      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-    if (!lib) {
-      const char* why = dlerror();
-      std::fprintf(stderr, "http: the HTTP library (libcurl) cannot be loaded: %s\n", why ? why : "not found");
-      return nullptr;
-    }
-    const bool ok = BindCurlCall(lib, "curl_global_init", c.global_init) &&
-                    BindCurlCall(lib, "curl_easy_init", c.easy_init) &&
-                    BindCurlCall(lib, "curl_easy_setopt", c.easy_setopt) &&
-                    BindCurlCall(lib, "curl_easy_perform", c.easy_perform) &&
-                    BindCurlCall(lib, "curl_easy_getinfo", c.easy_getinfo) &&
-                    BindCurlCall(lib, "curl_easy_strerror", c.easy_strerror) &&
-                    BindCurlCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
-                    BindCurlCall(lib, "curl_slist_append", c.slist_append) &&
-                    BindCurlCall(lib, "curl_slist_free_all", c.slist_free_all);
+    void* lib = QLoadLateLibrary({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, "http",
+                                 "the HTTP library (libcurl)");
+    if (!lib) return nullptr;
+    const bool ok = QBindLateCall(lib, "curl_global_init", c.global_init) &&
+                    QBindLateCall(lib, "curl_easy_init", c.easy_init) &&
+                    QBindLateCall(lib, "curl_easy_setopt", c.easy_setopt) &&
+                    QBindLateCall(lib, "curl_easy_perform", c.easy_perform) &&
+                    QBindLateCall(lib, "curl_easy_getinfo", c.easy_getinfo) &&
+                    QBindLateCall(lib, "curl_easy_strerror", c.easy_strerror) &&
+                    QBindLateCall(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+                    QBindLateCall(lib, "curl_slist_append", c.slist_append) &&
+                    QBindLateCall(lib, "curl_slist_free_all", c.slist_free_all);
     if (!ok) {
       std::fprintf(stderr, "http: the HTTP library (libcurl) lacks a call this program uses\n");
       return nullptr;

@@ -1,7 +1,6 @@
 #include "platform/sys/Sound.h"
 
 #include <SDL2/SDL.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -13,9 +12,51 @@
 #include <mutex>
 
 #include "platform/sys/LastError.h"
+#include "platform/sys/LateLibrary.h"
 #include "platform/sys/PathMap.h"
 
 namespace {
+
+// SDL (its WAV reader and its audio) is loaded at the first sound, not at start: most runs
+// never sound, and SDL brings dozens of libraries with it. Only its types come from its header;
+// the calls go through these pointers. With the display backend running, the same loaded SDL
+// is found again.
+struct SdlAudioCalls {
+  int (*InitSubSystem)(Uint32);
+  const char* (*GetError)();
+  SDL_RWops* (*RWFromFile)(const char*, const char*);
+  SDL_RWops* (*RWFromConstMem)(const void*, int);
+  SDL_AudioSpec* (*LoadWAV_RW)(SDL_RWops*, int, SDL_AudioSpec*, Uint8**, Uint32*);
+  void (*FreeWAV)(Uint8*);
+  SDL_AudioDeviceID (*OpenAudioDevice)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
+  void (*PauseAudioDevice)(SDL_AudioDeviceID, int);
+  void (*CloseAudioDevice)(SDL_AudioDeviceID);
+};
+
+// SDL's calls, or null (after one line on stderr) when it cannot be loaded: sounds then cannot
+// be read or played.
+const SdlAudioCalls* Sdl() {
+  static const SdlAudioCalls* calls = []() -> const SdlAudioCalls* {
+    static SdlAudioCalls c{};
+    void* lib = QLoadLateLibrary({"libSDL2-2.0.so.0", "libSDL2.so"}, "PlaySound", "the sound library (SDL2)");
+    if (!lib) return nullptr;
+    const bool ok = QBindLateCall(lib, "SDL_InitSubSystem", c.InitSubSystem) &&
+                    QBindLateCall(lib, "SDL_GetError", c.GetError) &&
+                    QBindLateCall(lib, "SDL_RWFromFile", c.RWFromFile) &&
+                    QBindLateCall(lib, "SDL_RWFromConstMem", c.RWFromConstMem) &&
+                    QBindLateCall(lib, "SDL_LoadWAV_RW", c.LoadWAV_RW) &&
+                    QBindLateCall(lib, "SDL_FreeWAV", c.FreeWAV) &&
+                    QBindLateCall(lib, "SDL_OpenAudioDevice", c.OpenAudioDevice) &&
+                    QBindLateCall(lib, "SDL_PauseAudioDevice", c.PauseAudioDevice) &&
+                    QBindLateCall(lib, "SDL_CloseAudioDevice", c.CloseAudioDevice);
+    if (!ok) {
+      std::fprintf(stderr, "PlaySound: the sound library (SDL2) lacks a call this program uses\n");
+      return nullptr;
+    }
+    return &c;
+  }();
+  return calls;
+}
 
 bool SoundHeadless() {
   const char* b = getenv("QUELBO_BACKEND");
@@ -88,20 +129,28 @@ void CloseDevice() {
     dev = p.device;
     p.device = 0;
   }
-  if (dev) SDL_CloseAudioDevice(dev);  // waits for a running callback, so not under the lock
+  if (dev) Sdl()->CloseAudioDevice(dev);  // a device was opened, so SDL is loaded; waits for a running callback, so not under the lock
 }
 
-bool LoadWav(SDL_RWops* rw, Wav& out) {
+bool LoadWav(const SdlAudioCalls* sdl, SDL_RWops* rw, Wav& out) {
   if (!rw) return false;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &out.spec, &buf, &len)) return false;
+  if (!sdl->LoadWAV_RW(rw, 1, &out.spec, &buf, &len)) return false;
   out.samples.assign(buf, buf + len);
-  SDL_FreeWAV(buf);
+  sdl->FreeWAV(buf);
   return len > 0;
 }
 
-bool LoadFile(const std::string& linuxPath, Wav& out) { return LoadWav(SDL_RWFromFile(linuxPath.c_str(), "rb"), out); }
+bool LoadFile(const std::string& linuxPath, Wav& out) {
+  const SdlAudioCalls* sdl = Sdl();
+  return sdl && LoadWav(sdl, sdl->RWFromFile(linuxPath.c_str(), "rb"), out);
+}
+
+bool LoadMemory(const void* bytes, int size, Wav& out) {
+  const SdlAudioCalls* sdl = Sdl();
+  return sdl && LoadWav(sdl, sdl->RWFromConstMem(bytes, size), out);
+}
 
 std::string AliasFile(const std::string& alias) {
   Player& p = P();
@@ -152,7 +201,7 @@ bool Start(Wav& wav, const std::string& name, const std::string& alias, DWORD fl
     std::lock_guard<std::mutex> g(p.lock);
     if (!p.audioTried) {
       p.audioTried = true;
-      p.audioOk = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      p.audioOk = Sdl() && Sdl()->InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     if (!p.audioOk) {
       StopLocked(p);
@@ -162,10 +211,11 @@ bool Start(Wav& wav, const std::string& name, const std::string& alias, DWORD fl
   SDL_AudioSpec want = wav.spec, have{};
   want.callback = Callback;
   want.userdata = nullptr;
-  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const SdlAudioCalls* sdl = Sdl();
+  SDL_AudioDeviceID dev = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!dev) {
     // A machine without a sound device stays silent from now on, with one line to say why.
-    fprintf(stderr, "PlaySound: no sound device (%s)\n", SDL_GetError());
+    fprintf(stderr, "PlaySound: no sound device (%s)\n", sdl->GetError());
     std::lock_guard<std::mutex> g(p.lock);
     p.audioOk = false;
     StopLocked(p);
@@ -175,7 +225,7 @@ bool Start(Wav& wav, const std::string& name, const std::string& alias, DWORD fl
     std::lock_guard<std::mutex> g(p.lock);
     p.device = dev;
   }
-  SDL_PauseAudioDevice(dev, 0);
+  sdl->PauseAudioDevice(dev, 0);
   if (!async) {
     std::unique_lock<std::mutex> g(p.lock);
     p.ended.wait(g, [&] { return !p.playing || p.serial != serial; });
@@ -221,7 +271,7 @@ BOOL PlaySound(LPCSTR name, HMODULE, DWORD flags) {
     const Uint8* p = reinterpret_cast<const Uint8*>(name);
     if (memcmp(p, "RIFF", 4) == 0) {
       Uint32 size = (Uint32)p[4] | (Uint32)p[5] << 8 | (Uint32)p[6] << 16 | (Uint32)p[7] << 24;
-      if (size < 0x7FFFFFF0u) loaded = LoadWav(SDL_RWFromConstMem(p, (int)size + 8), wav);
+      if (size < 0x7FFFFFF0u) loaded = LoadMemory(p, (int)size + 8, wav);
     }
     file = "(memory)";
   } else {

@@ -351,4 +351,25 @@ TEST(DataTipLook, SetLookBindsTheColoursByPointer) {
   BroadcastColorChange(nullptr, nullptr, nullptr, nullptr, &defaultBk, nullptr);
 }
 
+// The look is set at start-up: it makes no tip window, and the tip made later wears it.
+TEST(DataTipLook, ALookSetBeforeAnyTipWaitsForTheFirstTip) {
+  ResetAll();
+  ASSERT_EQ(::FindWindow("CKPDataTip", nullptr), nullptr);
+  CFont textFont;
+  ASSERT_TRUE(textFont.CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+  static COLORREF titleBk = RGB(0, 0, 160);
+  BroadcastColorChange(&textFont, nullptr, nullptr, nullptr, &titleBk, nullptr);
+  EXPECT_EQ(::FindWindow("CKPDataTip", nullptr), nullptr);
+
+  CKPDataTip* tip = GetSharedDataTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->GetTitleBkColor(), &titleBk);
+  LOGFONTA lf{};
+  ASSERT_TRUE(tip->m_textFont.GetLogFont(&lf));
+  EXPECT_EQ(lf.lfHeight, 20);
+  static COLORREF defaultBk = GetSysColor(COLOR_INFOBK);
+  BroadcastColorChange(nullptr, nullptr, nullptr, nullptr, &defaultBk, nullptr);
+  ResetAll();
+}
+
 }  // namespace

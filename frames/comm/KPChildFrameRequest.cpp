@@ -142,7 +142,10 @@ void SendPushSubscriptions() {
   CPtrArray packets;
   CWordArray lengths;
   AddPushSubscriptions(packets, lengths);
-  if (packets.GetSize() > 0) DispatchDataRequests(0, &packets, &lengths, nullptr, 1);
+  // Sent at once and without the code-list handling: the subscriptions stand beside the
+  // pages' batches, which neither replace them nor are cleared by them.
+  if (packets.GetSize() > 0)
+    DispatchDataRequests(0, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
 }
 
 WORD GetConnectedConnectionCount() { return static_cast<WORD>(GetCommDataManager()->GetConnectedCount()); }

@@ -94,9 +94,12 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
           // The frame's title was taken while the page still waited: it names the security now.
           pView->UpdatePageTitle(0);
         }
+      // The subscriptions go at once: in the page's batch, a batch dispatched within the
+      // batching delay (the table asking for its new market's rows) would replace them, and
+      // the index strip would wait for the next refresh for its first quotes.
+      SendPushSubscriptions();
       CPtrArray packets, stocks;
       CWordArray lengths;
-      AddPushSubscriptions(packets, lengths);
       CollectRequests(&packets, nullptr, &stocks, &lengths);
       if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, &stocks, 1);
       return lProvider;

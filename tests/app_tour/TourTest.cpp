@@ -531,6 +531,12 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   EXPECT_GT(ids.size(), 150u) << "the main menu holds the program's commands";
   ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
+  auto openPopups = [] {
+    int n = 0;
+    for (HWND hwnd : TopLevelWindows())
+      if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(RUNTIME_CLASS(CTkPopupMenuWnd))) ++n;
+    return n;
+  };
   for (int answer : {IDOK, IDCANCEL}) {
     for (UINT id : ids) {
       char name[64];
@@ -543,6 +549,10 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
         // preview are modeless: the user closes them.
         static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901, ID_FILE_PRINT_PREVIEW};
         CloseOtherThreadWindows(before, std::find(std::begin(kModeless), std::end(kModeless), id) != std::end(kModeless));
+        // A command that shows a menu (the Hong Kong ranking menu, once that market is known)
+        // leaves it for the user's pick; the user dismisses it with Esc.
+        for (int k = 0; k < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++k) PumpFor(20);
+        if (openPopups() > 0) InjectKeyPress(VK_ESCAPE);
       }, id == 30034 ? IDYES : answer);  // the grade wizard leaves only when its question is answered Yes
       if (HasFatalFailure()) return;
     }
@@ -582,12 +592,6 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
 
   // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen. Keys
   // go one by one, as typed.
-  auto openPopups = [] {
-    int n = 0;
-    for (HWND hwnd : TopLevelWindows())
-      if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(RUNTIME_CLASS(CTkPopupMenuWnd))) ++n;
-    return n;
-  };
   auto typeKeys = [&](std::initializer_list<std::pair<UINT, int>> keys) {
     for (auto [vk, how] : keys) {
       if (how >= 0) InjectKey(vk, how == 1);

@@ -1,12 +1,17 @@
 // Requests leaving through a page frame: server, local data interface or both; push
 // subscriptions; the window data exchange.
+#include <algorithm>
+
 #include "FrameTestUtil.h"
+#include "chartlib/data/RequestBundle.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/PacketSequence.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/StartupTransfer.h"
+#include "tests/platform_net/PumpUntil.h"
 
 namespace frametest {
 namespace {
@@ -153,6 +158,56 @@ TEST_F(RequestTest, PushSubscriptionsPerConnectionKind) {
     EXPECT_EQ(expected[i].kind, GetConnectionIdOfRequest(&h, static_cast<int>(lengths[i])));
     delete[] p;
   }
+}
+
+// The record types of the bundles that left through the dispatcher's sender.
+std::vector<WORD> BundledTypes(const std::vector<std::vector<BYTE>>& bundles) {
+  std::vector<WORD> types;
+  for (const std::vector<BYTE>& b : bundles) {
+    RequestBundleHead head;
+    if (b.size() < sizeof head) continue;
+    std::memcpy(&head, b.data(), sizeof head);
+    size_t entry = sizeof head + head.nCount * sizeof(WORD);
+    for (WORD i = 0; i < head.nCount && entry + 2 <= b.size(); ++i) {
+      WORD length, type;
+      std::memcpy(&length, b.data() + sizeof head + i * sizeof(WORD), 2);
+      std::memcpy(&type, b.data() + entry, 2);
+      types.push_back(type);
+      entry += length;
+    }
+  }
+  return types;
+}
+
+// Once the markets are known the index strip subscribes again; a page's batch dispatched
+// right after (the report asking for its market's rows) must not take the subscription's
+// place, or the strip would wait for the next refresh for its first quotes.
+TEST_F(RequestTest, TheStripsSubscriptionOutlivesAPageBatchRightAfterIt) {
+  std::vector<std::vector<BYTE>> sent;
+  SetRequestPacketSender([&sent](const void* p, int n, int, int) {
+    sent.emplace_back(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+    return 1;
+  });
+  StockKey composite;
+  composite.Set(0x1100, "1A0001");
+  services.tickerKeys = {composite};
+  frame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
+  CPtrArray packets;
+  CWordArray lengths;
+  BYTE* page = NewRequestPacket(28);
+  const std::vector<BYTE> quote = Request(CONNECTION_QUOTES);
+  std::memcpy(page, quote.data(), 28);
+  packets.Add(page);
+  lengths.Add(28);
+  DispatchDataRequests(7, &packets, &lengths, nullptr, 0);
+  PumpUntil([] { return false; }, 400);
+  SetRequestPacketSender([](const void* p, int n, int nFlags, int nKind) {
+    SendRequestPacket(p, n, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
+  const std::vector<WORD> types = BundledTypes(sent);
+  EXPECT_EQ(1, std::count(types.begin(), types.end(), WORD(0x0A02)));
+  EXPECT_EQ(1, std::count(types.begin(), types.end(), WORD(0x0301))) << "the page's batch goes too";
 }
 
 TEST_F(RequestTest, LoginDataOfTheConnections) {

@@ -509,6 +509,11 @@ def split_units_file(fmt=5, count=1):
     return struct.pack("<hH", 1, fmt) + body + page_frame()
 
 
+def nested_units(levels):
+    leaf = unit_record(shown_page(96, 40533))
+    return leaf if levels == 0 else split_record(1, nested_units(levels - 1), leaf)
+
+
 def stock(market, code, name=b"", pinyin=b""):
     return struct.pack("<H", market) + astr(code) + astr(name) + astr(pinyin) + struct.pack("<ii", 1000, 0)
 
@@ -541,6 +546,9 @@ put("page_file", "split-units-counted", b"\x00" + split_units_file(fmt=4, count=
 put("page_file", "multi-chart-stocks", b"\x05" + multi_chart_file(512, stock(0x1101, b"600000")))
 put("page_file", "multi-chart-periods", b"\x05" + multi_chart_file(2048))
 put("page_file", "multi-chart-ranking", b"\x05" + multi_chart_file(256))
+# Units cut in two seventeen times, one level more than a page file may nest: each level read
+# laid out all the levels inside it again, and sixty levels kept the page busy for most of a minute.
+put("page_file", "units-nested-too-deep", b"\x00" + struct.pack("<hH", 1, 5) + nested_units(17) + page_frame())
 
 # ---- the other saved formula forms: a byte picks the reader (0 a tagged formula value, 1 a
 # stock-selection result, 2 page parameters without and 3 with their tail, 4 a parameter's

@@ -457,6 +457,74 @@ def page_file(views, fmt=4):
     return struct.pack("<hH", len(views), fmt) + b"".join(views) + page_frame()
 
 
+# A view record of the page views: its kind, its layout (0 content, 1 above each other, 2 side by
+# side) and its page parameters, then either its content class with the view state and its link
+# group, or the splitter's four words, the link group and each unit flagged and recorded.
+def view_state(page_id, table=0):
+    return struct.pack("<BiB", 0, page_id, table)
+
+
+# The later format's tail of an analysis unit: its flags, then its tab bar (a flag, the count
+# and each further tab: caption, a page flag and the page's unit record).
+def unit_tail(flags=0, tabs=None):
+    if tabs is None:
+        return struct.pack("<IB", flags, 0)
+    bar = struct.pack("<Bi", 1, len(tabs)) + b"".join(astr(caption) + b"\x01" + page for caption, page in tabs)
+    return struct.pack("<IB", flags, 1) + bar
+
+
+# A page kept as a unit's further tab: parameters, class, view state (a split view adds its
+# own tail), link group.
+def page_unit(ptype, cls, page_id, tail=b"", group=0xFFFF):
+    return page_params(ptype=ptype) + astr(cls.encode()) + view_state(page_id) + tail + struct.pack("<H", group)
+
+
+def shown_page(ptype, page_id, cls="CViewQuote"):
+    return ptype, cls, page_id
+
+
+def unit_record(shown, flags=0, tabs=None, group=2, fmt=5):
+    ptype, cls, page_id = shown
+    tail = unit_tail(flags, tabs) if fmt >= 5 else b""
+    return (struct.pack("<ii", 0, 0) + page_params(ptype=ptype) + astr(cls.encode()) + view_state(page_id) + tail
+            + struct.pack("<H", group))
+
+
+def split_record(layout, first, second, ratio=0.7):
+    words = struct.pack("<IfII", 0x00140064, ratio, 0x00140064, 0x00140064) if layout == 2 else \
+        struct.pack("<fIII", ratio, 0x00140064, 0x00140064, 0x00140064)
+    return (struct.pack("<ii", 0, layout) + page_params() + words + struct.pack("<H", 0xFFFF)
+            + b"\x01" + first + b"\x02" + second)
+
+
+# A split page of two units side by side: a report, and a daily chart with the intraday chart as
+# a further tab, locked. The earlier format counted every unit and wrote them again after it.
+def split_units_file(fmt=5, count=1):
+    left = unit_record(shown_page(130, 40531, "CViewReport"), group=2, fmt=fmt)
+    right = unit_record(shown_page(105, 40536), flags=2048, group=3, fmt=fmt,
+                        tabs=[(gbk("走势图"), page_unit(96, "CViewQuote", 40533, group=3))])
+    body = split_record(2, left, right)
+    if count > 1:
+        return struct.pack("<hH", count, fmt) + body + left + right + page_frame()
+    return struct.pack("<hH", 1, fmt) + body + page_frame()
+
+
+def nested_units(levels):
+    leaf = unit_record(shown_page(96, 40533))
+    return leaf if levels == 0 else split_record(1, nested_units(levels - 1), leaf)
+
+
+def stock(market, code, name=b"", pinyin=b""):
+    return struct.pack("<H", market) + astr(code) + astr(name) + astr(pinyin) + struct.pack("<ii", 1000, 0)
+
+
+# A multi-chart page: the page view's part without content, its style and for several
+# securities the security it was opened on.
+def multi_chart_file(style, saved=b""):
+    view = struct.pack("<ii", 0, 0) + page_params(ptype=96) + astr(b"") + view_state(29856) + struct.pack("<H", 0xFFFF)
+    return struct.pack("<hH", 1, 5) + view + struct.pack("<I", style) + saved + page_frame()
+
+
 put("page_file", "split-page", b"\x00" + page_file([page_view()]))
 put("page_file", "new-split-page", b"\x01" + page_file([page_view(3, 1, name=gbk("拆分"))]))
 put("page_file", "quote-page", b"\x02" + page_file([page_view(4, 0, ptype=4, name=b"K" * 32)]))
@@ -470,6 +538,17 @@ put("page_file", "huge-code-length", b"\x00" + struct.pack("<hHiiIIH", 1, 4, 0, 
     + b"\xff\xff\xff\xff\xff\xff\xff")
 put("page_file", "placement-far-out", b"\x00" + struct.pack("<hH", 1, 4) + page_view()
     + struct.pack("<11i", 44, 0, 3, -1, -1, -1, -1, 5, 5, 0x7FFFFFFF, 0x7FFFFFFF))
+put("page_file", "split-units", b"\x00" + split_units_file())
+put("page_file", "split-unit-in-a-tab", b"\x00" + struct.pack("<hH", 1, 5) + unit_record(
+    shown_page(96, 40533), tabs=[(gbk("单元"), page_unit(0, "CKPSplitViewBase", 0, tail=unit_tail(
+        tabs=[(gbk("走势图"), page_unit(96, "CViewQuote", 40533))])))]) + page_frame())
+put("page_file", "split-units-counted", b"\x00" + split_units_file(fmt=4, count=3))
+put("page_file", "multi-chart-stocks", b"\x05" + multi_chart_file(512, stock(0x1101, b"600000")))
+put("page_file", "multi-chart-periods", b"\x05" + multi_chart_file(2048))
+put("page_file", "multi-chart-ranking", b"\x05" + multi_chart_file(256))
+# Units cut in two seventeen times, one level more than a page file may nest: each level read
+# laid out all the levels inside it again, and sixty levels kept the page busy for most of a minute.
+put("page_file", "units-nested-too-deep", b"\x00" + struct.pack("<hH", 1, 5) + nested_units(17) + page_frame())
 
 # ---- the other saved formula forms: a byte picks the reader (0 a tagged formula value, 1 a
 # stock-selection result, 2 page parameters without and 3 with their tail, 4 a parameter's

@@ -2,8 +2,8 @@
 // document, frames and views. The first byte picks how and into which page it is opened: a
 // file the user opens from anywhere (the split page), or a page of the page list (the new
 // split page, the default quote page, the data search page with its two panes, the report
-// page). The page is closed again after each input. Message boxes that a damaged file brings
-// up are answered, so that the run goes on.
+// page, the multi-chart page), over the pages' market. The page is closed again after each
+// input. Message boxes that a damaged file brings up are answered, so that the run goes on.
 #include <cstdint>
 
 #include "app/startup/KPDocManager.h"
@@ -12,10 +12,12 @@
 #include "app/startup/QuelboDoc.h"
 #include "app/startup/StandIns.h"
 #include "views/PageRecord.h"
+#include "views/ViewMulti.h"
 #include "core/base/Paths.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
+#include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -24,16 +26,21 @@
 namespace {
 
 // The template ids of the pages, by the first byte of an input.
-const int kTemplateIds[5] = {PAGE_TEMPLATE_SPLIT, 28497, -1, 26041, 26201};
+// Kinds are only added at the end, so that the corpus keeps its meaning.
+constexpr int kKinds = 6;
+const int kTemplateIds[kKinds] = {PAGE_TEMPLATE_SPLIT, 28497, -1, 26041, 26201, 29856};
 
 struct PageProgram {
   CWinApp* pApp;
   CMDIFrameWnd* pMain;
   CKPDocManager* pManager;
-  CKPMultiDocTemplate* templates[5] = {};
+  CKPMultiDocTemplate* templates[kKinds] = {};
 
   PageProgram() {
     fuzz::Home();
+    // The pages find the security their files name (600000), so that a multi-chart page
+    // builds its grid again.
+    fuzz::AddChartMarket();
     // The data side connects nowhere: the page frames' automatic start counts as done.
     AutoConnectDoneFlag() = 1;
     pApp = new CWinApp("PageFuzz");
@@ -46,14 +53,15 @@ struct PageProgram {
     pApp->m_pMainWnd = pMain;
     pMain->MoveWindow(0, 0, 320, 240);  // small: the layer's drawing and scrolling cost by the pixel
     pMain->ShowWindow(SW_SHOW);
-    CRuntimeClass* const classes[5][2] = {
+    CRuntimeClass* const classes[kKinds][2] = {
         {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CKPSplitViewBase)},
         {RUNTIME_CLASS(CChildFrameSplit), RUNTIME_CLASS(CViewNewSplit)},
         {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewQuote)},
         {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewSearch)},
         {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewReport)},
+        {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti)},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kKinds; ++i) {
       templates[i] = new CKPMultiDocTemplate(129, RUNTIME_CLASS(CQuelboDoc), classes[i][0], classes[i][1]);
       pApp->AddDocTemplate(templates[i]);
       RegisterDocTemplateId(kTemplateIds[i], templates[i]);
@@ -75,7 +83,7 @@ struct PageProgram {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static PageProgram program;
   fuzz::Input in{data, size};
-  const int kind = in.Byte() % 5;
+  const int kind = in.Byte() % kKinds;
   CPageRecord record;
   record.m_strName = "Fuzz";
   record.m_nTemplateId = kTemplateIds[kind];

@@ -11,6 +11,7 @@
 #include "formula/batch/PageParams.h"
 #include "views/PageConfig.h"
 #include "views/STSplitterWnd.h"
+#include "views/UnitDepth.h"
 #include "reports/TableBaseWndDetail.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
@@ -119,6 +120,10 @@ void CViewCutPage::Serialize(CArchive& ar) {
   WORD wGroup = 0;
   ar >> wGroup;
   SetLinkGroup(wGroup);
+  if (UnitDepthOf(this) >= kMaxUnitDepth) {
+    WriteQuelboError("ViewCutPage", __LINE__, "page file nests its units too deeply");
+    AfxThrowArchiveException(CArchiveException::badSchema);
+  }
   if (!BuildSplitterFromArchive(ar, nLayout)) {
     // Units of an unknown layout cannot be read: the rest of the document is not this view's.
     AfxThrowArchiveException(CArchiveException::badSchema);

@@ -10,6 +10,7 @@
 #include "frames/KPChildFrame.h"
 #include "views/CutPageBox.h"
 #include "views/STSplitterWnd.h"
+#include "views/UnitDepth.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -89,6 +90,8 @@ int CViewCutPage::CreateDefaultSplit(int nLayoutKind) {
 
 int CViewCutPage::SplitUnit(int nLayoutKind) {
   if (HasSplitter() || !IsEmptyView() || nLayoutKind == 0) return 0;
+  // A page cut deeper could not be opened again from its file.
+  if (UnitDepthOf(this) >= kMaxUnitDepth) return 0;
   ClearStateFlags(64, FALSE);
   const int nOldKind = m_nLayoutKind;
   ST_SplitterWnd* pSplitter = MakeUnitSplitter(nLayoutKind, GetUnitClass());

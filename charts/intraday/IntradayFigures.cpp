@@ -348,9 +348,12 @@ void CDrawTStockTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pView) 
   const INT32 R = u.referencePrice;
   m_nReference = R;
   const int nHalfRows = m_nRows / 2;
+  // A damaged answer's reference, high and low may lie further apart than an int reaches:
+  // their distances saturate.
+  const auto distance = [](double dFrom, double dTo) { return trend::ToInt32(dTo - dFrom); };
   INT32 nMinimum = 0;
   if (m_nDecimals > 0)
-    nMinimum = (INT32)((double)m_nDivisor / std::pow(10.0, m_nDecimals) * nHalfRows + R + 0.5) - R;
+    nMinimum = distance(R, trend::ToInt32((double)m_nDivisor / std::pow(10.0, m_nDecimals) * nHalfRows + R + 0.5));
 
   const int nFirst = u.firstChanged, nCount = u.pointCount;
   const BYTE* pRecords = reinterpret_cast<const BYTE*>(m_pPoints);
@@ -360,7 +363,7 @@ void CDrawTStockTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pView) 
   INT32 H = m_nHalfRange;
   bool bAverage = false;
   if (m_pLineBuffers) {
-    H = u.dayHigh > 0 && u.dayLow > 0 ? std::max(u.dayHigh - R, R - u.dayLow) : 0;
+    H = u.dayHigh > 0 && u.dayLow > 0 ? std::max(distance(R, u.dayHigh), distance(u.dayLow, R)) : 0;
     m_pLineBuffers->ForEach([&](SHORT, const TrendFieldBuffer& buffer) {
       if (!buffer.values) return;
       const INT32 m = CKPMinuteFigure::MaxAbsDeviation(buffer.values, nFirst, std::min(nCount, buffer.count), R, 0);
@@ -370,7 +373,7 @@ void CDrawTStockTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pView) 
     H = priceDeviation();
     bAverage = true;
   } else if (u.dayHigh != 0 && u.dayLow != 0) {
-    H = std::max({H, u.dayHigh - R, R - u.dayLow, priceDeviation()});
+    H = std::max({H, distance(R, u.dayHigh), distance(u.dayLow, R), priceDeviation()});
   } else {
     H = std::max(H, priceDeviation());
     bAverage = true;

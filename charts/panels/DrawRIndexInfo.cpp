@@ -114,10 +114,12 @@ void CDrawRIndexInfo::FillIndexValues(const RealTimeIndexQuote& q, CDC* pDC, INT
   auto set = [&](int nRow, const CString& text) { SetCellText(0, nRow, text, pDC); };
   auto price = [&](INT32 v) { return PanelNumber(v, lPrev, nDivisor, nDecimals); };
 
+  // The quote's prices come from the server: their differences may pass an int.
+  const double dChange = (double)q.m_lLast - lPrev;
   set(0, price(q.m_lLast));
-  set(1, q.m_lLast > 0 ? PanelNumber(q.m_lLast - lPrev, 0, nDivisor, nDecimals) : CString(PLACEHOLDER_TEXT));
-  set(2, lPrev != 0 ? PanelNumberD((q.m_lLast - lPrev) * 100.0 / lPrev, 0, 1, nDecimals, FMT_PERCENT)
-                    : CString(PLACEHOLDER_TEXT));
+  set(1, q.m_lLast > 0 ? PanelNumber((int)std::clamp(dChange, -2147483647.0, 2147483647.0), 0, nDivisor, nDecimals)
+                       : CString(PLACEHOLDER_TEXT));
+  set(2, lPrev != 0 ? PanelNumberD(dChange * 100.0 / lPrev, 0, 1, nDecimals, FMT_PERCENT) : CString(PLACEHOLDER_TEXT));
   set(3, IndexVolumeText((UINT32)q.m_lVolume));
   // Index amounts come in hundreds.
   set(4, FormatAmount(q.m_fAmount * 100.0));
@@ -131,7 +133,7 @@ void CDrawRIndexInfo::FillIndexValues(const RealTimeIndexQuote& q, CDC* pDC, INT
   set(12, price(q.m_lOpen));
   set(13, price(q.m_lHigh));
   set(14, price(q.m_lLow));
-  set(15, lPrev != 0 ? PanelNumberD((q.m_lHigh - q.m_lLow) * 100.0 / lPrev, 0, 1, 2, FMT_PERCENT)
+  set(15, lPrev != 0 ? PanelNumberD(((double)q.m_lHigh - q.m_lLow) * 100.0 / lPrev, 0, 1, 2, FMT_PERCENT)
                      : CString(PLACEHOLDER_TEXT));
   set(16, PanelNumber((int)(lBid - lAsk), 0, 1, 0));
   set(17, PanelNumber(q.m_lBidVolume, 0, 1, 0));

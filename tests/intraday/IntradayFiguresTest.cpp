@@ -74,6 +74,8 @@ TEST(IntradayFiguresTest, PriceHalfRange) {
       {"high and low widen it", nullptr, &slight, 1300, 900, false, 300},
       {"the average widens it when asked", nullptr, &slight, 0, 0, true, 200},
       {"the average is ignored otherwise", nullptr, &slight, 0, 0, false, 60},
+      {"a low further from the reference than an int reaches saturates", nullptr, &slight, 1100, INT32(0x80000000),
+       false, 0x7FFFFFFF},
   };
   for (const Case& c : cases) {
     PriceFigure f;

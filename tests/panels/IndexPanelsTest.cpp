@@ -112,6 +112,8 @@ TEST_F(IndexPanelsTest, IndexCellsFromAQuote) {
       {"amount 150", [](RealTimeIndexQuote& q) { q.m_fAmount = 150; }, 4, " 1\xCD\xF2"},
       {"amount 2,000,000", [](RealTimeIndexQuote& q) { q.m_fAmount = 2000000; }, 4, " 2.00\xD2\xDA"},
       {"no last value", [](RealTimeIndexQuote& q) { q.m_lLast = 0; }, 1, PLACEHOLDER_TEXT},
+      {"a day's span wider than an int reaches",
+       [](RealTimeIndexQuote& q) { q.m_lHigh = 2100000000, q.m_lLow = -900000000; }, 15, "+100000.00%"},
       {"labels' blank", [](RealTimeIndexQuote&) {}, 8, " "},
   };
   for (const Case& c : cases) {

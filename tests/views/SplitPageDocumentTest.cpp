@@ -4,6 +4,7 @@
 // and a linked view follows a security chosen in another view.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "views/STSplitterWnd.h"
+#include "views/UnitDepth.h"
 #include "views/ViewCutPage.h"
 #include "views/ViewMulti.h"
 #include "views/ViewQuote.h"
@@ -295,6 +297,47 @@ TEST_F(SplitPageDocuments, AnUnknownPageClassInAUnitIsReadThrough) {
   ASSERT_EQ(1, pMain2->GetTabCount());
   EXPECT_FALSE(pMain2->GetTabView(0)->IsKindOf(RUNTIME_CLASS(CViewQuote)));
   EXPECT_EQ(CString(kIntradayCaption), Caption(pMain2, pMain2->GetTabView(0)));
+}
+
+// Every level of units read lays out the levels inside it again: a file nesting its units
+// far deeper than a page can be cut is refused at once instead of keeping the page busy for
+// minutes. A page at the limit still opens, and its deepest unit is not cut again.
+TEST_F(SplitPageDocuments, UnitsNestedPastTheLimitAreRefused) {
+  auto writeNested = [&](int nLevels) {
+    CFile file(m_strPath, CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    PageFormatVersion = PAGE_FORMAT_UNIT_CONTENT;
+    ar << short(1) << WORD(PAGE_FORMAT_UNIT_CONTENT);
+    PageParams params{};
+    // Each level cuts its first unit again; the last units show nothing.
+    std::function<void(int)> unit = [&](int nBelow) {
+      ar << INT32(0) << INT32(nBelow > 0 ? 1 : 0);
+      params.Serialize(ar);
+      if (nBelow == 0) {
+        ar << CString("") << BYTE(0) << INT32(-1) << BYTE(0) << DWORD(0) << BYTE(0) << WORD(0xFFFF);
+        return;
+      }
+      for (int i = 0; i < 4; ++i) ar << DWORD(0);
+      ar << WORD(0xFFFF) << BYTE(1);
+      unit(nBelow - 1);
+      ar << BYTE(2);
+      unit(0);
+    };
+    unit(nLevels);
+    for (int i = 0; i < 11; ++i) ar << INT32(0);
+  };
+
+  writeNested(kMaxUnitDepth);
+  CKPSplitViewBase* pMain = Restart();
+  ASSERT_TRUE(pMain) << "a page cut as deeply as allowed opens";
+  CViewCutPage* pDeepest = pMain;
+  for (int i = 0; i < kMaxUnitDepth && pDeepest; ++i) pDeepest = pDeepest->GetFirstPane();
+  ASSERT_TRUE(pDeepest);
+  EXPECT_EQ(kMaxUnitDepth, UnitDepthOf(pDeepest));
+  EXPECT_EQ(0, pDeepest->SplitUnit(2)) << "a page cut deeper could not be opened again";
+
+  writeNested(kMaxUnitDepth + 1);
+  EXPECT_EQ(nullptr, Restart());
 }
 
 // ---- Multi-chart pages ----

@@ -149,6 +149,28 @@ LRESULT CViewCutPage::OnShiftModeMessage(WPARAM wParam, LPARAM lParam) {
     }
     return m_pCurrentPage->OnNotify(WPARAM(-1), nCode);
   }
+  // The notification record: {kind, the view or the source window, the security record}.
+  struct NotifyRecord {
+    int kind;
+    CWnd* source;
+    StockRecord* stock;
+  };
+  if (const auto* pRecord = reinterpret_cast<const NotifyRecord*>(lParam)) {
+    if (pRecord->kind >= 11 && pRecord->kind <= 13) {
+      // An overlay (13) and its kin name the view they are meant for.
+      if (auto* pNamed = DYNAMIC_DOWNCAST(CViewCutPage, pRecord->source); IsLiveWnd(pNamed)) s_pLastClicked = pNamed;
+    } else if (pRecord->kind && pRecord->source && pRecord->stock) {
+      // A row dropped from a table: the view under the pointer takes it.
+      CPoint point;
+      ::GetCursorPos(&point);
+      for (HWND hWnd = ::WindowFromPoint(point); hWnd; hWnd = ::GetParent(hWnd))
+        if (auto* pUnder = DYNAMIC_DOWNCAST(CViewCutPage, CWnd::FromHandlePermanent(hWnd))) {
+          s_pLastClicked = pUnder;
+          break;
+        }
+      if (pRecord->kind == 1 || pRecord->kind == 2) return ChangeStock(pRecord->stock, 1, 0, nullptr);
+    }
+  }
   CViewCutPage* pTarget = s_pLastClicked;
   if (!IsLiveWnd(pTarget)) pTarget = this;
   if (!pTarget->m_pCurrentPage) return 0;

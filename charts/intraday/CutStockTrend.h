@@ -159,10 +159,14 @@ class CCutStockTrend : public CCutBase {
 
   // ---- Overlays and drops ----
   int InsertItem(const void* pInsert) override;
+  // A security chosen to be overlaid (0x20000 with {13, view, security record}).
+  int OnNotify(WPARAM wParam, LPARAM lParam) override;
   void AddOverlayToMap(const StockRecord* pRecord, CDrawTStockOverlay* pOverlay);
   // Takes the overlay of a security out, to be put back by AddPendingOverlay.
   void SetPendingOverlay(const StockRecord* pRecord);
   void AddPendingOverlay();
+  // Overlays a security and asks for its data; FALSE when it is not added.
+  BOOL OverlaySecurity(const StockRecord* pRecord);
   const StockRecord* GetPendingOverlay() const { return pendingOverlay; }
 
   // ---- Info marks ----

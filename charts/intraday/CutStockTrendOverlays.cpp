@@ -138,6 +138,30 @@ void CCutStockTrend::AddPendingOverlay() {
   }
 }
 
+BOOL CCutStockTrend::OverlaySecurity(const StockRecord* pRecord) {
+  if (!pRecord || !m_pView || !AddOverlay(pRecord, m_pView)) return FALSE;
+  m_pView->RemoveAllObjects();
+  AttachToView(m_pView, 1);
+  m_pView->SetSelection(nullptr);
+  RequestData();
+  return TRUE;
+}
+
+int CCutStockTrend::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // A security chosen to be overlaid (the security picker, or the keyboard wizard with Ctrl):
+  // {13, the view, the security record}. Taken where a dropped security would be.
+  struct OverlayNotice {
+    int kind;
+    CWnd* view;
+    const StockRecord* stock;
+  };
+  if (wParam != 0x20000 || !lParam) return CCutBase::OnNotify(wParam, lParam);
+  const auto* pNotice = reinterpret_cast<const OverlayNotice*>(lParam);
+  if (pNotice->kind != 13 || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_NO_MENU | TRENDSTYLE_MULTI_DAY | TRENDSTYLE_TICKS))
+    return 0;
+  return OverlaySecurity(pNotice->stock) ? 1 : 0;
+}
+
 int CCutStockTrend::InsertItem(const void* pInsert) {
   if (!pInsert || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_NO_MENU | TRENDSTYLE_MULTI_DAY | TRENDSTYLE_TICKS)) return 0;
   TrendInsertRecord r;
@@ -174,12 +198,7 @@ int CCutStockTrend::InsertItem(const void* pInsert) {
       if (!m_pView || !GetDataProvider(m_pView) || !r.item) return 0;
       StockKey key;
       std::memcpy(&key, static_cast<const BYTE*>(r.item) + 4, sizeof key);
-      StockRecord* pRecord = FindStockByCode(&key, FALSE);
-      if (!pRecord || !AddOverlay(pRecord, m_pView)) return 0;
-      m_pView->RemoveAllObjects();
-      AttachToView(m_pView, 1);
-      m_pView->SetSelection(nullptr);
-      RequestData();
+      OverlaySecurity(FindStockByCode(&key, FALSE));
       return 0;
     }
     default:

@@ -704,6 +704,18 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // A security chosen to be overlaid (the security picker, or the keyboard wizard with Ctrl):
+  // {13, the view, the security record}.
+  struct OverlayNotice {
+    int kind;
+    CWnd* view;
+    const StockRecord* stock;
+  };
+  if (wParam == 0x20000 && lParam) {
+    const auto* pNotice = reinterpret_cast<const OverlayNotice*>(lParam);
+    if (pNotice->kind != 13 || !pNotice->stock || m_cPageMode == 1) return 0;
+    return Overlay(pNotice->stock, 0, "KLINE", 0, nullptr) == 0 ? 1 : 0;
+  }
   // A saved indicator combination dropped on the page (the view's raw drag data, 4096).
   if (wParam == 4096 && lParam) {
     const int nApplied = ApplyFavoriteItems(*reinterpret_cast<const CFavoriteItemArray*>(lParam));

@@ -133,6 +133,24 @@ TEST(TechAnalysisTest, TheOverlayOfTheNewMainSecurityStepsAsideUntilThePageMoves
   EXPECT_TRUE(t.view.wnd.prompts.empty());
 }
 
+// The security picker's overlay and the keyboard wizard with Ctrl reach the page as a notice
+// {13, view, security}.
+TEST(TechAnalysisTest, AnOverlayNoticeOverlaysItsSecurity) {
+  TechPage t({});
+  StockRecord a = Security("600001");
+  struct Notice {
+    int kind;
+    CWnd* view;
+    StockRecord* stock;
+  } notice{13, nullptr, &a}, other{1, nullptr, &a};
+  EXPECT_EQ(0, t.page->OnNotify(0x20000, reinterpret_cast<LPARAM>(&other)));
+  EXPECT_EQ(1, t.page->GetRecordCount());
+  EXPECT_EQ(1, t.page->OnNotify(0x20000, reinterpret_cast<LPARAM>(&notice)));
+  ASSERT_EQ(2, t.page->GetRecordCount());
+  EXPECT_TRUE(t.page->GetRecord(1)->GetKey() == a.m_Key);
+  EXPECT_EQ(0, t.page->OnNotify(0x20000, reinterpret_cast<LPARAM>(&notice))) << "already overlaid";
+}
+
 TEST(TechAnalysisTest, OverlaysUpToTheLimit) {
   TechPage t({});
   StockRecord a = Security("600001"), b = Security("600002"), c = Security("600003"), d = Security("600004");

@@ -123,6 +123,29 @@ TEST(TrendOverlayTest, OverlayColoursFollowTheDefaultLineList) {
   }
 }
 
+// The security picker's overlay and the keyboard wizard with Ctrl reach the page as a
+// notice {13, view, security}; history and multi-day pages take none.
+TEST(TrendOverlayTest, AnOverlayNoticeOverlaysItsSecurity) {
+  struct Notice {
+    int kind;
+    CWnd* view;
+    StockRecord* stock;
+  };
+  OverlayPage p;
+  Notice notice{13, nullptr, Listed(0x1101, "600000")};
+  EXPECT_EQ(1, p.page.OnNotify(0x20000, reinterpret_cast<LPARAM>(&notice)));
+  ASSERT_EQ(1u, p.page.GetOverlays().size());
+  Notice other{12, nullptr, Listed(0x1101, "600001")};
+  EXPECT_EQ(0, p.page.OnNotify(0x20000, reinterpret_cast<LPARAM>(&other))) << "only kind 13 overlays";
+  Notice none{13, nullptr, nullptr};
+  EXPECT_EQ(0, p.page.OnNotify(0x20000, reinterpret_cast<LPARAM>(&none)));
+  EXPECT_EQ(1u, p.page.GetOverlays().size());
+
+  OverlayPage days(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  EXPECT_EQ(0, days.page.OnNotify(0x20000, reinterpret_cast<LPARAM>(&notice)));
+  EXPECT_FALSE(days.page.HasOverlays());
+}
+
 TEST(TrendOverlayTest, ChangingToAnOverlaidSecurityRemovesItsOverlay) {
   OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));

@@ -122,6 +122,14 @@ class CTestCutPage : public CViewCutPage {
   int exportType = 0;
   int answer = IDYES;
   std::vector<CString> questions;
+  // With recordChanges, a change of security is only recorded.
+  int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks) override {
+    if (!recordChanges) return CViewCutPage::ChangeStock(pRecord, dwFlags, nIgnored, pStocks);
+    changes.push_back({pRecord, dwFlags});
+    return 5;
+  }
+  bool recordChanges = false;
+  std::vector<std::pair<StockRecord*, DWORD>> changes;
 };
 IMPLEMENT_DYNCREATE(CTestCutPage, CViewCutPage)
 
@@ -252,6 +260,33 @@ TEST_F(PageView, DragCodesReachThePageObject) {
   EXPECT_EQ(4098u, page->notices[1].first);
   EXPECT_EQ(14, page->blockSize);
   EXPECT_EQ(static_cast<const void*>(data), page->blockData);
+}
+
+// The notices of WM_USER+101: an overlay (13) goes to the page of the view it names, even
+// when another view was clicked last; a table row dropped on the view changes its security.
+TEST_F(PageView, OverlayNoticesFindTheirViewAndDroppedRowsChangeTheSecurity) {
+  RecordingPage* page = ShowPage();
+  struct Notice {
+    int kind;
+    CWnd* source;
+    StockRecord* stock;
+  };
+  StockRecord stock{};
+  m_pView->recordChanges = true;
+  CViewCutPage::SetLastClickedView(nullptr);
+  Notice overlay{13, m_pView, &stock};
+  EXPECT_EQ(77, m_pView->SendMessage(WM_PAGEVIEW_SHIFT_MODE, 0x20000, reinterpret_cast<LPARAM>(&overlay)));
+  EXPECT_EQ(m_pView, CViewCutPage::GetLastClickedView());
+  ASSERT_EQ(1u, page->notices.size());
+  EXPECT_EQ(0x20000u, page->notices[0].first);
+  EXPECT_TRUE(m_pView->changes.empty());
+
+  Notice dropped{1, m_pView, &stock};
+  EXPECT_EQ(5, m_pView->SendMessage(WM_PAGEVIEW_SHIFT_MODE, 0, reinterpret_cast<LPARAM>(&dropped)));
+  ASSERT_EQ(1u, m_pView->changes.size());
+  EXPECT_EQ(&stock, m_pView->changes[0].first);
+  EXPECT_EQ(1u, m_pView->changes[0].second);
+  EXPECT_EQ(1u, page->notices.size()) << "the row changes the security, not the page";
 }
 
 TEST_F(PageView, SizingToNothingLeavesThePageAlone) {

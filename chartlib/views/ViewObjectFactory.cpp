@@ -16,8 +16,10 @@
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRBasicInfo.h"
 #include "chartlib/views/ViewObject.h"
+#include "core/securities/MarketInfo.h"
 #include "core/securities/MarketType.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockListLock.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "platform/afx/Wnd.h"
@@ -112,11 +114,40 @@ short CViewObject::RunPageFactory(const PageParams* pIn, int nStockFlag, int nRe
   return 0;
 }
 
+namespace {
+
+// The key of a market type's market's first security, of that very type when the market lists
+// one; FALSE while the market has not come or lists nothing.
+BOOL FirstListedKeyOfType(WORD wType, StockKey& key) {
+  CStockListLock lock;
+  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
+  if (!pMarket || pMarket->m_dwDate == 0 || pMarket->GetStockCount() <= 0) return FALSE;
+  const StockRecord* pFirst = pMarket->GetStockAt(0);
+  for (int i = 0; i < pMarket->GetStockCount(); ++i)
+    if (const StockRecord* p = pMarket->GetStockAt(i); p && p->m_Key.m_wMarketType == wType) {
+      pFirst = p;
+      break;
+    }
+  if (!pFirst) return FALSE;
+  key = pFirst->m_Key;
+  return TRUE;
+}
+
+}  // namespace
+
 int CViewObject::BuildPendingPage() {
   if (m_pCurrentPage || IsTableShown()) return 0;
   const int t = m_PageParams.type;
   if (t != 105 && t != 36 && !IsIntradayType(t)) return 0;
-  if (m_PageParams.stock.IsEmpty() || !FindStockByCode(&m_PageParams.stock, FALSE)) return 0;
+  if (m_PageParams.stock.IsEmpty()) return 0;
+  if (!FindStockByCode(&m_PageParams.stock, FALSE)) {
+    // The security's market has come without it (the program's default security, which this
+    // provider does not list): the market's first security of that kind is shown instead of a
+    // page that waits for ever.
+    StockKey first;
+    if (!FirstListedKeyOfType(m_PageParams.stock.m_wMarketType, first)) return 0;
+    m_PageParams.stock = first;
+  }
   const PageParams params = m_PageParams;
   CreateCutPage(&params, 1, 1, 0, 0);
   return m_pCurrentPage != nullptr;

@@ -87,4 +87,37 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
 }
 
+// The program's default security is one this provider may not list: once its market has come
+// without it, the page shows that market's first security of the kind instead of waiting on.
+TEST_F(StartPageTitle, AnUnlistedSecurityGivesWayToItsMarketsFirst) {
+  FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
+  PumpUntilIdle();
+  CKPChildFrame* frame = GetActiveChildFrame();
+  ASSERT_TRUE(frame);
+  CViewCutPage* view = frame->GetCurrentCutPage();
+  ASSERT_TRUE(view);
+  StockKey unlisted, listed;
+  unlisted.Set(0x1101, "000001");
+  listed.Set(0x1101, "600003");
+  PageParams params;
+  params.Clear();
+  params.type = 105;
+  params.selector = 0x30006;
+  params.stock = unlisted;
+  view->SetPageParams(&params);
+  view->CreateCutPage(&params, 1, 1, 0, 0);
+  const UINT getMain = g_nMsgGetQevMain;
+  frame->SendMessage(getMain, getMain + 100, 0);
+  ASSERT_EQ(nullptr, view->GetCurrentPage()) << "no market yet: the page waits";
+
+  panestest::AddTradingMarket(0x1100, "600003", "JSTX");
+  MarketInfo* market = GetMarketInfo(0x1100);
+  market->m_SubTypes[0].m_wType = listed.m_wMarketType;
+  market->GetStockAt(0)->m_Key = listed;
+  frame->SendMessage(getMain, getMain + 100, 0);
+  ASSERT_NE(nullptr, view->GetCurrentPage());
+  EXPECT_TRUE(view->GetPageParams()->stock == listed);
+  EXPECT_NE(-1, frame->m_strDisplayTitle.Find("JSTX")) << frame->m_strDisplayTitle.GetString();
+}
+
 }  // namespace startpagetitletests

@@ -34,24 +34,31 @@ class StartPageTitle : public PagesProgram {
     PagesProgram::TearDown();
     RemoveMarketInfo(0x1100);
   }
+  // A new page frame whose view is asked for the technical page of a security whose market
+  // has not come.
+  CViewCutPage* OpenWaitingPage(const StockKey& key) {
+    FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    frame = GetActiveChildFrame();
+    CViewCutPage* view = frame ? frame->GetCurrentCutPage() : nullptr;
+    if (!view) return nullptr;
+    PageParams params;
+    params.Clear();
+    params.type = 105;
+    params.selector = 0x30006;
+    params.stock = key;
+    view->SetPageParams(&params);
+    view->CreateCutPage(&params, 1, 1, 0, 0);
+    return view;
+  }
+  CKPChildFrame* frame = nullptr;
 };
 
 TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
-  FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
-  PumpUntilIdle();
-  CKPChildFrame* frame = GetActiveChildFrame();
-  ASSERT_TRUE(frame);
-  CViewCutPage* view = frame->GetCurrentCutPage();
-  ASSERT_TRUE(view);
   StockKey key;
   key.Set(0x1101, "600003");
-  PageParams params;
-  params.Clear();
-  params.type = 105;
-  params.selector = 0x30006;
-  params.stock = key;
-  view->SetPageParams(&params);
-  view->CreateCutPage(&params, 1, 1, 0, 0);
+  CViewCutPage* view = OpenWaitingPage(key);
+  ASSERT_TRUE(view);
   ASSERT_EQ(nullptr, view->GetCurrentPage()) << "the page waits for its market";
   SetActivePageTitle("", FALSE);
   EXPECT_EQ(-1, frame->m_strDisplayTitle.Find("JSTX"));
@@ -90,22 +97,11 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
 // The program's default security is one this provider may not list: once its market has come
 // without it, the page shows that market's first security of the kind instead of waiting on.
 TEST_F(StartPageTitle, AnUnlistedSecurityGivesWayToItsMarketsFirst) {
-  FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
-  PumpUntilIdle();
-  CKPChildFrame* frame = GetActiveChildFrame();
-  ASSERT_TRUE(frame);
-  CViewCutPage* view = frame->GetCurrentCutPage();
-  ASSERT_TRUE(view);
   StockKey unlisted, listed;
   unlisted.Set(0x1101, "000001");
   listed.Set(0x1101, "600003");
-  PageParams params;
-  params.Clear();
-  params.type = 105;
-  params.selector = 0x30006;
-  params.stock = unlisted;
-  view->SetPageParams(&params);
-  view->CreateCutPage(&params, 1, 1, 0, 0);
+  CViewCutPage* view = OpenWaitingPage(unlisted);
+  ASSERT_TRUE(view);
   const UINT getMain = g_nMsgGetQevMain;
   frame->SendMessage(getMain, getMain + 100, 0);
   ASSERT_EQ(nullptr, view->GetCurrentPage()) << "no market yet: the page waits";

@@ -197,6 +197,25 @@ TEST_F(DisplayTemplates, ColumnGroupsReadInKeyOrderAndSaveOnlyKnownColumns) {
   EXPECT_NE(ReadFile(SettingFile("TableColGroup.cfg")).find("[Mine]\r\n0=10047\r\n2=10075\r\n"), std::string::npos);
 }
 
+// Entries come from one read of the template, with the meaning a lookup of each key has: the
+// first of keys differing only in case counts, quotes come off, a line without "=" is no key
+// but hides a later key of its name, and another section's keys stay out.
+TEST_F(DisplayTemplates, EntriesReadAtOnceKeepTheMeaningOfOneLookupPerKey) {
+  WriteFile(SettingFile("TableColGroup.cfg"),
+            "[other]\r\nx=1\r\n[Mine]\r\n; a comment\r\nhidden\r\n a = \"1;2\" \r\nb=3=4\r\nA=9\r\n"
+            "hidden=8\r\nc='5'\r\n=7\r\n[mine]\r\nd=6\r\n");
+  TemplateEntries entries;
+  ASSERT_EQ(GetTemplateEntries("Mine", entries, TEMPLATE_COLUMN_GROUP), 4);
+  const char* const expected[] = {"1;2", "3=4", "", "5"};  // a, b, hidden, c
+  for (int i = 0; i < 4; ++i) {
+    CString joined;
+    for (INT_PTR k = 0; k < entries[i]->GetSize(); ++k) joined += (k ? ";" : "") + entries[i]->GetAt(k);
+    EXPECT_EQ(std::string(joined), expected[i]) << i;
+  }
+  FreeTemplateEntries(entries);
+  EXPECT_EQ(GetTemplateEntries("none", entries, TEMPLATE_COLUMN_GROUP), 0);
+}
+
 TEST_F(DisplayTemplates, ASingleEntryLandsInTheProfilesTargetElseTheChosenElseTheDefaultTemplate) {
   // Nothing named or chosen: the default template takes it and becomes the chosen one.
   EXPECT_TRUE(WriteTemplateEntry("k-1", "8;1;2;x", TEMPLATE_COLOUR));

@@ -30,12 +30,12 @@ class DisplayTemplates : public testing::Test {
     data = GetPublicData();
     if (data->GetColorList()->GetSize() == 0) data->LoadOptionCatalogue();
     data->m_PageStyle.name = "Classic";
-    data->m_fFontZoom = 1.0f;
+    data->SetFontZoom(1.0f);
     ASSERT_TRUE(parent.Make());
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 10));
   }
   void TearDown() override {
-    data->m_fFontZoom = 1.0f;
+    data->SetFontZoom(1.0f);
     parent.DestroyWindow();
   }
   void AddItem(BYTE kind, int id) {
@@ -126,7 +126,7 @@ TEST_F(DisplayTemplates, FontHeightsAreStoredWithoutTheZoomAndAppliedWithIt) {
   delete item->font;
   item->font = new CFont;
   ASSERT_TRUE(item->font->CreateFontIndirect(&lf));
-  data->m_fFontZoom = 1.25f;
+  data->SetFontZoom(1.25f);
   AddItem(TEMPLATE_ENTRY_FONT, item->id);
   SaveDisplayTemplate("Big", &list, TEMPLATE_FONT);
   TemplateEntries entries;
@@ -151,7 +151,7 @@ TEST_F(DisplayTemplates, FontHeightsAreStoredWithoutTheZoomAndAppliedWithIt) {
   EXPECT_STREQ(applied.lfFaceName, "Sans");
 
   // With zoom 0 both directions use 1.0.
-  data->m_fFontZoom = 0.0f;
+  data->SetFontZoom(0.0f);
   SaveDisplayTemplate("Big", &list, TEMPLATE_FONT);
   ASSERT_EQ(GetTemplateEntries("Big", entries, TEMPLATE_FONT), 1);
   EXPECT_EQ(std::string(entries[0]->GetAt(2)), "-15");

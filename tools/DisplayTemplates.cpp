@@ -1,13 +1,19 @@
 #include "tools/DisplayTemplates.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "formula/compiler/FormulaLexer.h"
+#include "platform/sys/IniText.h"
 
 namespace {
 
@@ -46,6 +52,38 @@ std::vector<CString> ReadNames(LPCSTR pszSection, const CString& strPath) {
   DWORD nRead = pszSection ? GetPrivateProfileString(pszSection, nullptr, "", buffer.data(), DWORD(nSize) + 1, strPath)
                            : GetPrivateProfileSectionNames(buffer.data(), DWORD(nSize) + 1, strPath);
   return SplitNullList(buffer, nRead);
+}
+
+// The keys of one template with their values, in file order, from one read of the file: the
+// same keys and values as a key list and a lookup of each key (the first of duplicate keys
+// counts, quotes come off), without going back to the file for every entry.
+std::vector<std::pair<std::string, std::string>> ReadSection(const CString& strSection, const CString& strPath) {
+  ULONGLONG nSize = TemplateFileSize(strPath);
+  if (nSize == 0) return {};
+  // Each entry comes back no longer than its line and its line end.
+  std::vector<char> buffer(size_t(nSize) + 4, 0);
+  const DWORD nRead = GetPrivateProfileSection(strSection, buffer.data(), DWORD(buffer.size()), strPath);
+  std::vector<std::string> lines;
+  for (DWORD nPos = 0; nPos < nRead && buffer[nPos];) {
+    lines.emplace_back(&buffer[nPos]);
+    nPos += DWORD(lines.back().size()) + 1;
+  }
+  // A key's value is that of its first line, even a line without "=" (an empty value).
+  std::map<std::string, std::string> firstValue;
+  std::vector<std::pair<std::string, std::string>> named;  // lines with "=" and a name
+  for (const std::string& line : lines) {
+    const size_t nEquals = line.find('=');
+    std::string strKey = line.substr(0, nEquals);
+    std::string strValue = nEquals == std::string::npos ? std::string() : qsys::IniUnquote(line.substr(nEquals + 1));
+    std::string strFolded = qsys::IniFold(strKey);
+    firstValue.emplace(strFolded, strValue);
+    if (nEquals != std::string::npos && !strKey.empty()) named.emplace_back(std::move(strFolded), std::move(strKey));
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::set<std::string> seen;
+  for (auto& [folded, key] : named)
+    if (seen.insert(folded).second) entries.emplace_back(std::move(key), firstValue[folded]);
+  return entries;
 }
 
 int Field(const CStringArray& fields, int nIndex) { return atoi(fields[nIndex]); }
@@ -153,10 +191,9 @@ int GetTemplateNames(CStringArray& names, int nKind) {
 
 int GetTemplateEntries(CString strName, TemplateEntries& entries, int nKind) {
   CString strPath = GetTemplateFilePath(nKind);
-  if (TemplateFileSize(strPath) == 0) return 0;
-  for (const CString& strKey : ReadNames(strName, strPath)) {
+  for (const auto& [key, value] : ReadSection(strName, strPath)) {
     char szValue[kMaxValueLength + 1] = {};
-    GetPrivateProfileString(strName, strKey, "", szValue, sizeof szValue, strPath);
+    std::memcpy(szValue, value.data(), std::min<size_t>(value.size(), kMaxValueLength));
     auto* pFields = new CStringArray;
     // An option entry keeps its empty fields: a value option with an empty text would
     // otherwise lose its text field and never be applied.

@@ -38,7 +38,8 @@ CPublicData::CPublicData() : m_OptionMap(10) {
   void* hook = GetEngineDataHook();
   m_pEngineHelper = SetEngineDataHook(hook ? hook : &m_pDataSource);
   m_strOwnBlockName = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
-  ReadFontZoom();
+  // The font zoom is read at first use: this object is built before the program starts, and
+  // most starts never need it.
 }
 
 CPublicData::~CPublicData() {
@@ -51,7 +52,7 @@ CPublicData::~CPublicData() {
   delete m_pPictureList;
   m_pPictureList = nullptr;
   FreeCatalogue();
-  SaveFontZoom();
+  if (m_bFontZoomRead) SaveFontZoom();
   if (GetEngineDataHook() == &m_pDataSource) SetEngineDataHook(nullptr);
   delete m_pDataSource;
   m_pDataSource = nullptr;
@@ -147,13 +148,19 @@ constexpr float kZoomStep = 0.1f;
 constexpr float kZoomSlack = 1e-4f;
 }  // namespace
 
+float CPublicData::GetFontZoom() const {
+  if (!m_bFontZoomRead) const_cast<CPublicData*>(this)->ReadFontZoom();
+  return m_fFontZoom;
+}
+
 BOOL CPublicData::IsZoomAtLimit(int direction) const {
+  GetFontZoom();
   if (direction == 0) return m_fFontZoom - kZoomStep <= FONT_ZOOM_MIN + kZoomSlack;
   return m_fFontZoom + kZoomStep >= FONT_ZOOM_MAX - kZoomSlack;
 }
 
 BOOL CPublicData::StepZoom(int steps) {
-  const float old = m_fFontZoom;
+  const float old = GetFontZoom();
   if (steps == 0) {
     m_fFontZoom = 1.0f;
   } else {
@@ -165,6 +172,7 @@ BOOL CPublicData::StepZoom(int steps) {
 }
 
 void CPublicData::ReadFontZoom() {
+  m_bFontZoomRead = true;
   m_fFontZoom = 1.0f;
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kFontSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;

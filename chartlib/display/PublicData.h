@@ -126,14 +126,21 @@ class CPublicData {
   void* FindNamedItemData(const CString& name, int type) const;
 
   // ---- Font zoom ----
-  float GetFontZoom() const { return m_fFontZoom; }
+  // Read from the registry at the first call (not while the program starts).
+  float GetFontZoom() const;
+  // Sets the zoom as it is (no range is applied) and counts it as read.
+  void SetFontZoom(float zoom) {
+    m_fFontZoom = zoom;
+    m_bFontZoomRead = true;
+  }
   // Direction 0: whether one step down would reach the lower limit; otherwise the upper one.
   BOOL IsZoomAtLimit(int direction) const;
   // 0 resets to 1.0; otherwise moves by steps x 0.1 when the result stays inside the range.
   // TRUE when the zoom changed.
   BOOL StepZoom(int steps);
-  // "Font Zoom" of the font settings key: read at construction (1.0 when the key is missing
-  // or the stored value is 0.0), written at destruction only when the key exists.
+  // "Font Zoom" of the font settings key: read at first use (1.0 when the key is missing
+  // or the stored value is 0.0), written at destruction only when the key exists and the
+  // zoom was read or set.
   void ReadFontZoom();
   void SaveFontZoom() const;
 
@@ -239,6 +246,7 @@ class CPublicData {
   HCURSOR m_hCursors[PUBLIC_CURSOR_COUNT] = {};  // slots 1-17 at indexes 0-16
   CString m_strSounds[PUBLIC_SOUND_COUNT];
   float m_fFontZoom = 1.0f;
+  bool m_bFontZoomRead = false;
   CBrush m_SolidBrush;
   ColorItem* m_pDynTipBack = nullptr;
   ColorItem* m_pDynTipFore = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,12 +167,20 @@ void PixelAllocator::deallocate(uint32_t* p, size_t n) noexcept {
     std::free(p);
 }
 
-void ClearPixels(PixelStore& store, size_t pixels) {
+void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole) {
   // A fresh large store is mapped zero pages already, which a fill would only fault in for nothing.
-  if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom)
+  if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom) {
     store.resize(pixels);
-  else
+    // A bitmap about to be written all over would take a fault at each page: asking for them
+    // in one call costs a fraction of that. Without the call (an older kernel) they come by fault.
+    if (writtenWhole) {
+      static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+      const size_t bytes = pixels * sizeof(uint32_t) / page * page;
+      if (bytes) madvise(store.data(), bytes, MADV_POPULATE_WRITE);
+    }
+  } else {
     store.assign(pixels, 0);
+  }
 }
 
 Bitmap::~Bitmap() {
@@ -181,7 +190,7 @@ Bitmap::~Bitmap() {
   spare.store.swap(store);  // the latest freed is the likeliest size of the next
 }
 
-Bitmap* NewBitmap(int width, int height, int bpp, bool clear) {
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear, bool writtenWhole) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
@@ -191,7 +200,7 @@ Bitmap* NewBitmap(int width, int height, int bpp, bool clear) {
   TakeSparePixels(b->store, pixels);
   // A store taken over keeps the picture of its last bitmap unless it is cleared.
   if (clear)
-    ClearPixels(b->store, pixels);
+    ClearPixels(b->store, pixels, writtenWhole);
   else
     b->store.resize(pixels);
   b->bits = b->store.data();
@@ -450,11 +459,11 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
 
 namespace {
 // A bitmap of the DC's kind (one bit for a monochrome DC); cleared unless the caller covers it.
-HBITMAP CompatibleBitmap(HDC hdc, int width, int height, bool clear) {
+HBITMAP CompatibleBitmap(HDC hdc, int width, int height, bool clear, bool writtenWhole = false) {
   Dc* dc = AsDc(hdc);
   int bpp = dc && dc->mono ? 1 : 32;
   if (width <= 0 || height <= 0) return HBITMAP(NewBitmap(1, 1, bpp));
-  return HBITMAP(NewBitmap(width, height, bpp, clear));
+  return HBITMAP(NewBitmap(width, height, bpp, clear, writtenWhole));
 }
 }  // namespace
 
@@ -463,6 +472,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) { return Compatib
 HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateCompatibleBitmap(hdc, width, height); }
 
 HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, false); }
+
+HBITMAP QCreateBitmapToFill(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, true, true); }
 
 namespace gdi {
 // Copies packed DIB rows (any of 1/4/8/16/24/32 bpp, uncompressed) into a bitmap.

@@ -97,8 +97,9 @@ struct PixelAllocator {
   bool operator==(const PixelAllocator&) const { return true; }
 };
 using PixelStore = std::vector<uint32_t, PixelAllocator>;
-// Sizes the store to `pixels` zeros.
-void ClearPixels(PixelStore& store, size_t pixels);
+// Sizes the store to `pixels` zeros. `writtenWhole`: every pixel is about to be written, so a
+// freshly mapped store asks for all its pages at once.
+void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole = false);
 
 struct Bitmap : Object {
   Bitmap() : Object(OBJ_BITMAP) {}
@@ -285,7 +286,7 @@ void DropSelected(Object* gone);
 // Registered; zero-filled, or with `clear` false holding whatever its store held before
 // (for a caller that covers every pixel next). A large bitmap with nothing to reuse gets
 // untouched zero pages, so clearing it costs nothing up front.
-Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true);
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true, bool writtenWhole = false);
 Bitmap* DefaultBitmap();  // the stock 1x1 mono bitmap of new memory DCs
 int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines);
 

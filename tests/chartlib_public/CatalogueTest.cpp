@@ -140,14 +140,14 @@ TEST(PublicData, ZoomStepsStayInsideTheRange) {
       {0.8f, -1, TRUE, 0.7f}, {1.0f, 0, FALSE, 1.0f}, {1.2f, 0, TRUE, 1.0f},   {1.0f, 4, FALSE, 1.0f},
   };
   for (const auto& c : cases) {
-    data.m_fFontZoom = c.start;
+    data.SetFontZoom(c.start);
     EXPECT_EQ(data.StepZoom(c.steps), c.changed) << c.start << " " << c.steps;
     EXPECT_NEAR(data.GetFontZoom(), c.result, 1e-5) << c.start << " " << c.steps;
   }
-  data.m_fFontZoom = 0.8f;
+  data.SetFontZoom(0.8f);
   EXPECT_TRUE(data.IsZoomAtLimit(0));
   EXPECT_FALSE(data.IsZoomAtLimit(1));
-  data.m_fFontZoom = 1.2f;
+  data.SetFontZoom(1.2f);
   EXPECT_TRUE(data.IsZoomAtLimit(1));
   EXPECT_FALSE(data.IsZoomAtLimit(0));
 }
@@ -188,8 +188,15 @@ TEST_F(FontZoom, ReadFromTheRegistryWithZeroAsOneAndKeptInRange) {
   }
 }
 
+// The object is built before the program starts; the registry is read when the zoom is first
+// asked for, so a value stored after construction is the one seen.
+TEST_F(FontZoom, ReadAtFirstUse) {
+  Store(1.2f);
+  EXPECT_FLOAT_EQ(data.GetFontZoom(), 1.2f);
+}
+
 TEST_F(FontZoom, SavedAsFourBinaryBytesOnlyWhenTheKeyExists) {
-  data.m_fFontZoom = 0.9f;
+  data.SetFontZoom(0.9f);
   data.SaveFontZoom();
   float zoom = 0;
   DWORD type = 0;
@@ -198,7 +205,7 @@ TEST_F(FontZoom, SavedAsFourBinaryBytesOnlyWhenTheKeyExists) {
   EXPECT_FLOAT_EQ(data.GetFontZoom(), 1.0f);
 
   Store(1.0f);
-  data.m_fFontZoom = 0.9f;
+  data.SetFontZoom(0.9f);
   data.SaveFontZoom();
   ASSERT_TRUE(Stored(zoom, type));
   EXPECT_EQ(type, DWORD(REG_BINARY));

@@ -61,4 +61,31 @@ TEST(BufferedDCTest, DrawsThroughMemoryOnScreenAndStraightThroughWhenPrinting) {
   }
 }
 
+// Large buffers are kept between paints. A kept one must start as a new one does: a copy of
+// the target, and black where the target has nothing to copy (here past its right and bottom
+// edges), never the picture of the paint before.
+TEST(BufferedDCTest, AKeptBufferStartsLikeANewOne) {
+  constexpr int kSize = 300;
+  CClientDC screen(nullptr);
+  CDC target;
+  target.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, kSize, kSize);
+  CBitmap* old = target.SelectObject(&bitmap);
+  target.FillSolidRect(0, 0, kSize, kSize, kOld);
+  const RECT rc = {kSize / 2, kSize / 2, kSize / 2 + 200, kSize / 2 + 200};  // half beyond the target
+  for (int paint = 0; paint < 3; ++paint) {
+    SCOPED_TRACE(paint);
+    CBufferedDC buffer(target.m_hDC, rc);
+    ASSERT_TRUE(buffer.IsMemoryDC());
+    // What the paint before copied back.
+    EXPECT_EQ(buffer.GetPixel(kSize / 2 + 10, kSize / 2 + 10), paint == 0 ? kOld : kNew);
+    EXPECT_EQ(buffer.GetPixel(kSize + 10, kSize + 10), RGB(0, 0, 0));
+    EXPECT_EQ(buffer.GetPixel(kSize / 2 + 199, kSize / 2 + 199), RGB(0, 0, 0));
+    buffer.FillSolidRect(&rc, kNew);
+  }
+  EXPECT_EQ(target.GetPixel(kSize - 1, kSize - 1), kNew);
+  target.SelectObject(old);
+}
+
 }  // namespace

@@ -30,12 +30,12 @@ class DisplayTemplates : public testing::Test {
     data = GetPublicData();
     if (data->GetColorList()->GetSize() == 0) data->LoadOptionCatalogue();
     data->m_PageStyle.name = "Classic";
-    data->m_fFontZoom = 1.0f;
+    data->SetFontZoom(1.0f);
     ASSERT_TRUE(parent.Make());
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 10));
   }
   void TearDown() override {
-    data->m_fFontZoom = 1.0f;
+    data->SetFontZoom(1.0f);
     parent.DestroyWindow();
   }
   void AddItem(BYTE kind, int id) {
@@ -126,7 +126,7 @@ TEST_F(DisplayTemplates, FontHeightsAreStoredWithoutTheZoomAndAppliedWithIt) {
   delete item->font;
   item->font = new CFont;
   ASSERT_TRUE(item->font->CreateFontIndirect(&lf));
-  data->m_fFontZoom = 1.25f;
+  data->SetFontZoom(1.25f);
   AddItem(TEMPLATE_ENTRY_FONT, item->id);
   SaveDisplayTemplate("Big", &list, TEMPLATE_FONT);
   TemplateEntries entries;
@@ -151,7 +151,7 @@ TEST_F(DisplayTemplates, FontHeightsAreStoredWithoutTheZoomAndAppliedWithIt) {
   EXPECT_STREQ(applied.lfFaceName, "Sans");
 
   // With zoom 0 both directions use 1.0.
-  data->m_fFontZoom = 0.0f;
+  data->SetFontZoom(0.0f);
   SaveDisplayTemplate("Big", &list, TEMPLATE_FONT);
   ASSERT_EQ(GetTemplateEntries("Big", entries, TEMPLATE_FONT), 1);
   EXPECT_EQ(std::string(entries[0]->GetAt(2)), "-15");
@@ -195,6 +195,25 @@ TEST_F(DisplayTemplates, ColumnGroupsReadInKeyOrderAndSaveOnlyKnownColumns) {
   ASSERT_EQ(LoadDisplayTemplate("Mine", TEMPLATE_COLUMN_GROUP, &entries), 2);
   FreeTemplateEntries(entries);
   EXPECT_NE(ReadFile(SettingFile("TableColGroup.cfg")).find("[Mine]\r\n0=10047\r\n2=10075\r\n"), std::string::npos);
+}
+
+// Entries come from one read of the template, with the meaning a lookup of each key has: the
+// first of keys differing only in case counts, quotes come off, a line without "=" is no key
+// but hides a later key of its name, and another section's keys stay out.
+TEST_F(DisplayTemplates, EntriesReadAtOnceKeepTheMeaningOfOneLookupPerKey) {
+  WriteFile(SettingFile("TableColGroup.cfg"),
+            "[other]\r\nx=1\r\n[Mine]\r\n; a comment\r\nhidden\r\n a = \"1;2\" \r\nb=3=4\r\nA=9\r\n"
+            "hidden=8\r\nc='5'\r\n=7\r\n[mine]\r\nd=6\r\n");
+  TemplateEntries entries;
+  ASSERT_EQ(GetTemplateEntries("Mine", entries, TEMPLATE_COLUMN_GROUP), 4);
+  const char* const expected[] = {"1;2", "3=4", "", "5"};  // a, b, hidden, c
+  for (int i = 0; i < 4; ++i) {
+    CString joined;
+    for (INT_PTR k = 0; k < entries[i]->GetSize(); ++k) joined += (k ? ";" : "") + entries[i]->GetAt(k);
+    EXPECT_EQ(std::string(joined), expected[i]) << i;
+  }
+  FreeTemplateEntries(entries);
+  EXPECT_EQ(GetTemplateEntries("none", entries, TEMPLATE_COLUMN_GROUP), 0);
 }
 
 TEST_F(DisplayTemplates, ASingleEntryLandsInTheProfilesTargetElseTheChosenElseTheDefaultTemplate) {

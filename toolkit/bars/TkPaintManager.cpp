@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkGlyph.h"
@@ -35,11 +39,20 @@ int CALLBACK FindFaceProc(const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM lP
   return 0;  // found: stop
 }
 
+// Whether the preferred menu face is installed. Every reload of the system colours asks (a
+// few times while the main frame is built); the families are enumerated for the first only.
 bool FontFamilyExists(const char* face) {
+  static std::mutex mutex;
+  static std::map<std::string, bool> known;  // lower-case face: found
+  std::string key(face);
+  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = known.find(key); it != known.end()) return it->second;
   FaceSearch search{face, false};
   HDC screen = GetDC(nullptr);
   EnumFontFamilies(screen, nullptr, FindFaceProc, reinterpret_cast<LPARAM>(&search));
   ReleaseDC(nullptr, screen);
+  known.emplace(std::move(key), search.found);
   return search.found;
 }
 

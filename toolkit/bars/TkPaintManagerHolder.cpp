@@ -124,8 +124,13 @@ void CTkPaintManagerHolder::BindThemeApi() {
   if (g_themeLookup) {
     haveSource = true;
   } else {
-    if (!m_hUxTheme) m_hUxTheme = GetModuleHandleA("uxtheme.dll");
-    if (!m_hUxTheme) m_hUxTheme = LoadLibraryA("uxtheme.dll");
+    // The library is looked for once: the search goes through several folders and names,
+    // and the colours are reloaded a few times while the main frame is built.
+    if (!m_hUxTheme && !m_bUxThemeSought) {
+      m_bUxThemeSought = true;
+      m_hUxTheme = GetModuleHandleA("uxtheme.dll");
+      if (!m_hUxTheme) m_hUxTheme = LoadLibraryA("uxtheme.dll");
+    }
     haveSource = m_hUxTheme != nullptr;
   }
   int found = 0;

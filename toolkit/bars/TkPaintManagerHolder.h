@@ -64,6 +64,7 @@ class CTkPaintManagerHolder {
   BYTE m_ntFlags = 0;
   FARPROC m_themeApi[themeApiCount]{};
   HMODULE m_hUxTheme = nullptr;
+  bool m_bUxThemeSought = false;  // the library was looked for (found or not)
   BYTE m_themeFlags = themeColorsAllowed;
   COLORREF m_taskbandColors[taskbandColorCount]{};
 

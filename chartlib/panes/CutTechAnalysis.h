@@ -469,8 +469,8 @@ class CCutTechAnalysis : public CCutBase {
   BOOL HasDateMarks();
   // Copies the dates of the last condition selection's hits of the main security out of the
   // calculation jobs' registry, whose lists go when the next job starts; TRUE when any is
-  // dated. Each computation of the main bars takes them again, so a selection that ended
-  // since shows at the next one.
+  // dated. They are copied again for another security or period and after the registry
+  // changed, so a selection that ended since shows at the next computation of the bars.
   BOOL TakeNoticeList();
   // The date of the latest selection hit that a bar takes in: after the bar before (dated
   // dwBefore, 0 for none: the bar's own date only) up to the bar's date; 0 for none.
@@ -577,6 +577,9 @@ class CCutTechAnalysis : public CCutBase {
   std::vector<DWORD> m_InfoDates, m_MemoDates, m_ExRightDates;
   // The selection hits' dates, copied: the page never points into the jobs' registry.
   std::vector<DWORD> m_NoticeDates;
+  CString m_strNoticeCode;  // the security, period kind and registry changes they were copied at
+  BOOL m_bNoticeDays = FALSE;
+  unsigned m_nNoticeStamp = ~0u;
   BOOL m_bInfoDatesStale = TRUE;  // a new info list came
   INT_PTR m_nInfoDatesFrom = 0;  // the groups the info dates were built from
   // The ex-rights list the dates were built from: its address, size and first and last days.

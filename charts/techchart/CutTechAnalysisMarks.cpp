@@ -85,10 +85,17 @@ BOOL CCutTechAnalysis::HasDateMarks() {
 }
 
 BOOL CCutTechAnalysis::TakeNoticeList() {
-  m_NoticeDates.clear();
   // The hits are days: minute bars, dated by their packed times, take none.
   const BOOL bDays = (m_nPeriod >= 6 && m_nPeriod <= 8) || (m_nPeriod == 9 && m_nMultiUnit == 0);
   FigureDataRecord* pMain = GetRecord(0);
+  const CString code = pMain ? pMain->GetKey().GetCode() : CString();
+  // Read before the copy: a change made meanwhile is taken at the next computation.
+  const unsigned nStamp = GetNoticeListChanges();
+  if (code == m_strNoticeCode && bDays == m_bNoticeDays && nStamp == m_nNoticeStamp) return !m_NoticeDates.empty();
+  m_strNoticeCode = code;
+  m_bNoticeDays = bDays;
+  m_nNoticeStamp = nStamp;
+  m_NoticeDates.clear();
   std::vector<NoticeItem> items;
   if (!bDays || !pMain || !CKPDataSource::GetNoticeList(&pMain->GetKey(), &items)) return FALSE;
   for (const NoticeItem& item : items)

@@ -248,6 +248,7 @@ void RegisterStockObject(const StockKey* key, std::vector<ConditionHit>* hits) {
     SetNoticeListProc(CopyNoticeItems);
   }
   g_registry->try_emplace(CodeOf(key), std::move(owned));
+  NoteNoticeListsChanged();
 }
 
 std::vector<ConditionHit>* LookupStockObject(const StockKey* key) {
@@ -263,6 +264,7 @@ void ClearStockRegistry(BOOL destroy) {
   if (!g_registry) return;
   g_registry->clear();
   if (destroy) g_registry.reset();
+  NoteNoticeListsChanged();
 }
 
 int& NextResultId() { return g_nextResultId; }

@@ -26,6 +26,7 @@ namespace {
 DataServiceProc g_dataService = nullptr;
 StockObjectLookupProc g_stockObjectLookup = nullptr;
 std::atomic<NoticeListProc> g_noticeList{nullptr};
+std::atomic<unsigned> g_noticeListChanges{0};
 std::mutex g_selectionNameLock;
 CString g_lastSelectionName;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
@@ -230,6 +231,8 @@ QUELBO_IMPLEMENT_RUNTIMECLASS(CKPDataSource, CObject, 0xFFFF, CKPDataSource::Cre
 void SetDataServiceProc(DataServiceProc proc) { g_dataService = proc; }
 void SetStockObjectLookup(StockObjectLookupProc proc) { g_stockObjectLookup = proc; }
 void SetNoticeListProc(NoticeListProc proc) { g_noticeList = proc; }
+void NoteNoticeListsChanged() { ++g_noticeListChanges; }
+unsigned GetNoticeListChanges() { return g_noticeListChanges.load(); }
 
 CString GetLastSelectionName() {
   std::lock_guard<std::mutex> hold(g_selectionNameLock);

@@ -26,6 +26,10 @@ struct NoticeItem {
 // has none. The registry's own lists go when the next job starts, so callers keep copies.
 typedef BOOL (*NoticeListProc)(const StockKey* key, std::vector<NoticeItem>* pItems);
 void SetNoticeListProc(NoticeListProc proc);
+// A count of the registry's changes (lists added, the registry emptied): a chart copies a
+// security's items again only when it moved.
+void NoteNoticeListsChanged();
+unsigned GetNoticeListChanges();
 
 // The name of the last condition selection that ran, for the hints of its marks. The job's
 // thread sets it while windows read it.

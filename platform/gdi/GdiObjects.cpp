@@ -149,11 +149,42 @@ void TakeSparePixels(PixelStore& store, size_t pixels) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Maps `bytes` of fresh zero pages. A store of at least one huge page starts at a huge-page
+// boundary and asks for huge pages: the first touch of each small page of a screen-sized
+// picture costs more than painting it (most on virtual machines, where each fault is taken
+// twice), and a huge page comes at one fault per 2 MiB. The tail past the last whole huge
+// page keeps small pages, so the store takes no more memory than it is long.
+void* MapPixels(size_t bytes) {
+  if (bytes < kHugePage) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t length = (bytes + page - 1) / page * page;
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  // The slack before and after the aligned store goes back at once.
+  if (aligned > begin) munmap(raw, aligned - begin);
+  const uintptr_t end = begin + length + kHugePage;
+  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  // Without huge pages (switched off, or an older kernel) the store is an ordinary mapping.
+  madvise(reinterpret_cast<void*>(aligned), length / kHugePage * kHugePage, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
 uint32_t* PixelAllocator::allocate(size_t n) {
-  if (n > SIZE_MAX / sizeof(uint32_t)) throw std::bad_alloc();
+  if (n > SIZE_MAX / sizeof(uint32_t) - kHugePage) throw std::bad_alloc();
   if (n >= kMappedFrom) {
-    void* p = mmap(nullptr, n * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    void* p = MapPixels(n * sizeof(uint32_t));
+    if (!p) throw std::bad_alloc();
     return static_cast<uint32_t*>(p);
   }
   if (void* p = std::malloc(n * sizeof(uint32_t))) return static_cast<uint32_t*>(p);
@@ -162,7 +193,7 @@ uint32_t* PixelAllocator::allocate(size_t n) {
 
 void PixelAllocator::deallocate(uint32_t* p, size_t n) noexcept {
   if (n >= kMappedFrom)
-    munmap(p, n * sizeof(uint32_t));
+    munmap(p, n * sizeof(uint32_t));  // the kernel rounds the length up to whole pages
   else
     std::free(p);
 }

@@ -67,6 +67,9 @@ bool QSavePng(const QSurface& s, const char* path, const RECT* part) {
   // Window pictures are large runs of flat colour: unfiltered rows compress smaller than the
   // library's adaptive choice per row, and at less than half its cost.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // The fastest deflate level: on such pictures it takes half the time of the default level
+  // for a file about twice as large, still a small fraction of the raw pixels.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = s.bits + ptrdiff_t(rc.top + y) * s.stride + rc.left;

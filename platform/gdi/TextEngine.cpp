@@ -40,14 +40,34 @@ uint32_t CodePointOf(const char* in, size_t n) {
   return cp.size() == 1 && cp[0] != 0xFFFD ? uint32_t(cp[0]) : 0;
 }
 
+// A lead byte's 190 characters go through the converter in one call, not one call each (24,000
+// calls were the largest single cost of the first text drawn). Each pair is one character, so
+// the n-th code point out is the n-th pair's; a row with a pair that does not convert (it
+// comes out as a replacement, and its trail byte may then join the next pair) is taken again
+// pair by pair.
 void BuildGbkTable() {
   g_gbk = new std::vector<uint32_t>(65536, 0);
-  for (int lead = 0x81; lead <= 0xFE; ++lead)
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string row;
+    std::vector<int> trails;
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
-      char in[2] = {char(lead), char(trail)};
-      (*g_gbk)[size_t(lead << 8 | trail)] = CodePointOf(in, 2);
+      row += char(lead);
+      row += char(trail);
+      trails.push_back(trail);
     }
+    const std::u32string cps = QGbkToUtf32(row);
+    const bool whole = cps.size() == trails.size() && cps.find(U'\xFFFD') == std::u32string::npos;
+    for (size_t i = 0; i < trails.size(); ++i) {
+      const size_t at = size_t(lead << 8 | trails[i]);
+      if (whole) {
+        (*g_gbk)[at] = uint32_t(cps[i]);
+      } else {
+        char in[2] = {char(lead), char(trails[i])};
+        (*g_gbk)[at] = CodePointOf(in, 2);
+      }
+    }
+  }
 }
 
 }  // namespace

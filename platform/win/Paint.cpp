@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/backend/Backend.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/WinInternal.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The image of a top-level window and what changed in it since it was last shown.
 struct TopImage {
-  std::vector<uint32_t> pixels;
+  gdi::PixelStore pixels;  // mapped apart, with huge pages when it is large
   QSurface surface;
   CRegion dirty;
 };
@@ -83,7 +84,7 @@ TopImage& ImageOf(QWnd* top) {
   if (img.surface.width != w || img.surface.height != h) {
     ++P().version;
     // What the old image held is kept; only the rest starts white, each pixel written once.
-    std::vector<uint32_t> px;
+    gdi::PixelStore px;
     px.reserve(static_cast<size_t>(w) * h);
     PagesForWriting(px.data(), px.capacity() * sizeof(uint32_t));
     const int keptRows = std::min(h, img.surface.height), keptCols = std::min(w, img.surface.width);

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "GdiFixture.h"
+#include "platform/base/CodePage.h"
+#include "platform/gdi/TextEngine.h"
 
 namespace {
 
@@ -451,3 +453,29 @@ TEST_F(Text, OpaqueRectangleAndClipping) {
 }
 
 }  // namespace
+
+// The decoding table is built a lead byte's row at a time; every pair must come out as the
+// converter gives it alone, rows with unconvertible pairs included.
+TEST(GbkDecoding, EveryPairMatchesTheConverter) {
+  std::string all;
+  std::vector<std::pair<int, int>> pairs;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      all += char(lead);
+      all += char(trail);
+      pairs.emplace_back(lead, trail);
+    }
+  const std::vector<gdi::TextChar> chars = gdi::DecodeGbk(all.data(), int(all.size()));
+  ASSERT_EQ(chars.size(), pairs.size());
+  int mismatches = 0;
+  for (size_t i = 0; i < pairs.size() && mismatches < 5; ++i) {
+    const char one[2] = {char(pairs[i].first), char(pairs[i].second)};
+    const std::u32string alone = QGbkToUtf32(std::string_view(one, 2));
+    const uint32_t expected = alone.size() == 1 ? uint32_t(alone[0]) : 0xFFFD;
+    if (chars[i].cp != expected || chars[i].len != 2) {
+      ++mismatches;
+      ADD_FAILURE() << std::hex << pairs[i].first << ' ' << pairs[i].second << ": " << chars[i].cp << " != " << expected;
+    }
+  }
+}

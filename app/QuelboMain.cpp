@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
       std::error_code error;
       std::filesystem::path file = std::filesystem::absolute(argv[i], error);
       if (!commandLine.empty()) commandLine += ' ';
-      commandLine += std::string("\"") + QToSystemPath(error ? std::string(argv[i]) : file.string()) + "\"";
+      commandLine += '"';
+      commandLine += QToSystemPath(error ? std::string(argv[i]) : file.string());
+      commandLine += '"';
     }
   }
   return GuardedWinMain(nullptr, nullptr, const_cast<LPSTR>(commandLine.c_str()), SW_SHOW);

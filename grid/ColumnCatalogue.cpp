@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 
 DWORD DefaultColumnFormat = 0x75;
@@ -162,6 +163,10 @@ CColumnGroup* NewGroup(const char* pszName) {
 
 void BuildGroup(const char* pszName, const std::vector<ColumnSpec>& specs) {
   CColumnGroup* pGroup = NewGroup(pszName);
+  // Every column looks for a saved line: the file is named and looked for once, and a start
+  // without one reads nothing for each of some five hundred columns.
+  const CString strFile = GetColumnPropertyFile();
+  const CString strSaved = PathExists(strFile) ? strFile : CString();
   CString strLine;
   for (const ColumnSpec& spec : specs) {
     auto* pDef = new CColumnDef(spec.id, spec.format, spec.align, spec.altFormat, spec.altAlign, spec.digits, spec.width);
@@ -170,7 +175,7 @@ void BuildGroup(const char* pszName, const std::vector<ColumnSpec>& specs) {
       pDef->name = "11080";
       pGroup->StoreColumnDef(spec.id, pDef);
     } else {
-      pGroup->AddColumnDef(spec.id, pDef, strLine, pszName);
+      pGroup->AddColumnDef(spec.id, pDef, strLine, pszName, strSaved);
     }
   }
 }
@@ -227,10 +232,13 @@ CColumnGroup::~CColumnGroup() {
   for (auto& entry : m_defs) delete entry.second;
 }
 
-void CColumnGroup::AddColumnDef(WORD wId, CColumnDef* pDef, CString& strLine, LPCSTR pszGroupName) {
+void CColumnGroup::AddColumnDef(WORD wId, CColumnDef* pDef, CString& strLine, LPCSTR pszGroupName,
+                                LPCSTR pszPropertyFile) {
   if (pDef) {
     BOOL bApplied = FALSE;
-    if ((m_flags & COLUMN_GROUP_APPLY_SAVED) && ReadColumnProperty(wId, strLine, pszGroupName))
+    const bool bNoFile = pszPropertyFile && !*pszPropertyFile;
+    if ((m_flags & COLUMN_GROUP_APPLY_SAVED) && !bNoFile &&
+        ReadColumnProperty(wId, strLine, pszGroupName, pszPropertyFile))
       bApplied = ApplyPropertyLine(pDef, strLine, (m_flags & COLUMN_GROUP_KEEP_HEADING) != 0);
     if (!bApplied) SetHeadingFromStringTable(pDef, wId);
   }
@@ -353,12 +361,13 @@ void LinkCompoundColumns(LPCSTR pszCaption, int nHeadId, ...) {
 
 CString GetColumnPropertyFile() { return GetPathOfType(PATH_SETTING) + "ColProperty.cfg"; }
 
-BOOL ReadColumnProperty(WORD wId, CString& strLine, LPCSTR pszSection) {
+BOOL ReadColumnProperty(WORD wId, CString& strLine, LPCSTR pszSection, LPCSTR pszFile) {
   CString strSection = (pszSection && *pszSection) ? CString(pszSection) : GetColumnGroupName(wId);
   CString strKey;
   strKey.Format("%i", (int)wId);
   char szLine[1024] = {};
-  GetPrivateProfileString(strSection, strKey, "", szLine, sizeof(szLine), GetColumnPropertyFile());
+  GetPrivateProfileString(strSection, strKey, "", szLine, sizeof(szLine),
+                          pszFile && *pszFile ? CString(pszFile) : GetColumnPropertyFile());
   strLine = szLine;
   return !strLine.IsEmpty();
 }

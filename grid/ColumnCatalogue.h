@@ -57,8 +57,10 @@ class CColumnGroup {
 
   // Names the definition (saved property line or string table), records the id and stores
   // the definition under it (a null one too). `strLine` receives the saved line when one
-  // was read.
-  void AddColumnDef(WORD wId, CColumnDef* pDef, CString& strLine, LPCSTR pszGroupName);
+  // was read. `pszPropertyFile` names the saved lines' file when the caller has it at hand
+  // (null: the settings folder's; "": there is none, nothing is read).
+  void AddColumnDef(WORD wId, CColumnDef* pDef, CString& strLine, LPCSTR pszGroupName,
+                    LPCSTR pszPropertyFile = nullptr);
   // Stores a definition under its id as it is: no heading lookup, no saved line.
   void StoreColumnDef(WORD wId, CColumnDef* pDef);
   // The definition of an id (null when absent or stored as null); `bFound` tells which.
@@ -106,8 +108,9 @@ void LinkCompoundColumns(LPCSTR pszCaption, int nHeadId, ...);
 // Section = group name, key = the id in decimal, value "heading;format;align;altFormat;
 // altAlign;digits;width".
 CString GetColumnPropertyFile();
-// TRUE when a non-empty line was found; an empty section means the id's group.
-BOOL ReadColumnProperty(WORD wId, CString& strLine, LPCSTR pszSection = nullptr);
+// TRUE when a non-empty line was found; an empty section means the id's group, no file the
+// settings folder's.
+BOOL ReadColumnProperty(WORD wId, CString& strLine, LPCSTR pszSection = nullptr, LPCSTR pszFile = nullptr);
 // Writes the definition's line (width copied to savedWidth first); nothing without one.
 BOOL WriteColumnProperty(WORD wId, CColumnDef* pDef, LPCSTR pszSection = nullptr, LPCSTR pszFile = nullptr);
 // Forgets a column's saved properties and its definition: only for an id whose group applies

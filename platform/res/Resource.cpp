@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/CodePage.h"
@@ -17,10 +21,38 @@
 
 namespace {
 
+// A resource's type or name as a lookup key: a number (an int resource or "#123") and a
+// name (kept upper-case in the tables) never share a key, as they never match each other.
+std::string NumberKey(WORD id) { return std::string{'#', char(id & 0xFF), char(id >> 8)}; }
+std::string NameKey(const char* upper) { return std::string("$") + upper; }
+
+// The entries of one table by type and name, built at the table's first lookup: the program
+// looks up hundreds of strings and pictures at start, each of which went through every
+// entry. Only the first entry of a type and name is kept, the one a search in order finds.
+struct TableIndex {
+  std::unordered_map<std::string, const QResourceEntry*> entries;  // type key '\0' name key
+  std::unordered_set<std::string> types;
+};
+
 struct Registered {
   const QResourceTable* table;
   HINSTANCE instance = nullptr;  // worked out on first use: the module may still be loading
+  std::shared_ptr<TableIndex> index;
 };
+
+const TableIndex& IndexOf(Registered& r) {
+  if (!r.index) {
+    auto index = std::make_shared<TableIndex>();
+    for (DWORD i = 0; i < r.table->count; ++i) {
+      const QResourceEntry& e = r.table->entries[i];
+      std::string type = e.typeName ? NameKey(e.typeName) : NumberKey(e.typeId);
+      index->types.insert(type);
+      index->entries.emplace(type + '\0' + (e.name ? NameKey(e.name) : NumberKey(e.id)), &e);
+    }
+    r.index = std::move(index);
+  }
+  return *r.index;
+}
 
 std::mutex g_resourceLock;
 std::vector<Registered>& Tables() {
@@ -63,10 +95,11 @@ bool NumericName(LPCSTR name, WORD* id) {
   return true;
 }
 
-bool Matches(WORD entryId, const char* entryName, LPCSTR wanted) {
+// The lookup key of a type or name as a caller gives it.
+std::string WantedKey(LPCSTR wanted) {
   WORD id = 0;
-  if (NumericName(wanted, &id)) return !entryName && entryId == id;
-  return entryName && Upper(wanted) == entryName;
+  if (NumericName(wanted, &id)) return NumberKey(id);
+  return NameKey(Upper(wanted).c_str());
 }
 
 const QResourceEntry* Find(HINSTANCE instance, LPCSTR name, LPCSTR type, const QResourceTable** owner) {
@@ -75,19 +108,20 @@ const QResourceEntry* Find(HINSTANCE instance, LPCSTR name, LPCSTR type, const Q
     return nullptr;
   }
   if (!instance) instance = ProgramInstance();
+  const std::string typeKey = WantedKey(type);
+  const std::string key = typeKey + '\0' + WantedKey(name);
   std::lock_guard<std::mutex> lock(g_resourceLock);
   bool moduleKnown = false, typeKnown = false;
   for (auto& r : Tables()) {
     if (InstanceOf(r) != instance) continue;
     moduleKnown = true;
-    for (DWORD i = 0; i < r.table->count; ++i) {
-      const QResourceEntry& e = r.table->entries[i];
-      if (!Matches(e.typeId, e.typeName, type)) continue;
-      typeKnown = true;
-      if (!Matches(e.id, e.name, name)) continue;
+    const TableIndex& index = IndexOf(r);
+    auto it = index.entries.find(key);
+    if (it != index.entries.end()) {
       if (owner) *owner = r.table;
-      return &e;
+      return it->second;
     }
+    typeKnown = typeKnown || index.types.count(typeKey) > 0;
   }
   SetLastError(!moduleKnown ? ERROR_RESOURCE_DATA_NOT_FOUND
                             : !typeKnown ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);

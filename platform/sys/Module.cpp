@@ -1,11 +1,16 @@
 #include "platform/sys/Module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sys/LastError.h"
@@ -42,6 +47,54 @@ Name Split(const std::string& fileName) {
   if (EndsWithNoCase(n.stem, ".dll")) n.stem.resize(n.stem.size() - 4);
   else if (EndsWithNoCase(n.stem, ".")) n.stem.pop_back();
   return n;
+}
+
+// Names the loader's own search did not find. Each search probes a dozen system folders and
+// maps and unmaps the loader's cache, a millisecond on some machines, and the program asks
+// for absent optional libraries (dial-up, themes) at every connection attempt. A name is
+// searched for again once the process has loaded another library (one loaded by path may
+// answer the name by its soname) or after a few seconds (one installed meanwhile).
+class MissedNames {
+ public:
+  bool Missed(const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_missed.find(name);
+    if (it == m_missed.end()) return false;
+    if (it->second.loads == LoadCount() && Now() - it->second.when < std::chrono::seconds(5)) return true;
+    m_missed.erase(it);
+    return false;
+  }
+  void Note(const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_missed.size() > 256) m_missed.clear();
+    m_missed[name] = Miss{LoadCount(), Now()};
+  }
+
+ private:
+  struct Miss {
+    unsigned long long loads;
+    std::chrono::steady_clock::time_point when;
+  };
+  static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+  // How many libraries the process has loaded so far, as the loader counts them.
+  static unsigned long long LoadCount() {
+    unsigned long long adds = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* out) {
+          if (size >= offsetof(dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds)
+            *static_cast<unsigned long long*>(out) = info->dlpi_adds;
+          return 1;  // the count is the same in every entry
+        },
+        &adds);
+    return adds;
+  }
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Miss> m_missed;
+};
+
+MissedNames& Missed() {
+  static MissedNames* missed = new MissedNames;  // used by libraries loaded during exit too
+  return *missed;
 }
 
 // Files on disk that may be the library, best first.
@@ -136,8 +189,11 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
       if (n.file.find('.') == std::string::npos || EndsWithNoCase(n.file, ".dll"))
         names = {"lib" + n.stem + ".so", n.stem + ".so"};
       names.push_back(n.file);
-      for (const auto& name : names)
+      for (const auto& name : names) {
+        if (Missed().Missed(name)) continue;
         if (void* h = dlopen(name.c_str(), mode)) return reinterpret_cast<HMODULE>(h);
+        Missed().Note(name);
+      }
     }
   }
   SetLastError(ERROR_MOD_NOT_FOUND);

@@ -266,7 +266,9 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   for (size_t i = first; i < comps.size(); ++i) {
     const std::string& c = comps[i];
     std::string full = Join(cur, c);
-    if (missing || c == ".." || Exists(full)) {
+    // The whole path was looked for above: its last name is known to be missing as written.
+    const bool knownMissing = i + 1 == comps.size() && full == whole;
+    if (missing || c == ".." || (!knownMissing && Exists(full))) {
       cur = full;
       continue;
     }

@@ -1,7 +1,10 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "TempDir.h"
 #include "platform/platform.h"
@@ -46,6 +49,23 @@ TEST(Module, LoadsLibrariesByTheirPlatformNames) {
     EXPECT_TRUE(FreeLibrary(h));
   }
   EXPECT_NE(GetModuleHandle(NULL), nullptr);
+}
+
+// A name the system's search missed is not searched for again at once, but a library loaded
+// since (by path, answering the name by its soname) is found by it.
+TEST(Module, AMissedNameIsFoundOnceALibraryAnswersIt) {
+  for (int round = 0; round < 2; ++round) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary("QuelboLateLib.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+  }
+  void* late = dlopen((std::string(QUELBO_BINARY_DIR) + "/bin/late/libQuelboLateLib.so").c_str(), RTLD_NOW);
+  ASSERT_NE(late, nullptr) << dlerror();
+  HMODULE h = LoadLibrary("QuelboLateLib.dll");
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(GetProcAddress(h, "QuelboTestAdd"), nullptr);
+  EXPECT_TRUE(FreeLibrary(h));
+  dlclose(late);
 }
 
 TEST(Process, SplitsCommandLines) {

@@ -27,18 +27,27 @@ std::unordered_set<Object*>& Registry() {
   static auto* set = new std::unordered_set<Object*>;
   return *set;
 }
+// The device contexts among them, apart: every deleted pen, brush or font is looked for in
+// each DC, and the registry holds thousands of pictures and fonts beside a few dozen DCs.
+std::unordered_set<Dc*>& DcRegistry() {
+  static auto* set = new std::unordered_set<Dc*>;
+  return *set;
+}
+bool IsDc(const Object* obj) { return obj->type == OBJ_DC || obj->type == OBJ_MEMDC; }
 
 }  // namespace
 
 HGDIOBJ Register(Object* obj) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   Registry().insert(obj);
+  if (IsDc(obj)) DcRegistry().insert(static_cast<Dc*>(obj));
   return obj;
 }
 
 void Forget(Object* obj) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   Registry().erase(obj);
+  if (IsDc(obj)) DcRegistry().erase(static_cast<Dc*>(obj));
 }
 
 Object* Lookup(HGDIOBJ h) {
@@ -53,8 +62,7 @@ DcStatesLock::~DcStatesLock() { RegistryLock().unlock(); }
 
 void ForEachDc(void (*visit)(Dc*, void* context), void* context) {
   std::lock_guard<std::mutex> lock(RegistryLock());
-  for (Object* o : Registry())
-    if (o->type == OBJ_DC || o->type == OBJ_MEMDC) visit(static_cast<Dc*>(o), context);
+  for (Dc* dc : DcRegistry()) visit(dc, context);
 }
 
 namespace {

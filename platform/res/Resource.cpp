@@ -184,7 +184,7 @@ bool StringFromTable(HINSTANCE instance, UINT id, std::string& out) {
 void QRegisterResourceTable(const QResourceTable* table) {
   if (!table) return;
   std::lock_guard<std::mutex> lock(g_resourceLock);
-  Tables().push_back({table, nullptr});
+  Tables().push_back({table, nullptr, nullptr});
 }
 
 void QUnregisterResourceTable(const QResourceTable* table) {

@@ -56,7 +56,11 @@ int ParseDottedAddress(const char* text, BYTE address[4]) {
 
 ByteBuffer WriteSocks4Request(const BYTE address[4], WORD port, std::string_view userId,
                               std::string_view hostName) {
-  ByteBuffer out{4, 1};
+  // Sized at once: the request's whole length is known.
+  ByteBuffer out;
+  out.reserve(9 + userId.size() + (hostName.empty() ? 0 : hostName.size() + 1));
+  out.push_back(4);
+  out.push_back(1);
   PutPort(out, port);
   if (hostName.empty()) {
     out.insert(out.end(), address, address + 4);
@@ -79,7 +83,10 @@ ByteBuffer WriteSocks5Greeting(bool withPassword) {
 ByteBuffer WriteSocks5Auth(std::string_view user, std::string_view password) {
   user = user.substr(0, 255);
   password = password.substr(0, 255);
-  ByteBuffer out{1, static_cast<BYTE>(user.size())};
+  ByteBuffer out;
+  out.reserve(3 + user.size() + password.size());
+  out.push_back(1);
+  out.push_back(static_cast<BYTE>(user.size()));
   PutText(out, user);
   out.push_back(static_cast<BYTE>(password.size()));
   PutText(out, password);
@@ -87,7 +94,9 @@ ByteBuffer WriteSocks5Auth(std::string_view user, std::string_view password) {
 }
 
 ByteBuffer WriteSocks5Connect(std::string_view server, WORD port) {
-  ByteBuffer out{5, 1, 0};
+  ByteBuffer out;
+  out.reserve(7 + std::min<size_t>(server.size(), 255));
+  out.insert(out.end(), {5, 1, 0});
   std::string text(server);
   BYTE address[4];
   if (ParseDottedAddress(text.c_str(), address) == 0) {

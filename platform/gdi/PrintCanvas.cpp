@@ -2,8 +2,6 @@
 // cairo drawing on the job's PDF surface.
 #include "platform/gdi/PrintCanvas.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/gdi/CairoCalls.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageCodecs.h"
@@ -23,8 +22,11 @@ namespace gdi {
 
 namespace {
 
+// A page is open, so cairo was loaded when its job started.
+const CairoCalls& Cairo() { return *QCairo(); }
+
 void SetColour(cairo_t* cr, uint32_t c) {
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  Cairo().set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
 // Paper keeps no pixels for a pen to be combined with: the combining modes print the pen's
@@ -43,13 +45,13 @@ bool PenOnPaper(int rop2, uint32_t& c) {
 cairo_t* BeginOp(Dc& dc) {
   cairo_t* cr = PrintPageOf(dc);
   if (!cr || dc.eff.IsEmpty()) return nullptr;
-  cairo_save(cr);
+  Cairo().save(cr);
   const auto& rects = dc.eff.Rects();
   bool whole = rects.size() == 1 && rects[0].left <= 0 && rects[0].top <= 0 && rects[0].right >= dc.surf.width &&
                rects[0].bottom >= dc.surf.height;
   if (!whole) {
-    for (const RECT& r : rects) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_clip(cr);
+    for (const RECT& r : rects) Cairo().rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Cairo().clip(cr);
   }
   return cr;
 }
@@ -65,37 +67,37 @@ bool SetPaint(cairo_t* cr, const Paint& paint, int rop2) {
   }
   if (rop2 == R2_NOP || !paint.tile || paint.tile->w <= 0 || paint.tile->h <= 0) return false;
   const Pattern& t = *paint.tile;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.w, t.h);
-  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
-  int stride = cairo_image_surface_get_stride(img) / 4;
+  cairo_surface_t* img = Cairo().image_surface_create(CAIRO_FORMAT_ARGB32, t.w, t.h);
+  auto* bits = reinterpret_cast<uint32_t*>(Cairo().image_surface_get_data(img));
+  int stride = Cairo().image_surface_get_stride(img) / 4;
   for (int y = 0; y < t.h; ++y)
     for (int x = 0; x < t.w; ++x) {
       uint32_t v;
       // Paint::At works in surface positions; the tile's own (x, y) is at its origin.
       bits[y * stride + x] = paint.At(paint.orgX + x, paint.orgY + y, v) ? (v & 0xFFFFFF) | 0xFF000000u : 0;
     }
-  cairo_surface_mark_dirty(img);
-  cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
-  cairo_surface_destroy(img);
-  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  Cairo().surface_mark_dirty(img);
+  cairo_pattern_t* pat = Cairo().pattern_create_for_surface(img);
+  Cairo().surface_destroy(img);
+  Cairo().pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  Cairo().pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
-  cairo_matrix_init_translate(&m, -paint.orgX, -paint.orgY);
-  cairo_pattern_set_matrix(pat, &m);
-  cairo_set_source(cr, pat);
-  cairo_pattern_destroy(pat);
+  Cairo().matrix_init_translate(&m, -paint.orgX, -paint.orgY);
+  Cairo().pattern_set_matrix(pat, &m);
+  Cairo().set_source(cr, pat);
+  Cairo().pattern_destroy(pat);
   return true;
 }
 
 void EllipsePath(cairo_t* cr, double l, double t, double r, double b) {
   if (r <= l || b <= t) return;
-  cairo_save(cr);
-  cairo_translate(cr, (l + r) / 2, (t + b) / 2);
-  cairo_scale(cr, (r - l) / 2, (b - t) / 2);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_close_path(cr);
-  cairo_restore(cr);
+  Cairo().save(cr);
+  Cairo().translate(cr, (l + r) / 2, (t + b) / 2);
+  Cairo().scale(cr, (r - l) / 2, (b - t) / 2);
+  Cairo().new_sub_path(cr);
+  Cairo().arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  Cairo().close_path(cr);
+  Cairo().restore(cr);
 }
 
 int PenWidth(const Dc& dc, const Pen* p) {
@@ -117,9 +119,9 @@ cairo_font_face_t* CairoFace(const GlyphOutline& g) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(g.file.c_str()));
   FcPatternAddInteger(pat, FC_INDEX, g.faceIndex);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pat);
+  cairo_font_face_t* face = Cairo().ft_font_face_create_for_pattern(pat);
   FcPatternDestroy(pat);
-  if (g.bold) cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
+  if (g.bold) Cairo().ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
   faces[key] = face;
   return face;
 }
@@ -151,17 +153,17 @@ struct GlyphRun {
   }
   void Show(cairo_t* cr) {
     if (glyphs.empty()) return;
-    cairo_set_font_face(cr, CairoFace(font));
+    Cairo().set_font_face(cr, CairoFace(font));
     cairo_matrix_t m;
     double sy = font.em, sx = font.emX > 0 ? font.emX : font.em;
-    cairo_matrix_init(&m, sx, 0, font.italic ? -0.2 * sy : 0, sy, 0, 0);
-    cairo_set_font_matrix(cr, &m);
-    cairo_font_options_t* opt = cairo_font_options_create();
-    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, opt);
-    cairo_font_options_destroy(opt);
-    cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+    Cairo().matrix_init(&m, sx, 0, font.italic ? -0.2 * sy : 0, sy, 0, 0);
+    Cairo().set_font_matrix(cr, &m);
+    cairo_font_options_t* opt = Cairo().font_options_create();
+    Cairo().font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+    Cairo().font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+    Cairo().set_font_options(cr, opt);
+    Cairo().font_options_destroy(opt);
+    Cairo().show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
                            int(clusters.size()), cairo_text_cluster_flags_t(0));
     glyphs.clear();
     clusters.clear();
@@ -177,12 +179,12 @@ void PrintFill(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (!cr) return;
   CRegion part = CRegion::Combined(shape, dc.eff, CRegion::kAnd);
   if (part.IsEmpty()) return;
-  cairo_save(cr);
+  Cairo().save(cr);
   // One path for the whole region: its rectangles meet without seams.
-  for (const RECT& r : part.Rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  if (SetPaint(cr, paint, rop2)) cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_restore(cr);
+  for (const RECT& r : part.Rects()) Cairo().rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (SetPaint(cr, paint, rop2)) Cairo().fill(cr);
+  Cairo().new_path(cr);
+  Cairo().restore(cr);
 }
 
 void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
@@ -194,19 +196,19 @@ void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
   if (!cr) return;
   int width = PenWidth(dc, pen);
   // Pixel lines run through the centres of the pixels they light.
-  cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
-  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
-  if (close) cairo_close_path(cr);
-  cairo_set_line_width(cr, width);
+  Cairo().move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
+  for (int i = 1; i < n; ++i) Cairo().line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
+  if (close) Cairo().close_path(cr);
+  Cairo().set_line_width(cr, width);
   if (width == 1) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    Cairo().set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    Cairo().set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   } else {
     UINT cap = pen->style & PS_ENDCAP_MASK, join = pen->style & PS_JOIN_MASK;
-    cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+    Cairo().set_line_cap(cr, cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
                            : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
                                                      : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+    Cairo().set_line_join(cr, join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
                             : join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                     : CAIRO_LINE_JOIN_ROUND);
   }
@@ -219,12 +221,12 @@ void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
   if (!dashes.empty() && dc.s.bkMode == OPAQUE) {
     // The gaps of a styled line take the background colour.
     SetColour(cr, dc.Color(dc.s.bkColor));
-    cairo_stroke_preserve(cr);
+    Cairo().stroke_preserve(cr);
   }
-  if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
+  if (!dashes.empty()) Cairo().set_dash(cr, dashes.data(), int(dashes.size()), 0);
   SetColour(cr, colour);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  Cairo().stroke(cr);
+  Cairo().restore(cr);
 }
 
 void PrintEllipse(Dc& dc, const RECT& box) {
@@ -232,19 +234,19 @@ void PrintEllipse(Dc& dc, const RECT& box) {
   if (!cr) return;
   Paint brush = BrushPaint(dc, dc.s.brush);
   EllipsePath(cr, box.left, box.top, box.right, box.bottom);
-  if (SetPaint(cr, brush, dc.s.rop2)) cairo_fill(cr);
-  cairo_new_path(cr);
+  if (SetPaint(cr, brush, dc.s.rop2)) Cairo().fill(cr);
+  Cairo().new_path(cr);
   const Pen* pen = dc.s.pen;
   uint32_t colour = pen ? dc.Color(PenColor(dc, pen)) : 0;
   if (pen && pen->Kind() != PS_NULL && PenOnPaper(dc.s.rop2, colour)) {
     // The pen's ring lies inside the figure's box.
     double w = std::max(1, dc.ScaleLenX(pen->width)), h = w / 2;
     EllipsePath(cr, box.left + h, box.top + h, box.right - h, box.bottom - h);
-    cairo_set_line_width(cr, w);
+    Cairo().set_line_width(cr, w);
     SetColour(cr, colour);
-    cairo_stroke(cr);
+    Cairo().stroke(cr);
   }
-  cairo_restore(cr);
+  Cairo().restore(cr);
 }
 
 void PrintPolygonFill(Dc& dc, const POINT* pts, const int* counts, int polys) {
@@ -257,15 +259,15 @@ void PrintPolygonFill(Dc& dc, const POINT* pts, const int* counts, int polys) {
       pts += std::max(0, counts[i]);
       continue;
     }
-    cairo_move_to(cr, pts[0].x, pts[0].y);
-    for (int k = 1; k < counts[i]; ++k) cairo_line_to(cr, pts[k].x, pts[k].y);
-    cairo_close_path(cr);
+    Cairo().move_to(cr, pts[0].x, pts[0].y);
+    for (int k = 1; k < counts[i]; ++k) Cairo().line_to(cr, pts[k].x, pts[k].y);
+    Cairo().close_path(cr);
     pts += counts[i];
   }
-  cairo_set_fill_rule(cr, dc.s.polyFill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  if (SetPaint(cr, brush, dc.s.rop2)) cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_restore(cr);
+  Cairo().set_fill_rule(cr, dc.s.polyFill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  if (SetPaint(cr, brush, dc.s.rop2)) Cairo().fill(cr);
+  Cairo().new_path(cr);
+  Cairo().restore(cr);
 }
 
 void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
@@ -273,20 +275,20 @@ void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y,
   cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   if (clip) {
-    cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
-    cairo_clip(cr);
+    Cairo().rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+    Cairo().clip(cr);
   }
   // Text space: x along the baseline from the pen start, y down from the top of the cell,
   // turned about the reference point by the escapement (counter-clockwise on the page).
   int esc = ((face.escapement % 3600) + 3600) % 3600;
-  cairo_translate(cr, x, y);
-  if (esc) cairo_rotate(cr, -esc * M_PI / 1800.0);
-  cairo_translate(cr, offX, offY);
+  Cairo().translate(cr, x, y);
+  if (esc) Cairo().rotate(cr, -esc * M_PI / 1800.0);
+  Cairo().translate(cr, offX, offY);
   const int width = line.Width(), height = face.tm.tmHeight;
   if (bkOpaque) {
-    cairo_rectangle(cr, 0, 0, width, height);
+    Cairo().rectangle(cr, 0, 0, width, height);
     SetColour(cr, dc.Color(dc.s.bkColor));
-    cairo_fill(cr);
+    Cairo().fill(cr);
   }
   SetColour(cr, dc.Color(dc.s.textColor));
   const double baseline = face.tm.tmAscent;
@@ -308,19 +310,19 @@ void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y,
       run.Show(cr);
       if (g.w <= 0 || g.h <= 0) continue;
       // A glyph with no outline (a drawn symbol face) prints as its coverage.
-      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, g.w, g.h);
-      unsigned char* bits = cairo_image_surface_get_data(mask);
-      int stride = cairo_image_surface_get_stride(mask);
+      cairo_surface_t* mask = Cairo().image_surface_create(CAIRO_FORMAT_A8, g.w, g.h);
+      unsigned char* bits = Cairo().image_surface_get_data(mask);
+      int stride = Cairo().image_surface_get_stride(mask);
       for (int yy = 0; yy < g.h; ++yy) std::copy_n(&g.cover[size_t(yy) * g.w], g.w, bits + yy * stride);
-      cairo_surface_mark_dirty(mask);
-      cairo_mask_surface(cr, mask, line.x[i] + g.left, baseline - g.top);
-      cairo_surface_destroy(mask);
+      Cairo().surface_mark_dirty(mask);
+      Cairo().mask_surface(cr, mask, line.x[i] + g.left, baseline - g.top);
+      Cairo().surface_destroy(mask);
     }
     run.Show(cr);
   }
   auto bar = [&](int x0, int x1, int top) {
-    cairo_rectangle(cr, x0, top, x1 - x0, face.underlineThickness);
-    cairo_fill(cr);
+    Cairo().rectangle(cr, x0, top, x1 - x0, face.underlineThickness);
+    Cairo().fill(cr);
   };
   int ulTop = face.tm.tmAscent + face.underlinePos;
   if (face.underline) bar(0, width, ulTop);
@@ -328,31 +330,31 @@ void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y,
   if (underlineChars)
     for (int i : *underlineChars)
       if (i >= 0 && size_t(i) < line.chars.size()) bar(line.x[size_t(i)], line.x[size_t(i) + 1], ulTop);
-  cairo_restore(cr);
+  Cairo().restore(cr);
 }
 
 void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool mirrorX, bool mirrorY) {
   if (w <= 0 || h <= 0 || dest.right <= dest.left || dest.bottom <= dest.top) return;
   cairo_t* cr = BeginOp(dc);
   if (!cr) return;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
-    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
-    int stride = cairo_image_surface_get_stride(img) / 4;
+  cairo_surface_t* img = Cairo().image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (Cairo().surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    auto* bits = reinterpret_cast<uint32_t*>(Cairo().image_surface_get_data(img));
+    int stride = Cairo().image_surface_get_stride(img) / 4;
     for (int y = 0; y < h; ++y) std::copy_n(px + size_t(y) * w, w, bits + ptrdiff_t(y) * stride);
-    cairo_surface_mark_dirty(img);
-    cairo_translate(cr, dest.left, dest.top);
-    cairo_scale(cr, double(dest.right - dest.left) / w, double(dest.bottom - dest.top) / h);
-    if (mirrorX) cairo_translate(cr, w, 0), cairo_scale(cr, -1, 1);
-    if (mirrorY) cairo_translate(cr, 0, h), cairo_scale(cr, 1, -1);
-    cairo_set_source_surface(cr, img, 0, 0);
+    Cairo().surface_mark_dirty(img);
+    Cairo().translate(cr, dest.left, dest.top);
+    Cairo().scale(cr, double(dest.right - dest.left) / w, double(dest.bottom - dest.top) / h);
+    if (mirrorX) Cairo().translate(cr, w, 0), Cairo().scale(cr, -1, 1);
+    if (mirrorY) Cairo().translate(cr, 0, h), Cairo().scale(cr, 1, -1);
+    Cairo().set_source_surface(cr, img, 0, 0);
     // Pictures keep their pixels, as on the screen.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
+    Cairo().pattern_set_filter(Cairo().get_source(cr), CAIRO_FILTER_NEAREST);
+    Cairo().rectangle(cr, 0, 0, w, h);
+    Cairo().fill(cr);
   }
-  cairo_surface_destroy(img);
-  cairo_restore(cr);
+  Cairo().surface_destroy(img);
+  Cairo().restore(cr);
 }
 
 void PrintDrawn(Dc& dc, const RECT& logical, const std::function<void(HDC mem)>& draw) {
@@ -397,39 +399,39 @@ void PrintDrawn(Dc& dc, const RECT& logical, const std::function<void(HDC mem)>&
 void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool horizontal) {
   cairo_t* cr = BeginOp(dc);
   if (!cr) return;
-  cairo_pattern_t* pat = horizontal ? cairo_pattern_create_linear(rc.left, 0, rc.right, 0)
-                                    : cairo_pattern_create_linear(0, rc.top, 0, rc.bottom);
+  cairo_pattern_t* pat = horizontal ? Cairo().pattern_create_linear(rc.left, 0, rc.right, 0)
+                                    : Cairo().pattern_create_linear(0, rc.top, 0, rc.bottom);
   for (auto [at, c] : {std::pair<double, uint32_t>{0.0, from}, {1.0, to}})
-    cairo_pattern_add_color_stop_rgb(pat, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-  cairo_set_source(cr, pat);
-  cairo_pattern_destroy(pat);
-  cairo_rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-  cairo_fill(cr);
-  cairo_restore(cr);
+    Cairo().pattern_add_color_stop_rgb(pat, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  Cairo().set_source(cr, pat);
+  Cairo().pattern_destroy(pat);
+  Cairo().rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  Cairo().fill(cr);
+  Cairo().restore(cr);
 }
 
 void PrintGradientTriangle(Dc& dc, const POINT* pts, const uint32_t* colours) {
   cairo_t* cr = BeginOp(dc);
   if (!cr) return;
-  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-  cairo_mesh_pattern_begin_patch(mesh);
-  cairo_mesh_pattern_move_to(mesh, pts[0].x, pts[0].y);
-  cairo_mesh_pattern_line_to(mesh, pts[1].x, pts[1].y);
-  cairo_mesh_pattern_line_to(mesh, pts[2].x, pts[2].y);
+  cairo_pattern_t* mesh = Cairo().pattern_create_mesh();
+  Cairo().mesh_pattern_begin_patch(mesh);
+  Cairo().mesh_pattern_move_to(mesh, pts[0].x, pts[0].y);
+  Cairo().mesh_pattern_line_to(mesh, pts[1].x, pts[1].y);
+  Cairo().mesh_pattern_line_to(mesh, pts[2].x, pts[2].y);
   for (unsigned k = 0; k < 3; ++k) {
     uint32_t c = colours[k];
-    cairo_mesh_pattern_set_corner_color_rgb(mesh, k, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+    Cairo().mesh_pattern_set_corner_color_rgb(mesh, k, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                                             (c & 0xFF) / 255.0);
   }
-  cairo_mesh_pattern_end_patch(mesh);
-  cairo_set_source(cr, mesh);
-  cairo_pattern_destroy(mesh);
-  cairo_move_to(cr, pts[0].x, pts[0].y);
-  cairo_line_to(cr, pts[1].x, pts[1].y);
-  cairo_line_to(cr, pts[2].x, pts[2].y);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  Cairo().mesh_pattern_end_patch(mesh);
+  Cairo().set_source(cr, mesh);
+  Cairo().pattern_destroy(mesh);
+  Cairo().move_to(cr, pts[0].x, pts[0].y);
+  Cairo().line_to(cr, pts[1].x, pts[1].y);
+  Cairo().line_to(cr, pts[2].x, pts[2].y);
+  Cairo().close_path(cr);
+  Cairo().fill(cr);
+  Cairo().restore(cr);
 }
 
 }  // namespace gdi

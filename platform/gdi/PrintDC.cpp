@@ -2,8 +2,6 @@
 // drawing code sends its lines, fills, text and pictures to the page as vectors
 // (PrintCanvas.cpp); the DC's surface is then a single row that nothing is drawn into, so a
 // page costs what its drawing costs, not a 600-dpi image.
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/CairoCalls.h"
+
 #include "platform/base/CodePage.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
@@ -26,6 +26,9 @@
 #include "platform/sys/PathMap.h"
 
 extern char** environ;
+
+// The printing calls; cairo is loaded when a job starts, before any of them is made.
+static const gdi::CairoCalls& Cairo() { return *gdi::QCairo(); }
 
 namespace gdi {
 
@@ -180,7 +183,7 @@ struct PrintJob {
     dc->UpdateClip();
   }
   void DropPage(Dc* dc) {
-    if (page) cairo_destroy(page);
+    if (page) Cairo().destroy(page);
     page = nullptr;
     std::vector<uint32_t>().swap(row);
     inPage = false;
@@ -189,8 +192,8 @@ struct PrintJob {
   void Close(Dc* dc, bool keep) {
     DropPage(dc);
     if (pdf) {
-      cairo_surface_finish(pdf);
-      cairo_surface_destroy(pdf);
+      Cairo().surface_finish(pdf);
+      Cairo().surface_destroy(pdf);
       pdf = nullptr;
     }
     if (!keep && !pdfPath.empty()) unlink(pdfPath.c_str());
@@ -352,11 +355,16 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     job->pdfPath = tmpl;
     job->sendToPrinter = true;
   }
+  if (!QCairo()) {
+    if (!output) unlink(job->pdfPath.c_str());  // the name taken for it
+    job->pdfPath.clear();
+    return SP_ERROR;
+  }
   double pt = 72.0 / kPrinterDpi;
-  job->pdf = cairo_pdf_surface_create(job->pdfPath.c_str(), job->width * pt, job->height * pt);
-  if (cairo_surface_status(job->pdf) != CAIRO_STATUS_SUCCESS) {
+  job->pdf = Cairo().pdf_surface_create(job->pdfPath.c_str(), job->width * pt, job->height * pt);
+  if (Cairo().surface_status(job->pdf) != CAIRO_STATUS_SUCCESS) {
     fprintf(stderr, "print: cannot write %s\n", job->pdfPath.c_str());
-    cairo_surface_destroy(job->pdf);
+    Cairo().surface_destroy(job->pdf);
     job->pdf = nullptr;
     if (!output) unlink(job->pdfPath.c_str());  // the name taken for it
     job->pdfPath.clear();
@@ -373,15 +381,15 @@ int StartPage(HDC hdc) {
   if (!job || !job->inDoc) return SP_ERROR;
   if (job->inPage) {
     // A page that was never ended is ended now, with what was drawn on it.
-    cairo_show_page(job->page);
+    Cairo().show_page(job->page);
     job->DropPage(dc);
   }
-  job->page = cairo_create(job->pdf);
-  if (cairo_status(job->page) != CAIRO_STATUS_SUCCESS) {
+  job->page = Cairo().create(job->pdf);
+  if (Cairo().status(job->page) != CAIRO_STATUS_SUCCESS) {
     job->DropPage(dc);
     return SP_ERROR;
   }
-  cairo_scale(job->page, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+  Cairo().scale(job->page, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
   // The page's size for the clip and the shapes' limits; the pixels of every row are one
   // row, so that drawing which is not recorded as vectors cannot cost a page of memory.
   job->row.assign(size_t(job->width), 0xFFFFFFu);
@@ -398,8 +406,8 @@ int EndPage(HDC hdc) {
     job->Close(dc, false);
     return SP_APPABORT;
   }
-  cairo_show_page(job->page);
-  cairo_status_t status = cairo_status(job->page);
+  Cairo().show_page(job->page);
+  cairo_status_t status = Cairo().status(job->page);
   job->DropPage(dc);
   if (status != CAIRO_STATUS_SUCCESS) {
     job->Close(dc, false);
@@ -414,8 +422,8 @@ int EndDoc(HDC hdc) {
   if (!job || !job->inDoc) return SP_ERROR;
   if (job->inPage) EndPage(hdc);
   if (!job->inDoc) return SP_APPABORT;  // the abort procedure stopped the last page
-  cairo_surface_finish(job->pdf);
-  bool ok = cairo_surface_status(job->pdf) == CAIRO_STATUS_SUCCESS;
+  Cairo().surface_finish(job->pdf);
+  bool ok = Cairo().surface_status(job->pdf) == CAIRO_STATUS_SUCCESS;
   job->Close(dc, ok);
   if (!ok) return SP_OUTOFDISK;
   if (!job->sendToPrinter) {

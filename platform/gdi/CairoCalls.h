@@ -37,5 +37,8 @@ struct CairoCalls {
 // The bound calls, loading cairo at the first call; null (after one line on stderr) when it
 // cannot be loaded or lacks a call.
 const CairoCalls* QCairo();
+// The calls, for code that runs only while a print job is open: the job loaded cairo at its
+// start (and did not start without it).
+inline const CairoCalls& Cairo() { return *QCairo(); }
 
 }  // namespace gdi

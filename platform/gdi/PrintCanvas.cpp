@@ -22,9 +22,6 @@ namespace gdi {
 
 namespace {
 
-// A page is open, so cairo was loaded when its job started.
-const CairoCalls& Cairo() { return *QCairo(); }
-
 void SetColour(cairo_t* cr, uint32_t c) {
   Cairo().set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }

@@ -27,9 +27,6 @@
 
 extern char** environ;
 
-// The printing calls; cairo is loaded when a job starts, before any of them is made.
-static const gdi::CairoCalls& Cairo() { return *gdi::QCairo(); }
-
 namespace gdi {
 
 namespace {

@@ -25,7 +25,6 @@ namespace {
 #define TEXT_CAPTION_SELECT "\xD1\xA1\xD4\xF1%s"                        // 选择%s
 
 constexpr UINT kOverlayMessage = WM_USER + 101;
-constexpr WPARAM kOverlayCommand = 0x20000;
 constexpr WPARAM kShowStockCommand = 4096;
 constexpr int kGroupImage = 9;
 constexpr WORD kBlockDataSet = 0x1401;
@@ -375,7 +374,7 @@ void CDlgSelectStock::DeliverChoice(StockRecord* pStock) {
     OverlayRequest request;
     request.view = pView;
     request.stock = pStock;
-    pView->SendMessage(kOverlayMessage, kOverlayCommand, reinterpret_cast<LPARAM>(&request));
+    pView->SendMessage(kOverlayMessage, OVERLAY_REQUEST, reinterpret_cast<LPARAM>(&request));
   } else if (m_flags & SELECT_SHOW) {
     CWnd* pFrame = GetTargetFrame();
     if (!pFrame || !pStock) return;

@@ -4,6 +4,7 @@
 // with the choice (overlay it, show it, hand it back, or hand back a data set).
 #pragma once
 
+#include "chartlib/views/OverlayRequest.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/lists/QevListCtrlBase.h"
 #include "controls/lists/QevTabCtrl.h"
@@ -21,13 +22,6 @@ enum : WORD {
   SELECT_PICK_ONE = 0x0800,
   SELECT_DATA_SET = 0x1000,
   SELECT_SEVERAL = 0x2000,
-};
-
-// The record of an overlay request, sent with WM_USER+101 and wParam 0x20000 to the page view.
-struct OverlayRequest {
-  int kind = 13;
-  CWnd* view = nullptr;
-  StockRecord* stock = nullptr;
 };
 
 // The page frames tell the picker where choices go: the active page frame, its current page

@@ -6,6 +6,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/TradeWindowDll.h"
 #include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "charts/panels/CutRBottom.h"
 #include "core/base/Paths.h"
 #include "frames/HisMainWnd.h"
@@ -150,16 +151,11 @@ LRESULT CViewCutPage::OnShiftModeMessage(WPARAM wParam, LPARAM lParam) {
     return m_pCurrentPage->OnNotify(WPARAM(-1), nCode);
   }
   // The notification record: {kind, the view or the source window, the security record}.
-  struct NotifyRecord {
-    int kind;
-    CWnd* source;
-    StockRecord* stock;
-  };
-  if (const auto* pRecord = reinterpret_cast<const NotifyRecord*>(lParam)) {
+  if (const auto* pRecord = reinterpret_cast<const OverlayRequest*>(lParam)) {
     if (pRecord->kind >= 11 && pRecord->kind <= 13) {
       // An overlay (13) and its kin name the view they are meant for.
-      if (auto* pNamed = DYNAMIC_DOWNCAST(CViewCutPage, pRecord->source); IsLiveWnd(pNamed)) s_pLastClicked = pNamed;
-    } else if (pRecord->kind && pRecord->source && pRecord->stock) {
+      if (auto* pNamed = DYNAMIC_DOWNCAST(CViewCutPage, pRecord->view); IsLiveWnd(pNamed)) s_pLastClicked = pNamed;
+    } else if (pRecord->kind && pRecord->view && pRecord->stock) {
       // A row dropped from a table: the view under the pointer takes it.
       CPoint point;
       ::GetCursorPos(&point);

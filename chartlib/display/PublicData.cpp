@@ -154,9 +154,9 @@ float CPublicData::GetFontZoom() const {
 }
 
 BOOL CPublicData::IsZoomAtLimit(int direction) const {
-  GetFontZoom();
-  if (direction == 0) return m_fFontZoom - kZoomStep <= FONT_ZOOM_MIN + kZoomSlack;
-  return m_fFontZoom + kZoomStep >= FONT_ZOOM_MAX - kZoomSlack;
+  const float zoom = GetFontZoom();
+  if (direction == 0) return zoom - kZoomStep <= FONT_ZOOM_MIN + kZoomSlack;
+  return zoom + kZoomStep >= FONT_ZOOM_MAX - kZoomSlack;
 }
 
 BOOL CPublicData::StepZoom(int steps) {

@@ -8,6 +8,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/info/InfoItemDisplay.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/DrawCursorLabel.h"
@@ -148,15 +149,9 @@ BOOL CCutStockTrend::OverlaySecurity(const StockRecord* pRecord) {
 }
 
 int CCutStockTrend::OnNotify(WPARAM wParam, LPARAM lParam) {
-  // A security chosen to be overlaid (the security picker, or the keyboard wizard with Ctrl):
-  // {13, the view, the security record}. Taken where a dropped security would be.
-  struct OverlayNotice {
-    int kind;
-    CWnd* view;
-    const StockRecord* stock;
-  };
-  if (wParam != 0x20000 || !lParam) return CCutBase::OnNotify(wParam, lParam);
-  const auto* pNotice = reinterpret_cast<const OverlayNotice*>(lParam);
+  // A security chosen to be overlaid, taken where a dropped security would be.
+  if (wParam != OVERLAY_REQUEST || !lParam) return CCutBase::OnNotify(wParam, lParam);
+  const auto* pNotice = reinterpret_cast<const OverlayRequest*>(lParam);
   if (pNotice->kind != 13 || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_NO_MENU | TRENDSTYLE_MULTI_DAY | TRENDSTYLE_TICKS))
     return 0;
   return OverlaySecurity(pNotice->stock) ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/IndicatorListMap.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
@@ -704,15 +705,9 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
-  // A security chosen to be overlaid (the security picker, or the keyboard wizard with Ctrl):
-  // {13, the view, the security record}.
-  struct OverlayNotice {
-    int kind;
-    CWnd* view;
-    const StockRecord* stock;
-  };
-  if (wParam == 0x20000 && lParam) {
-    const auto* pNotice = reinterpret_cast<const OverlayNotice*>(lParam);
+  // A security chosen to be overlaid.
+  if (wParam == OVERLAY_REQUEST && lParam) {
+    const auto* pNotice = reinterpret_cast<const OverlayRequest*>(lParam);
     if (pNotice->kind != 13 || !pNotice->stock || m_cPageMode == 1) return 0;
     return Overlay(pNotice->stock, 0, "KLINE", 0, nullptr) == 0 ? 1 : 0;
   }

@@ -10,6 +10,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoRequest.h"
 #include "core/securities/MarketType.h"
@@ -89,8 +90,10 @@ LRESULT CKPChildFrame::OnKeyboardEntry(DragData* pData) {
   pPage->SetPageParams(&params);
   if (::GetKeyState(VK_CONTROL) < 0) {
     StockKey empty;
-    INT_PTR block[3] = {13, reinterpret_cast<INT_PTR>(pPage), reinterpret_cast<INT_PTR>(FindStockByCodeText(&empty))};
-    pPage->SendMessage(0x465, 0x20000, reinterpret_cast<LPARAM>(block));
+    OverlayRequest request;
+    request.view = pPage;
+    request.stock = FindStockByCodeText(&empty);
+    pPage->SendMessage(0x465, OVERLAY_REQUEST, reinterpret_cast<LPARAM>(&request));
   } else {
     pPage->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
   }

@@ -206,17 +206,18 @@ void PixelAllocator::deallocate(uint32_t* p, size_t n) noexcept {
     std::free(p);
 }
 
+void PrefaultPixels(uint32_t* pixels, size_t count) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels + count)) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole) {
   // A fresh large store is mapped zero pages already, which a fill would only fault in for nothing.
   if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom) {
     store.resize(pixels);
-    // A bitmap about to be written all over would take a fault at each page: asking for them
-    // in one call costs a fraction of that. Without the call (an older kernel) they come by fault.
-    if (writtenWhole) {
-      static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-      const size_t bytes = pixels * sizeof(uint32_t) / page * page;
-      if (bytes) madvise(store.data(), bytes, MADV_POPULATE_WRITE);
-    }
+    if (writtenWhole) PrefaultPixels(store.data(), pixels);
   } else {
     store.assign(pixels, 0);
   }

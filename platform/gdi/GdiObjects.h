@@ -97,6 +97,9 @@ struct PixelAllocator {
   bool operator==(const PixelAllocator&) const { return true; }
 };
 using PixelStore = std::vector<uint32_t, PixelAllocator>;
+// Asks for the pages of `count` pixels about to be written all over in one call rather than at
+// a fault each (the whole pages inside the block; on an older kernel they come by fault).
+void PrefaultPixels(uint32_t* pixels, size_t count);
 // Sizes the store to `pixels` zeros. `writtenWhole`: every pixel is about to be written, so a
 // freshly mapped store asks for all its pages at once.
 void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole = false);

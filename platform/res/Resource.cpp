@@ -37,12 +37,12 @@ struct TableIndex {
 struct Registered {
   const QResourceTable* table;
   HINSTANCE instance = nullptr;  // worked out on first use: the module may still be loading
-  std::shared_ptr<TableIndex> index;
+  std::unique_ptr<TableIndex> index;
 };
 
 const TableIndex& IndexOf(Registered& r) {
   if (!r.index) {
-    auto index = std::make_shared<TableIndex>();
+    auto index = std::make_unique<TableIndex>();
     for (DWORD i = 0; i < r.table->count; ++i) {
       const QResourceEntry& e = r.table->entries[i];
       std::string type = e.typeName ? NameKey(e.typeName) : NumberKey(e.typeId);

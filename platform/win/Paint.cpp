@@ -1,9 +1,6 @@
 // The paint cycle: update regions, WM_NCPAINT / WM_ERASEBKGND / WM_PAINT, device contexts
 // over the top-level window's image clipped to what a window may touch, and showing what
 // changed through the backend.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <cstring>
@@ -66,16 +63,6 @@ SIZE ImageSize(const QWnd* top) {
   return SIZE{std::min(w, 2 * GetSystemMetrics(SM_CXMAXTRACK)), std::min(h, 2 * GetSystemMetrics(SM_CYMAXTRACK))};
 }
 
-// Every pixel of a new image is written at once: its fresh pages are asked for in one call
-// rather than at one fault each, which was most of the cost of a screen-sized image's first
-// fill. Pages the heap hands out again are already there and cost only a look.
-void PagesForWriting(void* block, size_t bytes) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (end > begin + 16 * page) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
 TopImage& ImageOf(QWnd* top) {
   QScreenLock lock(QScreenMutex());
   TopImage& img = P().images[top->hwnd];
@@ -86,7 +73,9 @@ TopImage& ImageOf(QWnd* top) {
     // What the old image held is kept; only the rest starts white, each pixel written once.
     gdi::PixelStore px;
     px.reserve(static_cast<size_t>(w) * h);
-    PagesForWriting(px.data(), px.capacity() * sizeof(uint32_t));
+    // Every pixel is written next: the fresh pages come in one call rather than a fault each,
+    // which was most of the cost of a screen-sized image's first fill.
+    gdi::PrefaultPixels(px.data(), px.capacity());
     const int keptRows = std::min(h, img.surface.height), keptCols = std::min(w, img.surface.width);
     for (int y = 0; y < keptRows; ++y) {
       const uint32_t* old = &img.pixels[static_cast<size_t>(y) * img.surface.width];

@@ -181,38 +181,45 @@ endfunction()
 
 # quelbo_resources(TARGET [DIR dir] [NAME name] [HEADERS header...])
 # Compiles the resource scripts (*.rc) of `dir` (default: the current folder's res/) into the
-# module's resource table, a generated source added to TARGET. TARGET must be the module
-# itself (the program, a shared library or a test), not a static library that it links:
+# module's resource table, a generated source whose object TARGET links. TARGET must be the
+# module itself (the program, a shared library or a test), not a static library that it links:
 # the table registers itself from a static constructor the linker would otherwise drop.
 # Images named by the scripts are read from beside them. Needs python3 at build time. A module
-# that compiles the scripts of several folders gives each call but one a NAME of its own.
+# that compiles the scripts of several folders gives each call but one a NAME of its own (kept
+# for the callers; the table is named by its folder and headers).
+# The same folder's table serves many modules (the program, a dozen tests, benchmarks, fuzz
+# replays): it is generated and compiled once, an object library whose object each module links.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(quelbo_resources target)
   cmake_parse_arguments(Q "" "DIR;NAME" "HEADERS" ${ARGN})
   if(NOT Q_DIR)
     set(Q_DIR ${CMAKE_CURRENT_SOURCE_DIR}/res)
   endif()
-  file(GLOB scripts CONFIGURE_DEPENDS ${Q_DIR}/*.rc)
-  file(GLOB inputs CONFIGURE_DEPENDS ${Q_DIR}/*)
-  if(NOT scripts)
-    message(FATAL_ERROR "quelbo_resources(${target}): no .rc file in ${Q_DIR}")
-  endif()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-  if(Q_NAME)
-    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${Q_NAME}_resources.cpp)
-  endif()
   set(headers ${CMAKE_SOURCE_DIR}/platform/win/WinDefs.h ${Q_HEADERS})
-  set(header_args)
-  foreach(h ${headers})
-    list(APPEND header_args --header ${h})
-  endforeach()
-  add_custom_command(OUTPUT ${out}
-    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/rescomp.py -o ${out}
-            -I ${Q_DIR} -I ${CMAKE_CURRENT_SOURCE_DIR} ${header_args} ${scripts}
-    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rescomp.py ${inputs} ${headers}
-    COMMENT "Compiling the resources of ${target}"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${out})
-  # Every generated table names its data alike: each compiles on its own.
-  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  string(MD5 key "${Q_DIR};${headers}")
+  string(SUBSTRING ${key} 0 12 key)
+  set(table quelbo_res_${key})
+  if(NOT TARGET ${table})
+    file(GLOB scripts CONFIGURE_DEPENDS ${Q_DIR}/*.rc)
+    file(GLOB inputs CONFIGURE_DEPENDS ${Q_DIR}/*)
+    if(NOT scripts)
+      message(FATAL_ERROR "quelbo_resources(${target}): no .rc file in ${Q_DIR}")
+    endif()
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${Q_DIR})
+    string(MAKE_C_IDENTIFIER "${name}" name)
+    set(out ${CMAKE_BINARY_DIR}/resources/${name}_${key}.cpp)
+    set(header_args)
+    foreach(h ${headers})
+      list(APPEND header_args --header ${h})
+    endforeach()
+    add_custom_command(OUTPUT ${out}
+      COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/rescomp.py -o ${out}
+              -I ${Q_DIR} ${header_args} ${scripts}
+      DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rescomp.py ${inputs} ${headers}
+      COMMENT "Compiling the resources of ${name}"
+      VERBATIM)
+    add_library(${table} OBJECT ${out})
+    target_include_directories(${table} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${table}>)
 endfunction()

@@ -13,8 +13,8 @@ JOBS=${QUELBO_JOBS:-$(nproc)}
 # The cheapest fresh build that tests the same code: unity batches (the precompiled header no
 # longer pays beside them) and line tables only, which keep sanitizer reports at file:line.
 cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON -DQUELBO_UNITY=ON \
-      -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
+      -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 t2=$(now)
 cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)

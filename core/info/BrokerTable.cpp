@@ -59,7 +59,7 @@ int CBrokerTable::Load(LPCSTR pszFile) {
     FillField(info->m_szTelephone, sizeof info->m_szTelephone, tel);
     int slot = 0;
     for (long long n = first; n <= last; ++n) {
-      char text[16];
+      char text[24];  // room for any long long: the formatting is never cut short
       std::snprintf(text, sizeof text, "%04lld", n);
       std::memcpy(info->GetSeatCode(slot++), text, 4);
     }

@@ -29,7 +29,7 @@ MarketInfo* MakeMarket(WORD type, const uint8_t* data, size_t size) {
   for (int i = 0; i < count; ++i) {
     StockRecord* r = market->GetStockAt(i);
     if (r == nullptr) break;
-    char code[7] = {};
+    char code[12] = {};  // six digits read or formatted; room for any int
     const size_t at = sizeof(IntradayStoreHeader) + static_cast<size_t>(i) * sizeof(IntradayEntrySlot) + 2;
     if (at + 6 <= size)
       memcpy(code, data + at, 6);

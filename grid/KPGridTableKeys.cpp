@@ -465,7 +465,8 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
     CPtrArray rows;
     if (pGrid) pGrid->CollectRowStocks(rows);
     pPage->ChangeStock(pStock, 1, 0, rows.GetSize() ? &rows : nullptr);
-    pPage->UpdatePageTitle(0);
+    // The main title names the security and its page, as when the page is activated.
+    SetActivePageTitle("", FALSE);
     if (bIndex) pPage->RefreshView(CPoint(0, 0));
   }
   return pOpened;

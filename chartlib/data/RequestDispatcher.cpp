@@ -307,7 +307,8 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
       p[3] = (BYTE)nBits;
       pBatch->nFlagBits |= nBits;
       const WORD wKind = (WORD)(nKind >= 2 && nKind <= 6 ? nKind : 1);
-      PacketList*& pList = pBatch->kinds[ListKey(wKind, nFlags)];
+      // The flags that only steer this call leave the bundles alike.
+      PacketList*& pList = pBatch->kinds[ListKey(wKind, nFlags & ~(DISPATCH_AT_ONCE | DISPATCH_KEEP_PENDING))];
       if (!pList) pList = new PacketList;
       BYTE* pCopy = NewRequestPacket(nLength);
       std::memcpy(pCopy, p, nLength);

@@ -33,7 +33,12 @@
 namespace {
 
 // The installation is chosen before anything asks for a path.
-const std::string g_roadHome = MakeTestInstallation("quelbo_road_");
+// Its page list names the standard pages of the chart commands.
+const std::string g_roadHome = [] {
+  const std::string home = MakeTestInstallation("quelbo_road_");
+  std::filesystem::copy(QUELBO_SOURCE_DIR "/home/SelfDir", home + "SelfDir");
+  return home;
+}();
 
 struct RoadEnvironment : testing::Environment {
   void SetUp() override { SetForceExitEnabled(FALSE); }
@@ -114,10 +119,10 @@ class ChartRoadTest : public testing::Test {
     CViewCutPage* page = ActivePage();
     return page ? dynamic_cast<Page*>(page->GetCurrentPage()) : nullptr;
   }
+  // The page's part of the main title ("[...]" after the program's name).
   static CString MainTitle() {
-    CString title;
-    if (CWnd* main = AfxGetMainWnd()) main->GetWindowText(title);
-    return title;
+    CKPChildFrame* frame = GetActiveChildFrame();
+    return frame ? frame->m_strDisplayTitle : CString();
   }
 
   std::string requestLog_;

@@ -23,6 +23,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
+#include "frames/comm/FrameComm.h"
 #include "grid/KPGridTable.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "reports/TableBaseWnd.h"
@@ -166,6 +167,9 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
   EXPECT_GE(MainTitle().Find(name), 0) << MainTitle().GetString();
   EXPECT_TRUE(PumpUntil([&] { return ActiveChart<CCutStockTrend>() == trend && trend->GetFilledCount() > 0; }, 3000))
       << "the day's minutes were not drawn within 3 s";
+  // One right-hand column: the page frame's bar, none of the page's own beside it.
+  EXPECT_NE(GetRightPanelView(GetActiveChildFrame()), nullptr);
+  EXPECT_EQ(ActivePage()->GetIntradayManager(), nullptr) << "a second right-hand column";
   std::vector<WORD> sent = NewRequests();
   EXPECT_TRUE(Holds(sent, 0x0301)) << "no minute request reached the server";
   EXPECT_TRUE(Holds(sent, 0x0201)) << "no quote request for the right-hand column";

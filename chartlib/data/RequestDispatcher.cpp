@@ -15,6 +15,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 #include "platform/afx/Wnd.h"
+#include "platform/win/TimerClock.h"
 #include "platform/win/WinApi.h"
 #include "platform/base/Array.h"
 
@@ -100,6 +101,7 @@ struct RequestBatch {
 };
 
 RequestBatch* g_pPending = nullptr;
+DWORD g_dwPendingSince = 0;  // the timer clock when the pending batch's timer started
 std::set<RequestBatch*> g_batches;  // pending batches keyed by themselves
 
 // The hidden window that owns the batching timer; made with the first batch, kept for the
@@ -367,11 +369,21 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
   // 4. Batched: a later call joins the pending batch, unless asked to leave it as it is. A
   // record is never dropped for a later one: the answers to an older sequence are filtered by
   // their receivers, a record that never went out is simply missing.
+  if (g_pPending && QGetTimerClock().Now() - g_dwPendingSince > 4 * kDispatchDelay) {
+    // Its timer is long overdue (lost with a window or a clock): it goes now instead of
+    // holding every later call back.
+    RequestBatch* pOld = g_pPending;
+    pWnd->KillTimer(reinterpret_cast<UINT_PTR>(pOld));
+    ForgetPending(pOld);
+    SendBatchLists(pOld, &pOld->stocks);
+    delete pOld;
+  }
   if (g_pPending) {
     if (!((nFlags & DISPATCH_KEEP_PENDING) && g_pPending->HoldsRequester(nRequester))) g_pPending->Absorb(*pBatch, nRequester);
     delete pBatch;
     return 1;
   }
+  g_dwPendingSince = QGetTimerClock().Now();
   pWnd->SetTimer(reinterpret_cast<UINT_PTR>(pBatch), kDispatchDelay, OnBatchTimer);
   g_pPending = pBatch;
   g_batches.insert(pBatch);

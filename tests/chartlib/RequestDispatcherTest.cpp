@@ -246,6 +246,19 @@ TEST_F(DispatchTest, AJoinedBatchAnswersUnderTheLaterSequence) {
   EXPECT_TRUE(IsCurrentPacket(parts[0].data()));
 }
 
+TEST_F(DispatchTest, APendingBatchLongOverdueGoesWhenTheNextCallComes) {
+  Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0x800);
+  clock_.Advance(700);  // its timer never ran
+  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0x800);
+  auto sent = Take();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(std::vector<WORD>{0x0301}, sent[0].PartTypes());
+  Advance(150);
+  sent = Take();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(std::vector<WORD>{0x0302}, sent[0].PartTypes());
+}
+
 TEST_F(DispatchTest, CallsWithOtherSenderFlagsKeepTheirOwnBundles) {
   Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0x801);
   Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0x802);

@@ -459,12 +459,14 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
   }
   if (!pOpened || !pFocus) return pOpened;
   if (CViewCutPage* pPage = pOpened->GetCurrentCutPage()) {
+    // The page changes to the security: it builds the security's chart page (the intraday page
+    // of a stock, the index page of an index), which asks for its data, and steps through the
+    // grid's rows from there.
     CPtrArray rows;
     if (pGrid) pGrid->CollectRowStocks(rows);
-    PageParams pp = *pPage->GetPageParams();
-    pp.stock = pStock->m_Key;
-    pPage->SetStockList(rows.GetSize() ? &rows : nullptr, &pp);
-    pPage->SetCurrentStock(pStock);
+    pPage->ChangeStock(pStock, 1, 0, rows.GetSize() ? &rows : nullptr);
+    // The main title names the security and its page, as when the page is activated.
+    SetActivePageTitle("", FALSE);
     if (bIndex) pPage->RefreshView(CPoint(0, 0));
   }
   return pOpened;

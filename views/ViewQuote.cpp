@@ -138,6 +138,15 @@ void CViewQuote::AfterPageChange() {
   }
 }
 
+void CViewQuote::ShowRightColumn(StockRecord* pStock) {
+  CKPChildFrame* pFrame = GetPageFrame();
+  if (pFrame && GetParent() == pFrame) {
+    m_bRightColumn = 0;
+    return;
+  }
+  CViewCutPage::ShowRightColumn(pStock);
+}
+
 void CViewQuote::UpdateItemList() {
   if (TestStateFlags(2) || !m_hWnd) return;
   const int nKind = int(m_PageParams.type & 0xFFFF);

@@ -28,6 +28,9 @@ class CViewQuote : public CViewCutPage {
   // The message goes to the view's own window.
   virtual LRESULT SendToView(UINT message, WPARAM wParam, LPARAM lParam) { return SendMessage(message, wParam, lParam); }
   void AfterPageChange() override;
+  // The page frame's own page has the frame's right-hand bar beside its stock pages: it shows
+  // no column of its own, which would stand as a second one beside the bar's.
+  void ShowRightColumn(StockRecord* pStock) override;
   void OnSize(UINT nType, int cx, int cy) override;
   void OnDestroy() override;
 

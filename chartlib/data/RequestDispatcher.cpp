@@ -11,9 +11,11 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestBundle.h"
 #include "core/base/Paths.h"
+#include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 #include "platform/afx/Wnd.h"
+#include "platform/win/TimerClock.h"
 #include "platform/win/WinApi.h"
 #include "platform/base/Array.h"
 
@@ -29,7 +31,7 @@ BOOL g_bTimingOption = FALSE;
 // The connection kinds that receive the code subscriptions, in this order.
 const int kSubscriptionKinds[] = {1, 2, 4, 5, 6};
 
-// The records of one connection kind in a batch.
+// The records of one connection kind in a batch that go out with the same sender flags.
 struct PacketList {
   int nRequester = 0;
   CPtrArray packets;  // owned copies, in arrival order
@@ -37,31 +39,69 @@ struct PacketList {
   BOOL bWithCodes = TRUE;
   int nFlags = 0;
   int nKind = 1;
+  int nFlagBits = 0;  // the flag bits of the call(s) whose records the list holds
 
   ~PacketList() {
     for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
   }
+  int FlagValue() const { return (nFlags & DISPATCH_FLAG_VALUE_ONE) ? 1 : nFlagBits; }
 };
 
-// One call of DispatchDataRequests.
+// The records waiting for the batching timer: one list per connection kind and sender flags
+// (ascending kind, so bundles leave in a fixed order).
+using ListKey = std::pair<WORD, int>;
+
+// One call of DispatchDataRequests, and the calls merged into it while it waits.
 struct RequestBatch {
-  std::map<WORD, PacketList*> kinds;  // ascending kind: bundles leave in a fixed order
+  std::map<ListKey, PacketList*> kinds;
   int nFlags = 0;
   int nFlagBits = 0;
-  CPtrArray stocks;  // copy of the caller's list; the records are not owned
+  CPtrArray stocks;  // copy of the callers' lists; the records are not owned
 
   ~RequestBatch() {
-    for (auto& [kind, pList] : kinds) delete pList;
+    for (auto& [key, pList] : kinds) delete pList;
   }
   int FlagValue() const { return (nFlags & DISPATCH_FLAG_VALUE_ONE) ? 1 : nFlagBits; }
   BOOL HoldsRequester(int nRequester) const {
-    for (const auto& [kind, pList] : kinds)
+    for (const auto& [key, pList] : kinds)
       if (pList->nRequester == nRequester) return TRUE;
     return FALSE;
+  }
+  // A later call's records join this batch: a page's requests and those of a panel or a table
+  // dispatched within the batching delay all go out. The later call took a newer sequence, and
+  // receivers keep only answers of the current one: the records that carried the earlier
+  // sequence carry the later one, as do the code lists, which name the securities of both.
+  void Absorb(RequestBatch& later, int nLaterRequester) {
+    // Only a later call keyed by the current sequence renames; other keys name no sequence.
+    const BOOL bRename = (BYTE)nLaterRequester == GetPacketSequence();
+    for (auto& [key, pList] : kinds) {
+      if (!bRename) break;
+      const BYTE cEarlier = (BYTE)pList->nRequester;
+      for (INT_PTR i = 0; i < pList->packets.GetSize(); ++i) {
+        auto* p = static_cast<BYTE*>(pList->packets[i]);
+        if (p && pList->lengths[i] >= sizeof(RequestHeader) && p[2] == cEarlier) p[2] = (BYTE)nLaterRequester;
+      }
+      pList->nRequester = nLaterRequester;
+    }
+    for (auto& [key, pLater] : later.kinds) {
+      PacketList*& pList = kinds[key];
+      if (!pList) {
+        pList = pLater;
+        pLater = nullptr;
+        continue;
+      }
+      pList->packets.Append(pLater->packets);
+      pList->lengths.Append(pLater->lengths);
+      pLater->packets.RemoveAll();
+      pLater->lengths.RemoveAll();
+      pList->nFlagBits |= pLater->nFlagBits;
+    }
+    AppendUniqueStocks(&later.stocks, &stocks);
   }
 };
 
 RequestBatch* g_pPending = nullptr;
+DWORD g_dwPendingSince = 0;  // the timer clock when the pending batch's timer started
 std::set<RequestBatch*> g_batches;  // pending batches keyed by themselves
 
 // The hidden window that owns the batching timer; made with the first batch, kept for the
@@ -81,10 +121,11 @@ CWnd* EnsureDispatcherWindow() {
 
 // Sends every list of a batch with the given securities.
 void SendBatchLists(RequestBatch* pBatch, const CPtrArray* pStocks) {
-  const BOOL bNoCodes = (pBatch->nFlags & DISPATCH_NO_SUBSCRIPTION) != 0;
-  for (auto& [kind, pList] : pBatch->kinds) {
+  for (auto& [key, pList] : pBatch->kinds) {
+    if (!pList) continue;
+    const BOOL bNoCodes = (pList->nFlags & DISPATCH_NO_SUBSCRIPTION) != 0;
     SendBundle(pList->nRequester, &pList->packets, &pList->lengths, pStocks, bNoCodes ? FALSE : pList->bWithCodes,
-               pList->nFlags, pList->nKind, pBatch->FlagValue(), nullptr);
+               pList->nFlags, pList->nKind, pList->FlagValue(), nullptr);
   }
 }
 
@@ -268,7 +309,8 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
       p[3] = (BYTE)nBits;
       pBatch->nFlagBits |= nBits;
       const WORD wKind = (WORD)(nKind >= 2 && nKind <= 6 ? nKind : 1);
-      PacketList*& pList = pBatch->kinds[wKind];
+      // The flags that only steer this call leave the bundles alike.
+      PacketList*& pList = pBatch->kinds[ListKey(wKind, nFlags & ~(DISPATCH_AT_ONCE | DISPATCH_KEEP_PENDING))];
       if (!pList) pList = new PacketList;
       BYTE* pCopy = NewRequestPacket(nLength);
       std::memcpy(pCopy, p, nLength);
@@ -286,6 +328,8 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
     pPackets->SetAt(i, nullptr);
     if (pLengths && i < pLengths->GetSize()) pLengths->SetAt(i, 0);
   }
+
+  for (auto& [key, pList] : pBatch->kinds) pList->nFlagBits = pBatch->nFlagBits;
 
   // 2. Subscriptions.
   if (!(nFlags & DISPATCH_NO_SUBSCRIPTION)) {
@@ -322,17 +366,24 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
     return 1;
   }
 
-  // 4. Batched: a newer batch replaces the pending one, unless asked to keep it.
-  if (g_pPending) {
-    if ((nFlags & DISPATCH_KEEP_PENDING) && g_pPending->HoldsRequester(nRequester)) {
-      delete pBatch;
-      return 1;
-    }
+  // 4. Batched: a later call joins the pending batch, unless asked to leave it as it is. A
+  // record is never dropped for a later one: the answers to an older sequence are filtered by
+  // their receivers, a record that never went out is simply missing.
+  if (g_pPending && QGetTimerClock().Now() - g_dwPendingSince > 4 * kDispatchDelay) {
+    // Its timer is long overdue (lost with a window or a clock): it goes now instead of
+    // holding every later call back.
     RequestBatch* pOld = g_pPending;
     pWnd->KillTimer(reinterpret_cast<UINT_PTR>(pOld));
     ForgetPending(pOld);
+    SendBatchLists(pOld, &pOld->stocks);
     delete pOld;
   }
+  if (g_pPending) {
+    if (!((nFlags & DISPATCH_KEEP_PENDING) && g_pPending->HoldsRequester(nRequester))) g_pPending->Absorb(*pBatch, nRequester);
+    delete pBatch;
+    return 1;
+  }
+  g_dwPendingSince = QGetTimerClock().Now();
   pWnd->SetTimer(reinterpret_cast<UINT_PTR>(pBatch), kDispatchDelay, OnBatchTimer);
   g_pPending = pBatch;
   g_batches.insert(pBatch);

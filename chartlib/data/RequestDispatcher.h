@@ -1,6 +1,7 @@
 // The batched sending of request records: records go by connection kind into one bundle
 // (0x8FFE) per kind, with the security-code subscriptions of the page, either at once or
-// after a 150 ms batching timer during which a newer batch replaces the pending one.
+// after a 150 ms batching timer; calls made while a batch waits join it, so that the requests a
+// page change sends from its page, its panel and its tables leave together.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,7 @@ enum : int {
   DISPATCH_FLAG_VALUE_ONE = 0x200,    // every bundle's flag value is 1
   DISPATCH_NO_SUBSCRIPTION = 0x800,   // no code-list handling at all
   DISPATCH_AT_ONCE = 0x1000,          // send now instead of after 150 ms
-  DISPATCH_KEEP_PENDING = 0x2000,     // a pending batch of the same requester wins
+  DISPATCH_KEEP_PENDING = 0x2000,     // a pending batch of the same requester stays as it is
 };
 
 // The batching delay in milliseconds.

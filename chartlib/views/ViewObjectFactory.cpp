@@ -264,6 +264,8 @@ int CViewObject::InstallStockTrend(StockRecord* pStock, int) {
   }
   const int nInstalled = TakeInstalledPage(pPage);
   ShowRightColumn(pStock);
+  // The page asks for its day with the column's quotes as soon as it shows a security.
+  if (auto* pTrend = dynamic_cast<CCutStockTrend*>(pPage)) pTrend->RequestData();
   return nInstalled;
 }
 

@@ -471,7 +471,8 @@ void CCutMajorIndexTrend::OnInfoMarksData(const CommNotify* pNotice) {
   const BYTE* p = pNotice->data;
   WORD wType;
   std::memcpy(&wType, p, 2);
-  if (p[2] != trend::InfoMarkSequence() || (wType & 0x0F0F) != 0x0103) return;
+  // The batch that carried the request may have gone out under a later sequence.
+  if ((p[2] != trend::InfoMarkSequence() && !IsCurrentPacket(p)) || (wType & 0x0F0F) != 0x0103) return;
   if (CPtrArray* pGroups = trend::ReadInfoLibraryMarks(p, (int)pNotice->done)) SetInfoMarks(pGroups);
 }
 

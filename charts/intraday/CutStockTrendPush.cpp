@@ -467,7 +467,8 @@ void CCutStockTrend::OnInfoMarksData(const CommNotify* pNotice) {
   const BYTE* p = pNotice->data;
   WORD wType;
   std::memcpy(&wType, p, 2);
-  if (p[2] != trend::InfoMarkSequence() || (wType & 0x0F0F) != 0x0103) return;
+  // The batch that carried the request may have gone out under a later sequence.
+  if ((p[2] != trend::InfoMarkSequence() && !IsCurrentPacket(p)) || (wType & 0x0F0F) != 0x0103) return;
   if ((m_pView && m_pView->IsLocked()) || HasStyle(0xE04000)) return;
   if (CPtrArray* pGroups = trend::ReadInfoLibraryMarks(p, (int)pNotice->done)) SetInfoMarks(pGroups);
 }

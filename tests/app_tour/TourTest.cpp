@@ -44,6 +44,7 @@
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkToolControlBar.h"
+#include "tests/SimProgramHome.h"
 #include "tests/sim/SimProcess.h"
 
 namespace fs = std::filesystem;
@@ -51,18 +52,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The installation is chosen before anything asks for a path.
-const std::string g_tourHome = [] {
-  fs::path home = fs::temp_directory_path() / ("quelbo_tour_" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home / "Setting");
-  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
-  // No tip of the day: it would wait for the user before the first step.
-  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
-  setenv("QUELBO_HOME", home.string().c_str(), 1);
-  // The file dialogs start in the current folder: what the tour saves stays in its installation.
-  fs::current_path(home);
-  return home.string() + "/";
-}();
+const std::string g_tourHome = MakeTestInstallation("quelbo_tour_");
 
 struct TourEnvironment : testing::Environment {
   void SetUp() override { SetForceExitEnabled(FALSE); }
@@ -300,22 +290,8 @@ class TourTest : public testing::Test {
   void SetUp() override {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--keepalive", "--init-seed", "3"});
     ASSERT_GT(sim_->Port(), 0);
-    // Every connection of the installation (quotes, futures, forex, Hong Kong, overseas) goes to
-    // this simulator, as start.sh points them at the one it starts.
-    CIniSettings settings;
-    for (int kind : {CONNECTION_QUOTES, CONNECTION_FUTURES, CONNECTION_FOREX, CONNECTION_HK, CONNECTION_OVERSEAS}) {
-      CStringArray names;
-      settings.ListServers(names, kind);
-      if (kind == CONNECTION_QUOTES) {
-        ASSERT_EQ(1, names.GetSize());
-      }
-      for (INT_PTR i = 0; i < names.GetSize(); ++i) {
-        ServerRecord record{};
-        if (settings.ReadServerRecord(names[i], &record, kind) != 1) continue;
-        record.wPort = static_cast<WORD>(sim_->Port());
-        ASSERT_TRUE(settings.WriteServerRecord(names[i], &record));
-      }
-    }
+    // Every connection of the installation goes to this simulator.
+    ASSERT_EQ(1, PointServersAtSimulator(sim_->Port()));
     DialogCloser::Get().Install();
     // Nothing leaves the process: what the program hands to the desktop is only recorded.
     previousRunner_ = QSetShellRunner([this](const QShellRequest& r) {

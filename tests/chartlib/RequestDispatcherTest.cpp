@@ -1,6 +1,7 @@
 // The request dispatcher: bundle and code-list bytes, and the batching timer on the fake
 // clock with a recording sender.
 #include "chartlib/data/ConnectionSwitch.h"
+#include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestBundle.h"
 #include "ChartTestUtil.h"
 #include "platform/win/TimerClock.h"
@@ -194,7 +195,7 @@ class DispatchTest : public testing::Test {
   StockRecord a_ = MakeStock(0x1101, "600000"), b_ = MakeStock(0x4501, "IF2401");
 };
 
-TEST_F(DispatchTest, EachCallClearsAtOnceAndALaterCallReplacesThePendingOne) {
+TEST_F(DispatchTest, EachCallClearsAtOnceAndALaterCallJoinsThePendingOne) {
   Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0, {&a_});
   auto sent = Take();
   ASSERT_EQ(1u, sent.size());  // the clearing bundle: empty code lists to the quotes server
@@ -203,19 +204,72 @@ TEST_F(DispatchTest, EachCallClearsAtOnceAndALaterCallReplacesThePendingOne) {
   for (const auto& part : sent[0].Parts()) EXPECT_EQ(28u, part.size());
 
   Advance(100);
-  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0, {&a_, &b_});
+  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000"), MakeRequest(0x0303, 2 << 2, 0x4501, "IF2401")}, 0,
+           {&a_, &b_});
   EXPECT_EQ(1u, Take().size());
-  Advance(149);
+  Advance(49);
   EXPECT_TRUE(Take().empty());
-  Advance(1);
+  Advance(1);  // the first call's delay, not a new one
+  sent = Take();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(1, sent[0].kind);
+  EXPECT_EQ(With({0x0301, 0x0302}, kCodeParts), sent[0].PartTypes());
+  EXPECT_EQ(2 * 8 + 28, (int)sent[0].Parts()[2].size());  // code lists name the securities of both calls
+  EXPECT_EQ(2, sent[1].kind);
+  EXPECT_EQ(0x0303, sent[1].PartTypes()[0]);
+  Advance(1000);
+  EXPECT_TRUE(Take().empty());  // nothing twice
+}
+
+TEST_F(DispatchTest, AJoinedBatchAnswersUnderTheLaterSequence) {
+  // A page asks under its sequence; a panel takes the next one before the batch goes out. The
+  // page's records go out under the panel's sequence, so that their answers are current.
+  const BYTE cPage = NextPacketSequence(1);
+  BYTE* pPage = MakeRequest(0x0301, 1 << 2, 0x1101, "600000");
+  BYTE* pOther = MakeRequest(0x0303, 1 << 2, 0x1101, "600000");
+  pPage[2] = cPage;
+  pOther[2] = BYTE(cPage + 7);  // a record that carries a sequence of its own keeps it
+  Dispatch(cPage, {pPage, pOther}, 0, {&a_});
+  const BYTE cPanel = NextPacketSequence(1);
+  BYTE* pPanel = MakeRequest(0x0302, 1 << 2, 0x1101, "600000");
+  pPanel[2] = cPanel;
+  Dispatch(cPanel, {pPanel}, 0, {&a_});
+  Take();
+  Advance(150);
+  auto sent = Take();
+  ASSERT_EQ(1u, sent.size());
+  const auto parts = sent[0].Parts();
+  ASSERT_EQ(With({0x0301, 0x0303, 0x0302}, kCodeParts), sent[0].PartTypes());
+  EXPECT_EQ(cPanel, parts[0][2]);
+  EXPECT_EQ(BYTE(cPage + 7), parts[1][2]);
+  EXPECT_EQ(cPanel, parts[2][2]);
+  EXPECT_TRUE(IsCurrentPacket(parts[0].data()));
+}
+
+TEST_F(DispatchTest, APendingBatchLongOverdueGoesWhenTheNextCallComes) {
+  Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0x800);
+  clock_.Advance(700);  // its timer never ran
+  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0x800);
+  auto sent = Take();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(std::vector<WORD>{0x0301}, sent[0].PartTypes());
+  Advance(150);
   sent = Take();
   ASSERT_EQ(1u, sent.size());
-  EXPECT_EQ(1, sent[0].kind);
-  EXPECT_EQ(With({0x0302}, kCodeParts), sent[0].PartTypes());
-  EXPECT_EQ(6, sent[0].Parts()[1][2]);            // code lists carry the requester's sequence
-  EXPECT_EQ(2 * 8 + 28, (int)sent[0].Parts()[1].size());
-  Advance(1000);
-  EXPECT_TRUE(Take().empty());  // the first call's records were dropped
+  EXPECT_EQ(std::vector<WORD>{0x0302}, sent[0].PartTypes());
+}
+
+TEST_F(DispatchTest, CallsWithOtherSenderFlagsKeepTheirOwnBundles) {
+  Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0x801);
+  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0x802);
+  EXPECT_TRUE(Take().empty());
+  Advance(150);
+  auto sent = Take();
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(std::vector<WORD>{0x0301}, sent[0].PartTypes());
+  EXPECT_EQ(0x801, sent[0].flags);
+  EXPECT_EQ(std::vector<WORD>{0x0302}, sent[1].PartTypes());
+  EXPECT_EQ(0x802, sent[1].flags);
 }
 
 TEST_F(DispatchTest, KeepPendingDropsTheNewerCallOfTheSameRequester) {
@@ -229,14 +283,16 @@ TEST_F(DispatchTest, KeepPendingDropsTheNewerCallOfTheSameRequester) {
   auto sent = Take();
   ASSERT_EQ(1u, sent.size());
   EXPECT_EQ(0x0301, sent[0].PartTypes()[0]);
-  // Another requester still replaces it.
+  EXPECT_EQ(kCodeParts.size() + 1, sent[0].PartTypes().size());
+  // Another requester's call joins it.
   Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600000")}, 0);
   Dispatch(8, {MakeRequest(0x0303, 1 << 2, 0x1101, "600000")}, 0x2000);
   Take();
   Advance(150);
   sent = Take();
   ASSERT_EQ(1u, sent.size());
-  EXPECT_EQ(0x0303, sent[0].PartTypes()[0]);
+  EXPECT_EQ(0x0301, sent[0].PartTypes()[0]);
+  EXPECT_EQ(0x0303, sent[0].PartTypes()[1]);
 }
 
 TEST_F(DispatchTest, AListOnlyCallSubscribesEveryConnectionAtOnce) {

@@ -1065,26 +1065,53 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
   return 1;
 }
 
-void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount) {
+void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount, BOOL bFollowLast) {
   FigureDataRecord* pMain = GetRecord(0);
   const BOOL bFirstBars = pRecord == pMain && pMain->GetCount() == 0 && nCount > 0;
+  // Bars that do not follow the last one are a push from the first bar they change.
+  int nFirstChanged = -1;
+  if (!bFollowLast && !bFirstBars && pBars && nCount > 0) {
+    const KLineRecord* pOld = pRecord->LockKLines();
+    const int nOld = pOld ? pRecord->GetCount() : 0;
+    nFirstChanged = 0;
+    while (nFirstChanged < std::min(nOld, nCount) &&
+           std::memcmp(&pOld[nFirstChanged], &pBars[nFirstChanged], sizeof(KLineRecord)) == 0)
+      ++nFirstChanged;
+    pRecord->UnlockKLines();
+    if (nFirstChanged == nOld && nOld == nCount) return;  // nothing shown changed
+  }
   if (!pRecord->SetKLines(pBars, nCount)) return;
   // The studies' dates find their bars once the security's first bars are here.
   if (bFirstBars) ReloadLineStudies();
-  for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
-    auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
-    if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
-  }
+  TakeShownBars(pRecord, nFirstChanged, TRUE, bFirstBars);
+}
+
+void CCutTechAnalysis::TakeShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bRealign, BOOL bFirstBars) {
+  FigureDataRecord* pMain = GetRecord(0);
+  const BOOL bPushed = nFirstChanged >= 0;
+  if (bRealign)
+    for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
+      auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
+      if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
+    }
   for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-    if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
+    FigureDataRecord* pShows = pFigure->GetRecord() ? pFigure->GetRecord() : pFigure->GetPageData();
+    if (pRecord != pMain && pShows != pRecord) continue;
+    // A push reaches the record's own figures as one; an overlay laid on the main dates again
+    // takes its bars anew.
+    if (bPushed && pShows == pRecord)
+      pFigure->TakePushedBars(nFirstChanged);
+    else if (!bPushed || bRealign)
+      pFigure->CalcIndicatorValues();
   }
   if (pRecord == pMain) UpdatePercentRange();
   if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
     static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
   }
-  RedrawOn(m_pView);
+  // A push redraws what each figure changed.
+  if (!bPushed) RedrawOn(m_pView);
   // An overlay set aside while its security was the page's own returns over the new bars.
   if (bFirstBars) AddPendingOverlay();
 }

@@ -532,7 +532,11 @@ int CDrawTechKLine::GetPeriod() const {
 
 int CDrawTechKLine::OnTechCommand(LPARAM, LPARAM, int) { return 0; }
 
-void CDrawTechKLine::CalcIndicatorValues() {
+void CDrawTechKLine::CalcIndicatorValues() { TakeRecordBars(0, 0); }
+
+void CDrawTechKLine::TakePushedBars(int nFirstChanged) { TakeRecordBars(PANE_BLOCK_PUSHED, nFirstChanged); }
+
+void CDrawTechKLine::TakeRecordBars(WORD wKind, int nFirstChanged) {
   // The figure's own record: an overlay's bars are already laid on the main dates.
   FigureDataRecord* pRecord = m_pRecord ? m_pRecord : m_pPageData;
   if (!pRecord) return;
@@ -551,7 +555,9 @@ void CDrawTechKLine::CalcIndicatorValues() {
     return;
   }
   PaneDataBlock block;
+  block.kind = wKind;
   block.count = nCount;
+  block.firstChanged = nFirstChanged;
   block.records = pBars;
   SetData(block, m_pView, FALSE);
 }

@@ -1,9 +1,11 @@
 // A day page of a Shanghai share against quelbo-sim: its requests go out through the
 // dispatcher, the simulator's answers and pushes come back to the page as the library hands
 // them over; it fills 2,600 bars, follows the pushes in its last bar, asks for older bars past
-// the first one and shows weeks.
+// the first one and shows weeks. A minute page takes
+// the pushes as updates of its last bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -97,7 +100,9 @@ void ExpectPricesRead(CCutTechAnalysis& page, const paintertest::Canvas& canvas,
   EXPECT_GT(labels, 2);
 }
 
-struct SimPage : ::testing::Test {
+// A page against quelbo-sim started with the arguments given.
+struct SimPageBase : ::testing::Test {
+  explicit SimPageBase(std::vector<std::string> args) : sim(std::move(args)) {}
   void SetUp() override {
     paintertest::LoadCatalogue();
     ASSERT_GT(sim.Port(), 0);
@@ -127,13 +132,71 @@ struct SimPage : ::testing::Test {
   bool Pump(CCutTechAnalysis& page, int ms, WORD until = 0) {
     return simpagepump::PumpSimToPage(client, page, ms, until, [] { panestest::Drain(); });
   }
-  SimProcess sim{{"--session-clock", "60", "--init-date", "20261211", "--push-interval", "200"}};
+  SimProcess sim;
   SimClient client{sim.Port()};
   CSimMarket model{1, 20261211};
   StockKey key{};
   std::string code;
   paintertest::PageFormulas formulas;
 };
+
+struct SimPage : SimPageBase {
+  SimPage() : SimPageBase({"--session-clock", "60", "--init-date", "20261211", "--push-interval", "200"}) {}
+};
+
+// A trading minute every half second: minute bars open while a test watches.
+struct SimLivePage : SimPageBase {
+  SimLivePage() : SimPageBase({"--session-clock", "4", "--init-date", "20261211", "--push-interval", "200"}) {}
+};
+
+// A page of the security with the default bands, laid out, its requests sent.
+struct LaidOutPage {
+  panestest::RecordingView view;
+  StockRecord stock;
+  CCutTechAnalysis page;
+  LaidOutPage(const std::string& code, int period)
+      : stock(panestest::Stock(0x1101, code.c_str(), "X")), page(&view, &stock, nullptr, period, 0, 4, 0) {
+    page.AddDefaultBands(&stock);
+    page.AttachToView(&view, 1);
+    page.SetRect(CRect(0, 0, kWidth, kHeight), &view);
+    page.RequestAll(-1);
+  }
+  std::vector<KLineRecord> Shown() {
+    FigureDataRecord* main = page.GetRecord(0);
+    std::vector<KLineRecord> out;
+    if (const KLineRecord* p = main->LockKLines()) out.assign(p, p + main->GetCount());
+    main->UnlockKLines();
+    return out;
+  }
+  // The values of every line of the main security's indicator figures.
+  std::vector<std::vector<double>> Lines() {
+    std::vector<std::vector<double>> out;
+    for (int i = 0; i < page.GetFigureCount(); ++i) {
+      CTechAnalysisObj* object = page.GetFigure(i)->GetTechObject();
+      if (!object || object->IsKLineObject()) continue;
+      for (int k = 0; k < object->GetLineCount(); ++k) {
+        const FormulaLineData* line = object->GetLine(k);
+        out.emplace_back();
+        for (int j = 0; line && line->values && j < line->count; ++j) out.back().push_back(line->values[j].value);
+      }
+    }
+    return out;
+  }
+};
+
+// Every figure of the page shows the newest bars from their first shown one, and the newest
+// bar stands in the right part of the plot: the bars fill it.
+void ExpectNewestBarsFillThePlot(CCutTechAnalysis& page, const char* what) {
+  SCOPED_TRACE(what);
+  const int count = page.GetRecord(0)->GetCount();
+  ASSERT_GT(count, 50);
+  CDrawTechKLine* top = page.GetMainFigure();
+  EXPECT_EQ(std::max(0, count - top->GetShownCount()), top->GetFirstIndex());
+  const CRect plot = top->GetPainter()->GetDrawRect();
+  EXPECT_GT(top->GetBarX(count - 1), plot.left + plot.Width() * 0.8);
+  for (int i = 0; i < page.GetFigureCount(); ++i)
+    if (page.GetFigure(i)->IsVisible()) EXPECT_EQ(top->GetFirstIndex(), page.GetFigure(i)->GetFirstIndex()) << i;
+}
 
 TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   panestest::RecordingView view;
@@ -244,6 +307,49 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   }
   main->UnlockKLines();
   EXPECT_EQ(std::vector<DWORD>{week}, marked);
+}
+
+// Quote pushes of a minute page reach it as the library hands them over: the open bar follows
+// them and new minutes add bars, while a reader looking at older bars keeps the window, the page
+// is never redrawn whole, and the bars and lines are those that a rebuild of everything gives.
+TEST_F(SimLivePage, PushesUpdateTheLastBarsAndLeaveTheReadersWindow) {
+  LaidOutPage t(code, 1);
+  Pump(t.page, 3000, 0x0409);
+  FigureDataRecord* main = t.page.GetRecord(0);
+  ASSERT_GT(main->GetCount(), 300);
+  ExpectNewestBarsFillThePlot(t.page, "minutes");
+  // Forty bars back with the cursor keys.
+  t.page.OnKeyDown(VK_LEFT, 1, 0);
+  t.page.OnKeyDown(VK_HOME, 1, 0);
+  for (int i = 0; i < 40; ++i) t.page.OnKeyDown(VK_LEFT, 1, 0);
+  CDrawTechKLine* top = t.page.GetMainFigure();
+  ASSERT_LT(top->GetFirstIndex() + top->GetShownCount() + 10, main->GetCount());
+  std::vector<int> firsts;
+  for (int i = 0; i < t.page.GetFigureCount(); ++i) firsts.push_back(t.page.GetFigure(i)->GetFirstIndex());
+  const int before = main->GetCount();
+  const KLineRecord last = t.Shown().back();
+  t.view.redrawn.clear();
+  Pump(t.page, 3000);
+  ASSERT_GT(main->GetCount(), before) << "no minute opened";
+  EXPECT_NE(0, std::memcmp(&last, &t.Shown()[(size_t)before - 1], sizeof last)) << "the open bar did not follow";
+  for (int i = 0; i < t.page.GetFigureCount(); ++i) EXPECT_EQ(firsts[(size_t)i], t.page.GetFigure(i)->GetFirstIndex()) << i;
+  EXPECT_EQ(0, std::count(t.view.redrawn.begin(), t.view.redrawn.end(), &t.page));
+  EXPECT_FALSE(t.view.redrawn.empty());
+
+  const std::vector<KLineRecord> pushed = t.Shown();
+  const std::vector<std::vector<double>> lines = t.Lines();
+  t.page.RecalculateData(main);
+  const std::vector<KLineRecord> whole = t.Shown();
+  ASSERT_EQ(whole.size(), pushed.size());
+  for (size_t i = 0; i < whole.size(); ++i)
+    ASSERT_EQ(0, std::memcmp(&whole[i], &pushed[i], sizeof(KLineRecord))) << "bar " << i;
+  const std::vector<std::vector<double>> wholeLines = t.Lines();
+  ASSERT_EQ(wholeLines.size(), lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_EQ(wholeLines[k].size(), lines[k].size()) << "line " << k;
+    for (size_t j = 0; j < lines[k].size(); ++j)
+      ASSERT_NEAR(wholeLines[k][j], lines[k][j], 1e-6 * std::max(1.0, std::fabs(wholeLines[k][j]))) << "line " << k << " bar " << j;
+  }
 }
 
 }  // namespace klinesimtests

@@ -38,6 +38,8 @@ namespace {
 constexpr const char* kMainIndicator = "KLINE";
 // Figures of volume take the whole range from its start.
 constexpr const char* kVolumeText = "VOL";
+// The page's name: "[技术分析]".
+constexpr const char* kPageName = "[\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6]";
 // "日线初始指标组合" and the favourite "缺省"
 constexpr const char* kInitialGroup = "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF";
 constexpr const char* kDefaultFavorite = "\xC8\xB1\xCA\xA1";
@@ -82,6 +84,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nFlag(nFlag),
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
+  SetName(kPageName);
   SetMarkerFlag(TRUE);  // the cursor's time and value labels
   SetTipKind(4);        // the cursor value table of bars
   // The saved cost-distribution settings are read when the first page starts.
@@ -103,6 +106,8 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   ShowNetValueFigure();
   ApplySavedMainChartType("");  // The user's line studies of the security.
   if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
+  // Every figure at the default bar width, which the first bars fill from the newest back.
+  ShiftZoomLevel(0, pView, TRUE);
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
@@ -135,6 +140,10 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
       m_bInfoMarksLoaded = FALSE;
     }
     for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
+    // The new bars fill the plot at the default width, unless Shift keeps the width chosen:
+    // a width fitted to the old bars' count would leave the plot mostly empty.
+    if (::GetKeyState(VK_SHIFT) >= 0) m_nScaleLevel = -1;
+    ShiftZoomLevel(0, m_pView, TRUE);
     m_nReceivedCount = 0;
     m_wRequestCount = 0;
     m_bMoreRequested = FALSE;

@@ -1090,6 +1090,9 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     pRaw[nRaw - 1] = bar;
     pRecord->UnlockRawKLines();
   }
+  // A quote before the history keeps its bar for the answer to merge with: one bar alone is
+  // no chart to show.
+  if (nRaw == 0) return 1;
   // The shown bars follow from the changed group on, and the panes take them as a push: their
   // lines from the first changed bar, the reader's window where it is.
   BOOL bDatesMoved = FALSE;

@@ -1,8 +1,8 @@
 // A day page of a Shanghai share against quelbo-sim: its requests go out through the
 // dispatcher, the simulator's answers and pushes come back to the page as the library hands
 // them over; it fills 2,600 bars, follows the pushes in its last bar, asks for older bars past
-// the first one and shows weeks. A minute page takes
-// the pushes as updates of its last bars.
+// the first one and shows weeks. Every load and period fills the plot with the newest bars; a
+// minute page takes the pushes as updates of its last bars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +307,22 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   }
   main->UnlockKLines();
   EXPECT_EQ(std::vector<DWORD>{week}, marked);
+}
+
+// The page is named for what it is; a load and every period after it (F8: days, weeks,
+// months) fill the plot with the newest bars, at the default width whatever the count.
+TEST_F(SimPage, EveryLoadAndPeriodFillsThePlotWithTheNewestBars) {
+  LaidOutPage t(code, 6);
+  EXPECT_EQ(std::string("[\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6]"), (LPCSTR)t.page.GetName());  // [技术分析]
+  Pump(t.page, 3000, 0x0409);
+  ExpectNewestBarsFillThePlot(t.page, "days");
+  for (const char* what : {"weeks", "months"}) {
+    ASSERT_EQ(1, t.page.OnAction(VK_F8, 0, 0));
+    t.page.RequestAll(-1);
+    Pump(t.page, 3000, 0x0409);
+    ExpectNewestBarsFillThePlot(t.page, what);
+  }
+  EXPECT_EQ(8, t.page.GetPeriod());
 }
 
 // Quote pushes of a minute page reach it as the library hands them over: the open bar follows

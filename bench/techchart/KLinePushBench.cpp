@@ -75,7 +75,7 @@ std::vector<BYTE> KLineAnswer(const CCutTechAnalysis& page, const StockKey& key,
   return p;
 }
 
-// A full page of the share holding the bars of a K-line answer, at zoom level 2.
+// A full page of the share holding the bars of a K-line answer, at the default bar width.
 struct LivePage {
   SilentView view;
   std::unique_ptr<CCutTechAnalysis> page;
@@ -90,10 +90,18 @@ struct LivePage {
     page->Layout(rect, &view);
     CDrawTechKLine* ma = page->AddFigure("MA", page->GetRecord(0), 0, FALSE, FALSE, TRUE, 0);
     page->GetGroup(0)->AddMember(ma->GetId(), FALSE);
-    page->ShiftZoomLevel(2, &view, TRUE);
     Deliver(*page, KLineAnswer(*page, stock.m_Key, bars));
   }
-  // The mean thread time of a run of pushes, each with another last price and more volume.
+  // The close the page shows on its last bar.
+  INT32 LastClose() const {
+    FigureDataRecord* main = page->GetRecord(0);
+    const KLineRecord* p = main->LockKLines();
+    const INT32 close = p ? p[main->GetCount() - 1].m_lClose : 0;
+    main->UnlockKLines();
+    return close;
+  }
+  // The mean thread time of a run of pushes, each with another last price and more volume (the
+  // last one 10 above the answer's close).
   double Pushes(UINT32& volume) {
     std::vector<std::vector<BYTE>> packets;
     for (int k = 0; k < kPushes; ++k)
@@ -118,6 +126,10 @@ void KLinePush(benchmark::State& state) {
   if (small.page->GetRecord(0)->GetCount() != kBars || large.page->GetRecord(0)->GetCount() != kBars * 4 ||
       small.page->GetRecord(0)->GetRawCount() != kBars) {
     state.SkipWithError("the pages do not hold the answers' bars");
+    return;
+  }
+  if (small.LastClose() != small.bars.back().m_lClose + 10 || large.LastClose() != large.bars.back().m_lClose + 10) {
+    state.SkipWithError("the pushes did not reach the last bar");
     return;
   }
   // Thread CPU times, the sides interleaved in every round, the median ratios reported.

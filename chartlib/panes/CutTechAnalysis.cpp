@@ -144,6 +144,11 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
     // a width fitted to the old bars' count would leave the plot mostly empty.
     if (::GetKeyState(VK_SHIFT) >= 0) m_nScaleLevel = -1;
     ShiftZoomLevel(0, m_pView, TRUE);
+    // The cursor, its date label and its value table spoke of the old bars.
+    m_bCursorShown = FALSE;
+    m_nCursor = -1;
+    ShowFloatingObjects(FALSE, nullptr);
+    PlaceCursorLabels(m_pView);
     m_nReceivedCount = 0;
     m_wRequestCount = 0;
     m_bMoreRequested = FALSE;

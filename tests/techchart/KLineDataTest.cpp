@@ -508,8 +508,8 @@ TEST_F(LiveBar, QuotesUpdateTheBaseRecordTheServerDatesTheSameWay) {
 // week or month and one that opens the next), groups of ten days, 15- and 60-minute bars from
 // 5-minute records, and days and minutes shown one to one.
 TEST_F(LiveBar, AQuoteRebuildsTheShownTailAsTheWholeRebuildWould) {
-  auto minute = [](int h, int m) { return PackKLineMinuteTime(2024, 3, 5, h, m); };
-  // Weekdays from 2023-11-01 to 2024-03-05, and 5-minute records of the morning of 03-05.
+  // Weekdays from 2023-11-01 to 2024-03-05, and 5-minute records of 03-04 and of the morning
+  // of 03-05.
   std::vector<Bar> days, fives;
   for (DWORD d = 20231101; d <= 20240305; ++d) {
     const int y = (int)d / 10000, m = (int)d / 100 % 100, day = (int)d % 100;
@@ -519,7 +519,11 @@ TEST_F(LiveBar, AQuoteRebuildsTheShownTailAsTheWholeRebuildWould) {
     }
     if (WeekdayOf(y, m, day) < 5) days.push_back({d, 100 + (INT32)(d % 37)});
   }
-  for (int k = 1; k <= 24; ++k) fives.push_back({minute(9 + (30 + 5 * k) / 60, (30 + 5 * k) % 60), 100 + k % 7});
+  for (int day : {4, 5})
+    for (int k = 1; k <= (day == 4 ? 48 : 24); ++k) {
+      const int m = k <= 24 ? 570 + 5 * k : 780 + 5 * (k - 24);  // minutes after midnight
+      fives.push_back({PackKLineMinuteTime(2024, 3, day, m / 60, m % 60), 100 + k % 7});
+    }
   struct Step {
     DWORD date;  // the market's date of the quote
     int minute;  // its trading minute

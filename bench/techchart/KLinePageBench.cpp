@@ -1,7 +1,7 @@
 // The whole K-line page at 1920 x 1080 (KLINE with MA, VOL, MACD and KDJ over 2,600 day bars
-// at zoom level 2) painted as its view paints it, beside two references that draw the same
-// shown bars on the same pixels in one pass: the layer's own primitives (one pen and brush per
-// colour), and cairo without antialiasing. Counters: "ratio_loop" (target at most 2) and
+// at the default bar width, level 9) painted as its view paints it, beside two references that
+// draw the same shown bars on the same pixels in one pass: the layer's own primitives (one pen
+// and brush per colour), and cairo without antialiasing. Counters: "ratio_loop" (target at most 2) and
 // "ratio_cairo", the page's time over each reference's; "paint_ms" beside "frame_ms" (16.7).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -121,7 +121,6 @@ void PageOnce(benchmark::State& state) {
   CDrawTechKLine* ma = page->AddFigure("MA", page->GetRecord(0), 0, FALSE, FALSE, TRUE, 0);
   page->GetGroup(0)->AddMember(ma->GetId(), FALSE);
   ma->CalcIndicatorValues();
-  page->ShiftZoomLevel(2, &view, TRUE);
   PaintSurface s(kWidth, kHeight);
   const Geometry g = Build(*page, bars);
   const COLORREF riseColour = RGB(255, 60, 60), fallColour = RGB(0, 255, 255), lineColour = RGB(255, 255, 0);

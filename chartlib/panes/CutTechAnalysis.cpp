@@ -38,6 +38,8 @@ namespace {
 constexpr const char* kMainIndicator = "KLINE";
 // Figures of volume take the whole range from its start.
 constexpr const char* kVolumeText = "VOL";
+// The page's name: "[技术分析]".
+constexpr const char* kPageName = "[\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6]";
 // "日线初始指标组合" and the favourite "缺省"
 constexpr const char* kInitialGroup = "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF";
 constexpr const char* kDefaultFavorite = "\xC8\xB1\xCA\xA1";
@@ -82,6 +84,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nFlag(nFlag),
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
+  SetName(kPageName);
   SetMarkerFlag(TRUE);  // the cursor's time and value labels
   SetTipKind(4);        // the cursor value table of bars
   // The saved cost-distribution settings are read when the first page starts.
@@ -103,6 +106,8 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   ShowNetValueFigure();
   ApplySavedMainChartType("");  // The user's line studies of the security.
   if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
+  // Every figure at the default bar width, which the first bars fill from the newest back.
+  ShiftZoomLevel(0, pView, TRUE);
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
@@ -135,6 +140,15 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
       m_bInfoMarksLoaded = FALSE;
     }
     for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
+    // The new bars fill the plot at the default width, unless Shift keeps the width chosen:
+    // a width fitted to the old bars' count would leave the plot mostly empty.
+    if (::GetKeyState(VK_SHIFT) >= 0) m_nScaleLevel = -1;
+    ShiftZoomLevel(0, m_pView, TRUE);
+    // The cursor, its date label and its value table spoke of the old bars.
+    m_bCursorShown = FALSE;
+    m_nCursor = -1;
+    ShowFloatingObjects(FALSE, nullptr);
+    PlaceCursorLabels(m_pView);
     m_nReceivedCount = 0;
     m_wRequestCount = 0;
     m_bMoreRequested = FALSE;
@@ -1065,26 +1079,53 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
   return 1;
 }
 
-void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount) {
+void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount, BOOL bFollowLast) {
   FigureDataRecord* pMain = GetRecord(0);
   const BOOL bFirstBars = pRecord == pMain && pMain->GetCount() == 0 && nCount > 0;
+  // Bars that do not follow the last one are a push from the first bar they change.
+  int nFirstChanged = -1;
+  if (!bFollowLast && !bFirstBars && pBars && nCount > 0) {
+    const KLineRecord* pOld = pRecord->LockKLines();
+    const int nOld = pOld ? pRecord->GetCount() : 0;
+    nFirstChanged = 0;
+    while (nFirstChanged < std::min(nOld, nCount) &&
+           std::memcmp(&pOld[nFirstChanged], &pBars[nFirstChanged], sizeof(KLineRecord)) == 0)
+      ++nFirstChanged;
+    pRecord->UnlockKLines();
+    if (nFirstChanged == nOld && nOld == nCount) return;  // nothing shown changed
+  }
   if (!pRecord->SetKLines(pBars, nCount)) return;
   // The studies' dates find their bars once the security's first bars are here.
   if (bFirstBars) ReloadLineStudies();
-  for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
-    auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
-    if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
-  }
+  TakeShownBars(pRecord, nFirstChanged, TRUE, bFirstBars);
+}
+
+void CCutTechAnalysis::TakeShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bRealign, BOOL bFirstBars) {
+  FigureDataRecord* pMain = GetRecord(0);
+  const BOOL bPushed = nFirstChanged >= 0;
+  if (bRealign)
+    for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
+      auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
+      if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
+    }
   for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-    if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
+    FigureDataRecord* pShows = pFigure->GetRecord() ? pFigure->GetRecord() : pFigure->GetPageData();
+    if (pRecord != pMain && pShows != pRecord) continue;
+    // A push reaches the record's own figures as one; an overlay laid on the main dates again
+    // takes its bars anew.
+    if (bPushed && pShows == pRecord)
+      pFigure->TakePushedBars(nFirstChanged);
+    else if (!bPushed || bRealign)
+      pFigure->CalcIndicatorValues();
   }
   if (pRecord == pMain) UpdatePercentRange();
   if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
     static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
   }
-  RedrawOn(m_pView);
+  // A push redraws what each figure changed.
+  if (!bPushed) RedrawOn(m_pView);
   // An overlay set aside while its security was the page's own returns over the new bars.
   if (bFirstBars) AddPendingOverlay();
 }

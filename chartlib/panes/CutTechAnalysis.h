@@ -292,11 +292,15 @@ class CCutTechAnalysis : public CCutBase {
   // one of the same date) and shows the result; 1 when anything changed.
   int MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL bFollowLast);
   // Rebuilds the shown bars of the record from its raw array: converted to the period,
-  // ex-rights adjusted, merged into runs in data mode 28749.
-  void RecalculateData(FigureDataRecord* pRecord);
+  // ex-rights adjusted, merged into runs in data mode 28749. Following the last bar, the
+  // panes take them as a new set (their window at the newest bars); otherwise as a push
+  // from the first bar that changed (the reader's window stays where it is).
+  void RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLast = TRUE);
   // The same from a copy of the raw array that the caller holds already.
-  void RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw);
+  void RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw, BOOL bFollowLast = TRUE);
   // A live quote updates the raw last record or starts a new one; 1 when anything changed.
+  // Only the shown bars of the changed raw records' group are built again, and the panes
+  // take them as a push.
   int UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuote& quote);
   // Sends the page's K-line requests (and subscribes its securities to the quote pushes);
   // a sequence of -1 takes the next packet sequence.
@@ -599,8 +603,21 @@ class CCutTechAnalysis : public CCutBase {
   BOOL m_bKeepMainFormulas = FALSE;
   BYTE m_cPageMode = 0;
   CString m_strTipFormula;  // the formula whose tip is shown
-  // Shows new K-lines of a record: overlays are aligned, figures recalculated.
-  void ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount);
+  // Shows new K-lines of a record: overlays are aligned, figures recalculated. Without
+  // following the last bar the figures take them as a push from the first bar that differs
+  // from those shown before.
+  void ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount, BOOL bFollowLast = TRUE);
+  // The record's shown bars changed from nFirstChanged on (-1: all of them, a new set): the
+  // overlays are aligned again when dates may have moved, the figures take the bars (as a
+  // push from nFirstChanged), the page is redrawn for a new set.
+  void TakeShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bRealign, BOOL bFirstBars);
+  // After a push changed the raw records' end: the shown bars of the last groups are built
+  // again from their raw records as the whole rebuild builds them (adjusted, converted to the
+  // period, marked) and written over the shown bars' end. The first shown bar that changed
+  // (the count when none did); -1, with nothing written, when the end cannot be built apart
+  // (runs, an inverted rate, shown bars that do not line up with the raw ones). bDatesMoved:
+  // the count or a date of the shown bars changed.
+  int RebuildShownTail(FigureDataRecord* pRecord, BOOL& bDatesMoved);
   // The record of an answer's security, or null.
   FigureDataRecord* RecordOfKey(const StockKey& key) const;
   // The page's period record of its K-line requests.

@@ -3,6 +3,7 @@
 // last bar that follows the quote pushes, and the layout of its bands.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <ctime>
 #include <cstring>
 #include <vector>
@@ -131,6 +132,48 @@ BOOL ReadLiveQuote(const BYTE* pEntry, int nAvailable, TechLiveQuote& q) {
   }
   q.amount = f;
   return TRUE;
+}
+
+// What the page's period asks of its raw records: base records per bar, their data type and
+// the multi-period's unit; valid FALSE for a period without settings.
+struct PagePeriod {
+  BOOL valid = FALSE;
+  int units = 1;
+  WORD dataType = 0;
+  int multiUnit = 0;
+  BOOL grouped = FALSE;  // several base records to a bar
+};
+
+PagePeriod ReadPagePeriod(int nPeriod) {
+  PagePeriod p;
+  CString strCaption;
+  p.valid = GetPeriodInfo(nPeriod, &p.units, &p.dataType, &strCaption, &p.multiUnit);
+  p.grouped = p.valid && p.units > 1;
+  return p;
+}
+
+// Raw records as the page shows them in its period: day-based records adjusted for ex-rights
+// as the chart's options ask (in place), then grouped into the period's bars. The bars are
+// the records themselves, or the thread's converter buffer (valid until its next conversion)
+// with *pbGrouped set; a conversion that fails leaves the records.
+KLineRecord* ToPeriodBars(KLineRecord* pRecords, int nCount, const StockKey& key, int nPeriod, const PagePeriod& period,
+                          int* pnBars, BOOL* pbGrouped) {
+  *pnBars = nCount;
+  *pbGrouped = FALSE;
+  if (!pRecords || nCount <= 0) return pRecords;
+  const DWORD dwOptions = TechChartOptions();
+  if ((dwOptions & TECH_EXRIGHTS_ON) && IsDayBased(nPeriod, period.multiUnit))
+    ApplyExRightsToRecords(pRecords, nCount, &key, (dwOptions & TECH_EXRIGHTS_BACKWARD) ? EXRIGHT_BACKWARD : EXRIGHT_FORWARD);
+  if (!period.grouped) return pRecords;
+  KLineRequestPart part{};
+  part.m_nPeriod = (SHORT)period.units;
+  part.m_wDataType = period.dataType;
+  part.m_Key = key;
+  KLineBuffer* pBuffer = ConvertKLineRecords(pRecords, nCount, &part, 0, 0);
+  if (!pBuffer || !pBuffer->m_pData || pBuffer->m_nCount <= 0) return pRecords;
+  *pnBars = pBuffer->m_nCount;
+  *pbGrouped = TRUE;
+  return pBuffer->m_pData;
 }
 
 }  // namespace
@@ -810,7 +853,8 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   return 1;
 }
 
-int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL) {
+int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
+                                   BOOL bFollowLast) {
   if (!pRecord || !pRecords || nCount <= 0) return 0;
   std::vector<KLineRecord> all;
   all.reserve((size_t)(pRecord->GetRawCount() + nCount));
@@ -839,55 +883,37 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   // The merged records are the raw array as stored: shown from here without another copy.
   all.resize(nKept);
-  RecalculateData(pRecord, std::move(all));
+  RecalculateData(pRecord, std::move(all), bFollowLast);
   return 1;
 }
 
-void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLast) {
   if (!pRecord) return;
   std::vector<KLineRecord> raw;
   if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
     raw.assign(pRaw, pRaw + pRecord->GetRawCount());
     pRecord->UnlockRawKLines();
   }
-  RecalculateData(pRecord, std::move(raw));
+  RecalculateData(pRecord, std::move(raw), bFollowLast);
 }
 
-void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw) {
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw, BOOL bFollowLast) {
   if (!pRecord) return;
   std::vector<KLineRecord> shown = std::move(raw);
-  int nUnits = 1, nMulti = 0;
-  WORD wDataType = 0;
-  CString strCaption;
-  const BOOL bPeriod = GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
+  const PagePeriod period = ReadPagePeriod(m_nPeriod);
   // Kept for the axis and the cursor, which would otherwise read the period settings at every draw.
-  m_nMultiUnit = bPeriod && m_nPeriod == TECH_PERIOD_MULTI ? nMulti : 0;
-  const StockKey key = pRecord->GetKey();
-  const DWORD dwOptions = TechChartOptions();
-  if (!shown.empty() && (dwOptions & TECH_EXRIGHTS_ON) && IsDayBased(m_nPeriod, nMulti))
-    ApplyExRightsToRecords(shown.data(), (int)shown.size(), &key,
-                           (dwOptions & TECH_EXRIGHTS_BACKWARD) ? EXRIGHT_BACKWARD : EXRIGHT_FORWARD);
+  m_nMultiUnit = period.valid && m_nPeriod == TECH_PERIOD_MULTI ? period.multiUnit : 0;
   // The bars of a longer period are shown from the converter's buffer, without another copy,
   // unless the runs mode is to rework them.
-  KLineRecord* pShown = shown.data();
-  int nShown = (int)shown.size();
-  if (!shown.empty() && bPeriod && nUnits > 1) {
-    KLineRequestPart part{};
-    part.m_nPeriod = (SHORT)nUnits;
-    part.m_wDataType = wDataType;
-    part.m_Key = key;
-    if (KLineBuffer* pBuffer = ConvertKLineRecords(shown.data(), (int)shown.size(), &part, 0, 0);
-        pBuffer && pBuffer->m_pData && pBuffer->m_nCount > 0) {
-      pShown = pBuffer->m_pData;
-      nShown = pBuffer->m_nCount;
-    }
-  }
+  int nShown = 0;
+  BOOL bGrouped = FALSE;
+  KLineRecord* pShown = ToPeriodBars(shown.data(), (int)shown.size(), pRecord->GetKey(), m_nPeriod, period, &nShown, &bGrouped);
   if (pRecord == GetRecord(0)) {
     // The marks go onto the bars as shown, a converter's bars too: its buffer is the thread's
     // scratch, read here once and copied by the figure. The selection's hits are taken from the
     // jobs' registry once per computation.
     const BOOL bMarks = TakeNoticeList() | HasDateMarks();
-    if (bMarks || pShown == shown.data()) ApplyMarks(pShown, nShown);
+    if (bMarks || !bGrouped) ApplyMarks(pShown, nShown);
   }
   if (m_nDataMode == TECH_DATA_RUNS) {
     if (pShown != shown.data()) shown.assign(pShown, pShown + nShown);
@@ -895,7 +921,82 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KL
     pShown = shown.data();
     nShown = (int)shown.size();
   }
-  ShowRecords(pRecord, pShown, nShown);
+  ShowRecords(pRecord, pShown, nShown, bFollowLast);
+}
+
+int CCutTechAnalysis::RebuildShownTail(FigureDataRecord* pRecord, BOOL& bDatesMoved) {
+  bDatesMoved = FALSE;
+  const int nRaw = pRecord ? pRecord->GetRawCount() : 0;
+  const int nOld = pRecord ? pRecord->GetCount() : 0;
+  if (nRaw <= 0 || nOld <= 0 || m_nDataMode == TECH_DATA_RUNS || m_bInverse) return -1;
+  const PagePeriod period = ReadPagePeriod(m_nPeriod);
+  // The raw records of the last two shown bars and some before: the groups of weeks, months
+  // and minutes end where the calendar and the sessions say, so that a tail begun inside a
+  // group gives a first bar of part of it, which is dropped. Groups of N days are counted
+  // from the first record: their tail starts at a group's first record.
+  const BOOL bCounted = period.grouped && period.dataType == PERIOD_BASE_DAY && period.units != 7 && period.units != 30;
+  int nFrom = std::max(0, nRaw - 2);
+  if (bCounted)
+    nFrom = std::max(0, ((nRaw - 1) / period.units - 1) * period.units);
+  else if (period.grouped)
+    nFrom = std::max(0, nRaw - 2 * period.units - 2);
+  std::vector<KLineRecord> tail;
+  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+    tail.assign(pRaw + nFrom, pRaw + nRaw);
+    pRecord->UnlockRawKLines();
+  }
+  int nBars = 0;
+  BOOL bGrouped = FALSE;
+  KLineRecord* pBars = ToPeriodBars(tail.data(), (int)tail.size(), pRecord->GetKey(), m_nPeriod, period, &nBars, &bGrouped);
+  if (period.grouped && !bGrouped) return -1;
+  if (bGrouped && !bCounted && nFrom > 0) ++pBars, --nBars;
+  // A tail from the first record is every bar; a shorter one needs a bar before the last to
+  // tell where it lies (the last bar's date may move with the push).
+  if (nFrom == 0 ? nBars < nOld || nBars > nOld + 1 : nBars < 2) return -1;
+
+  KLineRecord* pShown = pRecord->LockKLines();
+  if (!pShown) return -1;
+  // Where the tail's first bar lies: over the same bars (an update), or one further (a new bar).
+  const DWORD dwFirst = pBars[0].m_dwTime;
+  int nAt = nFrom == 0 ? 0 : nOld - nBars;
+  if (nFrom > 0 && (nAt < 0 || pShown[nAt].m_dwTime != dwFirst)) {
+    ++nAt;
+    if (nAt < 0 || pShown[nAt].m_dwTime != dwFirst) nAt = -1;
+  }
+  // The bars before the last one shown cannot change with a push: any that did tells of bars
+  // that do not line up with the tail.
+  constexpr size_t kAnswerFields = offsetof(KLineRecord, m_wFlags);
+  for (int k = 0; nAt >= 0 && k < nBars && nAt + k < nOld - 1; ++k)
+    if (std::memcmp(&pBars[k], &pShown[nAt + k], kAnswerFields) != 0) nAt = -1;
+  if (nAt < 0) {
+    pRecord->UnlockKLines();
+    return -1;
+  }
+  // The marks as the whole rebuild puts them, with the bar before the tail for the marks of a
+  // bar's span.
+  std::vector<KLineRecord> marked;
+  marked.reserve((size_t)nBars + 1);
+  if (nAt > 0) marked.push_back(pShown[nAt - 1]);
+  marked.insert(marked.end(), pBars, pBars + nBars);
+  if (pRecord == GetRecord(0)) {
+    const BOOL bMarks = TakeNoticeList() | HasDateMarks();
+    if (bMarks || !bGrouped) ApplyMarks(marked.data(), (int)marked.size());
+  }
+  const KLineRecord* pNew = marked.data() + (nAt > 0 ? 1 : 0);
+  int nFirstChanged = nOld;
+  for (int k = 0; k < nBars && nAt + k < nOld; ++k) {
+    KLineRecord& old = pShown[nAt + k];
+    if (std::memcmp(&old, &pNew[k], sizeof old) == 0) continue;
+    nFirstChanged = std::min(nFirstChanged, nAt + k);
+    if (old.m_dwTime != pNew[k].m_dwTime) bDatesMoved = TRUE;
+    old = pNew[k];
+  }
+  pRecord->UnlockKLines();
+  if (nAt + nBars > nOld) {
+    if (!pRecord->AppendKLine(pNew[nBars - 1])) return -1;
+    bDatesMoved = TRUE;
+  }
+  return nFirstChanged;
 }
 
 // ---- The live last bar ----
@@ -983,13 +1084,22 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     }
     raw.back() = bar;
     if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
-    RecalculateData(pRecord, std::move(raw));
-    return 1;
+  } else {
+    KLineRecord* pRaw = pRecord->LockRawKLines();
+    if (!pRaw) return 0;
+    pRaw[nRaw - 1] = bar;
+    pRecord->UnlockRawKLines();
   }
-  KLineRecord* pRaw = pRecord->LockRawKLines();
-  if (!pRaw) return 0;
-  pRaw[nRaw - 1] = bar;
-  pRecord->UnlockRawKLines();
-  RecalculateData(pRecord);
+  // A quote before the history keeps its bar for the answer to merge with: one bar alone is
+  // no chart to show.
+  if (nRaw == 0) return 1;
+  // The shown bars follow from the changed group on, and the panes take them as a push: their
+  // lines from the first changed bar, the reader's window where it is.
+  BOOL bDatesMoved = FALSE;
+  const int nFirstChanged = pRecord->GetCount() > 0 ? RebuildShownTail(pRecord, bDatesMoved) : -1;
+  if (nFirstChanged < 0)
+    RecalculateData(pRecord, pRecord->GetCount() == 0);
+  else if (nFirstChanged < pRecord->GetCount())
+    TakeShownBars(pRecord, nFirstChanged, bDatesMoved, FALSE);
   return 1;
 }

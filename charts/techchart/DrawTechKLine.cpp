@@ -429,9 +429,12 @@ void CDrawTechKLine::DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& p
 
 int CDrawTechKLine::HitTestKLineBars(POINT point, int nIndex, DWORD dwFlags) {
   if (!m_pRecords || nIndex < 0 || m_nFirstShown < 0) return -1;
-  return m_pPainter->HitTestKLineRecords(dwFlags | 0x80, point, m_XTable.data(), 0, (int)m_XTable.size(), m_pRecords,
-                                         m_nFirstShown, std::min(m_nTotalPoints, m_nFirstShown + m_nShownCount),
-                                         (int)m_fBodyWidth, 0);
+  // As in the drawing: the window's records from its first bar at the window's positions (the
+  // positions are those of the shown bars); the answer is the bar.
+  const int nShown = std::min(m_nTotalPoints, m_nFirstShown + m_nShownCount) - m_nFirstShown;
+  const int nHit = m_pPainter->HitTestKLineRecords(dwFlags | 0x80, point, m_XTable.data(), 0, (int)m_XTable.size(),
+                                                   m_pRecords + m_nFirstShown, 0, nShown, (int)m_fBodyWidth, 0);
+  return nHit < 0 ? -1 : m_nFirstShown + nHit;
 }
 
 int CDrawTechKLine::HitTestFormulaLine(DWORD dwStyle, POINT point, const SeriesValue* pValues, int nFrom, int nCount,
@@ -532,7 +535,11 @@ int CDrawTechKLine::GetPeriod() const {
 
 int CDrawTechKLine::OnTechCommand(LPARAM, LPARAM, int) { return 0; }
 
-void CDrawTechKLine::CalcIndicatorValues() {
+void CDrawTechKLine::CalcIndicatorValues() { TakeRecordBars(0, 0); }
+
+void CDrawTechKLine::TakePushedBars(int nFirstChanged) { TakeRecordBars(PANE_BLOCK_PUSHED, nFirstChanged); }
+
+void CDrawTechKLine::TakeRecordBars(WORD wKind, int nFirstChanged) {
   // The figure's own record: an overlay's bars are already laid on the main dates.
   FigureDataRecord* pRecord = m_pRecord ? m_pRecord : m_pPageData;
   if (!pRecord) return;
@@ -551,7 +558,9 @@ void CDrawTechKLine::CalcIndicatorValues() {
     return;
   }
   PaneDataBlock block;
+  block.kind = wKind;
   block.count = nCount;
+  block.firstChanged = nFirstChanged;
   block.records = pBars;
   SetData(block, m_pView, FALSE);
 }

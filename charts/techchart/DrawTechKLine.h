@@ -377,6 +377,10 @@ class CDrawTechKLine : public CKPMinuteFigure {
   virtual int OnTechCommand(LPARAM lObject, LPARAM lValue, int nCommand);
   // Computes the indicator lines of the page's records.
   virtual void CalcIndicatorValues();
+  // The page's records after a push that changed them from a bar on: the lines from there,
+  // the range over the window, the window kept where the reader left it (or moved on with
+  // the newest bar), only the changed bars redrawn while they fit the range.
+  void TakePushedBars(int nFirstChanged);
   // Takes what the page forwards to its selected figure; 0 when not taken.
   virtual int OnForwardedCommand(LPARAM) { return 0; }
   // The price-axis kind: 0 normal, 4 proportional, 5 logarithmic, 7 golden section, 8 equal
@@ -417,6 +421,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
 
  protected:
   void Init(LPCSTR pszName, int nLevel, CDrawTechKLine* pSource, const void* pExpression);
+  // The records of the figure's data record handed to SetData as a block of the kind.
+  void TakeRecordBars(WORD wKind, int nFirstChanged);
   void ApplyMargins(const int* pMargins);
   BOOL UsesSecondTable() const;
   // Computes the object's range over the window (all bars in K-line shift mode).

@@ -117,7 +117,10 @@ void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOO
       m_pObject->Compute(nullptr, nFrom, block.count, nullptr, this);
     }
   } else if (m_pObject && bPushed) {
-    m_pObject->Compute(nullptr, std::clamp(m_nFirstShown, 0, block.count - 1), block.count, nullptr, this);
+    // From the first shown bar, and from an earlier changed one too: the lines off the window
+    // are read once the reader scrolls there.
+    const int nFrom = std::min(m_nFirstShown, block.firstChanged);
+    m_pObject->Compute(nullptr, std::clamp(nFrom, 0, block.count - 1), block.count, nullptr, this);
   }
   if (m_pObject && !bPushed)
     m_pObject->Compute(nullptr, std::clamp(block.firstChanged, 0, block.count - 1), block.count, nullptr, this);
@@ -140,13 +143,14 @@ void CDrawTechKLine::SetData(const PaneDataBlock& block, CViewObject* pView, BOO
     }
     return;
   }
-  // A push: only the last bars change, unless the range has to widen.
+  // A push: only the last bars change, unless the range has to widen. The range is that of
+  // the bars shown: a new bar inside the window counts, bars beyond it do not.
   const double dOldTop = m_dTop, dOldBottom = m_dBottom;
   if (m_pObject) {
     if (InShiftMode())
       m_pObject->CalcRange(this, 0, m_nTotalPoints, 0);
-    else if (m_nFirstShown >= 0 && m_nFirstShown < std::min(nOldCount, m_nTotalPoints))
-      m_pObject->CalcRange(this, m_nFirstShown, std::min(nOldCount, m_nTotalPoints), 0);
+    else if (m_nFirstShown >= 0 && m_nFirstShown < WindowEnd())
+      m_pObject->CalcRange(this, m_nFirstShown, WindowEnd(), 0);
     TakeObjectRange();
     // Compared as it would be shown: normalised like the old range.
     NormaliseRange();

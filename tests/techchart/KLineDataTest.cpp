@@ -17,6 +17,7 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
+#include "charts/techchart/TechCalendar.h"
 #include "platform/afx/WinApp.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
@@ -83,13 +84,17 @@ struct Page {
     n.done = n.total = (DWORD)packet.size();
     page->OnAnswer(&n, nullptr);
   }
-  std::vector<KLineRecord> Raw() const {
+  // The main security's records as received and merged (raw), or as shown.
+  std::vector<KLineRecord> Records(bool raw) const {
     FigureDataRecord* r = page->GetRecord(0);
     std::vector<KLineRecord> out;
-    if (const KLineRecord* p = r->LockRawKLines()) out.assign(p, p + r->GetRawCount());
-    r->UnlockRawKLines();
+    if (const KLineRecord* p = raw ? r->LockRawKLines() : r->LockKLines())
+      out.assign(p, p + (raw ? r->GetRawCount() : r->GetCount()));
+    raw ? r->UnlockRawKLines() : r->UnlockKLines();
     return out;
   }
+  std::vector<KLineRecord> Raw() const { return Records(true); }
+  std::vector<KLineRecord> Shown() const { return Records(false); }
   std::vector<DWORD> RawDates() const {
     std::vector<DWORD> out;
     for (const KLineRecord& r : Raw()) out.push_back(r.m_dwTime);
@@ -496,6 +501,73 @@ TEST_F(LiveBar, QuotesUpdateTheBaseRecordTheServerDatesTheSameWay) {
     if (market != 0x1100) RemoveMarketInfo(market);
   }
   WritePrivateProfileString(section.c_str(), nullptr, nullptr, profile);
+}
+
+// A quote rebuilds only the shown bars of the group it changed, and those bars must be what a
+// rebuild of all the raw records gives: weeks and months from days (a day that joins the last
+// week or month and one that opens the next), groups of ten days, 15- and 60-minute bars from
+// 5-minute records, and days and minutes shown one to one.
+TEST_F(LiveBar, AQuoteRebuildsTheShownTailAsTheWholeRebuildWould) {
+  // Weekdays from 2023-11-01 to 2024-03-05, and 5-minute records of 03-04 and of the morning
+  // of 03-05.
+  std::vector<Bar> days, fives;
+  for (DWORD d = 20231101; d <= 20240305; ++d) {
+    const int y = (int)d / 10000, m = (int)d / 100 % 100, day = (int)d % 100;
+    if (day > DaysInMonth(y, m)) {
+      d = (DWORD)(m == 12 ? (y + 1) * 10000 + 100 : y * 10000 + (m + 1) * 100);
+      continue;
+    }
+    if (WeekdayOf(y, m, day) < 5) days.push_back({d, 100 + (INT32)(d % 37)});
+  }
+  for (int day : {4, 5})
+    for (int k = 1; k <= (day == 4 ? 48 : 24); ++k) {
+      const int m = k <= 24 ? 570 + 5 * k : 780 + 5 * (k - 24);  // minutes after midnight
+      fives.push_back({PackKLineMinuteTime(2024, 3, day, m / 60, m % 60), 100 + k % 7});
+    }
+  struct Step {
+    DWORD date;  // the market's date of the quote
+    int minute;  // its trading minute
+    INT32 last;
+  };
+  const std::vector<Step> dayQuotes = {{20240305, 200, 150}, {20240306, 5, 90},  {20240306, 100, 95},
+                                       {20240308, 5, 160},   {20240311, 5, 80},  {20240401, 5, 70}};
+  const std::vector<Step> minuteQuotes = {{20240305, 119, 150}, {20240305, 120, 90}, {20240305, 124, 95},
+                                          {20240305, 125, 160}, {20240305, 150, 80}, {20240305, 180, 70}};
+  struct Case {
+    const char* name;
+    int period;
+    const std::vector<Bar>& answer;
+    const std::vector<Step>& quotes;
+  } cases[] = {
+      {"days", 6, days, dayQuotes},      {"weeks", 7, days, dayQuotes},           {"months", 8, days, dayQuotes},
+      {"ten days", 9, days, dayQuotes},  {"15 minutes", 3, fives, minuteQuotes}, {"60 minutes", 5, fives, minuteQuotes},
+      {"5 minutes", 2, fives, minuteQuotes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page t(0x1101, c.period);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, c.answer));
+    FigureDataRecord* main = t.page->GetRecord(0);
+    ASSERT_GT(main->GetCount(), 2);
+    UINT32 volume = 1000;
+    for (const Step& step : c.quotes) {
+      TechLiveQuote q = Quote(step.minute, step.last, volume += 700);
+      q.date = step.date;
+      GetMarketInfo(0x1100)->m_dwDate = step.date;
+      const int before = main->GetRawCount();
+      ASSERT_EQ(1, t.page->UpdateLastBar(main, q));
+      const std::vector<KLineRecord> tail = t.Shown();
+      t.page->RecalculateData(main);
+      const std::vector<KLineRecord> whole = t.Shown();
+      ASSERT_EQ(whole.size(), tail.size()) << step.date << " " << step.minute;
+      for (size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(&whole[i], &tail[i], sizeof(KLineRecord)))
+            << "bar " << i << " of " << whole.size() << " after the quote of " << step.date << " " << step.minute
+            << " (raw " << before << " -> " << main->GetRawCount() << ")";
+      EXPECT_EQ(step.last, whole.back().m_lClose);
+    }
+  }
+  GetMarketInfo(0x1100)->m_dwDate = 20240305;
 }
 
 TEST(KLinePage, InvertedRateShowsUnitSquaredOverPrice) {

@@ -1,9 +1,11 @@
 // A day page of a Shanghai share against quelbo-sim: its requests go out through the
 // dispatcher, the simulator's answers and pushes come back to the page as the library hands
 // them over; it fills 2,600 bars, follows the pushes in its last bar, asks for older bars past
-// the first one and shows weeks.
+// the first one and shows weeks. Every load and period fills the plot with the newest bars; a
+// minute page takes the pushes as updates of its last bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +13,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
@@ -97,7 +102,9 @@ void ExpectPricesRead(CCutTechAnalysis& page, const paintertest::Canvas& canvas,
   EXPECT_GT(labels, 2);
 }
 
-struct SimPage : ::testing::Test {
+// A page against quelbo-sim started with the arguments given.
+struct SimPageBase : ::testing::Test {
+  explicit SimPageBase(std::vector<std::string> args) : sim(std::move(args)) {}
   void SetUp() override {
     paintertest::LoadCatalogue();
     ASSERT_GT(sim.Port(), 0);
@@ -127,13 +134,75 @@ struct SimPage : ::testing::Test {
   bool Pump(CCutTechAnalysis& page, int ms, WORD until = 0) {
     return simpagepump::PumpSimToPage(client, page, ms, until, [] { panestest::Drain(); });
   }
-  SimProcess sim{{"--session-clock", "60", "--init-date", "20261211", "--push-interval", "200"}};
+  SimProcess sim;
   SimClient client{sim.Port()};
   CSimMarket model{1, 20261211};
   StockKey key{};
   std::string code;
   paintertest::PageFormulas formulas;
 };
+
+struct SimPage : SimPageBase {
+  SimPage() : SimPageBase({"--session-clock", "60", "--init-date", "20261211", "--push-interval", "200"}) {}
+};
+
+// A trading minute every half second: minute bars open while a test watches.
+struct SimLivePage : SimPageBase {
+  SimLivePage() : SimPageBase({"--session-clock", "4", "--init-date", "20261211", "--push-interval", "200"}) {}
+};
+
+// A page of the security with the default bands, laid out, its requests sent (for more bars
+// than it shows when asked).
+struct LaidOutPage {
+  panestest::RecordingView view;
+  StockRecord stock;
+  CCutTechAnalysis page;
+  LaidOutPage(const std::string& code, int period, int bars = 0)
+      : stock(panestest::Stock(0x1101, code.c_str(), "X")), page(&view, &stock, nullptr, period, 0, 4, 0) {
+    page.AddDefaultBands(&stock);
+    page.AttachToView(&view, 1);
+    if (bars > 0) page.SetShownRange(0, bars);
+    page.SetRect(CRect(0, 0, kWidth, kHeight), &view);
+    page.RequestAll(-1);
+  }
+  std::vector<KLineRecord> Shown() {
+    FigureDataRecord* main = page.GetRecord(0);
+    std::vector<KLineRecord> out;
+    if (const KLineRecord* p = main->LockKLines()) out.assign(p, p + main->GetCount());
+    main->UnlockKLines();
+    return out;
+  }
+  // The values of every line of the main security's indicator figures.
+  std::vector<std::vector<double>> Lines() {
+    std::vector<std::vector<double>> out;
+    for (int i = 0; i < page.GetFigureCount(); ++i) {
+      CTechAnalysisObj* object = page.GetFigure(i)->GetTechObject();
+      if (!object || object->IsKLineObject()) continue;
+      for (int k = 0; k < object->GetLineCount(); ++k) {
+        const FormulaLineData* line = object->GetLine(k);
+        out.emplace_back();
+        for (int j = 0; line && line->values && j < line->count; ++j) out.back().push_back(line->values[j].value);
+      }
+    }
+    return out;
+  }
+};
+
+// Every figure of the page shows the newest bars from their first shown one, and the newest
+// bar stands in the right part of the plot: the bars fill it.
+void ExpectNewestBarsFillThePlot(CCutTechAnalysis& page, const char* what) {
+  SCOPED_TRACE(what);
+  const int count = page.GetRecord(0)->GetCount();
+  ASSERT_GT(count, 50);
+  CDrawTechKLine* top = page.GetMainFigure();
+  EXPECT_EQ(std::max(0, count - top->GetShownCount()), top->GetFirstIndex());
+  const CRect plot = top->GetPainter()->GetDrawRect();
+  EXPECT_GT(top->GetBarX(count - 1), plot.left + plot.Width() * 0.8);
+  for (int i = 0; i < page.GetFigureCount(); ++i) {
+    if (!page.GetFigure(i)->IsVisible()) continue;
+    EXPECT_EQ(top->GetFirstIndex(), page.GetFigure(i)->GetFirstIndex()) << i;
+  }
+}
 
 TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   panestest::RecordingView view;
@@ -244,6 +313,79 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   }
   main->UnlockKLines();
   EXPECT_EQ(std::vector<DWORD>{week}, marked);
+}
+
+// The page is named for what it is; a load and every period after it (F8: days, weeks,
+// months) fill the plot with the newest bars, at the default width whatever the count, and
+// the cursor of the old period leaves with its bars.
+TEST_F(SimPage, EveryLoadAndPeriodFillsThePlotWithTheNewestBars) {
+  LaidOutPage t(code, 6);
+  EXPECT_EQ(std::string("[\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6]"), (LPCSTR)t.page.GetName());  // [技术分析]
+  Pump(t.page, 3000, 0x0409);
+  ExpectNewestBarsFillThePlot(t.page, "days");
+  for (const char* what : {"weeks", "months"}) {
+    // The cursor of the old bars and its date label go with them.
+    t.page.OnKeyDown(VK_LEFT, 1, 0);
+    ASSERT_TRUE(t.page.IsCursorShown());
+    ASSERT_EQ(1, t.page.OnAction(VK_F8, 0, 0));
+    EXPECT_FALSE(t.page.IsCursorShown());
+    ASSERT_NE(nullptr, t.page.GetMarker(0));
+    EXPECT_FALSE(t.page.GetMarker(0)->IsVisible());
+    t.page.RequestAll(-1);
+    Pump(t.page, 3000, 0x0409);
+    ExpectNewestBarsFillThePlot(t.page, what);
+  }
+  EXPECT_EQ(8, t.page.GetPeriod());
+}
+
+// Quote pushes of a minute page reach it as the library hands them over: new minutes add bars,
+// while a reader looking at older bars keeps the window, the page is never redrawn whole, and
+// the bars and lines are those that a rebuild of everything gives.
+TEST_F(SimLivePage, PushesUpdateTheLastBarsAndLeaveTheReadersWindow) {
+  LaidOutPage t(code, 1, 600);
+  Pump(t.page, 3000, 0x0409);
+  FigureDataRecord* main = t.page.GetRecord(0);
+  ASSERT_GT(main->GetCount(), 300);
+  ExpectNewestBarsFillThePlot(t.page, "minutes");
+  // The security's quote pushes, subscribed to with the code list the page's requests carry.
+  CPtrArray stocks;
+  stocks.Add(&t.stock);
+  SHORT length = 0;
+  BYTE* list = BuildCodeListRequest(&stocks, (int)t.page.GetId(), &length, 0);
+  ASSERT_TRUE(list && length > 0);
+  ASSERT_TRUE(client.Send(ByteBuffer(list, list + length)));
+  FreeRequestPacket(list);
+  Pump(t.page, 2000, TECH_PUSH_QUOTES);
+  // Forty bars back with the cursor keys.
+  t.page.OnKeyDown(VK_LEFT, 1, 0);
+  t.page.OnKeyDown(VK_HOME, 1, 0);
+  for (int i = 0; i < 40; ++i) t.page.OnKeyDown(VK_LEFT, 1, 0);
+  CDrawTechKLine* top = t.page.GetMainFigure();
+  ASSERT_LT(top->GetFirstIndex() + top->GetShownCount() + 10, main->GetCount());
+  std::vector<int> firsts;
+  for (int i = 0; i < t.page.GetFigureCount(); ++i) firsts.push_back(t.page.GetFigure(i)->GetFirstIndex());
+  const int before = main->GetCount();
+  t.view.redrawn.clear();
+  Pump(t.page, 3000);
+  ASSERT_GT(main->GetCount(), before) << "no minute opened";
+  for (int i = 0; i < t.page.GetFigureCount(); ++i) EXPECT_EQ(firsts[(size_t)i], t.page.GetFigure(i)->GetFirstIndex()) << i;
+  EXPECT_EQ(0, std::count(t.view.redrawn.begin(), t.view.redrawn.end(), &t.page));
+  EXPECT_FALSE(t.view.redrawn.empty());
+
+  const std::vector<KLineRecord> pushed = t.Shown();
+  const std::vector<std::vector<double>> lines = t.Lines();
+  t.page.RecalculateData(main);
+  const std::vector<KLineRecord> whole = t.Shown();
+  ASSERT_EQ(whole.size(), pushed.size());
+  for (size_t i = 0; i < whole.size(); ++i)
+    ASSERT_EQ(0, std::memcmp(&whole[i], &pushed[i], sizeof(KLineRecord))) << "bar " << i;
+  const std::vector<std::vector<double>> wholeLines = t.Lines();
+  ASSERT_EQ(wholeLines.size(), lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_EQ(wholeLines[k].size(), lines[k].size()) << "line " << k;
+    for (size_t j = 0; j < lines[k].size(); ++j)
+      ASSERT_NEAR(wholeLines[k][j], lines[k][j], 1e-6 * std::max(1.0, std::fabs(wholeLines[k][j]))) << "line " << k << " bar " << j;
+  }
 }
 
 }  // namespace klinesimtests

@@ -8,8 +8,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <poll.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -234,6 +232,7 @@ class CSdlBackend : public QBackend {
   void TopLevelRaised(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
     m_raise.insert(hwnd);
+    m_active = hwnd;
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -241,6 +240,7 @@ class CSdlBackend : public QBackend {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending[hwnd].destroyed = true;
     m_raise.erase(hwnd);
+    if (m_active == hwnd) m_active = nullptr;
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -396,11 +396,21 @@ class CSdlBackend : public QBackend {
       auto shown = m_windows.find(*it);
       if (shown != m_windows.end() && shown->second.window && shown->second.visible) {
         SDL_RaiseWindow(shown->second.window);
+        // The active window takes the display's keyboard focus too: without a window manager
+        // nobody else gives it, and no key would reach the program.
+        if (*it == m_active) SDL_SetWindowInputFocus(shown->second.window);
         it = m_raise.erase(it);
       } else {
         ++it;
       }
     }
+  }
+
+  void FocusActive() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto shown = m_windows.find(m_active);
+    if (shown == m_windows.end() || !shown->second.window || !shown->second.visible) return;
+    if (SDL_GetKeyboardFocus() != shown->second.window) SDL_SetWindowInputFocus(shown->second.window);
   }
 
   // Screen position of a point in an SDL window.
@@ -425,6 +435,9 @@ class CSdlBackend : public QBackend {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // A click gives the program the keyboard focus back (to its active window: a click in
+        // a window that does not activate, a menu, leaves the keys with that one).
+        if (down) FocusActive();
         POINT p = ToScreen(e.button.windowID, e.button.x, e.button.y);
         m_mouse = p;
         UINT msg = 0;
@@ -442,7 +455,16 @@ class CSdlBackend : public QBackend {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         UINT vk = VirtualKey(e.key.keysym.sym);
-        if (vk) QInputKey(vk, e.type == SDL_KEYDOWN);
+        if (!vk) break;
+        // SDL reports the text a key typed as an event of its own right behind the key's: it
+        // goes with the key, whose translation makes the characters (a key that is taken
+        // before translation must type nothing, and no character may come twice).
+        std::string typed;
+        SDL_Event next;
+        if (e.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+          typed = next.text.text;
+        QInputKeyWithText(vk, e.type == SDL_KEYDOWN, typed.c_str());
         break;
       }
       case SDL_TEXTINPUT:
@@ -485,6 +507,7 @@ class CSdlBackend : public QBackend {
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;
   std::set<HWND> m_raise;  // activated, to be raised once shown
+  HWND m_active = nullptr;  // the one the window system made active last
   std::map<Uint32, HWND> m_byId;
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any

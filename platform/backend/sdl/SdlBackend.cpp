@@ -25,6 +25,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/EventLoop.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
 
 // The window system's message constants used here.
@@ -232,7 +233,6 @@ class CSdlBackend : public QBackend {
   void TopLevelRaised(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
     m_raise.insert(hwnd);
-    m_active = hwnd;
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -240,7 +240,6 @@ class CSdlBackend : public QBackend {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending[hwnd].destroyed = true;
     m_raise.erase(hwnd);
-    if (m_active == hwnd) m_active = nullptr;
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -398,7 +397,7 @@ class CSdlBackend : public QBackend {
         SDL_RaiseWindow(shown->second.window);
         // The active window takes the display's keyboard focus too: without a window manager
         // nobody else gives it, and no key would reach the program.
-        if (*it == m_active) SDL_SetWindowInputFocus(shown->second.window);
+        if (*it == GetActiveWindow()) SDL_SetWindowInputFocus(shown->second.window);
         it = m_raise.erase(it);
       } else {
         ++it;
@@ -408,7 +407,7 @@ class CSdlBackend : public QBackend {
 
   void FocusActive() {
     std::lock_guard<std::mutex> lock(m_lock);
-    auto shown = m_windows.find(m_active);
+    auto shown = m_windows.find(GetActiveWindow());
     if (shown == m_windows.end() || !shown->second.window || !shown->second.visible) return;
     if (SDL_GetKeyboardFocus() != shown->second.window) SDL_SetWindowInputFocus(shown->second.window);
   }
@@ -507,7 +506,6 @@ class CSdlBackend : public QBackend {
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;
   std::set<HWND> m_raise;  // activated, to be raised once shown
-  HWND m_active = nullptr;  // the one the window system made active last
   std::map<Uint32, HWND> m_byId;
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any

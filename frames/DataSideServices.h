@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 struct CommNotify;
+class CKPFloatWnd;
 
 // The watch list's code set (blocks/DlgAddToBlock.h).
 void LoadWatchListCodeSet(int nIgnored);
@@ -64,6 +65,9 @@ class CDataSideServices {
   // The "信息速递" pop-up list and the commentary window with an answer.
   virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
   virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify);
+  // A modal box of the program opens (the main window is disabled) or ends: the commentary
+  // window goes below the box, and over the program's windows again afterwards.
+  virtual void PlaceCommentaryForModal(BOOL bModal);
   // Every answer window outside the page's views: the info browser, alarm list, linked
   // analysis, broker list and past-date chart windows, when they exist. The alert list gets
   // answers while it says alerting runs, the linked analysis while it is shown.
@@ -101,5 +105,7 @@ class CDataSideServices {
 };
 
 CDataSideServices& GetDataSideServices();
+// The floating commentary window of the page frames, when one is up.
+CKPFloatWnd* GetCommentWindow();
 // Installs another object (tests); null puts the least one back. The caller keeps ownership.
 void SetDataSideServices(CDataSideServices* pServices);

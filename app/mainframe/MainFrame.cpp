@@ -21,6 +21,7 @@
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/values/AllocHooks.h"
 #include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "app/startup/ProcessControl.h"
@@ -125,6 +126,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_PAINT()
+  ON_WM_ENABLE()
   ON_MESSAGE(WM_HOTKEY, OnHotKey)
   ON_MESSAGE(WM_USER + 6, OnShowSecurity)
   ON_REGISTERED_MESSAGE(g_nMsgShowSecurity, OnShowSecurity)
@@ -687,6 +689,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMainFrame::OnPaint() {
   // The client area is covered by the MDI client and the bars.
   ValidateRect(nullptr);
+}
+
+void CMainFrame::OnEnable(BOOL bEnable) {
+  CMDIFrameWnd::OnEnable(bEnable);
+  // Disabled while a modal box of the program runs: no pop-up may stand over that box.
+  GetDataSideServices().PlaceCommentaryForModal(!bEnable);
 }
 
 void CMainFrame::PaintMaximizedBorder() {

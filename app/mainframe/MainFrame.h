@@ -151,6 +151,7 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
+  afx_msg void OnEnable(BOOL bEnable);
   afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowSecurity(WPARAM wParam, LPARAM lParam);
   afx_msg void OnHelpTopics();

@@ -42,9 +42,37 @@ void InstallCommentHooks() {
     if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, kCommentaryPageCommand, 0);
   };
 }
+// Brings the commentary window over the program's windows without taking the activation (the
+// focus stays with what the user types in, the keyboard wizard stays open). While a modal box
+// runs (its owner disabled) the window stays under the box.
+void RaiseCommentWindow(CWnd* pWindow) {
+  const HWND hWnd = pWindow->GetSafeHwnd();
+  if (!hWnd) return;
+  const HWND hOwner = ::GetWindow(hWnd, GW_OWNER);
+  constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  if (!hOwner || ::IsWindowEnabled(hOwner)) {
+    ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, kFlags);
+    return;
+  }
+  ::SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+  const HWND hBox = ::GetActiveWindow();
+  if (hBox && hBox != hWnd && hBox != hOwner) ::SetWindowPos(hWnd, hBox, 0, 0, 0, 0, kFlags);
+}
+
 }  // namespace
 
 CKPFloatWnd* GetCommentWindow() { return CommentWindow(); }
+
+void CDataSideServices::PlaceCommentaryForModal(BOOL bModal) {
+  CKPFloatWnd* pWindow = CommentWindow();
+  if (!pWindow || !pWindow->GetSafeHwnd()) return;
+  // The box is shown after its owner is disabled: a window that is no longer topmost stays
+  // under it once it comes up active.
+  if (bModal)
+    pWindow->SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  else
+    RaiseCommentWindow(pWindow);
+}
 
 void CDataSideServices::ShowCommentary(CWnd* pOwner, CommNotify* pNotify) {
   if (!pNotify || !pNotify->data || pNotify->total < 2) return;
@@ -67,7 +95,7 @@ void CDataSideServices::ShowCommentary(CWnd* pOwner, CommNotify* pNotify) {
     if (bCreated) pShown->SendMessage(WM_CLOSE);
   } else {
     pShown->ShowWindow(pShown->IsIconic() ? SW_RESTORE : SW_SHOWNOACTIVATE);
-    pShown->BringWindowToTop();
+    RaiseCommentWindow(pShown);
   }
   if (hFocus && ::IsWindow(hFocus)) ::SetFocus(hFocus);
 }

@@ -102,6 +102,9 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       CWordArray lengths;
       CollectRequests(&packets, nullptr, &stocks, &lengths);
       if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, &stocks, 1);
+      // The keyboard wizard lists the securities of the markets applied now (the list made at
+      // start-up, before any market, is empty).
+      RebuildKeyboardWizardList();
       return lProvider;
     }
     case 101:

@@ -111,7 +111,13 @@ void QInputMouse(int x, int y, UINT message, int wheelDelta = 0);
 // A key went down or up (virtual-key code). Character messages come from TranslateMessage
 // for keys that make characters, and from QInputText for text input.
 void QInputKey(UINT vk, bool down);
-// Text typed or composed (UTF-8): arrives as WM_CHAR messages with GBK bytes.
+// A key went down or up together with the text it typed on the backend's keyboard layout
+// (UTF-8; empty or null when it typed none). The text is the key's: TranslateMessage makes
+// its characters, so a key message that is taken before translation types nothing, as with
+// any other key.
+void QInputKeyWithText(UINT vk, bool down, const char* utf8);
+// Text typed or composed that no key message carries (an input method's result, UTF-8):
+// arrives as WM_CHAR messages with GBK bytes.
 void QInputText(const char* utf8);
 // A hot key grabbed from the desktop was pressed (repeat: held down); it becomes WM_HOTKEY
 // for the window or thread that registered it.

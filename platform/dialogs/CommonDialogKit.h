@@ -16,7 +16,8 @@ void QSetCommDlgError(DWORD error);
 
 namespace commdlg {
 
-constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+// The boxes come up centred on their owner (on the screen without one).
+constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 
 // Whether the caller's request is there and of this structure's size; else the error is
 // CDERR_STRUCTSIZE and the dialog is not shown.

@@ -81,7 +81,9 @@ int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg) {
     std::lock_guard<std::mutex> lock(g_accelLock);
     auto it = AccelTables().find(reinterpret_cast<uintptr_t>(accel));
     if (it == AccelTables().end()) return 0;
-    bool alt = msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR || Down(VK_MENU);
+    // Alt is what the key data says, or the key state: a key message is also a system one
+    // when no window has the focus or for F10, and that holds no Alt.
+    bool alt = (HIWORD(msg->lParam) & KF_ALTDOWN) != 0 || Down(VK_MENU);
     for (const ACCEL& a : it->second) {
       if (a.fVirt & FVIRTKEY) {
         if (!keyDown || a.key != msg->wParam) continue;

@@ -30,8 +30,7 @@ struct RawEvent {
   int wheel = 0;
   UINT vk = 0;
   bool down = false;
-  bool textFollows = false;
-  std::string text;
+  std::string text;  // what the key typed (UTF-8), or the composed text
 };
 
 struct InputState {
@@ -39,6 +38,9 @@ struct InputState {
   std::deque<RawEvent> raw;
   BYTE keys[256] = {};       // as the messages taken so far left them
   BYTE asyncKeys[256] = {};  // as the last raw event left them
+  // What the last press of each key typed (GBK), as the backend's keyboard layout made it:
+  // TranslateMessage hands it out as the key's characters.
+  std::string typed[256];
   POINT cursor{0, 0};
   bool clipOn = false;
   RECT clip{};
@@ -69,6 +71,10 @@ InputState& S() {
 }
 
 bool IsDown(const BYTE* k, int vk) { return (k[vk] & 0x80) != 0; }
+
+// A key message whose key typed text of the backend's layout (a bit the window system leaves
+// unused in the key data): TranslateMessage makes the characters from that text.
+constexpr LPARAM kTypedTextBit = LPARAM(1) << 25;
 
 WPARAM MouseKeys() {
   InputState& s = S();
@@ -286,39 +292,6 @@ void MouseEvent(const RawEvent& ev) {
   }
 }
 
-LPARAM KeyLParam(UINT vk, bool down, bool wasDown, bool alt) {
-  UINT scan = vk & 0xFF;
-  bool extended = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
-                  vk == VK_RCONTROL || vk == VK_RMENU;
-  DWORD lp = 1 | (scan << 16) | (extended ? (1u << 24) : 0) | (alt ? (1u << 29) : 0) | (wasDown ? (1u << 30) : 0) |
-             (down ? 0 : (1u << 31));
-  return static_cast<LPARAM>(lp);
-}
-
-void KeyEvent(const RawEvent& ev) {
-  InputState& s = S();
-  UINT vk = ev.vk & 0xFF;
-  bool wasDown = IsDown(s.keys, vk);
-  SetKeyWithSides(s.keys, vk, ev.down);
-  if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
-  if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
-  if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
-  bool alt = IsDown(s.keys, VK_MENU);
-  bool ctrl = IsDown(s.keys, VK_CONTROL);
-  LPARAM lp = KeyLParam(vk, ev.down, ev.down ? wasDown : true, alt && !ctrl);
-  if (ev.textFollows) lp |= (1 << 25);
-
-  QWndPtr target = QFindWnd(GetFocus());
-  bool noFocus = !target;
-  if (noFocus) target = QFindWnd(GetActiveWindow());
-  if (!target || target->destroyed) return;
-  if (QHasHooks(WH_KEYBOARD) && QCallHooks(WH_KEYBOARD, HC_ACTION, vk, lp)) return;
-  if (ev.down && QDispatchHotKey(vk, wasDown)) return;  // a hot key is not typed
-  bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU) || noFocus;
-  UINT msg = ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  QPostInputMessage(target.get(), msg, vk, lp, s.cursor);
-}
-
 std::string Utf8ToGbk(const std::string& in) {
   iconv_t cd = iconv_open("GBK//IGNORE", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return in;
@@ -342,6 +315,42 @@ std::string Utf8ToGbk(const std::string& in) {
   iconv_close(cd);
   out.resize(out.size() - dstLeft);
   return out;
+}
+
+LPARAM KeyLParam(UINT vk, bool down, bool wasDown, bool alt) {
+  UINT scan = vk & 0xFF;
+  bool extended = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
+                  vk == VK_RCONTROL || vk == VK_RMENU;
+  DWORD lp = 1 | (scan << 16) | (extended ? (1u << 24) : 0) | (alt ? (1u << 29) : 0) | (wasDown ? (1u << 30) : 0) |
+             (down ? 0 : (1u << 31));
+  return static_cast<LPARAM>(lp);
+}
+
+void KeyEvent(const RawEvent& ev) {
+  InputState& s = S();
+  UINT vk = ev.vk & 0xFF;
+  bool wasDown = IsDown(s.keys, vk);
+  SetKeyWithSides(s.keys, vk, ev.down);
+  if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+  if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+  if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
+  bool alt = IsDown(s.keys, VK_MENU);
+  bool ctrl = IsDown(s.keys, VK_CONTROL);
+  LPARAM lp = KeyLParam(vk, ev.down, ev.down ? wasDown : true, alt && !ctrl);
+  if (ev.down && !ev.text.empty()) {
+    s.typed[vk] = Utf8ToGbk(ev.text);
+    if (!s.typed[vk].empty()) lp |= kTypedTextBit;
+  }
+
+  QWndPtr target = QFindWnd(GetFocus());
+  bool noFocus = !target;
+  if (noFocus) target = QFindWnd(GetActiveWindow());
+  if (!target || target->destroyed) return;
+  if (QHasHooks(WH_KEYBOARD) && QCallHooks(WH_KEYBOARD, HC_ACTION, vk, lp)) return;
+  if (ev.down && QDispatchHotKey(vk, wasDown)) return;  // a hot key is not typed
+  bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU) || noFocus;
+  UINT msg = ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  QPostInputMessage(target.get(), msg, vk, lp, s.cursor);
 }
 
 void TextEvent(const RawEvent& ev) {
@@ -382,12 +391,12 @@ void QInputKey(UINT vk, bool down) {
   PushRaw(std::move(ev));
 }
 
-void QInputKeyWithText(UINT vk, bool down, bool textFollows) {
+void QInputKeyWithText(UINT vk, bool down, const char* utf8) {
   RawEvent ev;
   ev.kind = RawEvent::kKey;
   ev.vk = vk;
   ev.down = down;
-  ev.textFollows = textFollows;
+  if (down && utf8) ev.text = utf8;
   {
     std::lock_guard<std::mutex> lock(S().mutex);
     SetKeyWithSides(S().asyncKeys, vk & 0xFF, down);
@@ -530,18 +539,24 @@ BOOL TranslateMessage(const MSG* msg) {
   bool alt = IsDown(s.keys, VK_MENU);
   int ch = KeyChar(vk, IsDown(s.keys, VK_SHIFT), (s.keys[VK_CAPITAL] & 1) != 0, ctrl && !alt,
                    (s.keys[VK_NUMLOCK] & 1) != 0 || true);
-  if (!ch) return FALSE;
-  // Printable characters of a backend that sends its text separately come from there.
-  if ((msg->lParam & (1 << 25)) && ch >= 32 && !ctrl) return FALSE;
+  // A key the backend's keyboard layout typed text for makes that text (a control character
+  // made with Ctrl is the window system's own).
+  std::string chars;
+  if ((msg->lParam & kTypedTextBit) && !(ctrl && !alt)) chars = s.typed[vk & 0xFF];
+  if (chars.empty() && ch) chars.assign(1, static_cast<char>(ch));
+  if (chars.empty()) return FALSE;
   UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   QWndPtr w = QFindWnd(msg->hwnd);
   if (!w) return FALSE;
-  // The character is the very next message the thread takes.
+  // The characters are the very next messages the thread takes (a double-byte one lead byte
+  // first).
   auto ts = QThreadFor(w->threadId);
   if (!ts) return FALSE;
   {
     std::lock_guard<std::mutex> lock(ts->mutex);
-    ts->posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(ch), msg->lParam & ~(1 << 25), msg->time, msg->pt});
+    for (auto c = chars.rbegin(); c != chars.rend(); ++c)
+      ts->posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(static_cast<unsigned char>(*c)),
+                                msg->lParam & ~kTypedTextBit, msg->time, msg->pt});
   }
   ts->loop->Wake();
   return TRUE;

@@ -504,7 +504,17 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
                      (wnd->rcClient.bottom - wnd->rcClient.top) != (oldClient.bottom - oldClient.top);
 
   std::vector<std::pair<HWND, HWND>> carried;
-  if (!(flags & SWP_NOZORDER)) carried = MoveInZOrder(wnd, wp.hwndInsertAfter);
+  if (!(flags & SWP_NOZORDER)) {
+    carried = MoveInZOrder(wnd, wp.hwndInsertAfter);
+    // A top-level window put in front of the others without being activated (a pop-up that
+    // must not take the focus) comes over them on the display too.
+    bool inFront = false;
+    if (wnd->IsTopLevel()) {
+      QScreenLock lock(QScreenMutex());
+      inFront = wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() == wnd;
+    }
+    if (inFront) QGetBackend().TopLevelRaised(wnd->hwnd);
+  }
   if (flags & SWP_SHOWWINDOW) {
     wnd->style |= WS_VISIBLE;
     wnd->hiddenWithOwner = false;

@@ -146,6 +146,25 @@ TEST_F(DataSideTest, KeyboardWizardListFollowsTheOrderFile) {
   RemoveMarketInfo(0x2000);
 }
 
+// The list made at start-up knows no market: each applied market initialisation (which tells
+// the page frames that the securities became known) gives the wizard the markets' groups.
+TEST_F(DataSideTest, AppliedMarketsReachTheKeyboardWizard) {
+  services.formulaLoader = TRUE;
+  CKPChildFrame* pFrame = NewFrame();
+  ASSERT_NE(pFrame, nullptr);
+  services.wizardOrder.clear();
+  auto* market = new MarketInfo(0x2000);
+  market->m_nSubTypeCount = 1;
+  market->m_SubTypes[0].m_wType = 0x2101;
+  market->m_SubTypes[0].m_nStockCount = 3;
+  std::strcpy(market->m_SubTypes[0].m_szName, "A");
+  ASSERT_TRUE(AddMarketInfo(market));
+  pFrame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
+  EXPECT_NE(std::find(services.wizardOrder.begin(), services.wizardOrder.end(), WORD(0x2101)),
+            services.wizardOrder.end());
+  RemoveMarketInfo(0x2000);
+}
+
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
   EXPECT_FALSE(IsBeforeMarketClose());  // no Shanghai market
   auto* market = new MarketInfo(0x1100);

@@ -135,26 +135,32 @@ TEST(Resources, AcceleratorsTranslateMatchingKeysOnly) {
   EXPECT_EQ(entries[1].key, 'C');
   EXPECT_EQ(entries[2].key, 4);  // "^D"
 
+  constexpr LPARAM kAlt = LPARAM(KF_ALTDOWN) << 16;  // the key data's Alt bit
   struct Case {
     UINT message;
     WPARAM key;
     bool control;
+    LPARAM keyData;
     int command;  // 0: not translated
   } cases[] = {
-      {WM_KEYDOWN, VK_F5, false, ID_REFRESH},
-      {WM_KEYDOWN, VK_F5, true, 0},  // modifiers must match
-      {WM_KEYDOWN, 'C', true, ID_COPY},
-      {WM_KEYDOWN, 'C', false, 0},
-      {WM_KEYUP, VK_F5, false, 0},
-      {WM_CHAR, 4, true, ID_TEST_FILE_OPEN},
-      {WM_SYSCHAR, 'x', false, ID_FILE_EXIT},
-      {WM_CHAR, 'x', false, 0},
+      {WM_KEYDOWN, VK_F5, false, 0, ID_REFRESH},
+      {WM_KEYDOWN, VK_F5, true, 0, 0},  // modifiers must match
+      {WM_KEYDOWN, 'C', true, 0, ID_COPY},
+      {WM_KEYDOWN, 'C', false, 0, 0},
+      {WM_KEYUP, VK_F5, false, 0, 0},
+      {WM_CHAR, 4, true, 0, ID_TEST_FILE_OPEN},
+      {WM_SYSCHAR, 'x', false, kAlt, ID_FILE_EXIT},
+      {WM_CHAR, 'x', false, 0, 0},
+      // A system key without Alt (typed while no window has the focus) is the plain key.
+      {WM_SYSKEYDOWN, VK_F5, false, 0, ID_REFRESH},
+      {WM_SYSKEYDOWN, VK_F5, false, kAlt, 0},
+      {WM_SYSCHAR, 'x', false, 0, 0},
   };
   for (const auto& c : cases) {
     if (c.control) InjectKey(VK_CONTROL, true);
     PumpUntilIdle();
     SetWindowLongPtr(w, GWLP_USERDATA, 0);
-    MSG msg{w, c.message, c.key, 0, 0, {}};
+    MSG msg{w, c.message, c.key, c.keyData, 0, {}};
     int translated = TranslateAccelerator(w, acc, &msg);
     if (c.control) InjectKey(VK_CONTROL, false);
     PumpUntilIdle();

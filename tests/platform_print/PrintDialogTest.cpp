@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "DialogScript.h"
@@ -111,12 +112,21 @@ TEST(PrintDialog, DefaultsWithoutADialogAndCancel) {
   GlobalFree(pd.hDevMode);
   GlobalFree(pd.hDevNames);
 
-  ScriptedOwner owner({[](HWND) { InjectKeyPress(VK_ESCAPE); }});
+  // The dialog comes up centred on its owner; Escape cancels.
+  ScriptedOwner owner({[](HWND d) {
+    RECT box{}, owner{};
+    GetWindowRect(d, &box);
+    GetWindowRect(GetWindow(d, GW_OWNER), &owner);
+    EXPECT_LE(std::abs((box.left + box.right) - (owner.left + owner.right)), 1);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (owner.top + owner.bottom)), 1);
+    InjectKeyPress(VK_ESCAPE);
+  }});
   PRINTDLG cancelled{};
   cancelled.lStructSize = sizeof cancelled;
   cancelled.hwndOwner = owner.hwnd();
   cancelled.Flags = PD_RETURNDC;
   EXPECT_FALSE(PrintDlg(&cancelled));
+  EXPECT_EQ(owner.stepsRun(), 1u);
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_EQ(cancelled.hDC, nullptr);
   EXPECT_EQ(cancelled.hDevNames, nullptr);

@@ -53,6 +53,25 @@ bool OtherProgram::SawPress(const char* key) {
   return saw;
 }
 
+void OtherProgram::TakeFocus() {
+  XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+  XSync(m_display, False);
+}
+
+bool OtherProgram::HasFocus() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  return focus == m_window;
+}
+
+void OtherProgram::Click(int x, int y) {
+  XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+  XSync(m_display, False);
+}
+
 bool OtherProgram::GrabCtrlAlt(const char* key) {
   KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
   XSync(m_display, False);

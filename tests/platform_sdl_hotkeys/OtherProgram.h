@@ -18,6 +18,11 @@ class OtherProgram {
   void Tap(const char* key);
   // Whether its focused window got a press of the key since the last call.
   bool SawPress(const char* key);
+  // Takes the keyboard focus to its window again; whether its window has it.
+  void TakeFocus();
+  bool HasFocus();
+  // Moves the pointer to a screen point and clicks the left button there.
+  void Click(int x, int y);
   // Grabs a key with Control and Alt on the root window, as a program with a hot key does;
   // false when the X server refused it (someone holds it).
   bool GrabCtrlAlt(const char* key);

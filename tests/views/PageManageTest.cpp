@@ -10,8 +10,10 @@
 
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/objects/DrawList.h"
+#include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "frames/DataSideServices.h"
 #include "frames/PageFrameServices.h"
 #include "platform/sys/PathMap.h"
 #include "platform/sys/Shell.h"
@@ -540,6 +542,64 @@ TEST_F(Commentary, BadAndUnwantedPushesAddNothing) {
   EXPECT_EQ(1, m_pWindow->GetItemCount());
   const WORD other = 0x0A02;
   EXPECT_EQ(1, m_pWindow->OnCommentAnswer(reinterpret_cast<const BYTE*>(&other), 2)) << "not this window's";
+}
+
+// As the page frames show it: over the program's windows without taking the activation or the
+// focus from what the user types in, and never over a modal box of the program.
+TEST_F(Commentary, ShownWithoutTakingTheFocusAndNeverOverAModalBox) {
+  m_pWindow->DestroyWindow();
+  DrainMessages();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(0, 0, 600, 400), nullptr, 0));
+  CWnd typing;  // a pop-up with an edit the user types in, as the keyboard wizard
+  ASSERT_TRUE(typing.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "typing",
+                              WS_POPUP | WS_VISIBLE, CRect(50, 50, 250, 100), &owner, 0));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &typing, 1));
+  edit.SetFocus();
+  DrainMessages();
+  const auto push = CommentPush(2, {{20260105, 93000, "short", 0, "text"}});
+  CommNotify notify{};
+  notify.size = sizeof notify;
+  notify.total = DWORD(push.size());
+  notify.data = push.data();
+  GetDataSideServices().ShowCommentary(&owner, &notify);
+  DrainMessages();
+  CKPFloatWnd* pShown = GetCommentWindow();
+  ASSERT_NE(pShown, nullptr);
+  EXPECT_TRUE(pShown->IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), typing.m_hWnd);
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
+  typing.DestroyWindow();
+
+  // Below a box: whether the box came first (a push during a modal loop) or the window was up
+  // when the box opened (the main window tells it when it is disabled).
+  auto below = [](HWND hBox, HWND hWnd) {
+    for (HWND h = ::GetWindow(hBox, GW_HWNDNEXT); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (h == hWnd) return true;
+    return false;
+  };
+  for (bool bPushFirst : {false, true}) {
+    owner.EnableWindow(FALSE);
+    if (bPushFirst) GetDataSideServices().PlaceCommentaryForModal(TRUE);
+    CWnd box;
+    ASSERT_TRUE(box.CreateEx(0, AfxRegisterWndClass(0), "box", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                             CRect(100, 100, 300, 200), &owner, 0));
+    DrainMessages();
+    if (!bPushFirst) GetDataSideServices().ShowCommentary(&owner, &notify);
+    DrainMessages();
+    EXPECT_EQ(::GetActiveWindow(), box.m_hWnd) << bPushFirst;
+    EXPECT_TRUE(below(box.m_hWnd, pShown->m_hWnd)) << bPushFirst;
+    box.DestroyWindow();
+    owner.EnableWindow(TRUE);
+    GetDataSideServices().PlaceCommentaryForModal(FALSE);
+    DrainMessages();
+    EXPECT_TRUE(pShown->GetExStyle() & WS_EX_TOPMOST) << "over the program's windows again";
+  }
+  pShown->DestroyWindow();
+  owner.DestroyWindow();
+  DrainMessages();
 }
 
 TEST_F(Commentary, CaptionButtonsSitAtTheRightEnd) {

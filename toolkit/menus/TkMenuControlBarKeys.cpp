@@ -396,8 +396,10 @@ bool CTkMenuControlBar::OfferMessage(HWND hWnd, UINT message, WPARAM wParam, LPA
 
 bool CTkMenuControlBar::OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const bool bFrameBar = !IsInNonFrameParent();
+  // Another window taking the activation ends the menus, as it ends the window system's.
+  const bool bDeactivated = message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE;
   if ((message == WM_COMMAND && HIWORD(wParam) <= 1) || message == WM_SIZE || message == WM_ACTIVATEAPP ||
-      message == WM_SYSCOMMAND) {
+      message == WM_SYSCOMMAND || bDeactivated) {
     CancelModes();
     return false;
   }
@@ -411,6 +413,7 @@ bool CTkMenuControlBar::OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);
+    PostMessage(g_nMsgMenuClosed);
     lResult = 0;
     return true;
   }
@@ -525,6 +528,7 @@ bool CTkMenuControlBar::OnDocumentMessage(LRESULT& lResult, HWND hWnd, UINT mess
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);
+    PostMessage(g_nMsgMenuClosed);
     lResult = 0;
     return true;
   }

@@ -8,8 +8,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <poll.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/EventLoop.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
 
 // The window system's message constants used here.
@@ -396,11 +395,21 @@ class CSdlBackend : public QBackend {
       auto shown = m_windows.find(*it);
       if (shown != m_windows.end() && shown->second.window && shown->second.visible) {
         SDL_RaiseWindow(shown->second.window);
+        // The active window takes the display's keyboard focus too: without a window manager
+        // nobody else gives it, and no key would reach the program.
+        if (*it == GetActiveWindow()) SDL_SetWindowInputFocus(shown->second.window);
         it = m_raise.erase(it);
       } else {
         ++it;
       }
     }
+  }
+
+  void FocusActive() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto shown = m_windows.find(GetActiveWindow());
+    if (shown == m_windows.end() || !shown->second.window || !shown->second.visible) return;
+    if (SDL_GetKeyboardFocus() != shown->second.window) SDL_SetWindowInputFocus(shown->second.window);
   }
 
   // Screen position of a point in an SDL window.
@@ -425,6 +434,9 @@ class CSdlBackend : public QBackend {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // A click gives the program the keyboard focus back (to its active window: a click in
+        // a window that does not activate, a menu, leaves the keys with that one).
+        if (down) FocusActive();
         POINT p = ToScreen(e.button.windowID, e.button.x, e.button.y);
         m_mouse = p;
         UINT msg = 0;
@@ -442,7 +454,16 @@ class CSdlBackend : public QBackend {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         UINT vk = VirtualKey(e.key.keysym.sym);
-        if (vk) QInputKey(vk, e.type == SDL_KEYDOWN);
+        if (!vk) break;
+        // SDL reports the text a key typed as an event of its own right behind the key's: it
+        // goes with the key, whose translation makes the characters (a key that is taken
+        // before translation must type nothing, and no character may come twice).
+        std::string typed;
+        SDL_Event next;
+        if (e.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+          typed = next.text.text;
+        QInputKeyWithText(vk, e.type == SDL_KEYDOWN, typed.c_str());
         break;
       }
       case SDL_TEXTINPUT:

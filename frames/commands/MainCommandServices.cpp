@@ -154,7 +154,10 @@ void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
       auto* pTop = dynamic_cast<CViewCutPage*>(pPage->GetOwnerCutPage());
       if (!pTop) pTop = pPage;
       if (pTop->HasSplitter()) {
-        if (CViewCutPage* pFirst = pTop->GetFirstPane()) pTop->CloseUnit(pFirst);
+        // The container goes with the split: the unit that stays takes the keys.
+        CViewCutPage* pFirst = pTop->GetFirstPane();
+        CKPChildFrame* pFrame = pTop->GetPageFrame();
+        if (pFirst && pTop->CloseUnit(pFirst) && pFrame && ::IsWindow(pFirst->GetSafeHwnd())) pFrame->SetActiveView(pFirst);
       } else {
         pTop->CreateDefaultSplit(nID == 30002 ? 1 : 2);
       }

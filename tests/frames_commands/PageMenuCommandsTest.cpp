@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PagesFixture.h"
+#include <gtest/gtest.h>
+
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/DateHelpers.h"
@@ -20,6 +21,8 @@
 #include "frames/ChildFrame.h"
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWnd.h"
+#include "platform/sys/PathMap.h"
+#include "tests/HeadlessPageProgram.h"
 #include "tests/ScriptedOwner.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/res/CommonIds.h"
@@ -63,10 +66,16 @@ class ModalWatcher {
   HHOOK hook_ = nullptr;
 };
 
-class PageMenuCommands : public PagesProgram {
+std::string ReadBytes(const CString& path) {
+  std::ifstream in(QMapPath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PageMenuCommands : public HeadlessPageProgram {
  protected:
+  PageMenuCommands() : HeadlessPageProgram(1000, 700) {}
   void SetUp() override {
-    PagesProgram::SetUp();
+    HeadlessPageProgram::SetUp();
     FreeAllMarketInfos();
     auto* market = new MarketInfo(0x1100);
     market->m_nSubTypeCount = 1;
@@ -82,7 +91,7 @@ class PageMenuCommands : public PagesProgram {
     }
     AddMarketInfo(market);
 
-    AddTemplate(26201, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewReport));
+    AddPageTemplate(26201, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewReport));
     CDocument* doc = FindDocTemplate(26201)->OpenDocumentFile(nullptr, TRUE, nullptr);
     PumpUntilIdle();
     ASSERT_TRUE(doc);
@@ -95,7 +104,7 @@ class PageMenuCommands : public PagesProgram {
     logSeen = ReadBytes(GetRunLogPath()).size();
   }
   void TearDown() override {
-    PagesProgram::TearDown();
+    HeadlessPageProgram::TearDown();
     FreeAllMarketInfos();
   }
 
@@ -108,6 +117,7 @@ class PageMenuCommands : public PagesProgram {
     params.type = 130;
     params.selector = 0x300;
     params.SetName(pszBlock);
+    params.stock = stocks[0]->m_Key;
     if (page->ShowReportTable(&params) != 1 || !page->GetTableWnd()) return nullptr;
     auto* grid = dynamic_cast<CKPGridTable*>(page->GetTableWnd()->GetTableGrid());
     if (!grid) return nullptr;
@@ -263,13 +273,14 @@ TEST_F(PageMenuCommands, ThePageIsCutInTwoAndBecomesOneAgain) {
     EXPECT_EQ(top->GetSplitter()->GetRowCount(), c.rows) << c.command;
     EXPECT_EQ(top->GetSplitter()->GetColumnCount(), c.cols) << c.command;
     CViewCutPage* first = top->GetFirstPane();
-    // Asked again, the unit that shows the page takes the whole page frame.
+    const HWND topWnd = top->GetSafeHwnd();
+    // Asked again, the unit that shows the page takes the whole page frame and the keys.
     Command(c.command);
-    EXPECT_FALSE(::IsWindow(top->GetSafeHwnd())) << c.command;
+    EXPECT_FALSE(::IsWindow(topWnd)) << c.command;
     ASSERT_TRUE(::IsWindow(first->GetSafeHwnd())) << c.command;
     EXPECT_EQ(first->GetParent(), frame) << c.command;
     EXPECT_FALSE(first->HasSplitter()) << c.command;
-    frame->SetActiveView(first);
+    EXPECT_EQ(frame->GetCurrentCutPage(), first) << c.command;
   }
   EXPECT_EQ(NewLog(), "");
 }
@@ -289,7 +300,7 @@ TEST_F(PageMenuCommands, TheUnitOfTheCurrentPageTakesTheWholePage) {
 }
 
 TEST_F(PageMenuCommands, TheWatchListOpensInTheMultiStockPage) {
-  AddTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
+  AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
   ASSERT_TRUE(ShowBlockReport("MenuWatch"));
   GetPublicData()->ReplaceBlockKeys("\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9", {stocks[1]->m_Key, stocks[2]->m_Key});  // 自选板块
   Command(30062);

@@ -141,9 +141,10 @@ void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
     case 29988:
     case 29989:
     case 29990:
-      // Every box of the page shows its brokers by the chosen name; a page of one box has no
-      // group to ask.
-      if (pPage->BroadcastToGroup(int(nID), 0, 0) == 0) pPage->OnBrokerDisplayCommand(int(nID), 0, 0);
+      // The page and every box of its group show their brokers by the chosen name (a choice
+      // made twice changes nothing more).
+      pPage->OnBrokerDisplayCommand(int(nID), 0, 0);
+      pPage->BroadcastToGroup(int(nID), 0, 0);
       return;
     case 29999: pPage->RequestTableData(0); return;
     case 30001: pPage->MaximiseUnitChain(); return;

@@ -5,6 +5,7 @@
 // command services.
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class ModalWatcher {
     const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && s_pSelf && cwp->message == WM_ENTERIDLE && cwp->wParam == MSGF_DIALOGBOX) {
       HWND dialog = reinterpret_cast<HWND>(cwp->lParam);
-      if (::IsWindow(dialog) && ::IsWindowVisible(dialog)) {
+      if (::IsWindow(dialog) && s_pSelf->ended_.insert(dialog).second) {
         ++s_pSelf->dialogs;
         s_pSelf->step_(dialog);
         EndScriptedDialog(dialog, IDCANCEL);
@@ -63,6 +64,7 @@ class ModalWatcher {
   }
   static inline ModalWatcher* s_pSelf = nullptr;
   std::function<void(HWND)> step_;
+  std::set<HWND> ended_;
   HHOOK hook_ = nullptr;
 };
 

@@ -68,6 +68,20 @@ class ModalWatcher {
   HHOOK hook_ = nullptr;
 };
 
+// The program's page frame, not asked to log in: no server stands behind these tests, and a
+// login window would wait for a user.
+class CNoLoginChildFrame : public CChildFrame {
+  DECLARE_DYNCREATE(CNoLoginChildFrame)
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    constexpr UINT kConnectOnRequest = 30046;
+    if (message == WM_COMMAND && LOWORD(wParam) == kConnectOnRequest) return 0;
+    return CChildFrame::WindowProc(message, wParam, lParam);
+  }
+};
+IMPLEMENT_DYNCREATE(CNoLoginChildFrame, CChildFrame)
+
 std::string ReadBytes(const CString& path) {
   std::ifstream in(QMapPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -88,12 +102,12 @@ class PageMenuCommands : public HeadlessPageProgram {
     for (int i = 0; i < 3; ++i) {
       StockRecord* r = market->GetStockAt(i);
       r->m_Key.Set(0x1101, codes[i]);
-      market->AddStockToIndexes(r->GetCode(), "S", "", 0);
+      market->AddStockToIndexes(r->GetCode(), "S", "", i);
       stocks.push_back(r);
     }
     AddMarketInfo(market);
 
-    AddPageTemplate(26201, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewReport));
+    AddPageTemplate(26201, RUNTIME_CLASS(CNoLoginChildFrame), RUNTIME_CLASS(CViewReport));
     CDocument* doc = FindDocTemplate(26201)->OpenDocumentFile(nullptr, TRUE, nullptr);
     PumpUntilIdle();
     ASSERT_TRUE(doc);
@@ -301,7 +315,7 @@ TEST_F(PageMenuCommands, TheUnitOfTheCurrentPageTakesTheWholePage) {
 }
 
 TEST_F(PageMenuCommands, TheWatchListOpensInTheMultiStockPage) {
-  AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
+  AddPageTemplate(29856, RUNTIME_CLASS(CNoLoginChildFrame), RUNTIME_CLASS(CViewMulti));
   ASSERT_TRUE(ShowBlockReport("MenuWatch"));
   GetPublicData()->ReplaceBlockKeys("\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9", {stocks[1]->m_Key, stocks[2]->m_Key});  // 自选板块
   Command(30062);

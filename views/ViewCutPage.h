@@ -550,7 +550,7 @@ class CViewCutPage : public CKPBaseView {
   virtual StockRecord* GetLinkPanelStock();
   virtual void ShowInLinkPanel(StockRecord* pRecord);
   virtual void SetLinkPanelMode(int nMode);
-  // Commands 29988-29990 of an auxiliary view go to its right-hand column; 1.
+  // Commands 29988-29990 go to the view's right-hand column; 1.
   virtual int OnBrokerDisplayCommand(int nCommand, int b, int c);
   // Whether the view broadcasts its security to its link group: its view object keeps its
   // own data box (style 2 or 0x1000000), as the units of a split page do.

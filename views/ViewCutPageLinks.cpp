@@ -119,7 +119,9 @@ int CViewCutPage::BroadcastToGroup(int a, int b, int c) {
 }
 
 int CViewCutPage::OnBrokerDisplayCommand(int nCommand, int, int) {
-  if (IsAuxiliaryView() && nCommand >= 29988 && nCommand <= 29990)
+  // The broker queues live in the right-hand column, whether the view follows another view or
+  // shows the column beside its own chart.
+  if (nCommand >= 29988 && nCommand <= 29990)
     if (CKPBase* pPanel = GetIntradayManager()) pPanel->OnCommand(WPARAM(nCommand), 0);
   return 1;
 }

@@ -39,6 +39,9 @@
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
+#include "frames/comm/InfoService.h"
+#include "reports/TableBaseWnd.h"
+#include "app/startup/DownloadDllLoader.h"
 
 namespace {
 constexpr char kMainCommandSource[] = "KPChildFrame";
@@ -65,6 +68,8 @@ constexpr DWORD kWindowedStyle = 0x00CF0000;
 #define TEXT_HIDE_RIGHT_BAR "\xD2\xFE\xB2\xD8\xD3\xD2\xB1\xDF\xD0\xC5\xCF\xA2\xC0\xB8"  // 隐藏右边信息栏
 #define TEXT_SHOW_RIGHT_BAR "\xCF\xD4\xCA\xBE\xD3\xD2\xB1\xDF\xD0\xC5\xCF\xA2\xC0\xB8"  // 显示右边信息栏
 #define TEXT_WATCH_LIST "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9"  // 自选板块
+#define TEXT_NO_DOWNLOAD_COMPONENT "\xD7\xCA\xD1\xB6\xCF\xC2\xD4\xD8\xD7\xE9\xBC\xFE Download.dll \xCE\xB4\xB0\xB2\xD7\xB0"  // 资讯下载组件 Download.dll 未安装
+#define TEXT_WATCH_LIST_EMPTY "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9\xC3\xBB\xD3\xD0\xB9\xC9\xC6\xB1"  // 自选板块没有股票
 #define TEXT_PICK_INDICATOR "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA"  // 请选择技术指标
 #define TEXT_PICK_FINANCE "\xC7\xEB\xD1\xA1\xD4\xF1\xB2\xC6\xCE\xF1\xD6\xB8\xB1\xEA"    // 请选择财务指标
 #define TEXT_TRADE_SYSTEM "\xBD\xBB\xD2\xD7\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE"            // 交易系统指示
@@ -174,14 +179,35 @@ const WindowRow kWindowRows[] = {
     {29809, "CDlgUniteAnalysis"}, {29810, "CBlockCalDlg"},   {29811, "CKPHtmlDlg"},
     {29815, "CDlgInvestCalc"},    {29818, "CDlgFuturesCalc"}, {29878, "CDlgSelectStock"},
     {29879, "CDlgSelectStock"},   {29890, "CDlgSelectRange"}, {29895, "CDlgDateRange"},
-    {29918, "CDlgDateRange"},     {29927, "CDlgAdvancedExRights"}, {29934, "CDlgChangeIcon"},
+    {29918, "CDlgDateRange"},     {29934, "CDlgChangeIcon"},
     {29991, "CDlgBrokerList"},    {29992, "CDlgIndexUserDef"}, {29998, "CDlgAddToBlock"},
     {30023, "CDlgAddToBlock"},    {30039, "CBlockBatch"},     {30045, "CBlockIncludeDlg"},
     {30058, "CTLFXdlg"},          {30059, "CDlgProfitCalc"},  {30060, "CSifQZReportDlg"},
     {30065, "CAreaStatisticsDlg"}, {30067, "CDlgWqZiXunInfo"}, {30070, "CReplayDlg"},
     {30071, "CFutureDlg"},        {29804, "CDlgStockMemo"},
-    {30064, "CExportBlockText"},
 };
+
+// The multi-stock page over the watch list: the securities of the block "自选板块".
+void SetUpWatchListCharts(CViewMulti* pMulti, const PageParams& source) {
+  PageParams params = source;
+  params.selector = 768;
+  params.SetName(TEXT_WATCH_LIST);
+  CPtrArray stocks;
+  if (CPublicData* pData = GetPublicData()) pData->ReadBlockFile(&stocks, TEXT_WATCH_LIST, FALSE, nullptr, nullptr, nullptr);
+  if (!pMulti->SetUpChartPanes(29856, &params, &stocks))
+    WriteQuelboError(kMainCommandSource, __LINE__, TEXT_WATCH_LIST_EMPTY);
+}
+
+// The comparison page shows the K-lines of the security: an index as an index page, any
+// other as a day-line page.
+void SetUpComparison(CViewCutPage* pNew, StockRecord* pStock) {
+  PageParams params{};
+  if (PageParams* pOwn = pNew->GetPageParams()) params = *pOwn;
+  if (pStock) params.stock = pStock->m_Key;
+  params.type = pStock && IsStockIndexType(pStock->m_Key.m_wMarketType) ? 36 : 105;
+  params.selector = int((DWORD(params.selector) & 0xFF00FF00u) | 0x00030006u);
+  pNew->CreateCutPage(&params, 1, 1, 0, 0);
+}
 
 // The grid class of an analysis report kind (the analysis table creates it by this name).
 LPCSTR AnalysisGridOfKind(int nKind) {
@@ -645,6 +671,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30002:
     case 30003:
     case 30044:
+    case 30064:
     case 30027:
     case 30028:
     case 30029:
@@ -656,6 +683,15 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30040:
       if (pPage) pPage->ExportToFile();
       return TRUE;
+    case 29927: {
+      // The ex-rights data of the page's security, on a report page the security of its row,
+      // in the one modeless window kept for it.
+      if (!pPage) return TRUE;
+      StockRecord* pStock = GetCurrentStock();
+      if (CTableBaseWnd* pTable = pPage->GetTableWnd(); !pStock && pTable) pStock = pTable->GetFocusStock();
+      pPage->ShowExRightsDialog(0, pStock);
+      return TRUE;
+    }
     case 29877:
     case 29875:
     case 29931:
@@ -676,13 +712,23 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       if (PageParams* pParams = pPage->GetPageParams()) source = *pParams;
       CPtrArray stocks;
       if (CPtrArray* pList = pPage->GetStockList(0)) stocks.Copy(*pList);
+      StockRecord* pStock = GetCurrentStock();
+      if (pStock) source.stock = pStock->m_Key;
       CKPChildFrame* pFrame = OpenPageByTemplate(nTemplate, TRUE);
       if (!pFrame) return TRUE;
-      auto* pMulti = dynamic_cast<CViewMulti*>(pFrame->GetCurrentCutPage());
+      CViewCutPage* pNew = pFrame->GetCurrentCutPage();
+      auto* pMulti = dynamic_cast<CViewMulti*>(pNew);
       if (pMulti && (nID == 29856 || nID == 29857)) {
         if (!pMulti->SetUpChartPanes(nID, &source, &stocks)) services.RunPageOperation(pMulti, "set up page", nID);
+      } else if (pMulti && nID == 30062) {
+        SetUpWatchListCharts(pMulti, source);
+      } else if (pNew && nID == 30054) {
+        // The search page looks for what the page the command came from showed.
+        pNew->SetPageParams(&source);
+      } else if (pNew && nID == 29899) {
+        SetUpComparison(pNew, pStock);
       } else {
-        services.RunPageOperation(pFrame->GetCurrentCutPage(), "set up page", nID);
+        services.RunPageOperation(pNew, "set up page", nID);
       }
       pFrame->ActivateFrame(-1);
       if (nID == 29899) {
@@ -748,7 +794,20 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       dialog.DoModal();
       return TRUE;
     }
-    case 30055: services.OpenWindow(nID, "CDownloadDllLoader", this); return TRUE;
+    case 30055: {
+      // The info site's download component works for this page window; an installation
+      // without the component is told so in the run log.
+      CDownloadDllLoader* pLoader = GetDownloadDll();
+      if (!pLoader) {
+        WriteQuelboError(kMainCommandSource, __LINE__, TEXT_NO_DOWNLOAD_COMPONENT);
+        return TRUE;
+      }
+      DownloadJobRecord job;
+      job.hMainWnd = GetSafeHwnd();
+      job.kind = 0x800000;
+      pLoader->OperatorA(&job);
+      return TRUE;
+    }
     case 30063: RestoreDefaultTemplates(); return TRUE;
     default: return FALSE;
   }

@@ -16,6 +16,14 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "views/ViewCutPage.h"
+#include "grid/KPGridTable.h"
+#include "grid/res/GridTableRes.h"
+#include "reports/TableBaseWnd.h"
+#include "reports/GridPhaseReport.h"
+#include "tools/common/DlgDateRange.h"
+#include "views/ViewQuote.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/DateHelpers.h"
 #include "views/WindowTabs.h"
 #include "views/ViewMenuPage.h"
 #include "chartlib/display/PublicData.h"
@@ -97,6 +105,86 @@ const bool g_infoAgreementHooked = [] {
 }();
 
 void Note(const std::string& text) { CommandTrace().push_back(text); }
+
+// The report table a page shows, or null.
+CKPGridTable* PageReportTable(CViewCutPage* pPage) {
+  CTableBaseWnd* pTable = pPage ? pPage->GetTableWnd() : nullptr;
+  return pTable ? dynamic_cast<CKPGridTable*>(pTable->GetTableGrid()) : nullptr;
+}
+
+// The interval ranking's dates and range. From the menu (29918) the range ends on the last
+// working day and starts thirty days before it, and an interval report on the page lends the
+// dialog its securities; otherwise (29895) the dialog starts from today.
+void RunDateRangeDialog(UINT nID, CKPChildFrame* pFrame) {
+  CDlgDateRange dialog(pFrame);
+  if (nID == 29918) {
+    const int nEnd = GetPreviousWorkday(GetTodayDate());
+    if (nEnd > 0) {
+      dialog.m_tEnd = CTime(nEnd / 10000, nEnd / 100 % 100, nEnd % 100, 0, 0, 0);
+      dialog.m_tStart = dialog.m_tEnd - CTimeSpan(30, 0, 0, 0);
+    }
+    CKPChildFrame* pActive = GetActiveChildFrame();
+    CViewCutPage* pPage = pActive ? pActive->GetCurrentCutPage() : nullptr;
+    CTableBaseWnd* pTable = pPage && pPage->IsKindOf(RUNTIME_CLASS(CViewReportAnalysis)) ? pPage->GetTableWnd() : nullptr;
+    CWnd* pGrid = pTable ? pTable->GetTableGrid() : nullptr;
+    if (pGrid && pGrid->IsKindOf(RUNTIME_CLASS(CGridPhaseReport)))
+      if (auto* pRange = reinterpret_cast<const CPtrArray*>(pGrid->SendMessage(g_nMsgCompileData, 3, 0)))
+        CDlgDateRange::SetRange(*pRange);
+  }
+  dialog.DoModal();
+}
+
+// The boxes and layout of a page: the broker names of its Hong Kong queues, its table's data,
+// its splits and its report table's turning and list.
+void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
+  switch (nID) {
+    case 29988:
+    case 29989:
+    case 29990:
+      // The page and every box of its group show their brokers by the chosen name (a choice
+      // made twice changes nothing more).
+      pPage->OnBrokerDisplayCommand(int(nID), 0, 0);
+      pPage->BroadcastToGroup(int(nID), 0, 0);
+      return;
+    case 29999: pPage->RequestTableData(0); return;
+    case 30001: pPage->MaximiseUnitChain(); return;
+    case 30002:
+    case 30003: {
+      // The whole page is cut in two, or a cut page becomes one again: the unit that shows the
+      // page stays.
+      auto* pTop = dynamic_cast<CViewCutPage*>(pPage->GetOwnerCutPage());
+      if (!pTop) pTop = pPage;
+      if (pTop->HasSplitter()) {
+        // The container goes with the split: the unit that stays takes the keys.
+        CViewCutPage* pFirst = pTop->GetFirstPane();
+        CKPChildFrame* pFrame = pTop->GetPageFrame();
+        if (pFirst && pTop->CloseUnit(pFirst) && pFrame && ::IsWindow(pFirst->GetSafeHwnd())) pFrame->SetActiveView(pFirst);
+      } else {
+        pTop->CreateDefaultSplit(nID == 30002 ? 1 : 2);
+      }
+      return;
+    }
+    default: break;
+  }
+  CKPGridTable* pGrid = PageReportTable(pPage);
+  if (!pGrid) return;
+  switch (nID) {
+    case 30044:
+      // The row the user is on leaves the list and the block it shows; without one nothing goes.
+      if (StockRecord* pStock = pGrid->GetFocusStock()) {
+        pGrid->RemoveSecurityFromList(TRUE, pStock);
+        pGrid->Invalidate();
+      }
+      return;
+    case 30027: pGrid->StartAutoScroll(-1); return;
+    case 30028: pGrid->StartAutoScroll(0); return;
+    case 30029: pGrid->StartAutoScroll(1); return;
+    case 30031: pGrid->StartAutoScroll(2); return;
+    case 30032: pGrid->StartAutoScroll(3); return;
+    case 30064: pGrid->ExportSecurityList(); return;
+    default: break;
+  }
+}
 }  // namespace
 
 std::vector<std::string>& CommandTrace() {
@@ -136,6 +224,11 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
     if (CKPBase* pCurrent = pPage->GetCurrentPage()) pCurrent->OnCommand(nID, 2);
   } else if (pPage && operation == "page" && nID >= 29982 && nID <= 29987) {
     pPage->OnUnitCommand(nID);
+  } else if (pPage && operation == "page") {
+    RunPageBoxCommand(pPage, nID);
+  } else if (pPage && operation == "column settings") {
+    // The report table opens its column sets; a page without one has no columns to set.
+    if (CKPGridTable* pGrid = PageReportTable(pPage)) pGrid->SendMessage(WM_COMMAND, ID_GRID_SHOW_FIELDS, 0);
   } else if (pPage && operation == "escape") {
     pPage->OnEscapeKey(0);
   } else if (pPage && operation == "report command") {
@@ -346,6 +439,10 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
   }
   if (nID == 28502) {
     ShowInfoProviderSettings(pFrame);
+    return;
+  }
+  if (nID == 29918 || nID == 29895) {
+    RunDateRangeDialog(nID, pFrame);
     return;
   }
   if (nID == 29818) {

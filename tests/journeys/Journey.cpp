@@ -13,6 +13,7 @@ namespace journeys {
 std::unique_ptr<Desktop> Journey::s_desktop;
 std::unique_ptr<Program> Journey::s_program;
 std::string Journey::s_skip;
+std::string Journey::s_reportCaption;
 
 namespace {
 
@@ -86,6 +87,7 @@ bool Journey::EnsureRunning() {
     return false;
   }
   App().Mark();
+  s_reportCaption.clear();
   return true;
 }
 
@@ -112,14 +114,35 @@ std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
   return out;
 }
 
+// The main window fills the screen (its frame lies just outside it); its parts stand where the
+// program lays them out on a 1600x1000 screen: the menu bar with the drawn caption on top, the
+// tool bar, the page, the report's market tabs and the status bar at the bottom.
+namespace {
+Rect Visible(const Rect& m) { return {std::max(0, m.x), std::max(0, m.y), std::min(m.Right(), 1600) - std::max(0, m.x), std::min(m.Bottom(), 1000) - std::max(0, m.y)}; }
+}  // namespace
+
 Rect Journey::PageArea() {
-  const Rect m = Main().rect;
-  return {m.x, m.y + 60, m.w, std::max(0, m.h - 100)};
+  const Rect m = Visible(Main().rect);
+  return {m.x, m.y + 48, m.w - 20, std::max(0, m.h - 48 - 62)};
 }
 
 Rect Journey::MenuBar() {
-  const Rect m = Main().rect;
-  return {m.x, m.y, m.w, 24};
+  const Rect m = Visible(Main().rect);
+  return {m.x, m.y, m.w, 22};
+}
+
+Rect Journey::CaptionRect() {
+  const Rect m = Visible(Main().rect);
+  return {m.x + m.w * 26 / 100, m.y + 2, m.w * 64 / 100, 18};
+}
+
+std::string Journey::Caption() {
+  const Image img = Screen().Grab(CaptionRect());
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t c : img.px) h = (h ^ c) * 1099511628211ull;
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
 }
 
 void Journey::FocusMain() { Screen().Focus(Main().id); }
@@ -130,6 +153,11 @@ bool Journey::CloseOthers(double seconds) {
     const std::vector<TopWindow> open = Others();
     Screen().Focus(open.back().id);
     Screen().Key("Escape");
+    if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+    // A pop-up that Escape does not close (the commentary window): its close box, at the right
+    // of its title bar.
+    const Rect r = open.back().rect;
+    Screen().Click(r.Right() - 15, r.y + 10);
     WaitFor([&] { return Others().size() < open.size(); }, seconds / 6);
   }
   FocusMain();

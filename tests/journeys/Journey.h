@@ -43,9 +43,14 @@ class Journey : public ::testing::Test {
   static Desktop& Screen() { return *s_desktop; }
   static Program& App() { return *s_program; }
 
-  // The terminal's main window (its largest mapped top-level window), and its title.
+  // The terminal's main window (its largest mapped top-level window).
   TopWindow Main();
-  std::string Title() { return Main().title; }
+  // The page's caption as the main window draws it over its menu bar ("Quelbo 行情分析系统[...]";
+  // the window system's title stays "Quelbo"): a signature of its pixels, equal for equal texts.
+  Rect CaptionRect();
+  std::string Caption();
+  // Whether the default market's report is shown (its caption as at start-up).
+  bool IsReport() { return !s_reportCaption.empty() && Caption() == s_reportCaption; }
   // The program's mapped top-level windows other than the main window.
   std::vector<TopWindow> Others();
   // New mapped windows since a list was taken.
@@ -72,6 +77,7 @@ class Journey : public ::testing::Test {
   static std::unique_ptr<Desktop> s_desktop;
   static std::unique_ptr<Program> s_program;
   static std::string s_skip;
+  static std::string s_reportCaption;
 };
 
 }  // namespace journeys

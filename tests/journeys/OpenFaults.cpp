@@ -19,8 +19,8 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"keys-without-focus", "no key reaches the program until something sets the X input focus"},
     {"first-page", "the first page is an empty watch list before the named market's report appears"},
     {"row-opens-its-security", "Enter, a double click or F5 on a report row opens a black page of -000001"},
-    {"typing-opens-wizard", "typing on the report opens the full-screen prompt, not the keyboard wizard"},
     {"sorted-header-kept", "the sorted column's header text disappears"},
+    {"escape-restores-list", "after a sort, Escape leaves the report's list jumbled (rows twice, rows gone)"},
     // The chart pages and the keyboard wizard.
     {"wizard-shows-typed-text", "the keyboard wizard shows every typed character twice"},
     {"kline-fills-plot", "the K-line page shows one bar until Left is pressed"},

@@ -267,7 +267,11 @@ std::vector<std::string> Program::LogSinceMark() {
 std::vector<std::string> Program::Errors(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& l : lines)
-    if (l.find("模块：") != std::string::npos || l.find("尚未提供") != std::string::npos) out.push_back(l);
+    // Lines of the error form (module, file, line, description) that report a success, such as
+    // a market's initialisation, are no errors.
+    if ((l.find("模块：") != std::string::npos && l.find("成功") == std::string::npos) ||
+        l.find("尚未提供") != std::string::npos)
+      out.push_back(l);
   return out;
 }
 

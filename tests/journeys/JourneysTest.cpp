@@ -218,15 +218,46 @@ std::vector<int> Journeys::MenuTitles() {
 }
 
 TopWindow Journeys::OpenMenu(int titleX) {
+  // A menu is drawn inside the main window, not as a window of its own: it is found as the
+  // panel that appears below its title.
   const Rect bar = MenuBar();
-  const std::vector<TopWindow> before = Others();
-  Screen().Click(titleX, bar.y + bar.h / 2);
+  const Rect below{std::max(0, titleX - 60), bar.Bottom(), 520, Screen().Height() - bar.Bottom()};
+  const Image before = Screen().Grab(below);
   TopWindow menu;
-  WaitFor([&] {
-    for (const TopWindow& w : NewSince(before))
-      if (w.rect.y >= bar.y && w.rect.y <= bar.Bottom() + 40) menu = w;
-    return menu.id != 0;
-  }, 2);
+  for (int attempt = 0; attempt < 2 && !menu.id; ++attempt) {
+    Screen().Click(titleX, bar.y + bar.h / 2);
+    Rect last{};
+    WaitFor([&] {
+      const Image now = Screen().Grab(below);
+      int top = -1, bottom = -1, left = below.Right(), right = below.x;
+      for (int y = below.y; y < below.Bottom(); ++y) {
+        int n = 0, l = -1, r = -1;
+        for (int x = below.x; x < below.Right(); ++x)
+          if (now.At(x, y) != before.At(x, y)) {
+            ++n;
+            if (l < 0) l = x;
+            r = x;
+          }
+        if (n < 60) {
+          if (top >= 0 && y > bottom + 2) break;
+          continue;
+        }
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, l);
+        right = std::max(right, r);
+      }
+      const Rect found{left, top, right - left + 1, bottom - top + 1};
+      const bool stable = top >= 0 && top <= below.y + 6 && found.h > 30 && found.x == last.x && found.y == last.y &&
+                          found.w == last.w && found.h == last.h;
+      last = found;
+      return stable;
+    }, 2);
+    if (last.h > 30 && last.y <= below.y + 6) {
+      menu.id = 1;
+      menu.rect = last;
+    }
+  }
   return menu;
 }
 
@@ -268,6 +299,10 @@ MenuRows Journeys::LearnRows(const std::function<TopWindow()>& open) {
     rows.ys.push_back((top + bottom) / 2);
     y = bottom + 2;
   }
+  // Closed as a person closes a menu: Escape for each level.
+  FocusMain();
+  Screen().Key("Escape");
+  Screen().Key("Escape");
   CloseOthers();
   return rows;
 }
@@ -643,15 +678,17 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not yet: the rows of an open menu are not found reliably from its pixels (the highlight
-  // under the pointer is not told apart from the menu's opening), so the walk would judge the
-  // wrong items. It runs when QUELBO_JOURNEYS_MENUS=1 is set, for finishing it.
-  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk does not find the menus' rows reliably yet";
+  // Not yet in CI: each menu's rows are found (the menus are drawn inside the main window and
+  // found as the panel below their title), but after a menu was closed with Escape the next
+  // click on a title does not reliably open a menu again, so the walk cannot yet tell a dead
+  // item from a menu that did not open. It runs when QUELBO_JOURNEYS_MENUS=1 is set.
+  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk does not reopen the menus reliably yet";
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
   ASSERT_FALSE(menus.empty()) << "the main menu's script was not read";
   const std::vector<int> titles = MenuTitles();
+  const auto bar = [&] { return MenuBar(); };
   ASSERT_EQ(titles.size(), menus.size()) << "menu titles on the bar";
   std::vector<MenuOutcome> table;
   // The walk keeps within its share of the journeys' five minutes: items not reached in time
@@ -672,12 +709,29 @@ TEST_F(Journeys, EveryMenuItem) {
         const auto openSub = [&]() -> TopWindow {
           const TopWindow menu = OpenMenu(titles[t]);
           if (!menu.id) return menu;
-          const std::vector<TopWindow> before = Others();
+          // The sub-menu: the panel that appears right of the menu, from its row down.
+          const Rect right{menu.rect.Right(), bar().Bottom(), 420, Screen().Height() - bar().Bottom()};
+          const Image before = Screen().Grab(right);
           Screen().Click(menu.rect.x + menu.rect.w / 2, rows.ys[k]);
           TopWindow sub;
           WaitFor([&] {
-            for (const TopWindow& w : NewSince(before)) sub = w;
-            return sub.id != 0;
+            const Image now = Screen().Grab(right);
+            int top = -1, bottom = -1, width = 0;
+            for (int y = right.y; y < right.Bottom(); ++y) {
+              int n = 0;
+              for (int x = right.x; x < right.Right(); ++x) n += now.At(x, y) != before.At(x, y);
+              if (n >= 40) {
+                if (top < 0) top = y;
+                bottom = y;
+                width = std::max(width, n);
+              } else if (top >= 0 && y > bottom + 2) {
+                break;
+              }
+            }
+            if (top < 0 || bottom - top < 12) return false;
+            sub.id = 1;
+            sub.rect = {right.x, top, width, bottom - top + 1};
+            return true;
           }, 2);
           return sub;
         };

@@ -1,0 +1,183 @@
+#include "Journey.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace journeys {
+
+std::unique_ptr<Desktop> Journey::s_desktop;
+std::unique_ptr<Program> Journey::s_program;
+std::string Journey::s_skip;
+std::string Journey::s_reportCaption;
+
+namespace {
+
+// The build whose programs the journeys start: this test's own build unless another is named
+// (QUELBO_JOURNEYS_BUILD, to run the journeys against an installed or other build).
+std::string BuildDir() {
+  if (const char* b = std::getenv("QUELBO_JOURNEYS_BUILD"); b && *b) return fs::absolute(b).string();
+  return QUELBO_BINARY_DIR;
+}
+
+// What the journeys keep (installation, store, screenshots, run logs): beside this test.
+std::string OutDir() { return QUELBO_BINARY_DIR "/journeys-out"; }
+
+int g_shots = 0;
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void Journey::SetUpTestSuite() {
+  if (s_desktop) return;
+  s_desktop = std::make_unique<Desktop>();
+  if (!s_desktop->Start(1600, 1000)) {
+    s_skip = "no private X server: " + s_desktop->Why();
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(OutDir(), ec);
+  fs::create_directories(OutDir(), ec);
+  s_program = std::make_unique<Program>(BuildDir(), QUELBO_SOURCE_DIR, OutDir(), s_desktop->Display());
+}
+
+void Journey::TearDownTestSuite() {
+  // The program and the X server end with the suite; the reaper ends them if the test dies.
+  s_program.reset();
+  s_desktop.reset();
+}
+
+void Journey::SetUp() {
+  if (!s_skip.empty()) GTEST_SKIP() << s_skip;
+  ASSERT_TRUE(fs::exists(BuildDir() + "/bin/quelbo")) << "no program in " << BuildDir();
+}
+
+void Journey::TearDown() {
+  if (!s_program) return;
+  // A failed journey keeps what a person would have seen: the screen and the run log.
+  if (HasFailure()) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    Shot(name + "-failed");
+    std::ofstream(App().OutDir() + "/" + name + "-runlog.txt") << App().RunLogText();
+    std::printf("journeys: screen and run log of the failure kept in %s\n", App().OutDir().c_str());
+  }
+}
+
+bool Journey::EnsureRunning() {
+  if (App().Running() && Main().id) return true;
+  if (!App().Install() || !App().Start()) {
+    ADD_FAILURE() << "the program could not be started (" << App().OutDir() << "/start.log)";
+    return false;
+  }
+  const bool shown = WaitFor([&] { return App().Pid() > 0 && Main().mapped && Main().rect.w > 400; }, 60);
+  if (!shown) {
+    ADD_FAILURE() << "no main window within 60 s; start-up said:\n" << App().StartScriptOutput();
+    return false;
+  }
+  App().Mark();
+  s_reportCaption.clear();
+  return true;
+}
+
+TopWindow Journey::Main() {
+  TopWindow best;
+  if (!s_program || App().Pid() <= 0) return best;
+  for (const TopWindow& w : Screen().Windows(App().Pid()))
+    if (w.mapped && w.rect.w * w.rect.h > best.rect.w * best.rect.h) best = w;
+  return best;
+}
+
+std::vector<TopWindow> Journey::Others() {
+  std::vector<TopWindow> out;
+  const unsigned long main = Main().id;
+  for (const TopWindow& w : Screen().Windows(App().Pid()))
+    if (w.mapped && w.id != main) out.push_back(w);
+  return out;
+}
+
+std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
+  std::vector<TopWindow> out;
+  for (const TopWindow& w : Others())
+    if (std::none_of(before.begin(), before.end(), [&](const TopWindow& b) { return b.id == w.id; })) out.push_back(w);
+  return out;
+}
+
+// The main window fills the screen (its frame lies just outside it); its parts stand where the
+// program lays them out on a 1600x1000 screen: the menu bar with the drawn caption on top, the
+// tool bar, the page, the report's market tabs and the status bar at the bottom.
+namespace {
+Rect Visible(const Rect& m) { return {std::max(0, m.x), std::max(0, m.y), std::min(m.Right(), 1600) - std::max(0, m.x), std::min(m.Bottom(), 1000) - std::max(0, m.y)}; }
+}  // namespace
+
+Rect Journey::PageArea() {
+  const Rect m = Visible(Main().rect);
+  return {m.x, m.y + 48, m.w - 20, std::max(0, m.h - 48 - 62)};
+}
+
+Rect Journey::MenuBar() {
+  const Rect m = Visible(Main().rect);
+  return {m.x, m.y, m.w, 22};
+}
+
+Rect Journey::CaptionRect() {
+  const Rect m = Visible(Main().rect);
+  return {m.x + m.w * 26 / 100, m.y + 2, m.w * 64 / 100, 18};
+}
+
+std::string Journey::Caption() {
+  const Image img = Screen().Grab(CaptionRect());
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t c : img.px) h = (h ^ c) * 1099511628211ull;
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+void Journey::FocusMain() { Screen().Focus(Main().id); }
+
+bool Journey::CloseOthers(double seconds) {
+  for (int round = 0; round < 6 && !Others().empty(); ++round) {
+    // The topmost window first: the one a person sees and answers.
+    const std::vector<TopWindow> open = Others();
+    Screen().Focus(open.back().id);
+    Screen().Key("Escape");
+    if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+    // A pop-up that Escape does not close (the commentary window): its close box, at the right
+    // of its title bar.
+    const Rect r = open.back().rect;
+    Screen().Click(r.Right() - 15, r.y + 10);
+    WaitFor([&] { return Others().size() < open.size(); }, seconds / 6);
+  }
+  FocusMain();
+  return Others().empty();
+}
+
+std::vector<std::string> Journey::NewErrors() {
+  std::vector<std::string> errors = Program::Errors(App().LogSinceMark());
+  App().Mark();
+  return errors;
+}
+
+void Journey::ExpectNoErrors(const std::string& step) {
+  for (const std::string& e : NewErrors()) ADD_FAILURE() << step << ": the run log says " << e;
+}
+
+void Journey::Shot(const std::string& name) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%02d-", ++g_shots);
+  Screen().GrabScreen().SavePng(App().OutDir() + "/" + prefix + name + ".png");
+}
+
+}  // namespace journeys

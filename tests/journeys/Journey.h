@@ -1,0 +1,83 @@
+// What the journeys share: one started program on a private X server, waiting on what a
+// person sees, the open-fault marks, and what is kept when a journey fails.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Desktop.h"
+#include "Program.h"
+
+namespace journeys {
+
+// A step that guards a fault still open in the program: while it fails the journey reports an
+// EXPECTED FAILURE and stays green; once it passes, the journey fails with UNEXPECTED PASS, so
+// that the mark (one line of the table in OpenFaults.cpp) is removed with the mend.
+// Without an open mark, the step is a plain check.
+void Check(const char* fault, bool ok, const std::string& what);
+bool IsOpen(const char* fault);
+// The expected failures seen so far, for the closing summary.
+std::vector<std::string>& ExpectedFailures();
+
+// Polls a condition every 100 ms until it holds or the time is up; never a fixed wait as a
+// verdict.
+bool WaitFor(const std::function<bool()>& condition, double seconds);
+
+class Journey : public ::testing::Test {
+ public:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The program started once and shared by the journeys; started again when a journey left
+  // it dead. False (with the journey failed) when it does not come up.
+  bool EnsureRunning();
+  static Desktop& Screen() { return *s_desktop; }
+  static Program& App() { return *s_program; }
+
+  // The terminal's main window (its largest mapped top-level window).
+  TopWindow Main();
+  // The page's caption as the main window draws it over its menu bar ("Quelbo 行情分析系统[...]";
+  // the window system's title stays "Quelbo"): a signature of its pixels, equal for equal texts.
+  Rect CaptionRect();
+  std::string Caption();
+  // Whether the default market's report is shown (its caption as at start-up).
+  bool IsReport() { return !s_reportCaption.empty() && Caption() == s_reportCaption; }
+  // The program's mapped top-level windows other than the main window.
+  std::vector<TopWindow> Others();
+  // New mapped windows since a list was taken.
+  std::vector<TopWindow> NewSince(const std::vector<TopWindow>& before);
+  // Gives the main window the input focus as a click-to-focus window manager would (there is
+  // none on the private server).
+  void FocusMain();
+
+  // The main window's view areas, found on its pixels: the menu bar, the page below the tool
+  // bars and the status bar.
+  Rect PageArea();
+  Rect MenuBar();
+
+  // Closes what a step left open (pop-ups, dialogs) with Escape, as a person would; true when
+  // only the main window is left.
+  bool CloseOthers(double seconds = 3);
+  // Lines of the run log that are errors (module, file and line) or "此功能在本版本中尚未提供",
+  // since the last call.
+  std::vector<std::string> NewErrors();
+  // Fails the journey on any error line since the last call.
+  void ExpectNoErrors(const std::string& step);
+  void Shot(const std::string& name);
+
+  static std::unique_ptr<Desktop> s_desktop;
+  static std::unique_ptr<Program> s_program;
+  static std::string s_skip;
+  static std::string s_reportCaption;
+};
+
+}  // namespace journeys

@@ -1,0 +1,278 @@
+#include "Program.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace journeys {
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool PortFree(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// Field 4 (parent) and 5 (process group) of /proc/PID/stat, and the command name.
+bool ProcStat(pid_t pid, std::string* comm, pid_t* pgrp, char* state) {
+  const std::string line = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  *comm = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  pid_t ppid = 0;
+  rest >> *state >> ppid >> *pgrp;
+  return bool(rest);
+}
+
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) {
+  iconv_t cd = iconv_open("UTF-8//IGNORE", "GBK");
+  if (cd == iconv_t(-1)) return gbk;
+  std::string out(gbk.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  size_t inLeft = gbk.size(), outLeft = out.size();
+  char* o = out.data();
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1)) break;
+    if (errno == E2BIG) break;
+    // A byte that is no GBK: kept as '?', the rest still read.
+    ++in;
+    --inLeft;
+    if (outLeft) *o++ = '?', --outLeft;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+Reaper& Reaper::Get() {
+  static Reaper reaper;
+  return reaper;
+}
+
+Reaper::Reaper() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The helper: reads process groups until the pipe closes (its writer ended), then ends them.
+    setsid();
+    close(fds[1]);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != fds[0]) close(fd);
+    std::vector<pid_t> groups;
+    std::string text;
+    char buf[64];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    std::istringstream in(text);
+    pid_t g;
+    while (in >> g)
+      if (g > 1) kill(-g, SIGKILL);
+    _exit(0);
+  }
+  close(fds[0]);
+  if (pid > 0) {
+    m_fd = fds[1];
+    fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+  } else {
+    close(fds[1]);
+  }
+}
+
+void Reaper::Watch(pid_t pgid) {
+  if (m_fd < 0) return;
+  const std::string line = std::to_string(pgid) + "\n";
+  if (write(m_fd, line.data(), line.size()) < 0) return;
+}
+
+Program::Program(std::string buildDir, std::string sourceDir, std::string outDir, std::string display)
+    : m_build(std::move(buildDir)), m_source(std::move(sourceDir)), m_out(std::move(outDir)), m_display(std::move(display)) {
+  m_home = m_out + "/home";
+  m_store = m_out + "/sim-store";
+}
+
+Program::~Program() { Stop(); }
+
+int Program::FreePortPair() {
+  std::mt19937 rng(unsigned(getpid()) ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<int> pick(20000, 39999);
+  for (int i = 0; i < 200; ++i) {
+    const int port = pick(rng);
+    if (PortFree(port) && PortFree(port + 1000)) return port;
+  }
+  return 0;
+}
+
+bool Program::Install(bool fresh) {
+  std::error_code ec;
+  fs::create_directories(m_out, ec);
+  if (fresh || !fs::exists(m_home)) {
+    fs::remove_all(m_home, ec);
+    fs::copy(m_build + "/home", m_home, fs::copy_options::recursive, ec);
+    if (ec) return false;
+  }
+  fs::create_directories(m_store, ec);
+  m_logMark = 0;
+  return true;
+}
+
+bool Program::Start() {
+  Stop();
+  m_port = FreePortPair();
+  if (!m_port) return false;
+  // The environment of the test, with the choices start.sh reads set for this program.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("QUELBO_", 0) == 0 && v.rfind("QUELBO_FORCE_EXIT=", 0) != 0) continue;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("SDL_", 0) == 0) continue;
+    env.push_back(v);
+  }
+  env.push_back("DISPLAY=" + m_display);
+  env.push_back("QUELBO_BACKEND=sdl");
+  env.push_back("SDL_VIDEODRIVER=x11");
+  env.push_back("QUELBO_HOME=" + m_home);
+  env.push_back("QUELBO_SIM_PORT=" + std::to_string(m_port));
+  env.push_back("QUELBO_SIM_STORE=" + m_store);
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string script = m_source + "/scripts/start.sh";
+  const std::string log = m_out + "/start.log";
+
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+    // The file dialogs start in the current folder: what a journey saves stays in its folder.
+    if (chdir(m_out.c_str()) != 0) _exit(126);
+    execle("/bin/bash", "bash", script.c_str(), m_build.c_str(), static_cast<char*>(nullptr), envp.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  m_group = pid;
+  Reaper::Get().Watch(pid);
+  m_pid = -1;
+  return true;
+}
+
+pid_t Program::Pid() {
+  if (m_pid > 0 || m_group <= 0) return m_pid;
+  DIR* d = opendir("/proc");
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) {
+    const pid_t p = pid_t(std::atoi(e->d_name));
+    if (p <= 0) continue;
+    std::string comm;
+    pid_t group = 0;
+    char state = 0;
+    if (ProcStat(p, &comm, &group, &state) && group == m_group && comm == "quelbo") {
+      m_pid = p;
+      break;
+    }
+  }
+  closedir(d);
+  return m_pid;
+}
+
+bool Program::Running() {
+  const pid_t pid = Pid();
+  if (pid <= 0) return m_group > 0 && waitpid(m_group, nullptr, WNOHANG) == 0;
+  std::string comm;
+  pid_t group = 0;
+  char state = 0;
+  return ProcStat(pid, &comm, &group, &state) && state != 'Z' && state != 'X';
+}
+
+void Program::Stop() {
+  if (m_group <= 0) return;
+  kill(-m_group, SIGTERM);
+  // The group gets a few seconds to end by itself, then is ended.
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(m_group, nullptr, WNOHANG) == m_group) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(-m_group, SIGKILL);
+  waitpid(m_group, nullptr, WNOHANG);
+  m_group = -1;
+  m_pid = -1;
+}
+
+std::string Program::RunLogText() { return GbkToUtf8(ReadAll(m_home + "/Setting/runlog.dat")); }
+
+std::string Program::StartScriptOutput() { return ReadAll(m_out + "/start.log"); }
+
+void Program::Mark() { m_logMark = ReadAll(m_home + "/Setting/runlog.dat").size(); }
+
+std::vector<std::string> Program::LogSinceMark() {
+  std::string raw = ReadAll(m_home + "/Setting/runlog.dat");
+  // A log that was emptied when it grew too big starts again from its beginning.
+  raw = raw.size() >= m_logMark ? raw.substr(m_logMark) : raw;
+  std::vector<std::string> lines;
+  std::istringstream in(GbkToUtf8(raw));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    // An error line goes on over a second line (tabs, then its description).
+    if (line[0] == '\t' && !lines.empty()) lines.back() += " " + line.substr(line.find_first_not_of('\t'));
+    else lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Program::Errors(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    // Lines of the error form (module, file, line, description) that report a success, such as
+    // a market's initialisation, are no errors.
+    if ((l.find("模块：") != std::string::npos && l.find("成功") == std::string::npos) ||
+        l.find("尚未提供") != std::string::npos)
+      out.push_back(l);
+  return out;
+}
+
+}  // namespace journeys

@@ -1,0 +1,67 @@
+// The terminal and its simulator as scripts/start.sh starts them from the build: an
+// installation folder of its own copied from the build's `home`, a simulator store of its own,
+// a free port with the web port beside it, the SDL backend on the given X display. Every
+// process started is ended at the end, also when the test itself dies.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace journeys {
+
+// Ends the process groups it is told of when this process ends in any way (a crash, a
+// timeout's kill): a helper process waits on a pipe whose writing end only this process holds.
+class Reaper {
+ public:
+  static Reaper& Get();
+  void Watch(pid_t pgid);
+
+ private:
+  Reaper();
+  int m_fd = -1;
+};
+
+class Program {
+ public:
+  // outDir: the test's output folder (installation, store, logs and screenshots below it).
+  Program(std::string buildDir, std::string sourceDir, std::string outDir, std::string display);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // A fresh installation copied from the build's home (fresh: false keeps the one there).
+  bool Install(bool fresh = true);
+  bool Start();
+  void Stop();
+  bool Running();
+  // The terminal's process, once it runs.
+  pid_t Pid();
+
+  const std::string& Home() const { return m_home; }
+  const std::string& OutDir() const { return m_out; }
+  int Port() const { return m_port; }
+
+  // Lines of the run log (UTF-8) written since the last Mark().
+  std::vector<std::string> LogSinceMark();
+  void Mark();
+  // The error lines (module, file and line with their description) and notices of missing
+  // functions among lines.
+  static std::vector<std::string> Errors(const std::vector<std::string>& lines);
+  std::string RunLogText();
+  std::string StartScriptOutput();
+
+ private:
+  static int FreePortPair();
+
+  std::string m_build, m_source, m_out, m_display, m_home, m_store;
+  pid_t m_group = -1;
+  pid_t m_pid = -1;
+  int m_port = 0;
+  size_t m_logMark = 0;
+};
+
+std::string GbkToUtf8(const std::string& gbk);
+
+}  // namespace journeys

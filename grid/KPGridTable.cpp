@@ -322,8 +322,10 @@ void CKPGridTable::FillRows(int nEnd, BOOL bAll) {
 }
 
 void CKPGridTable::LoadListRows(int nCount) {
+  // The pages count the grid's rows, the heading rows with them: every listed security, the
+  // last one too, has a row.
   if (IsPaged()) {
-    Paginate(nCount, -1, 0);
+    Paginate(nCount + m_nFixedRows, -1, 0);
     return;
   }
   if (IsVirtualRows()) {
@@ -605,7 +607,7 @@ void CKPGridTable::ApplyStyleInfo(CGridStyleInfo* pInfo) {
   if (pInfo->flags & GSI_LOAD_ROWS) LoadListRows(nListCount);
   if (pInfo->flags & GSI_FILL_FIXED) {
     if (IsPaged()) {
-      Paginate(nListCount, -1, 0);
+      Paginate(nListCount + m_nFixedRows, -1, 0);
     } else if (nListCount >= 1) {
       int nOld = m_nRows;
       SetRowCount(nListCount + m_nFixedRows);

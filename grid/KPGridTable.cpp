@@ -726,6 +726,16 @@ void CKPGridTable::RecalcColumnWidths() {
     SetColumnDefWidth(pColumn, nChars);
     pColumn->pendingWidth = 0;
     SetColumnWidthFromDef(k);
+    // The alert-marker column is one digit wide for its "*", but its heading ("雷") is a
+    // wide character that would be cut: the column is as wide as its heading.
+    if (pColumn->id == 10075 && measure.GetSafeHdc()) {
+      CString strHeading;
+      if (!m_HeaderTexts.Lookup(pColumn->id, strHeading)) strHeading = pColumn->title;
+      CFont* pOld = measure.SelectObject(GetCellFont(0, k));
+      const int nHeading = measure.GetTextExtent(strHeading).cx + 4;
+      measure.SelectObject(pOld);
+      if (GetColumnWidth(k) < nHeading) SetColumnWidth(k, nHeading);
+    }
   }
   Relayout(FALSE);
 }
@@ -996,6 +1006,10 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
   char szText[64];
   FormatSignedNumber(nValue, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
+  // The column is to fit the widest value it shows (an index's price is wider than a
+  // share's); an unchanged value counts too, as the width pass after an answer counts only
+  // what the answer's cells asked for.
+  if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
   if (GetCellText(nRow, nCol) == szText) return 1;
   if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
@@ -1007,18 +1021,23 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   nCol = SetterColumn(this, nCol, flags);
   if ((UINT)nCol >= (UINT)m_nCols) return -1;
   CString strText = text ? text : "";
-  if (GetCellText(nRow, nCol) == strText) return nRow;
-  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
-  if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   // The width counts the text without its subscript marks (most texts have none).
-  CString strPlain = strText;
-  if (strPlain.Find('<') >= 0) {
+  auto plainLength = [&strText] {
+    if (strText.Find('<') < 0) return strText.GetLength();
+    CString strPlain = strText;
     strPlain.Replace("<sub>", "");
     strPlain.Replace("</sub>", "");
+    return strPlain.GetLength();
+  };
+  if (GetCellText(nRow, nCol) == strText) {
+    if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, plainLength());
+    return nRow;
   }
+  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
+  if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   if (nRow < m_nFixedRows)
     if (CGridColumn* pColumn = GetColumnDefAt(nCol)) pColumn->title = strText;
-  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strPlain.GetLength() : 0);
+  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? plainLength() : 0);
   return nRow;
 }
 
@@ -1029,7 +1048,10 @@ int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
   char szText[64];
   FormatSignedDouble(pValue ? *pValue : 0.0, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
-  if (GetCellText(nRow, nCol) == szText) return 1;
+  if (GetCellText(nRow, nCol) == szText) {
+    if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
+    return 1;
+  }
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? (int)strlen(szText) : 0);
   return 1;

@@ -56,6 +56,18 @@ BOOL IsQuoteKind(int nKind) {
          nKind == REPORT_KIND_RANKING;
 }
 
+// The display options a tab's report starts from: its columns built anew, one heading row
+// and three leading columns.
+CGridStyleInfo TabStyle() {
+  CGridStyleInfo style;
+  style.flags = GSI_REBUILD_COLUMNS;
+  style.rowCount = 1;
+  style.columnCount = 1;
+  style.fixedRowCount = 1;
+  style.fixedColumnCount = 3;
+  return style;
+}
+
 // The installation's first report (section "启动首页" of FilterMenu.cfg): the market type of
 // "报价类别" and the text of its tab, "自选版块"; both empty when either is not named.
 struct StartTab {
@@ -504,12 +516,7 @@ void CTableBaseWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 CKPGridTable* CTableBaseWnd::CreateGridForTab(LPCSTR name, const PageParams* pp, ReportTabRecord* pRecord, int nId,
                                               int, int, LPCSTR) {
   if (!pp) return nullptr;
-  CGridStyleInfo style;
-  style.flags = GSI_REBUILD_COLUMNS;
-  style.rowCount = 1;
-  style.columnCount = 1;
-  style.fixedRowCount = 1;
-  style.fixedColumnCount = 3;
+  CGridStyleInfo style = TabStyle();
   auto applyRecord = [&](CKPGridTable* pGrid) {
     pGrid->SetPageParams(pp);
     pGrid->SetTabKey(name);
@@ -642,7 +649,9 @@ LRESULT CTableBaseWnd::OnTabChanged(WPARAM, LPARAM lParam) {
   FillParamsMarketList(pRecord->report);
   m_pGrid->SetPageParams(&pRecord->report);
   m_pGrid->SetTabKey(text);
-  CGridStyleInfo style;
+  // The tab's columns are built anew, and its rows with them: the same parameters over the
+  // rows of the tab before would keep that tab's securities.
+  CGridStyleInfo style = TabStyle();
   CString heading;
   if (!m_pGrid->ReportTabHeadings(heading, nullptr) || heading.IsEmpty()) heading = pRecord->heading;
   style.text = heading;

@@ -32,6 +32,7 @@ class ReportSort : public ReportsPage {
   void SetUp() override {
     ReportsPage::SetUp();
     RemoveSetting("FilterMenu.cfg");
+    WriteSetting("ReportTab.ini", "[1000]\n市场名1101=82;100;1101\n市场名1100=82;100;1100\n");
     std::vector<std::string> codes;
     for (int i = 0; i < kListed; ++i) {
       char code[8];
@@ -50,6 +51,7 @@ class ReportSort : public ReportsPage {
   }
   void TearDown() override {
     ReportsPage::TearDown();
+    RemoveSetting("ReportTab.ini");
     AddReportsTestMarkets();
   }
 
@@ -278,11 +280,17 @@ TEST_F(ReportSort, AFlashStaysWithTheRowOfItsSecurity) {
   if (!bHadOption) pData->ClearOptionBits(gridlook::kOptionOwnPriceColours, 0);
 }
 
-// An index's price is wider than a share's: in the index tab every value of the row fits
-// its column, and the alert-marker column its heading.
+// An index's price is wider than a share's: in the index tab, chosen by a click on its tab,
+// every value of the row fits its column, and the alert-marker column its heading.
 TEST_F(ReportSort, IndexValuesFitTheirColumns) {
-  PageParams pp = Report(0x82, 0x100, 0x1100);
-  ASSERT_TRUE(m_pView->ShowReportTable(&pp));
+  // A click on the index tab shows the index.
+  CTableBaseWnd* pTable = m_pView->GetTableWnd();
+  CQevCoolTab& tabs = pTable->GetTabBar();
+  int nTab = 0;
+  while (nTab < tabs.GetItemCount() && tabs.GetItemText(nTab) != G("上证指数").c_str()) ++nTab;
+  ASSERT_LT(nTab, tabs.GetItemCount());
+  tabs.SetCurSel(nTab, TRUE);
+  pTable->OnTabChanged(WPARAM(nTab), 0);
   StockKey key{};
   key.Set(0x1100, "1A0001");
   StockRecord* pIndex = FindStockByCode(&key, FALSE);

@@ -85,8 +85,13 @@ BOOL CKPGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL b
     if (IsGridColourSet(pColumn->textColour)) colour = *pColumn->textColour;
     else if (hasInfo && info.hasColour) colour = info.colour;
   }
-  if ((m_dwStyle & GS_SORT_ALLOWED) && headerRow && nCol == m_nSortColumn)
-    colour = m_bySortDirection ? Colour(kSortAscending, 0) : Colour(kSortDescending, 0);
+  // The sort column's heading takes the colour of its direction, unless that colour is the
+  // background's (as a colour scheme may leave it): the heading keeps its own then.
+  const bool sortHeading = (m_dwStyle & GS_SORT_ALLOWED) && headerRow && nCol == m_nSortColumn;
+  if (sortHeading) {
+    const COLORREF sortColour = m_bySortDirection ? Colour(kSortAscending, 0) : Colour(kSortDescending, 0);
+    if (sortColour != GetGridBackColor()) colour = sortColour;
+  }
 
   // 1. Background and highlight.
   CRect rcFill = rect;
@@ -169,11 +174,26 @@ BOOL CKPGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL b
     const CString shown = blank ? CString(" ") : text;
     if (shown.Find(kSubOpen) >= 0) DrawSubText(pDC, shown, rcText, format | DT_NOPREFIX);
     else pDC->DrawText(shown, &rcText, format | DT_NOPREFIX);
+    if (sortHeading) DrawSortMark(pDC, rcText, format, pDC->GetTextExtent(StripSubTags(shown)).cx, colour);
   }
   pDC->SetTextColor(oldColour);
   pDC->SetBkMode(oldMode);
   if (pOldFont) pDC->SelectObject(pOldFont);
   return TRUE;
+}
+
+// The direction of the sort beside its column's heading: a triangle pointing up for an
+// ascending sort, down for a descending one, on the free side of the heading's text.
+void CKPGridCtrl::DrawSortMark(CDC* pDC, const CRect& rcText, DWORD format, int textWidth, COLORREF colour) {
+  constexpr int kMarkWidth = 9, kMarkHeight = 11, kGap = 2;
+  if (rcText.Width() < kMarkWidth || rcText.Height() < 8) return;
+  int x;
+  if (format & DT_RIGHT) x = rcText.right - textWidth - kGap - kMarkWidth;
+  else if (format & DT_CENTER) x = rcText.left + (rcText.Width() - textWidth) / 2 - kGap - kMarkWidth;
+  else x = rcText.left + textWidth + kGap;
+  x = std::clamp(x, int(rcText.left), int(rcText.right) - kMarkWidth);
+  const int y = rcText.top + std::max(0, (rcText.Height() - kMarkHeight) / 2);
+  DrawArrowMarker(pDC, x, y, colour, MakeMarkerShape(0, m_bySortDirection != 0));
 }
 
 // ---- Scrollable cells ----

@@ -525,6 +525,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   };
   // Draws the marked cells alone when the window needs nothing else painted; FALSE otherwise.
   BOOL PaintMarkedCellsOnly();
+  // The sort direction's triangle beside the sort column's heading text.
+  void DrawSortMark(CDC* pDC, const CRect& rcText, DWORD format, int textWidth, COLORREF colour);
   // The change record a paint draws a data cell with: the row's, for a cell marked changed.
   CGridChangeRecord* MarkedChangeOf(int nRow, int nCol);
   void ForgetCellsToPaint();

@@ -322,8 +322,10 @@ void CKPGridTable::FillRows(int nEnd, BOOL bAll) {
 }
 
 void CKPGridTable::LoadListRows(int nCount) {
+  // The pages count the grid's rows, the heading rows with them: every listed security, the
+  // last one too, has a row.
   if (IsPaged()) {
-    Paginate(nCount, -1, 0);
+    Paginate(nCount + m_nFixedRows, -1, 0);
     return;
   }
   if (IsVirtualRows()) {
@@ -605,7 +607,7 @@ void CKPGridTable::ApplyStyleInfo(CGridStyleInfo* pInfo) {
   if (pInfo->flags & GSI_LOAD_ROWS) LoadListRows(nListCount);
   if (pInfo->flags & GSI_FILL_FIXED) {
     if (IsPaged()) {
-      Paginate(nListCount, -1, 0);
+      Paginate(nListCount + m_nFixedRows, -1, 0);
     } else if (nListCount >= 1) {
       int nOld = m_nRows;
       SetRowCount(nListCount + m_nFixedRows);
@@ -724,6 +726,16 @@ void CKPGridTable::RecalcColumnWidths() {
     SetColumnDefWidth(pColumn, nChars);
     pColumn->pendingWidth = 0;
     SetColumnWidthFromDef(k);
+    // The alert-marker column is one digit wide for its "*", but its heading ("雷") is a
+    // wide character that would be cut: the column is as wide as its heading.
+    if (pColumn->id == 10075 && measure.GetSafeHdc()) {
+      CString strHeading;
+      if (!m_HeaderTexts.Lookup(pColumn->id, strHeading)) strHeading = pColumn->title;
+      CFont* pOld = measure.SelectObject(GetCellFont(0, k));
+      const int nHeading = measure.GetTextExtent(strHeading).cx + 4;
+      measure.SelectObject(pOld);
+      if (GetColumnWidth(k) < nHeading) SetColumnWidth(k, nHeading);
+    }
   }
   Relayout(FALSE);
 }
@@ -994,6 +1006,10 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
   char szText[64];
   FormatSignedNumber(nValue, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
+  // The column is to fit the widest value it shows (an index's price is wider than a
+  // share's); an unchanged value counts too, as the width pass after an answer counts only
+  // what the answer's cells asked for.
+  if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
   if (GetCellText(nRow, nCol) == szText) return 1;
   if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
@@ -1005,18 +1021,23 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   nCol = SetterColumn(this, nCol, flags);
   if ((UINT)nCol >= (UINT)m_nCols) return -1;
   CString strText = text ? text : "";
-  if (GetCellText(nRow, nCol) == strText) return nRow;
-  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
-  if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   // The width counts the text without its subscript marks (most texts have none).
-  CString strPlain = strText;
-  if (strPlain.Find('<') >= 0) {
+  auto plainLength = [&strText] {
+    if (strText.Find('<') < 0) return strText.GetLength();
+    CString strPlain = strText;
     strPlain.Replace("<sub>", "");
     strPlain.Replace("</sub>", "");
+    return strPlain.GetLength();
+  };
+  if (GetCellText(nRow, nCol) == strText) {
+    if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, plainLength());
+    return nRow;
   }
+  if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
+  if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   if (nRow < m_nFixedRows)
     if (CGridColumn* pColumn = GetColumnDefAt(nCol)) pColumn->title = strText;
-  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strPlain.GetLength() : 0);
+  GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? plainLength() : 0);
   return nRow;
 }
 
@@ -1027,7 +1048,10 @@ int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
   char szText[64];
   FormatSignedDouble(pValue ? *pValue : 0.0, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
-  if (GetCellText(nRow, nCol) == szText) return 1;
+  if (GetCellText(nRow, nCol) == szText) {
+    if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
+    return 1;
+  }
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? (int)strlen(szText) : 0);
   return 1;

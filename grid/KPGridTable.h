@@ -344,6 +344,9 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int RefreshRowCells(int nRow, StockRecord* pRecord, DWORD flags) override;
   void RefreshVisibleRows() override;
   void ClearRowStocks();
+  // The rows take other securities: the flashes of pushed rows and the changed cells waiting
+  // for the next paint belonged to the rows' old securities and end now.
+  void ForgetRowFlashes();
   // Refreshes only the alert-marker column of the page's rows.
   void RefreshMarkerColumn(CGridRowPage* pPage);
   // -1 off, 0 line up, 1 line down, 2 page up, 3 page down (2 and 3 at the set interval).
@@ -440,7 +443,10 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int m_reservedInt = 0;
   WORD m_marketType = 0xFFFF;
   int m_requestRowCount = 0;
-  CPtrArray m_rowStocks;  // StockRecord*, the fixed rows' entries empty
+  // StockRecord*, the fixed rows' entries empty: the page's list as the provider gave it (a
+  // local sort reorders it). A server-sorted page names its securities in its rows' cells and
+  // leaves the list alone.
+  CPtrArray m_rowStocks;
   int m_requestFirstRow = 0;
   int m_requestEndRow = 0;
   CArray<CGridColumn*, CGridColumn*> m_columns;
@@ -462,7 +468,8 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   std::set<int> m_flashingRows;
   // The listed securities while they are sorted here.
   CPtrArray m_localSortList;
-  // Set by ClearSort: the host reloads the page as a different one.
+  // Set by ClearSort: the report reloads its page's list as a new one (the same parameters
+  // would otherwise keep the list as it stands).
   BOOL m_bForceReload = FALSE;
   BOOL m_bBatchRowRedraw = FALSE;
   BOOL m_bRowFixedDirty = FALSE;

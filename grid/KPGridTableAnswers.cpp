@@ -154,8 +154,12 @@ int CKPGridTable::GetRequestStocks(CPtrArray& stocks, int nMode) {
       v = std::max(0, m_requestEndRow - f);
     }
     m_requestRowCount = v + 1;
-    for (int r = f; r <= f + v && r < m_rowStocks.GetSize(); ++r)
-      if (m_rowStocks[r]) stocks.Add(m_rowStocks[r]);
+    // A paged grid's rows show one page, of the list or of the server's order: their cells
+    // name their securities. Otherwise row and list entry go together.
+    for (int r = f; r <= f + v; ++r) {
+      StockRecord* pStock = !IsPaged() ? GetRowStockAt(r) : r >= m_nFixedRows && r < m_nRows ? GetRowStock(r) : nullptr;
+      if (pStock) stocks.Add(pStock);
+    }
     return (int)stocks.GetSize();
   }
   // The selected rows: those whose first data cell is selected.
@@ -222,6 +226,14 @@ BYTE* CKPGridTable::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLengt
       SortSecurityList(0, (int)m_localSortList.GetSize() - 1, &m_localSortList, nId, GetSortAscending());
       m_rowStocks.SetSize(m_nFixedRows);
       for (INT_PTR i = 0; i < m_localSortList.GetSize(); ++i) m_rowStocks.Add(m_localSortList[i]);
+      // After a server's ranking the pages may count the server's list: they count ours again.
+      if (IsPaged() && GetPagedRowCount() != (int)m_rowStocks.GetSize()) {
+        const int nPage = GetCurrentPageIndex();
+        Paginate((int)m_rowStocks.GetSize(), -1, 0x1000000);
+        SetCurrentPageIndex(std::min(nPage, std::max(0, GetPageCount() - 1)));
+        pPage = GetCurrentPage();
+        if (!pPage) return nullptr;
+      }
       // The list is in the column's order now: the rows and the request take it as it stands.
       const short nSaved = m_nSortColumn;
       m_nSortColumn = -1;
@@ -527,11 +539,9 @@ int CKPGridTable::OnAnswer(WPARAM, LPARAM lParam) {
       const int nListed = std::max<int>(0, (int)m_rowStocks.GetSize() - m_nFixedRows);
       const int nFirst = pPage->first - m_nFixedRows;
       if (nTotal > 0 && nTotal != nListed) {
-        // The server's list is longer or shorter than ours: the pages follow it.
-        if (IsPaged()) {
-          m_rowStocks.SetSize(nTotal + m_nFixedRows);
-          Paginate(nTotal + m_nFixedRows, m_nFixedRows, 0);
-        }
+        // The server's list is longer or shorter than ours: the pages follow it, the list
+        // stays the provider's.
+        if (IsPaged() && GetPagedRowCount() != nTotal + m_nFixedRows) Paginate(nTotal + m_nFixedRows, m_nFixedRows, 0);
       } else if (h.m_nCount < pPage->last - pPage->first + 1) {
         if (IsPaged()) Paginate(nFirst + h.m_nCount + m_nFixedRows, nFirst + h.m_nCount - 1 + m_nFixedRows, 0);
       }
@@ -758,6 +768,7 @@ void CKPGridTable::FillSortedPage(const CommNotify*, const RequestHeader* pHeade
   int nRow = m_nFixedRows;
   const BYTE* pFirst = pNotify->data + 20;
   CPtrArray pageStocks;  // the securities the page shows now, in row order
+  ForgetRowFlashes();
   CDC* pDC = GetGridDC();
   WalkQuoteEntries(pFirst, pHeader->m_nCount, (int)pNotify->done - 20, FALSE, [&](const BYTE* pEntry) {
     if (nRow >= m_nRows) return;
@@ -766,9 +777,8 @@ void CKPGridTable::FillSortedPage(const CommNotify*, const RequestHeader* pHeade
     // An entry of a security not listed here takes no row.
     StockRecord* pStock = FindStockByCodeText(&key);
     if (!pStock || pStock->m_Key != key) return;
-    // The list follows the server's order, so that paging and pushes find the rows.
-    const INT_PTR nListIndex = pPage->first + (nRow - m_nFixedRows);
-    if (nListIndex < m_rowStocks.GetSize()) m_rowStocks[nListIndex] = pStock;
+    // The row's cells name its security (pushes and row commands find it there); the list
+    // stays in the provider's order, which a page of the server's order would break up.
     for (int c = 0; c < m_nCols; ++c) {
       CGridCell* pCell = GetCell(nRow, c);
       if (!pCell) continue;
@@ -854,6 +864,9 @@ void CKPGridTable::FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRec
   } else {
     switch (nId) {
       case 10047: {
+        // The cell names the row's security: none while a row waits for its security (a page
+        // of a server's ranking on its way), so that no push or command finds the old one.
+        pCell->data = reinterpret_cast<DWORD_PTR>(pRecord);
         if (!pRecord) break;
         const CString code = pRecord->GetCode();
         LPCSTR pszDisplay = GetMarketDisplayName(code, pRecord->m_Key.m_wMarketType);
@@ -861,13 +874,12 @@ void CKPGridTable::FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRec
         CString strOverride;
         if (FindColumnIndex(nId, code, pRecord->m_Key.m_wMarketType, &strOverride) >= 0 && !strOverride.IsEmpty())
           text = strOverride;
-        pCell->data = reinterpret_cast<DWORD_PTR>(pRecord);
         break;
       }
       case 10058:
+        pCell->data = reinterpret_cast<DWORD_PTR>(pRecord);
         if (!pRecord) break;
         text = GetCodeText(&pRecord->m_Key);
-        pCell->data = reinterpret_cast<DWORD_PTR>(pRecord);
         break;
       case 10059: {
         if (!pRecord) break;

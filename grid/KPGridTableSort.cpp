@@ -130,6 +130,7 @@ void CKPGridTable::ReloadAllRows(CGridRowPage* pPage) {
     return;
   }
   if (!m_FocusCell.IsValid() && pPage->last >= pPage->first) m_FocusCell = CGridCellPos(m_nFixedRows, m_nFixedCols);
+  ForgetRowFlashes();
   const int nRowsShown = std::max(1, m_nRowsPerPane) * std::max<int>(1, m_nPaneCount);
   const bool bStale = IsSortStale() != FALSE;
   for (int k = 0; k < nRowsShown && m_nFixedRows + k < m_nRows; ++k) {
@@ -171,16 +172,26 @@ void CKPGridTable::RefreshVisibleRows() {
 
 void CKPGridTable::ClearRowStocks() { ResetRows(); }
 
+void CKPGridTable::ForgetRowFlashes() {
+  if (::IsWindow(m_hWnd))
+    for (int nRow : m_flashingRows) KillTimer((UINT_PTR)nRow);
+  m_flashingRows.clear();
+  ForgetCellsToPaint();
+}
+
 void CKPGridTable::RefreshMarkerColumn(CGridRowPage* pPage) {
   if (!pPage) return;
   if (!SetRowCount(pPage->last - pPage->first + 1 + m_nFixedRows)) return;
   const int nCol = ColumnIndexOfId(10075);
   if (nCol >= 0) {
     const int nRowsShown = std::max(1, m_nRowsPerPane) * std::max<int>(1, m_nPaneCount);
+    // A server-sorted page's rows are not the list's: each keeps the security it shows.
+    const bool bServerOrder = IsSortStale() != FALSE;
     for (int k = 0; k < nRowsShown && m_nFixedRows + k < m_nRows; ++k) {
       const int nRow = m_nFixedRows + k;
       if (CGridCell* pCell = GetCell(nRow, nCol)) {
-        FillStaticCell(nRow, nCol, pCell, GetRowStockAt(pPage->first + k), pPage->first + k, 0, nullptr);
+        StockRecord* pStock = bServerOrder ? GetRowStock(nRow) : GetRowStockAt(pPage->first + k);
+        FillStaticCell(nRow, nCol, pCell, pStock, pPage->first + k, 0, nullptr);
         if (nRow == m_FocusCell.row) pCell->state = TABLE_FOCUS_ROW_STATE;
       }
     }

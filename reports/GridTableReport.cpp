@@ -114,7 +114,10 @@ BOOL CGridTableReport::IsHiddenCode(WORD wMarketType, LPCSTR code) const {
 int CGridTableReport::ApplyStyleDefault(const PageParams* pp, int nExtra) {
   if (!pp) return 0;
   SetPendingFocusRow(-1);
-  if (!IsBlockReport(*pp) && memcmp(pp, &m_pageParams, sizeof(PageParams)) == 0 && m_nRows > m_nFixedRows) return 3;
+  // The same report again keeps its list, unless a cleared sort asks for it anew.
+  if (!m_bForceReload && !IsBlockReport(*pp) && memcmp(pp, &m_pageParams, sizeof(PageParams)) == 0 &&
+      m_nRows > m_nFixedRows)
+    return 3;
   SetPageParams(pp);
   CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!pFrame) return 1;

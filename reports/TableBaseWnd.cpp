@@ -56,6 +56,36 @@ BOOL IsQuoteKind(int nKind) {
          nKind == REPORT_KIND_RANKING;
 }
 
+// The display options a tab's report starts from: its columns built anew, one heading row
+// and three leading columns.
+CGridStyleInfo TabStyle() {
+  CGridStyleInfo style;
+  style.flags = GSI_REBUILD_COLUMNS;
+  style.rowCount = 1;
+  style.columnCount = 1;
+  style.fixedRowCount = 1;
+  style.fixedColumnCount = 3;
+  return style;
+}
+
+// The installation's first report (section "启动首页" of FilterMenu.cfg): the market type of
+// "报价类别" and the text of its tab, "自选版块"; both empty when either is not named.
+struct StartTab {
+  WORD wMarket = 0;
+  CString text;
+};
+StartTab ReadStartTab() {
+  const CString file = GetFilterMenuCfgPath();
+  const char kSection[] = "\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3";  // 启动首页
+  const CString market = ReadIniStringDefault(kSection, "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "", file);  // 报价类别
+  const CString text = ReadIniStringDefault(kSection, "\xD7\xD4\xD1\xA1\xB0\xE6\xBF\xE9", "", file);   // 自选版块
+  StartTab tab;
+  if (market.IsEmpty() || text.IsEmpty()) return tab;
+  tab.wMarket = WORD(strtoul(market, nullptr, 16));
+  tab.text = text;
+  return tab;
+}
+
 }  // namespace
 
 CTableBaseWnd::CTableBaseWnd() : m_TabBar(0x80000) {
@@ -486,12 +516,7 @@ void CTableBaseWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 CKPGridTable* CTableBaseWnd::CreateGridForTab(LPCSTR name, const PageParams* pp, ReportTabRecord* pRecord, int nId,
                                               int, int, LPCSTR) {
   if (!pp) return nullptr;
-  CGridStyleInfo style;
-  style.flags = GSI_REBUILD_COLUMNS;
-  style.rowCount = 1;
-  style.columnCount = 1;
-  style.fixedRowCount = 1;
-  style.fixedColumnCount = 3;
+  CGridStyleInfo style = TabStyle();
   auto applyRecord = [&](CKPGridTable* pGrid) {
     pGrid->SetPageParams(pp);
     pGrid->SetTabKey(name);
@@ -546,9 +571,15 @@ int CTableBaseWnd::ShowReport(const PageParams* pp, int nOption, int bReloadOnMa
     PageParams copy = *pp;
     LoadTabs(&copy, 0, "", nullptr, nullptr);
   }
-  // 2. The caption of the report's tab.
+  // 2. The caption of the report's tab. A market that has not arrived yet has no name of its
+  // own: the installation's first market goes by the tab the installation names for it, so
+  // that the first page is that market from the start (its rows come with the market).
+  const StartTab start = ReadStartTab();
   CString name;
   CString caption = TabCaptionOf(pp, &name);
+  if (caption.IsEmpty() && ReportClassOf(*pp) == REPORT_CLASS_LIST && !start.text.IsEmpty() &&
+      start.wMarket == pp->stock.m_wMarketType && !GetMarketInfoOfType(pp->stock.m_wMarketType))
+    caption = name = start.text;
   if (caption.IsEmpty()) {
     const int nSel = m_TabBar.GetCurSel();
     caption = nSel >= 0 ? m_TabBar.GetItemText(nSel) : CString(kWatchListTab);
@@ -574,16 +605,9 @@ int CTableBaseWnd::ShowReport(const PageParams* pp, int nOption, int bReloadOnMa
     CreateWebView(ReadIniStringDefault("\xD1\xA1\xCF\xEE", "\xB1\xA8\xBC\xDBhtm", "report.htm",  // 选项 / 报价htm
                                        GetFilterMenuCfgPath()));
   // 7. The start tab of the installation's first page.
-  const CString strStartMarket =
-      ReadIniStringDefault("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "",  // 启动首页 / 报价类别
-                           GetFilterMenuCfgPath());
-  const CString strStartTab =
-      ReadIniStringDefault("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xD7\xD4\xD1\xA1\xB0\xE6\xBF\xE9", "",  // 自选版块
-                           GetFilterMenuCfgPath());
-  if (!strStartMarket.IsEmpty() && !strStartTab.IsEmpty() &&
-      WORD(strtoul(strStartMarket, nullptr, 16)) == pp->stock.m_wMarketType) {
+  if (!start.text.IsEmpty() && start.wMarket == pp->stock.m_wMarketType) {
     for (int i = 0; i < m_TabBar.GetItemCount(); ++i) {
-      if (m_TabBar.GetItemText(i) != strStartTab) continue;
+      if (m_TabBar.GetItemText(i) != start.text) continue;
       m_TabBar.SetCurSel(i, TRUE);
       m_StartNotice = {-1, this};
       PostMessage(g_nMsgTabChangeActive, WPARAM(i), LPARAM(&m_StartNotice));
@@ -625,7 +649,9 @@ LRESULT CTableBaseWnd::OnTabChanged(WPARAM, LPARAM lParam) {
   FillParamsMarketList(pRecord->report);
   m_pGrid->SetPageParams(&pRecord->report);
   m_pGrid->SetTabKey(text);
-  CGridStyleInfo style;
+  // The tab's columns are built anew, and its rows with them: the same parameters over the
+  // rows of the tab before would keep that tab's securities.
+  CGridStyleInfo style = TabStyle();
   CString heading;
   if (!m_pGrid->ReportTabHeadings(heading, nullptr) || heading.IsEmpty()) heading = pRecord->heading;
   style.text = heading;

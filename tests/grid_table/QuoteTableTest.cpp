@@ -45,10 +45,6 @@ class CQuoteTable : public CKPGridTable {
     if (pText && nColumnId == overrideId) *pText = overrideText;
     return n;
   }
-  int ApplyStyleDefault(const PageParams* pParams, int nExtra) override {
-    reloadedAsNew = m_bForceReload;
-    return CKPGridTable::ApplyStyleDefault(pParams, nExtra);
-  }
   BOOL DrawCell(CDC* pDC, int nRow, int nCol, int left, int top, int right, int bottom, double xScale, double yScale,
                 BOOL bEraseBk, DWORD lineState, CGridColumn* pColumn, DWORD* pFormat, CFont* pFont,
                 CFont* pUnderlineFont, CGridChangeRecord* pChange) override {
@@ -62,7 +58,6 @@ class CQuoteTable : public CKPGridTable {
   std::vector<std::tuple<int, int, COLORREF>> flashed;
   int overrideId = 0;
   CString overrideText;
-  BOOL reloadedAsNew = FALSE;
 };
 
 class QuoteTableTest : public testing::Test {
@@ -495,12 +490,14 @@ TEST_F(PagedTableTest, SortedPageTakesTheServersOrderAndItsTotal) {
   StockRecord stranger;
   stranger.m_Key.Set(0x1101, "999999");
   const INT32 me = table->GetRequesterKey();
-  // The server's list has three; the unknown security takes no row.
+  // The server's list has three; the unknown security takes no row. The pages follow the
+  // server's list, the table's own list stays as it was.
   Deliver(table.get(), Answer(0x0203, me, 4,
                               {QuoteEntry(c, 6000, 112), QuoteEntry(&stranger, 1, 112), QuoteEntry(a, 10100, 112),
                                QuoteEntry(b, 20000, 112)},
                               3));
-  EXPECT_EQ(table->GetRowStocks().GetSize(), 4);
+  EXPECT_EQ(table->GetPagedRowCount(), 4);
+  EXPECT_EQ(table->GetRowStocks().GetSize(), 3);
   EXPECT_EQ(Cell(1, 10058), "600006");
   EXPECT_EQ(Cell(1, 10073), "1");
   EXPECT_EQ(Cell(1, 10049), "+6.00");
@@ -656,18 +653,6 @@ TEST_F(PagedTableTest, RowNumbersCountFromThePagesFirstIndex) {
   table->SetCurrentPageIndex(-1);
   table->OnSortDone();
   EXPECT_EQ(Cell(1, 10073), "1");
-}
-
-TEST_F(PagedTableTest, ClearSortReloadsWithoutTouchingTheParameters) {
-  Page(0x1101, 0x100, {Listed(0x1101, "600000")});
-  PageParams before = table->GetPageParams();
-  EXPECT_FALSE(table->ClearSort());
-  table->SetSortColumn(table->ColumnIndexOfId(10057));
-  EXPECT_TRUE(table->ClearSort());
-  EXPECT_TRUE(table->reloadedAsNew);
-  EXPECT_EQ(std::memcmp(&before, &table->GetPageParams(), sizeof before), 0);
-  EXPECT_EQ(table->GetSortColumn(), -1);
-  EXPECT_FALSE(table->m_bForceReload);
 }
 
 TEST_F(PagedTableTest, AutoScrollWrapsAroundThePages) {

@@ -67,6 +67,14 @@ class ReportSim : public ReportsPage {
     return std::string(LPCSTR(pGrid->GetCellText(nRow, pGrid->ColumnIndexOfId(nId))));
   }
   static bool HasValue(const std::string& text) { return !text.empty() && text != PLACEHOLDER_TEXT; }
+  // The report's list of securities, in no particular order.
+  static std::multiset<std::string> ListedCodes(CKPGridTable* pGrid) {
+    std::multiset<std::string> codes;
+    const CPtrArray& list = pGrid->GetRowStocks();
+    for (INT_PTR i = pGrid->GetFixedRowCount(); i < list.GetSize(); ++i)
+      if (auto* p = static_cast<StockRecord*>(list[i])) codes.insert(std::string(p->m_Key.GetCode().Trim()));
+    return codes;
+  }
   // Rows with a price: the quotes arrived.
   static int PricedRows(CKPGridTable* pGrid) {
     int n = 0;
@@ -128,11 +136,12 @@ TEST_F(ReportSim, AShanghaiPageFillsAndSortsOnTheServer) {
 
 // A server-sorted page is asked for once: its answer subscribes the rows it brought, whose
 // pushes then move the cells; Page Down asks for the next page of the ranking, whose rows
-// are followed in turn.
+// are followed in turn; Escape ends the ranking with the report's list as it was.
 TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
   CKPGridTable* pGrid = ShowReport(0x1101);
   ASSERT_TRUE(pGrid);
   ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
+  const std::multiset<std::string> listed = ListedCodes(pGrid);
   pGrid->OnFixedRowClick(CGridCellPos(0, pGrid->ColumnIndexOfId(10057)), -1);
   const BOOL bAscending = pGrid->GetSortAscending();
   ASSERT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the sorted page";
@@ -155,6 +164,13 @@ TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
   ASSERT_TRUE(RunUntil(secondPage)) << "the next page of the ranking; page " << pGrid->GetCurrentPageIndex();
   EXPECT_GT(m_sent[REPORT_SORTED_PAGE], nSortedPages);
   EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the second page's rows";
+
+  // The ranking's pages leave the report's list as it was; Escape ends the ranking with the
+  // same securities, each once.
+  EXPECT_EQ(listed, ListedCodes(pGrid));
+  pGrid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(-1, pGrid->GetSortColumn());
+  EXPECT_EQ(listed, ListedCodes(pGrid));
 }
 
 // The page frame's own refreshes ask for the page's rows again: the code lists that go with

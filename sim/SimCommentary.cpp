@@ -83,19 +83,25 @@ class CSimCommentary : public CSimModule {
       if (!day || !market.QuoteNow(key, quote) || quote.prevClose <= 0) continue;
       const std::string name = day->Security().name;
       const double change = 100.0 * (quote.last - quote.prevClose) / quote.prevClose;
+      // The text shows the price as the report does: in currency units with the sub-type's
+      // decimals, not in the price units of the records.
+      const MarketSubType& sub = day->SubType();
+      const double unit = sub.m_nPriceUnit > 0 ? sub.m_nPriceUnit : 1;
+      const int decimals = std::clamp<int>(sub.m_nDecimals, 0, 6);
       char title[64];
       std::snprintf(title, sizeof title, "%s%s", name.c_str(), change >= 0 ? "\xC9\xCF\xD5\xC7" : "\xCF\xC2\xB5\xF8");  // 上涨 下跌
       char text[256];
       std::snprintf(text, sizeof text,
-                    "%s(%s)\xCF\xD6\xBC\xDB%d\xA3\xAC\xD5\xC7\xB7\xF9%+.2f%%\xA3\xAC\xB3\xC9\xBD\xBB\xC1\xBF%u\xA1\xA3",  // 现价 ，涨幅 ，成交量 。
-                    name.c_str(), SimCodeOfKey(key).c_str(), int(quote.last), change, unsigned(quote.volume));
+                    "%s(%s)\xCF\xD6\xBC\xDB%.*f\xA3\xAC\xD5\xC7\xB7\xF9%+.2f%%\xA3\xAC\xB3\xC9\xBD\xBB\xC1\xBF%u\xA1\xA3",  // 现价 ，涨幅 ，成交量 。
+                    name.c_str(), SimCodeOfKey(key).c_str(), decimals, quote.last / unit, change, unsigned(quote.volume));
       // Every other item comes cut: only its short text, the rest is in the favourites.
       const bool cut = (m_next % 2) == 0;
       const size_t textLength = cut ? 0 : std::strlen(text);
       const size_t at = packet.size();
       packet.resize(at + kItemHead + textLength + (textLength == 0 ? 1 : 0), 0);
-      const long seconds = market.TradedSeconds(*day);
-      const UINT32 time = UINT32(9 * 10000 + 30 * 100) + UINT32(seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60);
+      // The clock time of the session's moment on the security's own sessions (the lunch
+      // break and the hours carried).
+      const UINT32 time = UINT32(day->ClockTimeOf(market.TradedSeconds(*day)));
       SimPut32(packet, at, UINT32(date));
       SimPut32(packet, at + 4, time);
       std::memcpy(packet.data() + at + 8, title, std::min<size_t>(std::strlen(title), 63));

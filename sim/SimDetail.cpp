@@ -348,19 +348,14 @@ class CSimDetail : public CSimModule {
 
   // One snapshot per minute of a past day of the history; none for a day without trading.
   void PastBook(const CSimMarketDay& day, INT32 date, std::vector<SimBookSnapshot>& out) {
-    CSimMarket& market = m_server->Market();
-    const SimHistory* history = market.History(day.Key());
-    if (!history) return;
-    auto it = std::find_if(history->days.begin(), history->days.end(),
-                           [date](const SimDayBar& b) { return b.date == date; });
-    if (it == history->days.end()) return;
-    const INT32 reference = it == history->days.begin() ? it->open : std::prev(it)->close;
-    const std::vector<SimMinute> minutes =
-        SimPastMinutes(market.Universe().Seed(), day.Key(), *it, day.TradingMinutes());
+    SimPastDay past;
+    if (!m_server->Market().PastDay(day.Key(), date, 0, past) || past.bar.date != date) return;
+    const INT32 reference = past.prevClose;
+    const std::vector<SimMinute>& minutes = past.minutes;
     const INT32 step = SimPriceStep(day.SubType());
     const UINT32 hand = HandOf(day);
     UINT32 volume = 0;
-    INT32 previous = it->open;
+    INT32 previous = past.bar.open;
     for (size_t m = 0; m < minutes.size(); ++m) {
       volume += minutes[m].volume;
       SimBookSnapshot s{};

@@ -6,8 +6,8 @@
 // securities a connection subscribed, every few seconds (--push-interval, as the quote
 // pushes). Records as charts/intraday/IntradayRecords.h gives them.
 //
-// An earlier day is drawn by the same model as today, from the universe's seed mixed with
-// the day's distance: the same day on every run.
+// An earlier day is the history's day (CSimMarket::PastDay): the same bar, previous close and
+// minutes as the K-line and the minute K-line answers give.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -38,23 +38,6 @@ ByteBuffer AnswerHead(const RequestHeader& request, size_t size, SHORT count) {
   h.m_wOption = 0;
   WriteRequestHeader(h, b.data(), b.size());
   return b;
-}
-
-// A weekday `back` trading days before a YYYYMMDD date.
-INT32 TradingDayBefore(INT32 date, int back) {
-  CTime t(date / 10000, date / 100 % 100, date % 100, 12, 0, 0);
-  while (back > 0) {
-    t -= CTimeSpan(1, 0, 0, 0);
-    const int weekday = t.GetDayOfWeek();  // 1 Sunday .. 7 Saturday
-    if (weekday != 1 && weekday != 7) --back;
-  }
-  return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
-}
-
-int TradingDaysBetween(INT32 earlier, INT32 later) {
-  int n = 0;
-  while (n < 400 && TradingDayBefore(later, n) > earlier) ++n;
-  return n;
 }
 
 class CSimIntraday : public CSimModule {
@@ -191,30 +174,39 @@ class CSimIntraday : public CSimModule {
     return b;
   }
 
-  // A past day, or a day of the multi-day trend (offset 0 today, -1 the day before, ...).
+  // A past day, or a day of the multi-day trend (offset 0 today, -1 the day before, ...). A
+  // past day is the history's day: its minutes end at its bar's close and its reference is
+  // the close of the day before, as the K-line answer has them.
   ByteBuffer HistoryAnswer(const RequestHeader& h, const ByteBuffer& r, const CSimMarketDay& today) {
-    const INT32 marketDate = m_server->Market().Universe().Date();
+    CSimMarket& market = m_server->Market();
     INT32 asked = 0;
     if (r.size() >= 32) std::memcpy(&asked, r.data() + 28, 4);
-    int back;
+    INT32 date = 0;
+    int back = 0;
     if (r.size() >= sizeof(MultiDayRequest))
       back = asked <= 0 ? -asked : 0;
-    else
-      back = asked <= 0 ? 1 : TradingDaysBetween(asked, marketDate);  // the history page's day
-    const INT32 date = back == 0 ? marketDate : TradingDayBefore(marketDate, back);
-    std::unique_ptr<CSimMarketDay> past;
-    const CSimMarketDay* day = &today;
-    long seconds = m_server->Market().TradedSeconds(today);
-    if (back > 0) {
-      CSimUniverse::Listing listing;
-      if (!m_server->Market().Universe().Find(today.Key(), listing)) return {};
-      past = std::make_unique<CSimMarketDay>(m_server->Market().Universe().Seed() ^ (0x9E3779B9u * (unsigned)back),
-                                             today.Key(), listing);
-      day = past.get();
-      seconds = day->TradingMinutes() * 60L;
+    else if (asked <= 0)
+      back = 1;
+    else if (asked < market.Universe().Date())
+      date = asked;  // the history page's day (today's from the market's date on)
+    std::vector<SimMinute> minutes;
+    SimQuote quote;
+    SimPastDay past;
+    if (back == 0 && date == 0) {
+      const long seconds = market.TradedSeconds(today);
+      minutes = today.Minutes(seconds);
+      quote = today.QuoteAt(seconds);
+      date = market.Universe().Date();
+    } else if (market.PastDay(today.Key(), date, back, past)) {
+      quote = past.Quote();
+      minutes = std::move(past.minutes);
+      date = past.bar.date;
+    } else {
+      m_server->Log("intraday past day " + std::to_string(date ? date : -back) + " of " + SimCodeOfKey(today.Key()) +
+                    ": outside the history, answered without minutes");
+      quote.prevClose = today.Security().close;
+      if (!date) date = asked;
     }
-    const std::vector<SimMinute> minutes = day->Minutes(seconds);
-    const SimQuote quote = day->QuoteAt(seconds);
     ByteBuffer b(sizeof(HistoryAnswerHead) + sizeof(HistoryPoint) * minutes.size(), 0);
     RequestHeader head = h;
     head.m_cRouting &= REQ_ROUTING_TARGET;
@@ -222,7 +214,9 @@ class CSimIntraday : public CSimModule {
     DayHeader d{};
     d.date = date;
     d.prevClose = quote.prevClose;
-    const ByteBuffer entry = QuoteEntry(*day, seconds);
+    ByteBuffer entry;
+    AppendSimQuoteEntry(entry, today, quote);
+    entry.resize(32 + 112, 0);
     std::memcpy(d.quote, entry.data() + 32, 112);
     std::memcpy(d.quote, &quote.prevClose, 4);  // the day's reference value
     d.pointCount = (SHORT)minutes.size();

@@ -750,14 +750,30 @@ std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const 
   std::vector<double> weights(static_cast<size_t>(m));
   double total = 0;
   for (double& x : weights) total += (x = Uniform(r, 0.3, 1.7));
-  double volumeLeft = day.volume;
-  INT64 sumPrice = 0;
   for (int k = 0; k < m; ++k) {
     const double t = (k + 1.0) / m;
     double p = day.open + (day.close - day.open) * t + (walk[static_cast<size_t>(k)] - t * w) * scale;
     p = std::clamp(p, double(day.low), double(day.high));
+    out[static_cast<size_t>(k)].price = k == m - 1 ? day.close : static_cast<INT32>(std::llround(p));
+  }
+  // The line touches the bar's high and low: the minutes before the close nearest to them
+  // are moved there, unless the close or the open (the first minute's start) already is.
+  if (m > 2) {
+    auto extreme = [&](auto better) {
+      int at = 0;
+      for (int k = 1; k < m - 1; ++k)
+        if (better(out[static_cast<size_t>(k)].price, out[static_cast<size_t>(at)].price)) at = k;
+      return at;
+    };
+    const int top = extreme([](INT32 a, INT32 b) { return a > b; });
+    const int bottom = extreme([](INT32 a, INT32 b) { return a < b; });
+    if (day.close != day.high && day.open != day.high) out[static_cast<size_t>(top)].price = day.high;
+    if (top != bottom && day.close != day.low && day.open != day.low) out[static_cast<size_t>(bottom)].price = day.low;
+  }
+  double volumeLeft = day.volume;
+  INT64 sumPrice = 0;
+  for (int k = 0; k < m; ++k) {
     SimMinute& x = out[static_cast<size_t>(k)];
-    x.price = k == m - 1 ? day.close : static_cast<INT32>(std::llround(p));
     x.volume = k == m - 1 ? static_cast<UINT32>(volumeLeft)
                           : static_cast<UINT32>(std::min(volumeLeft, day.volume * weights[static_cast<size_t>(k)] / total));
     volumeLeft -= x.volume;
@@ -774,6 +790,43 @@ const SimHistory* CSimMarket::History(const StockKey& key) {
   auto& h = m_histories[{key.m_wMarketType, SimCodeOfKey(key)}];
   if (!h) h = std::make_unique<SimHistory>(SimDrawHistory(m_universe.Seed(), m_universe.Date(), key, listing));
   return h.get();
+}
+
+bool CSimMarket::PastDay(const StockKey& key, INT32 date, int back, SimPastDay& out) {
+  const SimHistory* history = History(key);
+  CSimUniverse::Listing listing;
+  if (!history || history->days.empty() || !m_universe.Find(key, listing)) return false;
+  const std::vector<SimDayBar>& days = history->days;
+  size_t at;
+  if (date > 0) {
+    if (date >= m_universe.Date()) return false;
+    const auto after = std::upper_bound(days.begin(), days.end(), date,
+                                        [](INT32 d, const SimDayBar& b) { return d < b.date; });
+    if (after == days.begin()) return false;
+    at = static_cast<size_t>(after - days.begin()) - 1;
+  } else {
+    if (back < 1 || static_cast<size_t>(back) > days.size()) return false;
+    at = days.size() - static_cast<size_t>(back);
+  }
+  out.bar = days[at];
+  out.prevClose = at ? days[at - 1].close : days[at].open;
+  out.minutes = SimPastMinutes(m_universe.Seed(), key, out.bar, SimTradingMinutes(listing.subType->record));
+  return true;
+}
+
+SimQuote SimPastDay::Quote() const {
+  SimQuote q;
+  q.minute = minutes.empty() ? 0 : static_cast<INT32>(minutes.size()) - 1;
+  q.second = 59;
+  q.prevClose = prevClose;
+  q.open = bar.open;
+  q.high = bar.high;
+  q.low = bar.low;
+  q.last = bar.close;
+  q.volume = bar.volume;
+  q.amount = bar.amount;
+  q.lastVolume = minutes.empty() ? 0 : minutes.back().volume;
+  return q;
 }
 
 SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing) {

@@ -266,6 +266,17 @@ std::vector<SimPastInfoItem> SimPastInfoItems(unsigned seed, INT32 date, const S
 // The minutes of a past day of the history: a bridge from the day's open to its close
 // inside its high and low, seeded by the day; price and volume per trading minute.
 std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);
+// A past trading day of a security's history as its intraday answers show it: the day's bar
+// (the K-line answer's), the close of the day before (the bar's own open on the history's
+// first day) and its minutes (SimPastMinutes), so that the day's minute line ends at the
+// bar's close and stays inside its high and low.
+struct SimPastDay {
+  SimDayBar bar{};
+  INT32 prevClose = 0;
+  std::vector<SimMinute> minutes;
+  // The day's closing quote: open, high, low and close of the bar, its volume and amount.
+  SimQuote Quote() const;
+};
 // The weekday of a YYYYMMDD date, 0 Monday .. 6 Sunday.
 int SimWeekday(INT32 date);
 
@@ -303,6 +314,11 @@ class CSimMarket {
   std::vector<SimMinute> MinutesNow(const StockKey& key);
   // The security's history (drawn on first use); null for a key the universe lacks.
   const SimHistory* History(const StockKey& key);
+  // A past day of the security's history: the last trading day on or before `date`, or with
+  // `date` 0 the day `back` trading days before the market's date (1: the history's last
+  // day). False for a key the universe lacks, a date before the history's first day or not
+  // before the market's date, or `back` outside the history.
+  bool PastDay(const StockKey& key, INT32 date, int back, SimPastDay& out);
   // The breadth of an index's exchange at the end of each trading minute of the day (drawn
   // once per exchange); the breadth of minute `minute` (nothing traded: all zero but the
   // number of constituents); the breadth at a moment of the session (of the minute it is in).

@@ -1,12 +1,14 @@
-// Ending processes by force: at start-up another running copy of this program file, at
+// Ending processes by force: at start-up another running copy of this installation, at
 // shut-down the program's own process. Each attempt leaves one line in the application log.
 #pragma once
 
 #include "platform/platform.h"
 
-// Ends process nProcessId, or for 0 another process that runs this program's file. A process
-// that does not run this program's file is never ended, even when named by its id. Ending
-// the own process does not return. While the switch is off nothing is ended and the
+// Ends process nProcessId, or for 0 the other copy that runs on this installation folder
+// (the one holding its mark in the settings folder; a copy of another installation or of
+// another user is left alone) and then takes the mark itself; ending that copy also writes a
+// line to the run log. A process that does not run this program's file is never ended, even
+// when named by its id. Ending the own process does not return. While the switch is off nothing is ended and the
 // attempt is logged as refused (FALSE).
 BOOL ForceExit(int nProcessId);
 

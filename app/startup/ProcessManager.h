@@ -1,5 +1,4 @@
-// The process-status functions bound by name, and the search for another process that runs
-// a given program file.
+// The process-status functions bound by name.
 #pragma once
 
 #include "platform/platform.h"
@@ -13,9 +12,6 @@ class CProcessManager {
 
   // TRUE only when "PSAPI.DLL" loads and its three entries are bound.
   BOOL InitPSAPI();
-  // The id of the first other process whose program path equals pszPath (case ignored);
-  // 0 when there is none or the processes cannot be listed.
-  DWORD FindOtherProcess(LPCSTR pszPath);
 
  private:
   HMODULE m_hPsapi = nullptr;

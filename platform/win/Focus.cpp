@@ -31,6 +31,25 @@ void SendActivateApp(bool active, HWND other) {
     if (IsWindow(h)) SendMessage(h, WM_ACTIVATEAPP, active, static_cast<LPARAM>(GetWindowThreadProcessId(other, nullptr)));
 }
 
+// A top-level window comes to the front of the screen with the visible windows it owns
+// above it, as owned windows always stay over their owner (an owned pop-up is not hidden
+// when its owner is activated after opening it).
+void RaiseWithOwned(QWnd* wnd) {
+  std::vector<HWND> owned;
+  {
+    QScreenLock lock(QScreenMutex());
+    const auto& tops = QDesktop()->children;
+    // Back to front, so that the front-most owned window ends on top.
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      QWnd* t = *it;
+      if (t != wnd && t->owner == wnd->hwnd && (t->style & WS_VISIBLE) && !t->destroying) owned.push_back(t->hwnd);
+    }
+  }
+  QGetBackend().TopLevelRaised(wnd->hwnd);
+  for (HWND h : owned)
+    if (QLiveWnd(h)) QGetBackend().TopLevelRaised(h);
+}
+
 // Makes a top-level window the active one, with the messages the platform sends.
 bool Activate(QWnd* wnd, WORD how) {
   FocusState& f = F();
@@ -63,7 +82,7 @@ bool Activate(QWnd* wnd, WORD how) {
   if (wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() != wnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!QLiveWnd(hwnd)) return false;
-  if (wnd->IsTopLevel()) QGetBackend().TopLevelRaised(hwnd);
+  if (wnd->IsTopLevel()) RaiseWithOwned(wnd);
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
   if (QLiveWnd(hwnd))
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, (wnd->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(old));

@@ -8,7 +8,7 @@ constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";  // 宋体
 
 BOOL CreateKestromPopup(CWnd* pWnd, LPCSTR pszTitle, const CRect& rc, CWnd* pParent, CFont& font) {
   const CString strClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
-  if (!pWnd->CreateEx(WS_EX_DLGMODALFRAME, strClass, pszTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, rc,
+  if (!pWnd->CreateEx(WS_EX_DLGMODALFRAME, strClass, pszTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE, rc,
                       pParent, 0)) {
     if (!pWnd->GetSafeHwnd()) delete pWnd;
     return FALSE;

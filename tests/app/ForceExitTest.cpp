@@ -1,7 +1,8 @@
 // Ending another copy of the program: copies of a small program that calls ForceExit as the
-// program does, started from folders of their own. The second copy of one file ends the
-// first; a copy of another path, a process of another program and a switched-off ForceExit
-// end nothing. And the application log's size limit.
+// program does, started from folders of their own on installation folders of their own. The
+// second copy of one file on one installation ends the first and says so in the run log; a
+// copy on another installation, a copy of another path, a process of another program and a
+// switched-off ForceExit end nothing. And the application log's size limit.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -38,6 +39,7 @@ class ForceExitCopies : public testing::Test {
     fs::remove_all(root_);
     for (const char* folder : {"a", "b"}) {
       fs::create_directories(root_ / folder);
+      fs::create_directories(root_ / (std::string("home-") + folder));
       fs::copy_file(QUELBO_BINARY_DIR "/bin/app_forceexit_probe", root_ / folder / "probe");
     }
   }
@@ -49,21 +51,26 @@ class ForceExitCopies : public testing::Test {
     fs::remove_all(root_);
   }
 
-  // The environment of a copy: the switch as given, the layer's library found in the build.
-  std::vector<std::string> Environment(bool forceExit) {
+  // The environment of a copy: the switch as given, the installation folder, the layer's
+  // library found in the build.
+  std::vector<std::string> Environment(bool forceExit, const fs::path& home) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string var = *e;
-      if (var.rfind("QUELBO_FORCE_EXIT=", 0) != 0 && var.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(var);
+      if (var.rfind("QUELBO_FORCE_EXIT=", 0) != 0 && var.rfind("LD_LIBRARY_PATH=", 0) != 0 &&
+          var.rfind("QUELBO_HOME=", 0) != 0)
+        env.push_back(var);
     }
     env.push_back(std::string("QUELBO_FORCE_EXIT=") + (forceExit ? "1" : "0"));
+    env.push_back("QUELBO_HOME=" + home.string());
     env.push_back("LD_LIBRARY_PATH=" QUELBO_BINARY_DIR "/bin");
     return env;
   }
 
-  // Starts a copy with the arguments; its output goes to out.
-  pid_t Start(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& out) {
-    std::vector<std::string> env = Environment(forceExit);
+  // Starts a copy on an installation folder with the arguments; its output goes to out.
+  pid_t Start(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& out,
+              const fs::path& home) {
+    std::vector<std::string> env = Environment(forceExit, home);
     std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -80,9 +87,9 @@ class ForceExitCopies : public testing::Test {
   }
 
   // Runs a copy to its end and gives its output.
-  std::string Run(const fs::path& program, const std::vector<std::string>& args, bool forceExit) {
+  std::string Run(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& home) {
     fs::path out = root_ / ("out" + std::to_string(started_.size()));
-    pid_t pid = Start(program, args, forceExit, out);
+    pid_t pid = Start(program, args, forceExit, out, home);
     int status = 0;
     ::waitpid(pid, &status, 0);
     started_.pop_back();
@@ -93,7 +100,7 @@ class ForceExitCopies : public testing::Test {
   // Starts the first copy and waits until it has made its own attempt and waits.
   pid_t StartWaiting(const fs::path& program) {
     fs::path out = root_ / "waiting";
-    pid_t pid = Start(program, {(root_ / "first.log").string(), "0", "wait"}, true, out);
+    pid_t pid = Start(program, {(root_ / "first.log").string(), "0", "wait"}, true, out, root_ / "home-a");
     for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadAll(out), "0\n") << "no other copy ran yet";
     return pid;
@@ -112,45 +119,63 @@ class ForceExitCopies : public testing::Test {
 
 TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
   pid_t first = StartWaiting(root_ / "a" / "probe");
-  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "second.log").string(), "0"}, true), "1\n");
+  const fs::path out = root_ / "second.out";
+  const pid_t second =
+      Start(root_ / "a" / "probe", {(root_ / "second.log").string(), "0", "wait"}, true, out, root_ / "home-a");
+  for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadAll(out), "1\n");
   int status = 0;
   ASSERT_EQ(::waitpid(first, &status, 0), first);
-  started_.clear();
+  started_.erase(std::remove(started_.begin(), started_.end(), first), started_.end());
   EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
   std::string log = ReadAll(root_ / "second.log");
   EXPECT_EQ(log.rfind("\xCA\xB1\xBC\xE4:", 0), 0u) << log;  // 时间:
   EXPECT_NE(log.find("\xB3\xC9\xB9\xA6\xB9\xD8\xB1\xD5 nProcess:" + std::to_string(first) + "\r\n"), std::string::npos)
       << log;  // 成功关闭
+  // 已结束本安装目录中运行的另一副本 (进程 N)
+  const std::string run = ReadAll(root_ / "home-a" / "Setting" / "runlog.dat");
+  EXPECT_NE(run.find("\xD2\xD1\xBD\xE1\xCA\xF8\xB1\xBE\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xD6\xD0\xD4\xCB\xD0\xD0\xB5\xC4"
+                     "\xC1\xED\xD2\xBB\xB8\xB1\xB1\xBE (\xBD\xF8\xB3\xCC " + std::to_string(first) + ")"),
+            std::string::npos)
+      << run;
+  // The installation is the second copy's now: a third copy ends it in turn.
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "third.log").string(), "0"}, true, root_ / "home-a"), "1\n");
+  EXPECT_EQ(::waitpid(second, &status, 0), second);
+  started_.clear();
 }
 
 TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
   pid_t first = StartWaiting(root_ / "a" / "probe");
   // A refusal is logged; finding no other copy is the ordinary start and logs nothing.
+  const fs::path same = root_ / "home-a", other = root_ / "home-b";
   struct Case {
     const char* name;
     fs::path program;
+    fs::path home;
     std::vector<std::string> args;
     bool forceExit;
     std::string output;
     bool logged;
   } cases[] = {
-      {"a copy of another path: no other copy", root_ / "b" / "probe", {"0"}, true, "0\n", false},
-      {"the first copy named by its id, from another path", root_ / "b" / "probe", {std::to_string(first)}, true, "0\n", true},
-      {"a process of another program, named by its id", root_ / "a" / "probe", {"child"}, true, "0 1\n", true},
-      {"the switch off", root_ / "a" / "probe", {"0"}, false, "0\n", true},
+      {"the same file on another installation: no other copy", root_ / "a" / "probe", other, {"0"}, true, "0\n", false},
+      {"a copy of another path on the same installation", root_ / "b" / "probe", same, {"0"}, true, "0\n", true},
+      {"a copy of another path on another installation", root_ / "b" / "probe", other, {"0"}, true, "0\n", false},
+      {"the first copy named by its id, from another path", root_ / "b" / "probe", other, {std::to_string(first)}, true, "0\n", true},
+      {"a process of another program, named by its id", root_ / "a" / "probe", other, {"child"}, true, "0 1\n", true},
+      {"the switch off", root_ / "a" / "probe", same, {"0"}, false, "0\n", true},
   };
   for (Case& c : cases) {
     fs::path log = root_ / "case.log";
     fs::remove(log);
     c.args.insert(c.args.begin(), log.string());
-    EXPECT_EQ(Run(c.program, c.args, c.forceExit), c.output) << c.name;
+    EXPECT_EQ(Run(c.program, c.args, c.forceExit, c.home), c.output) << c.name;
     EXPECT_TRUE(Alive(first)) << c.name;
     EXPECT_EQ(c.logged, ReadAll(log).find("ForceExit") != std::string::npos) << c.name;
   }
 }
 
 TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {
-  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, true), "");
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, true, root_ / "home-a"), "");
 }
 
 TEST(AppLog, ALogPastItsLimitIsEmptiedFirst) {

@@ -75,6 +75,25 @@ TEST_F(FormulaManagerTest, TheTreeHoldsTheCatalogueByKind) {
   EXPECT_FALSE(editor->GetStatusText().IsEmpty());
 }
 
+// On the screen as soon as it opens: the tree's own background where it stands, not the
+// window's face painted over it.
+TEST_F(FormulaManagerTest, TheTreeIsOnTheScreenAsSoonAsItOpens) {
+  ASSERT_EQ(1, CKestromComponent::Get().OpenCompile(parent.GetSafeHwnd(), nullptr, nullptr));
+  CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_NE(nullptr, manager);
+  PumpUntilIdle();
+  CWnd* tree = manager->GetDlgItem(CFormulaManagerWnd::IDC_TREE);
+  ASSERT_NE(nullptr, tree);
+  CRect rc;
+  tree->GetClientRect(&rc);
+  tree->ClientToScreen(&rc);
+  HDC screen = ::GetDC(nullptr);
+  // Right of the short names at the top, left of the scroll bar.
+  const COLORREF pixel = ::GetPixel(screen, rc.left + rc.Width() * 3 / 4, rc.top + 4);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), pixel);
+}
+
 TEST_F(FormulaManagerTest, ACompileErrorIsShownWithItsPosition) {
   struct Case {
     const char* source;

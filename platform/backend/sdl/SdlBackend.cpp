@@ -232,14 +232,16 @@ class CSdlBackend : public QBackend {
 
   void TopLevelRaised(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_raise.insert(hwnd);
+    // Raised in the order asked: the last one asked ends on top.
+    m_raise.erase(std::remove(m_raise.begin(), m_raise.end(), hwnd), m_raise.end());
+    m_raise.push_back(hwnd);
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
   void TopLevelDestroyed(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending[hwnd].destroyed = true;
-    m_raise.erase(hwnd);
+    m_raise.erase(std::remove(m_raise.begin(), m_raise.end(), hwnd), m_raise.end());
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -505,7 +507,7 @@ class CSdlBackend : public QBackend {
   std::mutex m_lock;
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;
-  std::set<HWND> m_raise;  // activated, to be raised once shown
+  std::vector<HWND> m_raise;  // activated, to be raised once shown, in the order activated
   std::map<Uint32, HWND> m_byId;
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any

@@ -826,6 +826,8 @@ BOOL CViewCutPage::IsTableShown() {
   return m_pTableWnd && IsLiveWnd(m_pTableWnd) && m_pTableWnd->GetParent() == this;
 }
 
+StockRecord* CViewCutPage::GetTableStock() { return IsTableShown() ? m_pTableWnd->GetFocusStock() : nullptr; }
+
 CWnd* CViewCutPage::GetTableWindow() { return GetTableWnd(); }
 
 void CViewCutPage::OnTableHook(WPARAM wParam, LPARAM lParam) {

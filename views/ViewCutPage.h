@@ -251,6 +251,9 @@ class CViewCutPage : public CKPBaseView {
   BOOL AcceptsPageType(int) override { return TRUE; }
   int GetPageKind(const PageParams* pParams) override;
   BOOL IsTableShown() override;
+  // The shown table's focus row security (null without a table or a focus row): what the
+  // page's commands (F10, the intraday and the technical page) act on over a report.
+  StockRecord* GetTableStock() override;
   CWnd* GetTableWindow() override;
   // Passes two values to the shown table; nothing for a page object.
   void OnTableHook(WPARAM wParam, LPARAM lParam) override;

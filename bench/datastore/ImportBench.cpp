@@ -46,7 +46,7 @@ std::string MakeVkr(const char* name, int securities, int days) {
     BYTE head[VKR_HEAD_SIZE] = {};
     const INT32 marker = -1, length = static_cast<INT32>(records.size());
     StockKey key;
-    char code[8];
+    char code[12];
     snprintf(code, sizeof code, "%06d", 1 + s);
     key.Set(0x1200, code);
     memcpy(head, &marker, 4);

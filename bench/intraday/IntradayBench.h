@@ -60,7 +60,7 @@ inline std::vector<BYTE> MakeQuotePush(int entries, WORD minute, INT32 price, DW
   for (int i = 0; i < entries; ++i) {
     BYTE* e = b.data() + 20 + (size_t)i * kEntrySize;
     StockKey key{};
-    char code[8];
+    char code[12];
     snprintf(code, sizeof code, "%06d", i == entries - 1 ? 2 : 300000 + i);
     key.Set(kMarket, code);
     std::memcpy(e, &key, 8);

@@ -35,7 +35,7 @@ class BenchView : public CViewObject {
 
 StockKey KeyOf(int i) {
   StockKey key{};
-  char code[8];
+  char code[12];
   std::snprintf(code, sizeof code, "%06d", 600000 + i);
   key.Set(0x1101, code);
   return key;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -56,7 +57,20 @@ struct RequestBatch {
   std::map<ListKey, PacketList*> kinds;
   int nFlags = 0;
   int nFlagBits = 0;
-  CPtrArray stocks;  // copy of the callers' lists; the records are not owned
+  CPtrArray stocks;  // the securities of the callers' lists, pointing into `owned`
+  // Copies of the callers' records: a caller may free its list as soon as the call returns,
+  // while the batch waits for its timer and later calls compare their securities with it.
+  std::vector<std::unique_ptr<StockRecord>> owned;
+
+  void KeepStocks(const CPtrArray* pStocks) {
+    if (!pStocks) return;
+    for (INT_PTR i = 0; i < pStocks->GetSize(); ++i) {
+      const auto* pRecord = static_cast<const StockRecord*>(pStocks->GetAt(i));
+      if (!pRecord) continue;
+      owned.push_back(std::make_unique<StockRecord>(*pRecord));
+      stocks.Add(owned.back().get());
+    }
+  }
 
   ~RequestBatch() {
     for (auto& [key, pList] : kinds) delete pList;
@@ -97,6 +111,9 @@ struct RequestBatch {
       pList->nFlagBits |= pLater->nFlagBits;
     }
     AppendUniqueStocks(&later.stocks, &stocks);
+    for (auto& pRecord : later.owned) owned.push_back(std::move(pRecord));
+    later.owned.clear();
+    later.stocks.RemoveAll();
   }
 };
 
@@ -292,7 +309,7 @@ int SendBundle(int nRequester, CPtrArray* pPackets, CWordArray* pLengths, const 
 int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengths, CPtrArray* pStocks, int nFlags) {
   auto* pBatch = new RequestBatch;
   pBatch->nFlags = nFlags;
-  if (pStocks) pBatch->stocks.Copy(*pStocks);
+  pBatch->KeepStocks(pStocks);
   EnsureDispatcherWindow();
 
   // 1. Sort the records by connection kind.

@@ -1,5 +1,8 @@
 // The request dispatcher: bundle and code-list bytes, and the batching timer on the fake
 // clock with a recording sender.
+#include <memory>
+#include <string>
+
 #include "chartlib/data/ConnectionSwitch.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestBundle.h"
@@ -219,6 +222,26 @@ TEST_F(DispatchTest, EachCallClearsAtOnceAndALaterCallJoinsThePendingOne) {
   EXPECT_EQ(0x0303, sent[1].PartTypes()[0]);
   Advance(1000);
   EXPECT_TRUE(Take().empty());  // nothing twice
+}
+
+TEST_F(DispatchTest, AWaitingBatchKeepsTheSecuritiesOfCallersThatFreedTheirLists) {
+  // A table asks for its rows and frees its row records at once; a later call joins the batch
+  // and compares its securities with the first call's, and the timer names both.
+  auto pFirst = std::make_unique<StockRecord>(MakeStock(0x1101, "600007"));
+  Dispatch(5, {MakeRequest(0x0301, 1 << 2, 0x1101, "600007")}, 0, {pFirst.get()});
+  pFirst.reset();
+  auto pSecond = std::make_unique<StockRecord>(MakeStock(0x1101, "600000"));
+  Dispatch(6, {MakeRequest(0x0302, 1 << 2, 0x1101, "600000")}, 0, {pSecond.get()});
+  pSecond.reset();
+  Take();
+  Advance(150);
+  auto sent = Take();
+  ASSERT_EQ(1u, sent.size());
+  const auto parts = sent[0].Parts();
+  ASSERT_EQ(With({0x0301, 0x0302}, kCodeParts), sent[0].PartTypes());
+  const std::string codes(parts[2].begin(), parts[2].end());
+  EXPECT_NE(std::string::npos, codes.find("600007"));
+  EXPECT_NE(std::string::npos, codes.find("600000"));
 }
 
 TEST_F(DispatchTest, AJoinedBatchAnswersUnderTheLaterSequence) {

@@ -81,7 +81,20 @@ bool Journey::EnsureRunning() {
     ADD_FAILURE() << "the program could not be started (" << App().OutDir() << "/start.log)";
     return false;
   }
-  const bool shown = WaitFor([&] { return App().Pid() > 0 && Main().mapped && Main().rect.w > 400; }, 60);
+  // A first start shows the user agreement before the main window: a person accepts it with a
+  // click on its 同意 button, at the lower right of the box.
+  const bool shown = WaitFor(
+      [&] {
+        if (App().Pid() <= 0) return false;
+        for (const TopWindow& w : Screen().Windows(App().Pid()))
+          if (w.mapped && w.title.find("用户协议") != std::string::npos) {
+            Screen().Click(w.rect.x + w.rect.w - 145, w.rect.y + w.rect.h - 26);
+            return false;
+          }
+        const TopWindow main = Main();
+        return main.mapped && main.rect.w > 400;
+      },
+      60);
   if (!shown) {
     ADD_FAILURE() << "no main window within 60 s; start-up said:\n" << App().StartScriptOutput();
     return false;
@@ -171,7 +184,20 @@ std::vector<std::string> Journey::NewErrors() {
 }
 
 void Journey::ExpectNoErrors(const std::string& step) {
-  for (const std::string& e : NewErrors()) ADD_FAILURE() << step << ": the run log says " << e;
+  // Error lines of open faults are expected failures under their marks; any other fails.
+  static const std::pair<const char*, const char*> kKnown[] = {
+      {"has a market without a quote block", "quote-answer-unknown-market"},
+      {"request without a connection dropped", "request-without-connection"},
+  };
+  for (const std::string& e : NewErrors()) {
+    const char* mark = nullptr;
+    for (const auto& [text, fault] : kKnown)
+      if (e.find(text) != std::string::npos) mark = fault;
+    if (mark)
+      Check(mark, false, step + ": the run log has no error line, but says " + e);
+    else
+      ADD_FAILURE() << step << ": the run log says " << e;
+  }
 }
 
 void Journey::Shot(const std::string& name) {

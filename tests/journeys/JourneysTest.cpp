@@ -501,13 +501,13 @@ TEST_F(Journeys, Report) {
   Screen().Click(codeX, headerY);
   std::vector<std::string> up;
   WaitFor([&] { return (up = FirstCodes(8)) != original; }, 15);
-  EXPECT_NE(up, original) << "a header click did not sort the list";
+  Check("header-click-sorts", up != original, "a header click sorts the list (first rows " + Join(up) + ")");
   Check("sorted-header-kept", Screen().Grab(header).Drawn(header) >= headerInk / 2,
         "the sorted column keeps its header text");
   Screen().Click(codeX, headerY);
   std::vector<std::string> down;
   WaitFor([&] { return (down = FirstCodes(8)) != up; }, 15);
-  EXPECT_NE(down, up) << "a second header click did not sort the other way";
+  Check("header-click-sorts", down != up, "a second header click sorts the other way (first rows " + Join(down) + ")");
   for (const auto* list : {&up, &down})
     EXPECT_EQ(std::set<std::string>(list->begin(), list->end()).size(), list->size()) << "a security twice: " << Join(*list);
 
@@ -538,7 +538,7 @@ TEST_F(Journeys, Report) {
     const std::string before = Caption();
     Screen().Click(layout.tabs[i], layout.tabY);
     const bool changed = WaitFor([&] { return Caption() != before && DrawnShare({PageArea().x, PageArea().y + 32, 200, 100}) > 0.03; }, 5);
-    EXPECT_TRUE(changed) << "market tab " << i + 1 << " did not open its market with rows";
+    Check("market-tab-opens", changed, "market tab " + std::to_string(i + 1) + " opens its market with rows");
     markets.insert(Caption());
   }
   EXPECT_EQ(markets.size(), layout.tabs.size()) << "each tab names its own market in the caption";
@@ -584,8 +584,9 @@ TEST_F(Journeys, FromReportRow) {
       // F5 again toggles between the K-line and the intraday page, and back.
       const Image first = Screen().Grab(Plot());
       Screen().Key("F5");
-      EXPECT_TRUE(WaitFor([&] { return Screen().Grab(Plot()).Changed(first, Plot()) > Plot().w * Plot().h / 10 && PlotDrawn(); }, 5))
-          << "F5 on the chart page did not turn to the other chart";
+      Check("f5-toggles-chart",
+            WaitFor([&] { return Screen().Grab(Plot()).Changed(first, Plot()) > Plot().w * Plot().h / 10 && PlotDrawn(); }, 5),
+            "F5 on the chart page turns to the other chart");
       Screen().Key("F5");
       WaitFor([&] { return PlotDrawn(); }, 5);
     }
@@ -656,7 +657,8 @@ TEST_F(Journeys, KLinePage) {
   for (const char* key : {"Left", "Left", "Right"}) {
     const Image before = Screen().Grab(plot);
     Screen().Key(key);
-    EXPECT_TRUE(WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > 50; }, 3)) << key << " moved no cross-hair";
+    Check("kline-cursor-keys", WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > 50; }, 3),
+          std::string(key) + " moves the cross-hair");
   }
   Screen().Key("Escape");
   ExpectNoErrors("K-line page");

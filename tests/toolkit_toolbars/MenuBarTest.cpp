@@ -1,7 +1,5 @@
 // The menu bar over an MDI frame: its buttons, menus, window list, window buttons, deferred
 // updates, keyboard access and the menus documents install.
-#include <functional>
-
 #include "ToolBarTestSupport.h"
 #include "toolkit/menus/TkBarMdiRightButton.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
@@ -74,43 +72,6 @@ TEST_P(ToolBarLookTest, MenuBarTakesTheFramesMenu) {
   // A command item runs on the click.
   ClickOn(bar, 1);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
-}
-
-TEST_F(ToolBarTest, AMenuClosedWithoutACommandLeavesItsTitleAndOpensAgain) {
-  CTkMenuControlBar* bar = NewMenuBar();
-  frame->SetFocus();
-  Pump();
-  CRect client;
-  frame->GetClientRect(&client);
-  frame->ClientToScreen(&client);
-  const struct {
-    const char* name;
-    std::function<void()> close;
-  } ways[] = {
-      {"Escape", [&] {
-         InjectKeyPress(VK_ESCAPE);
-         Pump(true);
-       }},
-      {"a click elsewhere", [&] { Click(CPoint(client.CenterPoint().x, client.bottom - 10)); }},
-      {"a window taking the activation", [&] {
-         CWnd popup;
-         ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "popup", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                    frame, 0));
-         Pump(true);
-         popup.DestroyWindow();
-         Pump(true);
-       }},
-  };
-  for (const auto& way : ways) {
-    ClickOn(bar, 0);
-    ASSERT_NE(OpenMenu(), nullptr) << way.name;
-    way.close();
-    EXPECT_EQ(OpenMenu(), nullptr) << way.name;
-    EXPECT_EQ(bar->GetTrackingIndex(), -1) << way.name << ": the title stays drawn as open";
-    ClickOn(bar, 0);
-    EXPECT_NE(OpenMenu(), nullptr) << way.name << ": the next click opens nothing";
-    EndMenus();
-  }
 }
 
 TEST_P(ToolBarLookTest, WindowMenuListsTheDocumentWindows) {

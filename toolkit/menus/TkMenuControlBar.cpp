@@ -48,21 +48,7 @@ void CTkMenuControlBar::PreSubclassWindow() {
   }
 }
 
-const UINT CTkMenuControlBar::g_nMsgMenuClosed = ::RegisterWindowMessage("CTkMenuControlBar::g_nMsgMenuClosed");
-
 LRESULT CTkMenuControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == g_nMsgMenuClosed) {
-    // A menu closed without a command (Escape, a click elsewhere, another window activated):
-    // the bar leaves its tracking when no other menu took over meanwhile (a menu whose
-    // tracking is ending, whose end pumps this message, is over).
-    const CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
-    const bool bMenuOpen = IsPopupMenuTracking() && !state.IsClosing();
-    if (!bMenuOpen && (g_bTkToolBarMenuTracking || GetTrackingIndex() >= 0)) {
-      LeaveKeyboardMode();
-      CancelAllTracking();
-    }
-    return 0;
-  }
   switch (message) {
     case WM_CREATE: {
       LRESULT result = CTkToolControlBar::WindowProc(message, wParam, lParam);

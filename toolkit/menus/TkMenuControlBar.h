@@ -25,9 +25,6 @@ class CTkMenuControlBar : public CTkToolControlBar, public CTkMessageHook {
   enum { keyboardMode = 0x01, systemMenuOpen = 0x02 };  // m_nKeyState
   enum { flagMdiFrame = 0x01, flagWrap = 0x02, flagButtonsPending = 0x04, flagRebuildPending = 0x08 };
   enum { timerWindowButtons = 13, timerRebuild = 14 };
-  // Posted to itself when a menu closed: once no menu is open any more, no title stays drawn
-  // as the one whose menu is open, and the next click opens a menu again.
-  static const UINT g_nMsgMenuClosed;
 
   // The menu the bar shows: the document's, else the frame's, else none.
   HMENU GetMenu() const;

@@ -396,10 +396,8 @@ bool CTkMenuControlBar::OfferMessage(HWND hWnd, UINT message, WPARAM wParam, LPA
 
 bool CTkMenuControlBar::OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const bool bFrameBar = !IsInNonFrameParent();
-  // Another window taking the activation ends the menus, as it ends the window system's.
-  const bool bDeactivated = message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE;
   if ((message == WM_COMMAND && HIWORD(wParam) <= 1) || message == WM_SIZE || message == WM_ACTIVATEAPP ||
-      message == WM_SYSCOMMAND || bDeactivated) {
+      message == WM_SYSCOMMAND) {
     CancelModes();
     return false;
   }
@@ -413,7 +411,6 @@ bool CTkMenuControlBar::OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);
-    PostMessage(g_nMsgMenuClosed);
     lResult = 0;
     return true;
   }
@@ -528,7 +525,6 @@ bool CTkMenuControlBar::OnDocumentMessage(LRESULT& lResult, HWND hWnd, UINT mess
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);
-    PostMessage(g_nMsgMenuClosed);
     lResult = 0;
     return true;
   }

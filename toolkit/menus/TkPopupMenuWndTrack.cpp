@@ -578,16 +578,6 @@ bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bo
     }
     if (next >= 0) SetCurrentItem(next, false);
   };
-  // A sub-menu closes and gives the keys back to the menu that opened it.
-  auto backToParent = [&] {
-    CTkPopupMenuWnd* parent = m_pParentMenu;
-    if (!parent) return false;
-    const int nParentItem = parent->m_nCurIndex;
-    CloseMenu(false);
-    if (nParentItem >= 0) parent->SetCurrentItem(nParentItem, false);
-    parent->SetAsActiveMenu();
-    return true;
-  };
   switch (nVirtKey) {
     case VK_RETURN:
       ActivateCurrentItem();
@@ -600,13 +590,16 @@ bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bo
       }
       break;
     case VK_LEFT:
-      if (!backToParent() && g_bTkToolBarMenuTracking && m_hWndCmdTarget)
+      if (CTkPopupMenuWnd* parent = m_pParentMenu) {
+        const int nParentItem = parent->m_nCurIndex;
+        CloseMenu(false);
+        if (nParentItem >= 0) parent->SetCurrentItem(nParentItem, false);
+        parent->SetAsActiveMenu();
+      } else if (g_bTkToolBarMenuTracking && m_hWndCmdTarget) {
         ::PostMessage(m_hWndCmdTarget, g_nMsgPopupPrev, 0, reinterpret_cast<LPARAM>(this));
+      }
       break;
     case VK_ESCAPE:
-      // Escape closes one level at a time.
-      if (!backToParent()) EndTracking(0);
-      break;
     case VK_MENU:
       EndTracking(0);
       break;

@@ -40,7 +40,6 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/InfoService.h"
-#include "reports/TableBaseWnd.h"
 #include "app/startup/DownloadDllLoader.h"
 
 namespace {
@@ -683,15 +682,11 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30040:
       if (pPage) pPage->ExportToFile();
       return TRUE;
-    case 29927: {
-      // The ex-rights data of the page's security, on a report page the security of its row,
-      // in the one modeless window kept for it.
-      if (!pPage) return TRUE;
-      StockRecord* pStock = GetCurrentStock();
-      if (CTableBaseWnd* pTable = pPage->GetTableWnd(); !pStock && pTable) pStock = pTable->GetFocusStock();
-      pPage->ShowExRightsDialog(0, pStock);
+    case 29927:
+      // The ex-rights data of the page's security (on a report page its focus row's) in the
+      // one modeless window kept for it.
+      if (pPage) pPage->ShowExRightsDialog(0, GetCurrentStock());
       return TRUE;
-    }
     case 29877:
     case 29875:
     case 29931:

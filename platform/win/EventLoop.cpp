@@ -123,7 +123,7 @@ bool QEventLoop::IsWatching(int fd) const {
 }
 
 void QEventLoop::Wake() {
-  if (wakeWrite_ < 0) return;
+  if (wakeWrite_ < 0 || wakePending_.exchange(true)) return;
   char c = 1;
   // A full pipe already holds a wake-up, so a failed write loses nothing.
   [[maybe_unused]] ssize_t n = write(wakeWrite_, &c, 1);
@@ -158,7 +158,12 @@ bool QEventLoop::Wait(int timeoutMs, bool wakeOnly) {
   }
   int n = poll(fds.data(), fds.size(), timeoutMs);
   if (n <= 0) return false;
-  if (fds[0].revents) DrainWakePipe();
+  if (fds[0].revents) {
+    // Emptied before the mark is cleared: a wake-up in between finds the mark set and writes
+    // nothing, but this wait still returns and its caller then sees what that wake-up was for.
+    DrainWakePipe();
+    wakePending_.store(false);
+  }
   for (size_t i = 1; i < fds.size(); ++i) {
     if (!fds[i].revents) continue;
     const Watch& w = polled[i - 1];

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ class QEventLoop {
   DWORD threadId_;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
+  // A wake-up is in the pipe and not yet taken: later ones need no write of their own, since
+  // the waiter looks at its queues after the wait that takes it.
+  std::atomic<bool> wakePending_{false};
   mutable std::mutex mutex_;
   std::vector<Watch> watches_;
   unsigned serial_ = 0;

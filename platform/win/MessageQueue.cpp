@@ -76,8 +76,9 @@ POINT CursorNow() {
 // Answers a message sent from another thread: wakes a waiting sender, or sends the result
 // back to the thread that asked for a callback.
 void CompleteSent(QSentMessage& sm, LRESULT result) {
-  if (sm.replied.exchange(true)) return;
+  if (sm.claimed.exchange(true)) return;
   sm.result = result;
+  sm.replied.store(true);
   if (sm.callback) {
     if (auto sender = QThreadFor(sm.senderThread)) {
       {
@@ -385,7 +386,7 @@ static bool SendAcross(const QWnd* wnd, UINT message, WPARAM wParam, LPARAM lPar
       std::lock_guard<std::mutex> lock(target->mutex);
       std::erase(target->sent, sm);
     }
-    sm->replied.store(true);
+    if (!sm->claimed.exchange(true)) sm->replied.store(true);
     SetLastError(ERROR_TIMEOUT);
     return false;
   }
@@ -482,7 +483,7 @@ BOOL ReplyMessage(LRESULT result) {
   QThreadState& ts = QCurrentThread();
   if (ts.receiving.empty()) return FALSE;
   auto& sm = ts.receiving.back();
-  if (sm->notify || sm->replied.load()) return FALSE;
+  if (sm->notify || sm->claimed.load()) return FALSE;
   CompleteSent(*sm, result);
   return TRUE;
 }

@@ -145,6 +145,9 @@ struct QSentMessage {
   LPARAM lParam = 0;
   LRESULT result = 0;
   bool notify = false;  // SendNotifyMessage: nobody waits
+  // Taken by whoever answers first (the receiver, ReplyMessage, a sender giving up); the
+  // answer is stored before `replied` is set, so a sender that sees `replied` reads it.
+  std::atomic<bool> claimed{false};
   std::atomic<bool> replied{false};
   std::shared_ptr<QEventLoop> senderLoop;
   // SendMessageCallback: called on the sender's thread with the result.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -120,6 +122,57 @@ TEST(TwoUiThreads, SendToAThreadThatEndsReturnsZero) {
   delete t;
   CloseHandle(e.ready);
   EXPECT_FALSE(IsWindow(e.hwnd));
+}
+
+
+// Every cross-thread send returns the receiver's own answer, with several senders at once:
+// the answer is stored before the sender is let go, never read before it is written.
+struct Answering {
+  HANDLE ready = nullptr;
+  HANDLE done = nullptr;
+  HWND hwnd = nullptr;
+};
+
+UINT AnswerUntilDone(LPVOID param) {
+  auto* a = static_cast<Answering*>(param);
+  a->hwnd = CreateWindowEx(0, "TwoThreadsEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetEvent(a->ready);
+  while (MsgWaitForMultipleObjects(1, &a->done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+  DestroyWindow(a->hwnd);
+  return 0;
+}
+
+TEST(TwoUiThreads, EverySendAcrossThreadsGetsItsOwnAnswer) {
+  WNDCLASS wc{};
+  wc.lpszClassName = "TwoThreadsEcho";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return m == WM_USER + 1 ? static_cast<LRESULT>(w * 3 + 1) : DefWindowProc(h, m, w, l);
+  };
+  RegisterClass(&wc);
+  Answering a;
+  a.ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  a.done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  CWinThread* receiver = AfxBeginThread(AnswerUntilDone, &a, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(receiver, nullptr);
+  receiver->m_bAutoDelete = FALSE;
+  receiver->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(a.ready, 60000), WAIT_OBJECT_0);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < 3; ++s)
+    senders.emplace_back([&, s] {
+      for (WPARAM i = 0; i < 3000; ++i) {
+        WPARAM w = i * 4 + s;
+        if (SendMessage(a.hwnd, WM_USER + 1, w, 0) != static_cast<LRESULT>(w * 3 + 1)) ++wrong;
+      }
+    });
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  SetEvent(a.done);
+  EXPECT_EQ(WaitForSingleObject(receiver->m_hThread, 60000), WAIT_OBJECT_0);
+  delete receiver;
+  CloseHandle(a.ready);
+  CloseHandle(a.done);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/GlyphCacheText.h"
+#include "platform/gdi/Region.h"
 #include "platform/platform.h"
 
 namespace {
@@ -141,5 +142,36 @@ void BM_TextGridCells(benchmark::State& state) {
   DeleteObject(font);
 }
 BENCHMARK(BM_TextGridCells)->Unit(benchmark::kMillisecond);
+
+
+// A push's changed cells gathered into one update region, a cell at a time, as invalidating
+// each cell does: the layer's region beside pixman's.
+void BM_RegionUnionOfCells(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  std::vector<RECT> rects;
+  for (int i = 0; i < cells; ++i) {
+    const int r = (i * 7) % kRows, c = (i * 13) % kColumns;
+    rects.push_back(RECT{c * kCellW, r * kCellH, c * kCellW + kCellW - 2, r * kCellH + kCellH});
+  }
+  size_t layerRects = 0;
+  Compare(
+      state,
+      [&] {
+        CRegion region;
+        for (const RECT& rc : rects) region.UnionRect(rc);
+        layerRects = region.Rects().size();
+        benchmark::DoNotOptimize(layerRects);
+      },
+      [&] {
+        pixman_region32_t region;
+        pixman_region32_init(&region);
+        for (const RECT& rc : rects)
+          pixman_region32_union_rect(&region, &region, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        benchmark::DoNotOptimize(pixman_region32_n_rects(&region));
+        pixman_region32_fini(&region);
+      });
+  state.counters["target"] = 1.5;
+}
+BENCHMARK(BM_RegionUnionOfCells)->Arg(200)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

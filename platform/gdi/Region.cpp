@@ -172,6 +172,49 @@ void CRegion::Combine(const CRegion& other, Op op) {
   }
   if ((op == kOr || op == kXor || op == kDiff) && other.IsEmpty()) return;
 
+  // One rectangle (a cell invalidated, a child's area taken out) changes only the bands that
+  // share its rows: those are combined, the bands above and below are kept as they are.
+  if (other.m_rects.size() == 1 && m_rects.size() > 8) {
+    const RECT& rc = other.m_rects.front();
+    const size_t first = FirstRectAtOrBelow(rc.top);
+    size_t last = first;
+    while (last < m_rects.size() && m_rects[last].top < rc.bottom) ++last;
+    CRegion middle;
+    middle.m_rects.assign(m_rects.begin() + first, m_rects.begin() + last);
+    middle.CombineBands(other, op);
+    if (op == kAnd) {
+      m_rects = std::move(middle.m_rects);
+      return;
+    }
+    // The new middle takes the old one's place; then the bands at both seams are joined
+    // to their neighbours when they now touch with the same spans (the lower seam first, so
+    // that the upper one's index still holds).
+    const auto at = m_rects.erase(m_rects.begin() + first, m_rects.begin() + last);
+    m_rects.insert(at, middle.m_rects.begin(), middle.m_rects.end());
+    JoinBandAt(first + middle.m_rects.size());
+    JoinBandAt(first);
+    return;
+  }
+  CombineBands(other, op);
+}
+
+// Joins the band that starts at rect `i` to the band above it when they touch and have the
+// same spans, as the banded form asks.
+void CRegion::JoinBandAt(size_t i) {
+  if (i == 0 || i >= m_rects.size() || m_rects[i - 1].bottom != m_rects[i].top) return;
+  size_t above = i - 1;
+  while (above > 0 && m_rects[above - 1].top == m_rects[i - 1].top) --above;
+  size_t end = i;
+  while (end < m_rects.size() && m_rects[end].top == m_rects[i].top) ++end;
+  if (end - i != i - above) return;
+  for (size_t k = 0; k < i - above; ++k)
+    if (m_rects[above + k].left != m_rects[i + k].left || m_rects[above + k].right != m_rects[i + k].right) return;
+  for (size_t k = above; k < i; ++k) m_rects[k].bottom = m_rects[i].bottom;
+  m_rects.erase(m_rects.begin() + long(i), m_rects.begin() + long(end));
+}
+
+// The whole operation over every band of both regions.
+void CRegion::CombineBands(const CRegion& other, Op op) {
   std::vector<int> ys;
   for (const RECT& r : m_rects) ys.push_back(r.top), ys.push_back(r.bottom);
   for (const RECT& r : other.m_rects) ys.push_back(r.top), ys.push_back(r.bottom);

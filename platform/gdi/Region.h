@@ -74,5 +74,7 @@ class CRegion {
 
  private:
   size_t FirstRectAtOrBelow(int y) const;  // first rect with bottom > y
+  void CombineBands(const CRegion& other, Op op);
+  void JoinBandAt(size_t i);
   std::vector<RECT> m_rects;
 };

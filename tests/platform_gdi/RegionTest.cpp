@@ -132,4 +132,36 @@ TEST(Region, FromSortedRowsMatchesFromRows) {
   }
 }
 
+
+// A rectangle combined into a region of many bands gives the same pixels, in the same one
+// banded form, as the region built from those pixels row by row.
+TEST(Region, RectIntoManyBandsMatchesPixels) {
+  std::mt19937 random(5);
+  const CRegion::Op ops[] = {CRegion::kAnd, CRegion::kOr, CRegion::kXor, CRegion::kDiff};
+  for (int round = 0; round < 300; ++round) {
+    CRegion region;
+    for (int k = 0; k < 6 + int(random() % 20); ++k) {
+      const int x = int(random() % 30), y = int(random() % 30);
+      region.UnionRect({x, y, x + 1 + int(random() % 8), y + 1 + int(random() % 6)});
+    }
+    const int x = int(random() % 34) - 2, y = int(random() % 34) - 2;
+    const RECT rc{x, y, x + 1 + int(random() % 12), y + 1 + int(random() % 12)};
+    const CRegion::Op op = ops[round % 4];
+    CRegion combined = region;
+    combined.Combine(CRegion(rc), op);
+    std::vector<std::vector<int>> rows(52);
+    for (int py = 0; py < 52; ++py)
+      for (int px = -4; px < 50; ++px) {
+        const bool inRect = px >= rc.left && px < rc.right && py - 4 >= rc.top && py - 4 < rc.bottom;
+        const bool a = region.Contains(px, py - 4);
+        const bool in = op == CRegion::kAnd ? a && inRect
+                        : op == CRegion::kOr ? a || inRect
+                        : op == CRegion::kXor ? a != inRect
+                                              : a && !inRect;
+        if (in) rows[size_t(py)].insert(rows[size_t(py)].end(), {px, px + 1});
+      }
+    EXPECT_EQ(combined, CRegion::FromRows(-4, rows)) << "round " << round << " op " << op;
+  }
+}
+
 }  // namespace

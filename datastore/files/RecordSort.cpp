@@ -15,20 +15,16 @@ int CompareNumbers(const void* a, const void* b) {
   return -1;  // less, or unordered
 }
 
+// A text key ends at its first zero byte, unless the key starts with one (then all n bytes
+// count); of two keys, the shorter end bounds the comparison. One pass that stops at the first
+// difference: keys mostly differ in their first bytes.
 int CompareText(const BYTE* a, const BYTE* b, int n) {
-  int length = n;
-  const void* zero = memchr(a, 0, n);
-  if (zero != nullptr) {
-    int p = static_cast<int>(static_cast<const BYTE*>(zero) - a);
-    if (p > 0 && p < length) length = p;
-  }
-  zero = memchr(b, 0, length);
-  if (zero != nullptr) {
-    int p = static_cast<int>(static_cast<const BYTE*>(zero) - b);
-    if (p > 0 && p < length) length = p;
-  }
-  for (int i = 0; i < length; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  if (n <= 0) return 0;
+  const bool endsA = a[0] != 0, endsB = b[0] != 0;
+  for (int i = 0; i < n; ++i) {
+    const BYTE x = a[i], y = b[i];
+    if ((endsA && x == 0) || (endsB && y == 0)) return 0;
+    if (x != y) return x < y ? -1 : 1;
   }
   return 0;
 }

@@ -79,6 +79,7 @@ TEST(RecordSort, CompareKeysByType) {
   const char abc[6] = {'A', 'B', 'C', 0, 'x', 'y'};
   const char abcd[6] = {'A', 'B', 'C', 'D', 0, 0};
   const char zeroFirst[6] = {0, 'B', 0, 0, 0, 0};
+  const char zeroFirstQ[6] = {0, 'B', 0, 'Q', 0, 0}, zeroFirstR[6] = {0, 'B', 0, 'R', 0, 0};
   const BYTE high[2] = {0xB9, 0xFA}, low[2] = {0x41, 0x42};
   const WORD ffff = 0xFFFF, one = 1;
   const DWORD big = 0x80000001u, small = 5;
@@ -95,6 +96,7 @@ TEST(RecordSort, CompareKeysByType) {
       {"text longer vs cut", abcd, abc, 6, 0},
       {"text first byte zero not cut", zeroFirst, abc, 6, -1},
       {"text bytes unsigned", high, low, 2, 1},
+      {"text first byte zero compares every byte", zeroFirstQ, zeroFirstR, 6, -1},
       {"uint16 0xFFFF after 1", &ffff, &one, kKeyUInt16, 1},
       {"int16 0xFFFF before 1", &ffff, &one, kKeyInt16, -1},
       {"uint32 above 2^31 after", &big, &small, kKeyUInt32, 1},

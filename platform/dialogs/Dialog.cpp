@@ -524,13 +524,16 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     ShowWindow(dialog, SW_HIDE);
     PostMessage(dialog, WM_NULL, 0, 0);  // wakes the modal loop
   } else {
-    const bool wasActive = GetActiveWindow() == dialog;
-    ShowWindow(dialog, SW_HIDE);
-    // A dialog object's modal loop still keeps the owner disabled here (it enables it next),
-    // so no window took the activation: the owner takes it, as the system gives it to the
-    // owner of an ending dialog, so that the focus can come back there.
     HWND owner = GetWindow(dialog, GW_OWNER);
-    if (wasActive && !GetActiveWindow() && owner && IsWindowVisible(owner)) SetActiveWindow(owner);
+    if (owner && !IsWindowEnabled(owner)) {
+      // A dialog object's modal loop keeps the owner disabled until the loop is over: the
+      // dialog is hidden without passing the activation on (a disabled owner could not take
+      // the focus with it), and the loop's end enables the owner and activates it.
+      SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      ShowWindow(dialog, SW_HIDE);
+    }
   }
   return TRUE;
 }

@@ -422,6 +422,24 @@ std::vector<std::pair<HWND, HWND>> MoveInZOrder(QWnd* wnd, HWND insertAfter) {
   return CarriedWithPlaces(plan);
 }
 
+// The window and every visible top-level window in front of it are raised on the display, back
+// to front, so that the display stacks them as the window tree does.
+void RestackOnDisplay(QWnd* wnd) {
+  std::vector<HWND> raise;
+  {
+    QScreenLock lock(QScreenMutex());
+    const auto& tops = wnd->parent->children;
+    auto at = std::find(tops.begin(), tops.end(), wnd);
+    if (at == tops.end()) return;
+    for (auto it = std::make_reverse_iterator(at + 1); it != tops.rend(); ++it) {
+      QWnd* t = *it;
+      if ((t->style & WS_VISIBLE) && !t->destroying && !t->messageOnly) raise.push_back(t->hwnd);
+    }
+  }
+  for (HWND h : raise)
+    if (QLiveWnd(h)) QGetBackend().TopLevelRaised(h);
+}
+
 // An owned window moved along with its owner hears of it like any window SetWindowPos moves.
 void SendCarriedPosMessage(HWND hwnd, HWND after, UINT msg) {
   QWndPtr w = QFindWnd(hwnd);
@@ -504,21 +522,20 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
                      (wnd->rcClient.bottom - wnd->rcClient.top) != (oldClient.bottom - oldClient.top);
 
   std::vector<std::pair<HWND, HWND>> carried;
+  // A top-level window moved in the Z-order (a pop-up put in front without being activated,
+  // or under a modal box) or shown (a display puts a newly shown window over all others)
+  // takes the same place on the display.
+  bool restack = false;
   if (!(flags & SWP_NOZORDER)) {
     carried = MoveInZOrder(wnd, wp.hwndInsertAfter);
-    // A top-level window put in front of the others without being activated (a pop-up that
-    // must not take the focus) comes over them on the display too.
-    bool inFront = false;
-    if (wnd->IsTopLevel()) {
-      QScreenLock lock(QScreenMutex());
-      inFront = wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() == wnd;
-    }
-    if (inFront) QGetBackend().TopLevelRaised(wnd->hwnd);
+    restack = wnd->IsTopLevel();
   }
   if (flags & SWP_SHOWWINDOW) {
     wnd->style |= WS_VISIBLE;
     wnd->hiddenWithOwner = false;
+    restack = restack || wnd->IsTopLevel();
   }
+  if (restack) RestackOnDisplay(wnd);
   if (flags & SWP_HIDEWINDOW) wnd->style &= ~WS_VISIBLE;
 
   bool shownOrHidden = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;

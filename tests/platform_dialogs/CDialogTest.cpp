@@ -169,21 +169,31 @@ TEST(ModalDialog, GivesTheFocusBackAndIsShownOverItsOwner) {
 }
 
 // A window that went away or was disabled while the dialog was up does not take the focus
-// back: it stays where activation put it.
+// back: it stays where activation put it, on the owner, whichever way the dialog was run (the
+// keys typed next must reach the owner, not nowhere).
 TEST(ModalDialog, LeavesTheFocusWhenTheFormerHolderCannotTakeIt) {
   RegisterStandIns();
-  for (bool destroy : {true, false}) {
-    HWND edit = nullptr;
-    ScriptedOwner owner({[&](HWND) {
-      if (destroy) DestroyWindow(edit);
-      else EnableWindow(edit, FALSE);
-      Press(VK_ESCAPE);
-    }});
-    edit = CreateWindow("QtEdit", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.hwnd(), nullptr, nullptr, nullptr);
-    SetFocus(edit);
-    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_NAV), owner.hwnd(), EscOnlyProc, 0), IDCANCEL);
-    EXPECT_NE(GetFocus(), edit) << destroy;
-    EXPECT_EQ(GetActiveWindow(), owner.hwnd()) << destroy;
+  const struct {
+    const char* name;
+    INT_PTR (*run)(HWND owner);
+  } ways[] = {
+      {"dialog box", [](HWND owner) { return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_NAV), owner, EscOnlyProc, 0); }},
+      {"dialog object", [](HWND owner) { return CSampleDlg(CWnd::FromHandle(owner)).DoModal(); }},
+  };
+  for (const auto& way : ways) {
+    for (bool destroy : {true, false}) {
+      HWND edit = nullptr;
+      ScriptedOwner owner({[&](HWND) {
+        if (destroy) DestroyWindow(edit);
+        else EnableWindow(edit, FALSE);
+        Press(VK_ESCAPE);
+      }});
+      edit = CreateWindow("QtEdit", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.hwnd(), nullptr, nullptr, nullptr);
+      SetFocus(edit);
+      EXPECT_EQ(way.run(owner.hwnd()), IDCANCEL) << way.name << destroy;
+      EXPECT_EQ(GetFocus(), owner.hwnd()) << way.name << destroy;
+      EXPECT_EQ(GetActiveWindow(), owner.hwnd()) << way.name << destroy;
+    }
   }
 }
 

@@ -195,7 +195,7 @@ TEST_F(PopupTrackTest, Mnemonics) {
   EXPECT_EQ(WithoutPrompts(TakeLog()), (std::vector<std::string>{"menu message 2002", "command 2002"}));
 }
 
-TEST_F(PopupTrackTest, EscapeInTheThirdLevelClosesAll) {
+TEST_F(PopupTrackTest, EscapeClosesOneLevelAtATime) {
   CTkPopupMenuWnd* menu = Track(IDM_CASCADE);
   Press(VK_DOWN);
   Press(VK_DOWN);   // Level two
@@ -216,6 +216,17 @@ TEST_F(PopupTrackTest, EscapeInTheThirdLevelClosesAll) {
   Press(VK_RIGHT);
   ASSERT_EQ(Active(), third);
   TakeLog();
+  // Escape closes the third level, then the second, each time giving the keys back to the menu
+  // that opened it with its item still selected; then the first.
+  Press(VK_ESCAPE);
+  EXPECT_EQ(third->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(Active(), second);
+  EXPECT_EQ(second->GetCurrentIndex(), 1);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(second->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(Active(), menu);
+  EXPECT_EQ(menu->GetCurrentIndex(), 1);
+  EXPECT_TRUE(IsPopupMenuTracking());
   Press(VK_ESCAPE);
   EXPECT_FALSE(IsPopupMenuTracking());
   EXPECT_TRUE(WithoutPrompts(TakeLog()).empty());

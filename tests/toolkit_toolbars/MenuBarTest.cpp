@@ -1,5 +1,7 @@
 // The menu bar over an MDI frame: its buttons, menus, window list, window buttons, deferred
 // updates, keyboard access and the menus documents install.
+#include <functional>
+
 #include "ToolBarTestSupport.h"
 #include "toolkit/menus/TkBarMdiRightButton.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
@@ -254,6 +256,50 @@ TEST_F(MenuBarKeyTest, MenuBarKeyboard) {
   Key(VK_LEFT);
   ASSERT_NE(OpenMenu(), nullptr);
   EXPECT_EQ(OpenMenu()->GetCmdTarget(), bar->GetActiveDocumentFrame(nullptr));
+}
+
+// A menu of the bar that closes without a command leaves no title drawn as open, and the next
+// click on a title opens its menu again; Escape closes one level, keeping its title selected for
+// the keyboard until a second Escape.
+TEST_F(MenuBarKeyTest, AMenuClosedWithoutACommandLeavesItsTitleAndOpensAgain) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  frame->SetFocus();
+  Pump();
+  CRect client;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  const struct {
+    const char* name;
+    std::function<void()> open, close;
+  } ways[] = {
+      {"a click, Escape twice", [&] { ClickOn(bar, 0); }, [&] {
+         Key(VK_ESCAPE);
+         EXPECT_EQ(OpenMenu(), nullptr) << "the first Escape closes the menu";
+         EXPECT_TRUE(bar->IsKeyboardMode()) << "the first Escape leaves the bar";
+         EXPECT_EQ(bar->GetSelectedIndex(), 0);
+         EXPECT_TRUE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED) << "the title is not selected";
+         Key(VK_ESCAPE);
+         EXPECT_FALSE(bar->IsKeyboardMode());
+       }},
+      {"Alt+F, Escape twice", [&] { AltWith('F'); }, [&] {
+         Key(VK_ESCAPE);
+         Key(VK_ESCAPE);
+       }},
+      {"a click, a click elsewhere", [&] { ClickOn(bar, 0); },
+       [&] { Click(CPoint(client.CenterPoint().x, client.bottom - 10)); }},
+  };
+  for (const auto& way : ways) {
+    way.open();
+    ASSERT_NE(OpenMenu(), nullptr) << way.name;
+    way.close();
+    Pump(true);
+    EXPECT_EQ(OpenMenu(), nullptr) << way.name;
+    EXPECT_EQ(bar->GetTrackingIndex(), -1) << way.name << ": the title stays drawn as open";
+    EXPECT_FALSE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED) << way.name;
+    ClickOn(bar, 0);
+    EXPECT_NE(OpenMenu(), nullptr) << way.name << ": the next click opens nothing";
+    EndMenus();
+  }
 }
 
 TEST_P(ToolBarLookTest, DocumentButtonsAreNeverDisabled) {

@@ -49,6 +49,12 @@ void CTkMenuControlBar::PreSubclassWindow() {
 }
 
 LRESULT CTkMenuControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == g_nMsgMenuEscaped) {
+    // Its title stays selected in the bar's keyboard mode, unless another menu opened since.
+    const CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
+    if ((!IsPopupMenuTracking() || state.IsClosing()) && GetButton(int(wParam))) SelectForKeyboard(int(wParam));
+    return 0;
+  }
   switch (message) {
     case WM_CREATE: {
       LRESULT result = CTkToolControlBar::WindowProc(message, wParam, lParam);

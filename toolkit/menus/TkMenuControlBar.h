@@ -88,6 +88,8 @@ class CTkMenuControlBar : public CTkToolControlBar, public CTkMessageHook {
   void PreSubclassWindow() override;
   // Leaves keyboard mode (the highlight is redrawn with bRedraw).
   void LeaveKeyboardMode(bool bRedraw = true);
+  // Ends any tracking and selects a title in keyboard mode, its menu closed.
+  void SelectForKeyboard(int nIndex);
   // Releases a toolkit bar's capture, leaves keyboard mode, ends the tracking of a menu.
   void CancelModes();
   bool IsMdiFrame() const { return (m_nBarFlags2 & flagMdiFrame) != 0; }

@@ -260,12 +260,16 @@ LRESULT CTkMenuControlBar::OnTrackButtonMenu(WPARAM wParam) {
     CTkToolControlBar::TrackButtonMenu(nIndex, true, false);
     return 0;
   }
+  SelectForKeyboard(nIndex);
+  return 0;
+}
+
+void CTkMenuControlBar::SelectForKeyboard(int nIndex) {
   CancelAllTracking();
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   m_nSelectedIndex = nIndex;
   m_nKeyState |= keyboardMode;
   RefreshHighlight(true);
-  return 0;
 }
 
 bool CTkMenuControlBar::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -323,6 +327,7 @@ bool CTkMenuControlBar::TrackSystemMenu(HWND hWnd, const CPoint* pPoint, bool bS
   ::SetFocus(hWnd);
   g_bTkToolBarMenuTracking = bSelectFirst ? bWasTracking : false;
   if (nTracked >= 0) SetTrackingIndex(nTracked);
+  m_pOpenMenu = pPopup;
   if (pPopup->TrackPopupMenu(dwFlags, pt.x, pt.y, pExclude, bPaintButton ? reinterpret_cast<LPARAM>(this) : 0,
                              bPaintButton ? &CTkToolControlBar::PaintTrackedButton : nullptr, nullptr, bPaintButton)) {
     g_bTkToolBarMenuTracking = true;

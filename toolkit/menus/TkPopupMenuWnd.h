@@ -299,6 +299,9 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   // screen again.
   virtual void FreeResources();
   virtual void CloseMenu(bool bKeepWindow = false);
+  // A sub-menu closes and gives the keys back to the menu that opened it, whose item stays
+  // selected; false for a menu opened by no other.
+  bool BackToParentMenu();
   virtual bool IsPointInWindow(CPoint ptScreen) const;
   virtual void SetAsActiveMenu();
   virtual CTkPopupMenuWnd* GetActiveMenu() const;

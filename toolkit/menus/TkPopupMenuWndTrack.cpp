@@ -9,6 +9,7 @@
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkSoundPlayer.h"
+#include "toolkit/menus/TkToolControlBar.h"
 
 #define TKPM_TIMER_SUBMENU 667
 #define TKPM_TIMER_SCROLL 668
@@ -590,16 +591,21 @@ bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bo
       }
       break;
     case VK_LEFT:
-      if (CTkPopupMenuWnd* parent = m_pParentMenu) {
-        const int nParentItem = parent->m_nCurIndex;
-        CloseMenu(false);
-        if (nParentItem >= 0) parent->SetCurrentItem(nParentItem, false);
-        parent->SetAsActiveMenu();
-      } else if (g_bTkToolBarMenuTracking && m_hWndCmdTarget) {
+      if (!BackToParentMenu() && g_bTkToolBarMenuTracking && m_hWndCmdTarget)
         ::PostMessage(m_hWndCmdTarget, g_nMsgPopupPrev, 0, reinterpret_cast<LPARAM>(this));
-      }
       break;
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
+      // Escape closes one level: a sub-menu gives the keys back to the menu that opened it;
+      // a bar's drop menu leaves its title selected for the keyboard (a second Escape there
+      // leaves the bar).
+      if (BackToParentMenu()) break;
+      CTkToolControlBar* pBar = CTkToolControlBar::BarOfMenu(this);
+      const int nTitle = pBar ? pBar->GetTrackingIndex() : -1;
+      const HWND hBar = pBar ? pBar->GetSafeHwnd() : nullptr;
+      EndTracking(0);
+      if (hBar && nTitle >= 0) ::PostMessage(hBar, CTkToolControlBar::g_nMsgMenuEscaped, WPARAM(nTitle), 0);
+      break;
+    }
     case VK_MENU:
       EndTracking(0);
       break;
@@ -829,11 +835,24 @@ void CTkPopupMenuWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
   if (!bActive) CloseMenu(false);
 }
 
+bool CTkPopupMenuWnd::BackToParentMenu() {
+  CTkPopupMenuWnd* parent = m_pParentMenu;
+  if (!parent) return false;
+  const int nParentItem = parent->m_nCurIndex;
+  CloseMenu(false);
+  if (nParentItem >= 0) parent->SetCurrentItem(nParentItem, false);
+  parent->SetAsActiveMenu();
+  return true;
+}
+
 void CTkPopupMenuWnd::OnDestroy() {
   DestroyInplaceEdits();
   CTkPopupMenuTracker& state = GetTrackingState();
-  if (state.m_pTopMenu == this && m_hWndCmdTarget && ::IsWindow(m_hWndCmdTarget))
-    ::SendMessage(m_hWndCmdTarget, g_nMsgNotifyMenuClosed, 0, reinterpret_cast<LPARAM>(this));
+  if (state.m_pTopMenu == this) {
+    CTkToolControlBar::MenuClosed(this);
+    if (m_hWndCmdTarget && ::IsWindow(m_hWndCmdTarget))
+      ::SendMessage(m_hWndCmdTarget, g_nMsgNotifyMenuClosed, 0, reinterpret_cast<LPARAM>(this));
+  }
   if (state.m_pActiveMenu == this) state.m_pActiveMenu = nullptr;
   if (state.m_pAnimatingMenu == this) state.m_pAnimatingMenu = nullptr;
   CTkPopupBaseWnd::OnDestroy();

@@ -17,6 +17,7 @@ bool g_bTkBarMenusExpanded = false;
 
 const UINT CTkToolControlBar::g_nMsgTrackButtonMenu =
     ::RegisterWindowMessage("CTkToolControlBar::g_nMsgTrackButtonMenu");
+const UINT CTkToolControlBar::g_nMsgMenuEscaped = ::RegisterWindowMessage("CTkToolControlBar::g_nMsgMenuEscaped");
 const UINT CTkToolControlBar::g_nMsgContinueTrackMenu =
     ::RegisterWindowMessage("CTkToolControlBar::g_nMsgContinueTrackMenu");
 

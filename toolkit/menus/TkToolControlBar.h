@@ -39,6 +39,9 @@ class CTkToolControlBar : public CTkControlBar {
   enum { kindHorz = 0, kindVert = 1, kindFloat = 2 };
 
   static const UINT g_nMsgTrackButtonMenu;
+  // Posted to a bar when its drop menu was closed with Escape (wParam: the button's index):
+  // a menu bar keeps that title selected for the keyboard.
+  static const UINT g_nMsgMenuEscaped;
   static const UINT g_nMsgContinueTrackMenu;
 
   // ---- button list ----
@@ -83,6 +86,12 @@ class CTkToolControlBar : public CTkControlBar {
   CWnd* GetTrackTargetWindow() const;
   // Every tool bar's tracked button released, the open popup menu closed.
   static void CancelAllTracking();
+  // A tracked menu closed (its window goes): the bar that opened it, unless another of its
+  // menus took its place meanwhile, leaves its tracking, so that no title stays drawn as open
+  // with no menu under it and the next click opens a menu again.
+  static void MenuClosed(const CTkPopupBaseWnd* pMenu);
+  // The bar whose open drop menu this is; null for any other menu.
+  static CTkToolControlBar* BarOfMenu(const CTkPopupBaseWnd* pMenu);
   // The popup's painter of the tracked button joined to the open drop menu.
   static void PaintTrackedButton(LPARAM nBar, CDC& dc, CTkPopupBaseWnd& popup, const CRect& rcExclude, int nEdge);
   // The font of a measuring or painting pass, selected into the DC (the old one answered).
@@ -137,6 +146,7 @@ class CTkToolControlBar : public CTkControlBar {
   alignas(8) CTkDockRecord m_dockRecord{};  // the row layout reads its words in place
   BYTE m_nSizeState = 0;
   int m_nTrackingIndex = -1;
+  const CTkPopupBaseWnd* m_pOpenMenu = nullptr;  // the drop menu this bar opened, while open
   int m_nPressedIndex = -1;
   int m_nHotIndex = -1;
   TkFreeAreaHook m_pfnPaintFreeArea = nullptr;

@@ -342,13 +342,35 @@ void CTkToolControlBar::CancelAllTracking() {
   g_bTkToolBarMenuTracking = false;
   CTkControlBar::ForEachBar([](CTkControlBar* pBar) {
     auto* pTool = DYNAMIC_DOWNCAST(CTkToolControlBar, pBar);
-    if (!pTool || pTool->m_nTrackingIndex < 0) return;
+    if (!pTool) return;
+    pTool->m_pOpenMenu = nullptr;
+    if (pTool->m_nTrackingIndex < 0) return;
     pTool->ReleaseTrackedButton();
     if (pTool->GetSafeHwnd()) pTool->UpdateWindow();
   });
   CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
   if (state.m_pTopMenu && !state.IsClosing() && state.m_pTopMenu->GetSafeHwnd())
     state.m_pTopMenu->PostMessage(WM_CANCELMODE);
+}
+
+CTkToolControlBar* CTkToolControlBar::BarOfMenu(const CTkPopupBaseWnd* pMenu) {
+  CTkToolControlBar* pFound = nullptr;
+  if (!pMenu) return pFound;
+  CTkControlBar::ForEachBar([&](CTkControlBar* pBar) {
+    auto* pTool = DYNAMIC_DOWNCAST(CTkToolControlBar, pBar);
+    if (pTool && pTool->m_pOpenMenu == pMenu) pFound = pTool;
+  });
+  return pFound;
+}
+
+void CTkToolControlBar::MenuClosed(const CTkPopupBaseWnd* pMenu) {
+  CTkToolControlBar* pBar = BarOfMenu(pMenu);
+  if (!pBar) return;
+  pBar->m_pOpenMenu = nullptr;
+  g_bTkToolBarMenuTracking = false;
+  if (pBar->m_nTrackingIndex < 0) return;
+  pBar->ReleaseTrackedButton();
+  if (pBar->GetSafeHwnd()) pBar->UpdateWindow();
 }
 
 void CTkToolControlBar::PaintTrackedButton(LPARAM nBar, CDC& dc, CTkPopupBaseWnd& popup, const CRect& rcExclude, int) {
@@ -448,6 +470,7 @@ int CTkBarButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
   if (bSelectFirst) dwFlags |= PMTF_SELECT_FIRST;
   if (g_bTkBarMenusExpanded) dwFlags |= PMTF_EXPANDED;
   pBar->SetTrackingIndex(nIndex);
+  pBar->m_pOpenMenu = pPopup;
   const LPARAM cookie = reinterpret_cast<LPARAM>(pBar);
   if (!IsCommandChooser() || CTkControlBar::IsFrameInHelpMode(pBar)) {
     if (pPopup->TrackPopupMenu(dwFlags, ptScreen.x, ptScreen.y, &rcExclude, cookie,

@@ -360,13 +360,20 @@ class CSdlBackend : public QBackend {
   }
 
   void ApplyPendingLocked() {
+    // Without a window manager SDL gives every window it shows the display's keyboard focus,
+    // and a window that goes with the focus leaves it to nobody: the active window takes it
+    // back after either, so that a menu or a pop-up that opens and closes never leaves the
+    // program without keys.
+    bool refocus = false;
     for (auto& [hwnd, p] : m_pending) {
       Shown& s = m_windows[hwnd];
       if (p.destroyed) {
         if (s.window) SDL_DestroyWindow(s.window);
         m_windows.erase(hwnd);
+        refocus = true;
         continue;
       }
+      refocus = refocus || (p.visible && !s.visible) || (!p.visible && s.visible);
       int w = std::max<int>(1, p.rect.right - p.rect.left), h = std::max<int>(1, p.rect.bottom - p.rect.top);
       if (!s.window) {
         s.window = SDL_CreateWindow(p.caption.c_str(), p.rect.left, p.rect.top, w, h,
@@ -391,6 +398,7 @@ class CSdlBackend : public QBackend {
       s.caption = p.caption;
     }
     m_pending.clear();
+    if (refocus) FocusActiveLocked();
     // Windows activated by the program come over the others once they are on the screen (one
     // not yet made or still hidden waits for its showing).
     for (auto it = m_raise.begin(); it != m_raise.end();) {
@@ -412,6 +420,14 @@ class CSdlBackend : public QBackend {
     auto shown = m_windows.find(GetActiveWindow());
     if (shown == m_windows.end() || !shown->second.window || !shown->second.visible) return;
     if (SDL_GetKeyboardFocus() != shown->second.window) SDL_SetWindowInputFocus(shown->second.window);
+  }
+
+  // The display's keyboard focus to the active window, whatever SDL believes has it (its idea
+  // lags behind the windows it has just shown).
+  void FocusActiveLocked() {
+    auto shown = m_windows.find(GetActiveWindow());
+    if (shown != m_windows.end() && shown->second.window && shown->second.visible)
+      SDL_SetWindowInputFocus(shown->second.window);
   }
 
   // Screen position of a point in an SDL window.

@@ -188,7 +188,8 @@ BOOL CKPGridTable::GetSortRequestKind(PageParams* pParams, int nColumnId, int* p
   }
   if (nClass == 0x100 || nClass == 0x400) {
     WORD wWord = pParams->stock.m_wMarketType;
-    if (wWord == 0xFFFF) return FALSE;
+    // No market (a tab of several markets whose list was cleared): no server ranks it.
+    if (wWord == 0xFFFF || wWord == 0) return FALSE;
     if (wWord & 0x40) wWord = (WORD)((wWord & 0xF) | 0x1300);
     if (pKind) *pKind = wWord;
     if (pCount) *pCount = bFloats ? nListed : 0;
@@ -389,6 +390,12 @@ BYTE* CKPGridTable::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLengt
     if (h.m_Key.IsEmpty()) h.m_Key = pStock->m_Key;
     if (pStocks) pStocks->Add(pStock);
   }
+  if (h.m_Key.IsEmpty()) {
+    // No visible row holds a security yet (a page whose rows are still on their way): a
+    // request of empty entries names no server to ask. The rows ask again once they are filled.
+    FreeRequestPacket(p);
+    return nullptr;
+  }
   std::memcpy(p, &h, sizeof h);
   finish(p, nLength);
   if (pKey) *pKey = h.m_Key;
@@ -480,13 +487,20 @@ void CKPGridTable::WalkQuoteEntries(const BYTE* pFirst, int nCount, int nAvailab
     return GetRealTimeDataSize(&key);
   };
   bool bExact = false;
+  int nWalked = 0, nEnd = 0;
   for (int at = 0, k = 0; k < nCount && at + 32 <= nAvailable; ++k) {
     const int s = ownSize(at);
     if (s <= 0) break;
     at += 32 + s;
+    if (at > nAvailable) break;
+    nWalked = k + 1;
+    nEnd = at;
     if (at == nAvailable) bExact = true;
-    if (at >= nAvailable) break;
   }
+  // A server may send its whole answer buffer: every counted entry by its own size, then
+  // nothing but zeros. Those zeros are room, not entries.
+  if (!bExact && nWalked == nCount && std::all_of(pFirst + nEnd, pFirst + nAvailable, [](BYTE b) { return b == 0; }))
+    bExact = true;
   const int nDivisor = bFirstIsHeading ? nCount - 1 : nCount;
   int nFixed = 0;
   // A size the length gives is taken only when the first entry's own quote fits in it.

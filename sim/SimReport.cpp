@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/tables/RealTimeRecords.h"
+#include "core/tables/SmallTables.h"
 #include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
@@ -305,6 +306,19 @@ class CSimReport : public CSimModule {
   double SortValue(int column, const CSimMarketDay& day, const SimQuote& q, float listed) const {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     const double prev = q.prevClose;
+    // The book's levels as the quote record holds them: the price and the volume of the five
+    // bid levels, then of the five ask levels.
+    const auto level = [&q](int word) -> double {
+      const SimBookLevel& l = word < 10 ? q.bid[word / 2] : q.ask[(word - 10) / 2];
+      return word % 2 ? double(l.volume) : double(l.price);
+    };
+    const int bookWord = GetQuoteFieldIndex(column) - 6;
+    if (bookWord >= 0 && bookWord < 20) {
+      const double value = level(bookWord);
+      return value > 0 ? value : none;
+    }
+    double bids = 0, asks = 0;
+    for (int k = 0; k < 5; ++k) bids += q.bid[k].volume, asks += q.ask[k].volume;
     switch (column) {
       case 10057: return prev > 0 && q.trades ? (q.last - prev) / prev : none;
       case 10050: return q.trades ? q.last - prev : none;
@@ -315,17 +329,18 @@ class CSimReport : public CSimModule {
       case 10059: return prev;
       case 10051: return q.volume;
       case 10067: return q.amount;
+      case 10052: return q.trades ? q.lastVolume : none;
+      case 10069: return q.volume ? q.amount / q.volume : none;
+      case 10065:
+      case 10066: return 0;
       case 10070: return prev > 0 && q.trades ? (q.high - q.low) / prev : none;
       case 10060: {
         const double average = day.Security().volume;
         const double elapsed = (q.minute + 1.0) / std::max(1, day.TradingMinutes());
         return average > 0 ? q.volume / (average * elapsed) : none;
       }
-      case 10071: {
-        double bids = 0, asks = 0;
-        for (int k = 0; k < 5; ++k) bids += q.bid[k].volume, asks += q.ask[k].volume;
-        return bids + asks > 0 ? (bids - asks) / (bids + asks) : none;
-      }
+      case 10071: return bids + asks > 0 ? (bids - asks) / (bids + asks) : none;
+      case 10072: return q.trades ? bids - asks : none;
       case 10122: return listed > 0 ? q.volume / double(listed) : none;
       case 10124: return listed > 0 && q.trades ? q.last / double(listed) : none;
       default: return none;

@@ -475,11 +475,19 @@ TEST_F(ListedTableTest, AnswersFillTheirRowsAndEndAtBadEntries) {
   unknown.m_Key.Set(0x7100, "ZZ");
   Deliver(table.get(), Answer(0x0201, me, 3, {QuoteEntry(a, 9900, 112), QuoteEntry(&unknown, 1, 112)}));
   EXPECT_EQ(Cell(1, 10049), "-9.90");
+  // A server that sends its whole answer buffer: the counted entries, then zeros whose length
+  // the count divides; the entries are still read by their own sizes.
+  auto padded = Answer(0x0201, me, 3, {QuoteEntry(a, 10200, 112), QuoteEntry(b, 62000, 108), QuoteEntry(c, 19500, 112)});
+  padded.resize(20 + 296 * 5, 0);
+  Deliver(table.get(), padded);
+  EXPECT_EQ(Cell(1, 10049), "+10.20");
+  EXPECT_EQ(Cell(2, 10049), "+62.000");
+  EXPECT_EQ(Cell(3, 10049), "-19.50");
   // A truncated answer fills what arrived whole.
   auto truncated = Answer(0x0201, me, 3, {QuoteEntry(a, 10100, 112), QuoteEntry(c, 21000, 112)});
   Deliver(table.get(), truncated, (int)truncated.size() - 10);
   EXPECT_EQ(Cell(1, 10049), "+10.10");
-  EXPECT_EQ(Cell(3, 10049), "-19.00");
+  EXPECT_EQ(Cell(3, 10049), "-19.50");
 }
 
 TEST_F(PagedTableTest, SortedPageTakesTheServersOrderAndItsTotal) {

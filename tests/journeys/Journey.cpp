@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -156,6 +157,31 @@ std::string Journey::Caption() {
   char text[20];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   return text;
+}
+
+// Columns (x) of a band that hold ink, grouped in clusters with gaps of at least `gap`.
+std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band, int gap) {
+  std::vector<std::pair<int, int>> out;
+  const int n = img.Drawn(band);
+  if (n == 0) return out;
+  // Background: the band's most common colour, as Drawn() takes it.
+  std::map<uint32_t, int> counts;
+  for (int y = band.y; y < band.Bottom(); ++y)
+    for (int x = band.x; x < band.Right(); ++x) ++counts[img.At(x, y)];
+  const uint32_t bg = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  int start = -1, lastInk = -1000;
+  for (int x = band.x; x < band.Right(); ++x) {
+    bool ink = false;
+    for (int y = band.y; y < band.Bottom() && !ink; ++y) ink = img.At(x, y) != bg;
+    if (!ink) continue;
+    if (x - lastInk > gap) {
+      if (start >= 0) out.push_back({start, lastInk});
+      start = x;
+    }
+    lastInk = x;
+  }
+  if (start >= 0) out.push_back({start, lastInk});
+  return out;
 }
 
 void Journey::FocusMain() { Screen().Focus(Main().id); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Desktop.h"
@@ -23,6 +24,10 @@ void Check(const char* fault, bool ok, const std::string& what);
 bool IsOpen(const char* fault);
 // The expected failures seen so far, for the closing summary.
 std::vector<std::string>& ExpectedFailures();
+
+// Columns (x) of a band that hold ink, grouped in clusters with gaps of at least `gap`: the
+// texts of a row or a header line, each from its first to its last inked column.
+std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band, int gap);
 
 // Polls a condition every 100 ms until it holds or the time is up; never a fixed wait as a
 // verdict.

@@ -161,31 +161,6 @@ class Journeys : public Journey {
 
 namespace {
 
-// Columns (x) of a band that hold ink, grouped in clusters with gaps of at least `gap`.
-std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band, int gap) {
-  std::vector<std::pair<int, int>> out;
-  const int n = img.Drawn(band);
-  if (n == 0) return out;
-  // Background: the band's most common colour, as Drawn() takes it.
-  std::map<uint32_t, int> counts;
-  for (int y = band.y; y < band.Bottom(); ++y)
-    for (int x = band.x; x < band.Right(); ++x) ++counts[img.At(x, y)];
-  const uint32_t bg = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  int start = -1, lastInk = -1000;
-  for (int x = band.x; x < band.Right(); ++x) {
-    bool ink = false;
-    for (int y = band.y; y < band.Bottom() && !ink; ++y) ink = img.At(x, y) != bg;
-    if (!ink) continue;
-    if (x - lastInk > gap) {
-      if (start >= 0) out.push_back({start, lastInk});
-      start = x;
-    }
-    lastInk = x;
-  }
-  if (start >= 0) out.push_back({start, lastInk});
-  return out;
-}
-
 bool Bright(uint32_t c) {
   const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
   const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
@@ -451,7 +426,9 @@ TEST_F(Journeys, StartUp) {
   std::set<std::string> captions;
   const bool rows = WaitFor(
       [&] {
-        captions.insert(Caption());
+        // A caption not yet painted (the window just mapped) is no page of its own.
+        const Rect caption = CaptionRect();
+        if (Screen().Grab(caption).Colours(caption) > 2) captions.insert(Caption());
         return DrawnShare({page.x, page.y + 32, page.w / 3, 200}) > 0.05;
       },
       30);

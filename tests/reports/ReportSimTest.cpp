@@ -196,4 +196,24 @@ TEST_F(ReportSim, AHongKongReportFillsItsRows) {
   EXPECT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 5; })) << "Hong Kong quotes";
 }
 
+// A ranking tab of no single market (its market list is cleared when the tab is chosen) has
+// nothing a server can rank: no request leaves without a server to take it, and the run log
+// stays free of dropped requests.
+TEST_F(ReportSim, ARankingOfNoMarketSendsNoRequestNobodyTakes) {
+  const std::string before = Installation::Read("Setting/runlog.dat");
+  PageParams pp = Report(0x110, 0x100, 0);
+  ASSERT_TRUE(m_pView->ShowReportTable(&pp));
+  CTableBaseWnd* pTable = m_pView->GetTableWnd();
+  CKPGridTable* pGrid = pTable ? pTable->GetGrid() : nullptr;
+  ASSERT_TRUE(pGrid);
+  const int nCol = pGrid->ColumnIndexOfId(10057);
+  ASSERT_GE(nCol, 0);
+  pGrid->OnFixedRowClick(CGridCellPos(0, nCol), -1);
+  RunUntil([] { return false; }, 500);
+  const std::string log = Installation::Read("Setting/runlog.dat");
+  EXPECT_EQ(std::string::npos, log.find("request without a connection", before.size()))
+      << log.substr(std::min(before.size(), log.size()));
+  EXPECT_EQ(0, m_sent[REPORT_SORTED_PAGE]);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // pages sorted by a column, and queue figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -199,6 +201,46 @@ TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
   entries = Entries(r, 3);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_LE(entries[0].last, entries[1].last);
+}
+
+// Columns of the book (the first bid and ask price) sort like any other: the page follows the
+// column's values, in both directions.
+TEST_F(SimReportTest, SortedPagesFollowTheBookColumns) {
+  struct Case {
+    int column;
+    size_t offset;  // of the value in an entry: the 32-byte head, then the stock quote block
+  };
+  const Case cases[] = {{10055, 32 + offsetof(RealTimeStockQuote, m_Bid)},
+                        {10056, 32 + offsetof(RealTimeStockQuote, m_Ask)}};
+  for (const Case& c : cases) {
+    for (BYTE descending : {0, 1}) {
+      SortPageRequestHead head{};
+      head.header.m_wType = REPORT_SORTED_PAGE;
+      head.header.m_cSequence = 9;
+      head.header.m_nCount = 3;
+      head.kind = 0x1101;
+      head.pageSize = 12;
+      head.descending = descending;
+      head.column = c.column;
+      ByteBuffer b(sizeof head);
+      std::memcpy(b.data(), &head, sizeof head);
+      ASSERT_TRUE(client.Send(b));
+      ByteBuffer r;
+      ASSERT_TRUE(client.ReadType(REPORT_SORTED_PAGE, r));
+      std::vector<INT32> prices;
+      for (size_t at = 20; at + 144 <= r.size(); at += 144) {
+        INT32 price;
+        std::memcpy(&price, r.data() + at + c.offset, 4);
+        prices.push_back(price);
+      }
+      ASSERT_EQ(prices.size(), 12u) << c.column;
+      std::vector<INT32> sorted = prices;
+      std::sort(sorted.begin(), sorted.end());
+      if (descending) std::reverse(sorted.begin(), sorted.end());
+      EXPECT_EQ(prices, sorted) << "column " << c.column << (descending ? " descending" : " ascending");
+      EXPECT_NE(prices.front(), prices.back()) << c.column;
+    }
+  }
 }
 
 TEST_F(SimReportTest, QueueFiguresOfTheTwoKinds) {

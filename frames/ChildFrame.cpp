@@ -159,7 +159,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
   const char* pszName = nullptr;
   const int nId = TemplateIdOfViewClass(pContext->m_pNewViewClass, &pszName);
   if (nId != -2) m_nTemplateId = nId;
-  if (pszName && strcmp(pszName, "CKPSplitViewBase") == 0) PageTrace().push_back("split view settings");
+  if (pszName && strcmp(pszName, "CKPSplitViewBase") == 0) NotePageCall("split view settings");
   if (pszName && strcmp(pszName, "CViewSearch") == 0) {
     auto* pSplitter = new CKPSplitterWnd;
     m_pSplitter = pSplitter;
@@ -177,10 +177,10 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
       return FALSE;
     }
     pSplitter->SetActivePane(0, 0);
-    PageTrace().push_back("page info");
+    NotePageCall("page info");
     return TRUE;
   }
-  PageTrace().push_back("page info");
+  NotePageCall("page info");
   if (m_nTemplateId != -1) return CKPChildFrame::OnCreateClient(lpcs, pContext);
   CObject* pObject = pContext->m_pNewViewClass->CreateObject();
   CWnd* pView = dynamic_cast<CWnd*>(pObject);
@@ -293,7 +293,7 @@ void CChildFrame::OnFrameReset() {
 
 void CChildFrame::ApplyPageMenu() {
   if (IsAppClosing()) return;
-  PageTrace().push_back("page menu");
+  NotePageCall("page menu");
   if (CMainFrame* pMain = GetMainFrame()) pMain->RebuildMainMenu();
 }
 

@@ -5,6 +5,7 @@
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
 #include "formula/batch/PageParams.h"
+#include "grid/GridStockPages.h"
 #include "info/service/ViewInfo.h"
 #include "views/ViewCutPage.h"
 
@@ -13,7 +14,16 @@ std::vector<std::string>& PageTrace() {
   return trace;
 }
 
-static void Trace(const std::string& text) { PageTrace().push_back(text); }
+bool& PageTraceOn() {
+  static bool on = false;
+  return on;
+}
+
+void NotePageCall(const std::string& text) {
+  if (PageTraceOn()) PageTrace().push_back(text);
+}
+
+static void Trace(const std::string& text) { NotePageCall(text); }
 
 std::function<int(LPCSTR, UINT)> g_fnPageMessageBox;
 
@@ -46,8 +56,6 @@ BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {
   Trace("page command " + std::to_string(nCommand));
   return pFrame->OpenCommandInPage(nCommand, 0);
 }
-
-std::function<int(const void*)> g_fnSubTypeCommandId;
 
 CWnd*& AlarmListWindow() {
   static CWnd* s_pWnd = nullptr;
@@ -116,11 +124,9 @@ void ShellOpenText(LPCSTR pszText) {
   if (pszText && *pszText) ::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::function<CKPChildFrame*(CKPChildFrame*, StockRecord*)> g_fnOpenStockInPage;
-
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
   Trace("stock in page");
-  return g_fnOpenStockInPage ? g_fnOpenStockInPage(pFrame, pStock) : nullptr;
+  return OpenStockInPage(pStock, CWnd::GetFocus(), pFrame ? pFrame->GetCurrentCutPage() : nullptr, 0);
 }
 
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }

@@ -14,8 +14,11 @@ class CKPChildFrame;
 class CPageRecord;
 class StockRecord;
 
-// ---- Trace of the calls, in order ----
+// ---- Trace of the page calls, in order ----
+// Kept only while a test has turned it on: the program keeps nothing.
 std::vector<std::string>& PageTrace();
+bool& PageTraceOn();
+void NotePageCall(const std::string& text);
 
 // ---- The system's message boxes of the page commands (tests answer them) ----
 extern std::function<int(LPCSTR pszText, UINT nType)> g_fnPageMessageBox;
@@ -38,8 +41,6 @@ void AddPageHistory(CKPChildFrame* pFrame, LPCSTR pszName);
 void AddFrameToPageHistory(CKPChildFrame* pFrame);
 // A page command run in the frame's page (recorded, then the frame's own operation).
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);
-// The menu command id of a security's market sub-type; -1 when unknown.
-extern std::function<int(const void* pKey)> g_fnSubTypeCommandId;
 
 // ---- Process-wide tool windows that any page frame's destruction closes ----
 // The alarm list window and the stock calculator window, null when not open. A window that
@@ -74,8 +75,9 @@ void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL 
 // Opens a text with the desktop's shell.
 void ShellOpenText(LPCSTR pszText);
 
-// The page of a security for a keyboard entry: another frame, or null (tests choose).
-extern std::function<CKPChildFrame*(CKPChildFrame* pFrame, StockRecord* pStock)> g_fnOpenStockInPage;
+// The page of a security for a keyboard entry in a frame, chosen as a grid row's security is:
+// the page opened or activated for it, or null when none was chosen (a block's report, or a
+// page that took the security itself).
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock);
 
 // ---- The page dialog, workspaces and window tabs ----

@@ -18,6 +18,7 @@
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
+#include "core/securities/StockManager.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/FrameCommands.h"
 #include "tools/common/InputMultiPeriod.h"
@@ -162,7 +163,10 @@ CKPChildFrame* CKPChildFrame::OpenPageWithStock(LPCSTR pszName, const StockKey* 
       return nullptr;
     }
     if (pFrame == this) return this;
-    const int nSubType = record.m_nGroup == 2 && g_fnSubTypeCommandId && pKey ? g_fnSubTypeCommandId(pKey) : -1;
+    // A market page shows the security's own sub-type: the market's menu command of it.
+    const int nSubType = record.m_nGroup == 2 && pKey
+                             ? GetSubTypeCommand(WORD(pKey->m_wMarketType & 0xFFF0), WORD(pKey->m_wMarketType & 0x000F))
+                             : -1;
     if (nSubType > 0)
       pFrame->SendMessage(WM_COMMAND, WPARAM(nSubType + 10000), 0);
     else if (record.m_nGroup != 2)
@@ -179,7 +183,7 @@ CKPChildFrame* CKPChildFrame::OpenPageWithStock(LPCSTR pszName, const StockKey* 
   CWnd* pFirst = pFrame->GetWindow(GW_CHILD);
   StockRecord* pStock = pKey ? FindStockByCodeText(pKey) : nullptr;
   if (pFirst && pFirst->IsKindOf(RUNTIME_CLASS(CViewCutPage)) && pStock) {
-    PageTrace().push_back("page stock " + std::string(pStock->m_Key.GetCode().GetString()));
+    NotePageCall("page stock " + std::string(pStock->m_Key.GetCode().GetString()));
     pFrame->PassStockToPageViews(pStock);
   } else {
     pFrame->RefreshPageData();

@@ -100,6 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PumpUntilIdle(2000);
   program.CloseAllPages();
   PageTrace().clear();
-  StandInTrace().clear();
   return 0;
 }

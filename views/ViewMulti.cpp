@@ -1,6 +1,8 @@
 #include "views/ViewMulti.h"
 
+#include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
+#include "core/tables/ExRightsData.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -326,6 +328,29 @@ void CViewMulti::Serialize(CArchive& ar) {
     default:
       m_wMultiStyle = WORD(dwStyle);
       break;
+  }
+}
+
+CViewMulti* CViewMulti::ChartPageOf(CWnd* pView) {
+  auto* pMulti = DYNAMIC_DOWNCAST(CViewMulti, pView);
+  if (!pMulti) return nullptr;
+  if (CViewMulti* pOwner = pMulti->GetOwnerMulti()) pMulti = pOwner;
+  const WORD wStyle = pMulti->m_wMultiStyle;
+  return wStyle == MULTI_STYLE_STOCKS || wStyle == MULTI_STYLE_PERIODS ? pMulti : nullptr;
+}
+
+void CViewMulti::ApplyExRights(UINT nID) {
+  if (nID != 29925 && nID != 29926 && nID != 29928) return;
+  constexpr DWORD kExRightsBits = 0x40000 | 0x80000;
+  const CPublicData* pData = GetPublicData();
+  const BOOL bForwardOn = pData && (pData->m_dwOptionFlags[0] & kExRightsBits) == 0x40000;
+  const BYTE bValid = nID == 29928 || (nID == 29925 && bForwardOn) ? 0 : 1;
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    CViewCutPage* pPane = GetPane(i);
+    const StockRecord* pStock = GetPaneStock(i);
+    if (!pPane || !pStock) continue;
+    ApplyExRightsToView(dynamic_cast<CExRightsView*>(pPane), &pStock->m_Key, bValid);
+    if (::IsWindow(pPane->GetSafeHwnd())) pPane->Invalidate(FALSE);
   }
 }
 

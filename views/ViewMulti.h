@@ -42,6 +42,12 @@ class CViewMulti : public CViewCutPage {
   CViewCutPage* GetPane(int nIndex) const;
   StockRecord* GetPaneStock(int nIndex) const;
   int GetFirstIndex() const { return m_nFirstIndex; }
+  // The multi-chart page a view belongs to: the view itself or the page whose grid holds it
+  // as a pane, when that page shows chart panes (several securities or periods); else null.
+  static CViewMulti* ChartPageOf(CWnd* pView);
+  // Ex-rights for the security of every chart pane: 29925 forward (off again when forward is
+  // already on), 29926 backward, 29928 none; the panes are drawn again. Other ids are ignored.
+  void ApplyExRights(UINT nID);
   // A key a pane passes on (Page Up, Page Down, Home, End): the panes page through the list
   // (style 512) or take the previous or next security (2048). 1 when handled.
   int OnPaneKey(UINT nChar);

@@ -1,6 +1,7 @@
 #include "app/mainframe/MainFrame.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrmTopTitle.h"
@@ -22,6 +23,7 @@
 #include "formula/values/AllocHooks.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
+#include "grid/GridTextFiles.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "app/startup/ProcessControl.h"
@@ -66,6 +68,8 @@ enum {
   ITEM_BOSS_KEY = 26228,
 };
 #define OPTION_FULL_SCREEN 0x100
+#define TEXT_LAYOUT_NOT_SAVED \
+  "\xA3\xBA\xB9\xA4\xBE\xDF\xC0\xB8\xB2\xBC\xBE\xD6\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE\xB2\xBB\xB1\xE4"  // ：工具栏布局未能保存，原文件不变
 
 // Process-wide tip settings that the shared tip window reads.
 int g_nTipMaxLines = 10;
@@ -496,24 +500,32 @@ void CMainFrame::OnClose() {
   if (::IsWindow(hWnd)) g_bMainFrameClosing = FALSE;
 }
 
-// The docking layout and the command profile, in one archive; a file that cannot be written
-// keeps the close from nothing.
+// The docking layout and the command profile, in one archive. It is built in memory and
+// written beside the old file, which the new one replaces only when whole: a close that fails
+// half-way keeps the earlier layout. A file that cannot be written keeps the close from nothing.
 void CMainFrame::SaveBarLayout() {
   auto* pApp = dynamic_cast<CKPControlApp*>(AfxGetApp());
   if (!pApp || pApp->m_strBarStatePath.IsEmpty()) return;
+  CString strData;
   try {
-    CFile file;
-    if (!file.Open(pApp->m_strBarStatePath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return;
-    CArchive ar(&file, CArchive::store, 4096);
+    CMemFile memory(4096);
+    CArchive ar(&memory, CArchive::store, 4096);
     SerializeFrameBarState(ar, this);
     CString strName = pApp->m_strBarStateName.IsEmpty() ? CString("ZindleStar") : pApp->m_strBarStateName;
     TkCmdManager()->SerializeProfile(strName, ar);
     ar.Close();
-    file.Close();
+    const int nLength = int(memory.GetLength());
+    BYTE* pBytes = memory.Detach();
+    strData = CString(reinterpret_cast<LPCSTR>(pBytes), nLength);
+    free(pBytes);
   } catch (CException* e) {
     e->Delete();
+    return;
   } catch (...) {
+    return;
   }
+  if (!WriteFileReplacing(pApp->m_strBarStatePath, strData, nullptr))
+    WriteQuelboError("MainFrame", __LINE__, pApp->m_strBarStatePath + TEXT_LAYOUT_NOT_SAVED);
 }
 
 void CMainFrame::OnDestroy() {

@@ -11,11 +11,6 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 
-std::vector<std::string>& StandInTrace() {
-  static std::vector<std::string> trace;
-  return trace;
-}
-
 // ---- Page views ----
 IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CKPBaseView)
 

@@ -31,9 +31,6 @@
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 
-// ---- Trace of the stand-in services, in call order (tests read it) ----
-std::vector<std::string>& StandInTrace();
-
 // ---- The page views still to come: least views over the page view bases ----
 #define STAND_IN_VIEW(name, base) \
   class name : public base {      \

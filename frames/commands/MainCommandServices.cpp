@@ -26,6 +26,7 @@
 #include "core/base/DateHelpers.h"
 #include "views/WindowTabs.h"
 #include "views/ViewMenuPage.h"
+#include "views/ViewMulti.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
@@ -74,7 +75,7 @@ namespace {
 
 #define TEXT_PAGE_OPERATION_MISSING "\xC3\xFC\xC1\xEE %u \xB5\xC4\xD2\xB3\xC3\xE6\xB2\xD9\xD7\xF7 %s \xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9"  // 命令 %u 的页面操作 %s 尚未提供
 
-CMainCommandServices s_leastCommandServices;
+CMainCommandServices s_ownCommandServices;
 
 // The security picker delivers to the active page frame, its current page view and the
 // keyboard wizard.
@@ -103,8 +104,6 @@ const bool g_infoAgreementHooked = [] {
   });
   return true;
 }();
-
-void Note(const std::string& text) { CommandTrace().push_back(text); }
 
 // The report table a page shows, or null.
 CKPGridTable* PageReportTable(CViewCutPage* pPage) {
@@ -187,29 +186,26 @@ void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
 }
 }  // namespace
 
-std::vector<std::string>& CommandTrace() {
-  static std::vector<std::string> trace;
-  return trace;
-}
-
-CMainCommandServices& GetMainCommandServices() { return s_pCommandServices ? *s_pCommandServices : s_leastCommandServices; }
+CMainCommandServices& GetMainCommandServices() { return s_pCommandServices ? *s_pCommandServices : s_ownCommandServices; }
 void SetMainCommandServices(CMainCommandServices* pServices) { s_pCommandServices = pServices; }
 
-int CMainCommandServices::GetChartKind(CViewCutPage*) { return -1; }
-int CMainCommandServices::IsMultiChartPage(CViewCutPage*) { return 0; }
-void CMainCommandServices::ApplyMultiChartCommand(CViewCutPage*, UINT nID) {
-  Note("multi chart " + std::to_string(nID));
+int CMainCommandServices::GetChartKind(CViewCutPage* pPage) { return pPage ? pPage->GetPageKind(nullptr) : 0; }
+int CMainCommandServices::IsMultiChartPage(CViewCutPage* pPage) { return CViewMulti::ChartPageOf(pPage) ? 1 : 0; }
+void CMainCommandServices::ApplyMultiChartCommand(CViewCutPage* pPage, UINT nID) {
+  if (CViewMulti* pMulti = CViewMulti::ChartPageOf(pPage)) pMulti->ApplyExRights(nID);
 }
-BOOL CMainCommandServices::IsChartDisplay(CViewCutPage*) { return TRUE; }
+// A chart page, or a chart view in its selection mode, takes the period itself; a table page
+// leaves it to a chart page opened for its security.
+BOOL CMainCommandServices::IsChartDisplay(CViewCutPage* pPage) {
+  return pPage && (pPage->IsChartPage() || pPage->IsPageMode2());
+}
 void CMainCommandServices::OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock) {
   if (pPage) pPage->OpenPageFile(pStock);
 }
 void CMainCommandServices::OpenMenuPage(LPCSTR pszText) {
-  Note(std::string("menu page ") + pszText);
   RunMenuCommandText(pszText);
 }
 void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID) {
-  Note(std::string(pszOperation) + " " + std::to_string(nID));
   const std::string operation(pszOperation);
   if (operation == "window tabs") {
     // The page style keeps the choice; the main frame shows or drops its tabs at once.
@@ -451,7 +447,6 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     dialog.DoModal();
     return;
   }
-  Note("window " + std::to_string(nID) + " " + pszClass);
   // A window this build does not hold: the user is told so, the run log names it.
   char szLine[160];
   std::snprintf(szLine, sizeof szLine, TEXT_WINDOW_MISSING_LOG, nID, pszClass ? pszClass : "");

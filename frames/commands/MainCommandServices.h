@@ -1,8 +1,7 @@
 // What the main command switch asks of windows and page operations that other parts bring
 // (page views, block and alert dialogs, calculators, analysis windows, settings pages). One
-// process-wide object answers; until those parts land each operation does the least that is
-// sound (every request is also noted in CommandTrace(); a window this build does not hold
-// tells the user so), and tests put a recording one in its place.
+// process-wide object answers from the page views and opens the windows; tests put a
+// recording one in its place.
 #pragma once
 
 #include <string>
@@ -13,9 +12,6 @@
 class CKPChildFrame;
 class CViewCutPage;
 class StockRecord;
-
-// Every request of the least forms, in order ("window 29815", "menu page 130;768", ...).
-std::vector<std::string>& CommandTrace();
 
 class CMainCommandServices {
  public:
@@ -74,5 +70,5 @@ class CMainCommandServices {
 };
 
 CMainCommandServices& GetMainCommandServices();
-// Installs another object (tests); null puts the least one back. The caller keeps ownership.
+// Installs another object (tests); null puts the program's own back. The caller keeps ownership.
 void SetMainCommandServices(CMainCommandServices* pServices);

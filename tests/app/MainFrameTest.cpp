@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,28 @@ TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
     }
     g_bMainFrameClosing = FALSE;
   }
+  app.m_strBarStatePath = strLayout;
+}
+
+// The layout replaces the old file only when written whole: when the new file cannot be made
+// beside it, the earlier layout stays as it was.
+TEST_F(ShellTest, TheBarLayoutReplacesTheOldFileOnlyWhenWrittenWhole) {
+  BoxAnswerer answerer(false);
+  CQuoteApp& app = TestApp();
+  const CString strLayout = app.m_strBarStatePath;
+  const std::string path = TestHome() + "Setting/Zindle.UIstate";
+  app.m_strBarStatePath = path.c_str();
+  std::ofstream(path, std::ios::binary) << "earlier layout";
+  fs::create_directories(path + ".~tmp");
+  SetSetting(26211, "1");
+  CMainFrame* pFrame = MakeMainFrame();
+  BoxAnswerer::answer = IDYES;
+  pFrame->SendMessage(WM_CLOSE);
+  m_pFrame = nullptr;
+  g_bMainFrameClosing = FALSE;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier layout");
+  fs::remove_all(path + ".~tmp");
   app.m_strBarStatePath = strLayout;
 }
 

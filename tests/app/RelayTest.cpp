@@ -190,7 +190,6 @@ TEST_F(ShellTest, WebPageRequestsWithoutAWebPage) {
   MSG key{nullptr, WM_CHAR, 'a', 0, 0, {}};
   EXPECT_EQ(app.OnWebPageRequest(WM_CHAR, &key), 0);
   EXPECT_EQ(app.OnWebPageRequest(29800, nullptr), 0);
-  EXPECT_TRUE(StandInTrace().empty());
 }
 
 TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {

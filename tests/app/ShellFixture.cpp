@@ -72,7 +72,6 @@ LRESULT CRecordingPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void ShellTest::SetUp() {
-  StandInTrace().clear();
   ReceivedMessages().clear();
   // The display options as the program starts with them.
   GetPublicData()->LoadOptionCatalogue();

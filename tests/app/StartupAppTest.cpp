@@ -105,7 +105,6 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   EXPECT_TRUE(atStart.installPathWritten);
   EXPECT_EQ(atStart.templates, 17);
   EXPECT_FALSE(atStart.shown);
-  EXPECT_TRUE(StandInTrace().empty());
   EXPECT_EQ(Count(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "Agreement.txt"), "<Agreed at:"), 1);
   EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
       << "the other copy was looked for (the switch is off in tests)";

@@ -30,7 +30,9 @@ struct RecordingCommandServices : CMainCommandServices {
   int notices = 0;
 
   void Add(const std::string& s) { calls.push_back(s); }
+  BOOL chartDisplay = TRUE;
   int GetChartKind(CViewCutPage*) override { return chartKind; }
+  BOOL IsChartDisplay(CViewCutPage*) override { return chartDisplay; }
   int IsMultiChartPage(CViewCutPage*) override { return multiChart; }
   void ApplyMultiChartCommand(CViewCutPage*, UINT nID) override { Add("multi chart " + std::to_string(nID)); }
   void OpenMenuPage(LPCSTR text) override { Add(std::string("menu page ") + text); }
@@ -145,7 +147,6 @@ class CommandProgram : public frametest::PageProgram {
     PageProgram::SetUp();
     ResetFrameCommandsForTest();
     SetMainCommandServices(&commands);
-    CommandTrace().clear();
     frame = new RecordingFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
     frames.push_back(frame);

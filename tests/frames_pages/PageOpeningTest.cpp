@@ -125,12 +125,16 @@ TEST_F(PagesProgram, PeriodTextsSendTheAnalysisPeriod) {
       {",D7", {30012, 29850}}, {",D1", {30012, 29849}},  {",M15", {30012, 29846}}, {",M0", {30012, 30038}},
       {",D5", {30012, 29852}}, {",X1", {30012}},         {"D7", {30012}},
   };
+  // The commands go to the active page; a period chosen on a table page opens a chart page,
+  // which is the active one for the next text.
   for (const Case& c : cases) {
-    pFrame->m_Commands.clear();
+    auto* pActive = dynamic_cast<CCommandPageFrame*>(GetActiveChildFrame());
+    ASSERT_NE(pActive, nullptr);
+    pActive->m_Commands.clear();
     DragData data;
     data.SetText(c.text);
     pFrame->SendMessage(g_nMsgCompileDragData, 4114, LPARAM(&data));
-    EXPECT_EQ(pFrame->m_Commands, c.commands) << c.text;
+    EXPECT_EQ(pActive->m_Commands, c.commands) << c.text;
   }
   const char* const kSection = "\xB6\xE0\xC8\xD5\xCF\xDF\xCC\xEC\xCA\xFD";  // 多日线天数
   EXPECT_EQ(m_pApp->GetProfileInt(kSection, "\xB6\xE0\xD6\xDC\xC6\xDA\xC0\xE0\xD0\xCD", -1), 0);  // 多周期类型

@@ -39,11 +39,14 @@ LRESULT CCommandPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 void PagesProgram::SetUp() {
   HeadlessPageProgram::SetUp();
   PageTrace().clear();
+  PageTraceOn() = true;
 }
 
 void PagesProgram::TearDown() {
   g_fnPageDialog = nullptr;
   g_fnPageMessageBox = nullptr;
+  PageTraceOn() = false;
+  PageTrace().clear();
   HeadlessPageProgram::TearDown();
 }
 

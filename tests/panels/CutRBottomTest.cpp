@@ -224,6 +224,22 @@ TEST_F(PaneTest, DoubleClickEnlargesTheTradeTableUnderTheTitle) {
   view.RemoveAllObjects();
 }
 
+TEST_F(PaneTest, TheTitleStripShowsTheLinkCursor) {
+  auto pane = MakePane(0x1101, "600000");
+  HCURSOR& link = GetPublicData()->m_hCursors[16];
+  const HCURSOR saved = link;
+  link = ::LoadCursor(nullptr, IDC_HAND);
+  CRect title, quote;
+  pane->GetTitleTable()->GetRect(&title);
+  pane->GetQuoteTable()->GetRect(&quote);
+  ::SetCursor(nullptr);
+  EXPECT_EQ(1, pane->OnSetCursor(HTCLIENT, title.CenterPoint().x, title.CenterPoint().y));
+  EXPECT_EQ(link, ::GetCursor());
+  EXPECT_EQ(0, pane->OnSetCursor(HTCLIENT, quote.CenterPoint().x, quote.CenterPoint().y));
+  link = saved;
+  view.RemoveAllObjects();
+}
+
 TEST_F(PaneTest, SwitchingCommands) {
   auto pane = MakePane(0x1101, "600000");
   const int before = pane->GetSubPaneCount();

@@ -111,8 +111,16 @@ TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure)
   auto* ma = static_cast<CExpression*>(GetPublicData()->FindNamedItem("MA", FormulaTech));
   auto* macd = static_cast<CExpression*>(GetPublicData()->FindNamedItem("MACD", FormulaTech));
   ASSERT_TRUE(ma && macd);
+  // Chosen from the page view's lists, as the view hands it on.
+#pragma pack(push, 1)
+  struct {
+    INT32 size;
+    UINT16 code;
+    const void* item;
+  } chosen{14, 0x1002, ma};
+#pragma pack(pop)
+  EXPECT_EQ(1, page.OnNotify(0x1002, reinterpret_cast<LPARAM>(&chosen)));
   TrendInsertRecord drop{INSERT_INDICATOR, nullptr, ma, 0};
-  page.InsertItem(&drop);
   TrendInsertRecord below{INSERT_INDICATOR, nullptr, macd, 0};
   page.InsertItem(&below);
   std::vector<Minute> minutes;

@@ -284,14 +284,15 @@ void CViewObject::ShowRightColumn(StockRecord* pStock) {
     if (m_SinglePages[VIEWPAGE_RMAIN_MANAGER]) return;
     m_SinglePages[VIEWPAGE_RMAIN_MANAGER] = pPanel = new CCutRMainManager(nMode, pStock, this);
   } else {
-    if (pPanel->CompareStockKey(pStock) != 0) pPanel->ChangeStock(pStock);
-    // An index page and a security's page show different panels in the one column; the
-    // switch empties the view's lists, so the page is attached again.
-    auto isIndexMode = [](int n) { return n == 5 || n == 6 || n == 7 || n == 9; };
-    if (nMode != pPanel->GetMode() && (isIndexMode(nMode) || isIndexMode(pPanel->GetMode()))) {
+    // An index page and a security's page show different panels in the one column (the
+    // mode first, so that the security goes to the panel shown); the switch empties the
+    // view's lists, so the page is attached again.
+    if (nMode != pPanel->GetMode() &&
+        (CCutRMainManager::IsIndexMode(nMode) || CCutRMainManager::IsIndexMode(pPanel->GetMode()))) {
       pPanel->SetMode(nMode);
       if (m_pCurrentPage) m_pCurrentPage->AttachToView(this, 1);
     }
+    if (pPanel->CompareStockKey(pStock) != 0) pPanel->ChangeStock(pStock);
   }
   pPanel->AttachToView(this, 0);
   m_bRightColumn = 1;

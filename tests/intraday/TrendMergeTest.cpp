@@ -2,6 +2,7 @@
 #include "IntradayTestUtil.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "formula/evaluation/Expression.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
 #include "tests/techchart/PageFormulas.h"
 
@@ -104,6 +105,7 @@ int PixelsOf(CIntradayFigure* pFigure, COLORREF colour, int w, int h) {
 }
 
 TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure) {
+  InstallDefaultAllocHooks();  // as the main frame installs them
   paintertest::PageFormulas formulas;
   CCutStockTrend& page = Open(0x1201, "000002");
   const CRect rc(0, 0, 360, 240);

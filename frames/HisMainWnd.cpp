@@ -166,7 +166,7 @@ void CHisFrameWnd::SetRightPage(const PageParams& params) {
   m_pRightView->AddPageStyle(kPastDatePanelStyle, FALSE);
   if (CCutRMainManager* pManager = m_pRightView->GetPanelManager()) {
     pManager->AddStyle(kPastDatePanelStyle);
-    pManager->SetMode(m_pRightView->GetPageType());
+    pManager->SetMode(CViewObject::GetModeOfPage(m_pRightView->GetPageType()));
     if (CCutRBottom* pBottom = pManager->GetBottomCut()) {
       pBottom->AddStyle(kPastDateStyle);
       pBottom->SwitchCommand(RIGHTCMD_QUOTE);

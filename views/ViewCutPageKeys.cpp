@@ -528,7 +528,13 @@ int CViewCutPage::ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock) {
 }
 
 void CViewCutPage::DeliverStockToLinks(StockRecord* pStock) {
-  if (IsLiveWnd(m_pLinkedView)) m_pLinkedView->NotifyObjects(pStock);
+  if (!IsLiveWnd(m_pLinkedView)) return;
+  m_pLinkedView->NotifyObjects(pStock);
+  // The linked view's right-hand panel follows the security, in the panel mode of this
+  // view's page (a page without a column of its own leaves the panel's mode).
+  if (!pStock || !m_pLinkedView->HasLinkPanel()) return;
+  const int nMode = CViewObject::GetModeOfPage(m_PageParams.type);
+  SyncLinkedView(nMode ? nMode : m_pLinkedView->GetLinkPanelMode(), pStock, 0, nullptr);
 }
 
 void CViewCutPage::BuildMaGroupMenu(CCmdUI* pCmdUI) {

@@ -112,6 +112,14 @@ short CViewRight::CreateCutPage(const PageParams* pParams, int nStockFlag, int n
   if (pParams) m_PageParams = *pParams;
   StockRecord* pStock = FindStockByCode(&m_PageParams.stock, FALSE);
   if (CCutRMainManager* pManager = GetPanelManager()) {
+    // An index page and a security's page have different panels: the mode first, so that
+    // the security goes to the panel shown.
+    const int nMode = GetModeOfPage(m_PageParams.type);
+    if (nMode != pManager->GetMode() &&
+        (CCutRMainManager::IsIndexMode(nMode) || CCutRMainManager::IsIndexMode(pManager->GetMode()))) {
+      pManager->SetMode(nMode);
+      if (m_pCurrentPage == pManager) pManager->AttachToView(this, 1);
+    }
     if (pStock && pManager->CompareStockKey(pStock) != 0) pManager->ChangeStock(pStock);
     if (!m_pCurrentPage) {
       pManager->AttachToView(this, 1);

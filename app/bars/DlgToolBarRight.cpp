@@ -172,8 +172,26 @@ CViewRight* CDlgToolBarRight::CreateRightView() {
   return pView;
 }
 
+BOOL HasRightBarPageKind(int nPageKind) {
+  return nPageKind == 3 || nPageKind == 4 || nPageKind == 15 || nPageKind == 6 || nPageKind == 7 || nPageKind == 9;
+}
+
+namespace {
+// A page type of the kind, from which the bar's view takes its panel's mode.
+int PageTypeOfKind(int nPageKind) {
+  switch (nPageKind) {
+    case 4: return 105;
+    case 15: return 114;
+    case 6: return 17;
+    case 7: return 21;
+    case 9: return 18;
+    default: return 96;
+  }
+}
+}  // namespace
+
 void CDlgToolBarRight::ShowStockPage(int nPageKind, const StockRecord* pStock) {
-  if (nPageKind != 3 && nPageKind != 4 && nPageKind != 15) return;
+  if (!HasRightBarPageKind(nPageKind)) return;
   CViewRight* pView = CreateRightView();
   if (!pView) return;
   const WORD wMarket = pStock ? pStock->m_Key.m_wMarketType : WORD(0x1000);
@@ -181,7 +199,7 @@ void CDlgToolBarRight::ShowStockPage(int nPageKind, const StockRecord* pStock) {
   if (pStock) {
     m_wShownMarketType = wMarket;
     PageParams pp{};
-    pp.type = nPageKind == 4 ? 105 : nPageKind == 15 ? 114 : 96;
+    pp.type = PageTypeOfKind(nPageKind);
     pp.stock = pStock->m_Key;
     pp.selector = pView->GetCurrentCommand();
     pView->CreateCutPage(&pp, 1, 1, 0, 0);
@@ -198,7 +216,7 @@ void CDlgToolBarRight::OnPageChanged(int nMode, int nPageKind, const void* pKey)
   CDlgToolBarBase::OnPageChanged(nMode, nPageKind, pKey);
   CPublicData* pData = GetPublicData();
   const BOOL bWanted = pData && pData->TestOptionBits(kOptionRightBarWanted);
-  if (nPageKind == 3 || nPageKind == 4 || nPageKind == 15)
+  if (HasRightBarPageKind(nPageKind))
     SetRightBarOption(nMode != 0 || bWanted);
   else if (nPageKind == 8)
     SetRightBarOption(bWanted);

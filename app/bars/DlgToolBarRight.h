@@ -10,6 +10,10 @@ class StockRecord;
 
 class CViewRight;
 
+// The page kinds that have the bar beside them: a security's pages (3, 4, 15) and the index
+// pages (6, 7, 9).
+BOOL HasRightBarPageKind(int nPageKind);
+
 class CDlgToolBarRight : public CDlgToolBarBase {
   DECLARE_DYNAMIC(CDlgToolBarRight)
  public:

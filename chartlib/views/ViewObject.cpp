@@ -324,7 +324,13 @@ int CViewObject::GetSelectedStocks(CPtrArray* pStocks) {
 
 int CViewObject::GetPageKind(const PageParams* pParams) {
   if (!pParams) return m_nPageKind;
-  const int t = pParams->type;
+  return GetModeOfPage(pParams->type);
+}
+
+int CViewObject::GetModeOfPage(int t) {
+  // The right-hand panel's modes are the kinds of the page types: 3, 4, 15 and 17 the
+  // lower pane of a security, 5 the index trend, 6 the index detail, 7 and 9 the linked
+  // index detail.
   switch (t) {
     case 16: case 17: case 19: case 20: case 25: case 26: case 28: case 29: return 6;
     case 18: case 27: return 9;

@@ -244,6 +244,8 @@ class CViewObject : public CShortcutHandler {
   // ---- Page kinds and modes ----
   // With parameters: the kind of their page type; without: the stored kind.
   virtual int GetPageKind(const PageParams* pParams);
+  // The right-hand panel mode of a page type (0 for a page without a column).
+  static int GetModeOfPage(int nPageType);
   virtual void SetPageKind(int nKind) { m_nPageKind = nKind; }
   virtual BOOL IsPageKind(int nKind) { return nKind == GetPageKind(nullptr); }
   virtual void SetViewKind(int nKind) { m_nViewKind = nKind; }

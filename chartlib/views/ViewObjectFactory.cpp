@@ -277,13 +277,22 @@ constexpr int kRightColumnMinPage = 2 * kRightColumnWidth;
 
 void CViewObject::ShowRightColumn(StockRecord* pStock) {
   m_bRightColumn = 0;
-  if (!pStock || !IsViewKind(1) || IsLocked() || IsStockIndexType(pStock->m_Key.m_wMarketType)) return;
+  if (!pStock || !IsViewKind(1) || IsLocked()) return;
+  const int nMode = GetModeOfPage(m_PageParams.type);
   auto* pPanel = dynamic_cast<CCutRMainManager*>(m_SinglePages[VIEWPAGE_RMAIN_MANAGER]);
   if (!pPanel) {
     if (m_SinglePages[VIEWPAGE_RMAIN_MANAGER]) return;
-    m_SinglePages[VIEWPAGE_RMAIN_MANAGER] = pPanel = new CCutRMainManager(GetPageKind(&m_PageParams), pStock, this);
-  } else if (pPanel->CompareStockKey(pStock) != 0) {
-    pPanel->ChangeStock(pStock);
+    m_SinglePages[VIEWPAGE_RMAIN_MANAGER] = pPanel = new CCutRMainManager(nMode, pStock, this);
+  } else {
+    // An index page and a security's page show different panels in the one column (the
+    // mode first, so that the security goes to the panel shown); the switch empties the
+    // view's lists, so the page is attached again.
+    if (nMode != pPanel->GetMode() &&
+        (CCutRMainManager::IsIndexMode(nMode) || CCutRMainManager::IsIndexMode(pPanel->GetMode()))) {
+      pPanel->SetMode(nMode);
+      if (m_pCurrentPage) m_pCurrentPage->AttachToView(this, 1);
+    }
+    if (pPanel->CompareStockKey(pStock) != 0) pPanel->ChangeStock(pStock);
   }
   pPanel->AttachToView(this, 0);
   m_bRightColumn = 1;
@@ -291,7 +300,10 @@ void CViewObject::ShowRightColumn(StockRecord* pStock) {
 
 void CViewObject::PlaceRightColumn(RECT& rect) {
   CKPBase* pPanel = m_SinglePages[VIEWPAGE_RMAIN_MANAGER];
-  if (!m_bRightColumn || !pPanel || !dynamic_cast<CCutStockTrend*>(m_pCurrentPage)) return;
+  if (!m_bRightColumn || !pPanel) return;
+  if (!dynamic_cast<CCutStockTrend*>(m_pCurrentPage) && !dynamic_cast<CCutMajorIndexTrend*>(m_pCurrentPage) &&
+      !dynamic_cast<CCutMajorIndexADLBBI*>(m_pCurrentPage))
+    return;
   if (rect.right - rect.left < kRightColumnMinPage) return;
   CRect column(rect.right - kRightColumnWidth, rect.top, rect.right, rect.bottom);
   rect.right = column.left;
@@ -309,6 +321,7 @@ int CViewObject::InstallMajorIndexTrend(StockRecord* pStock, int) {
     m_OwnPages[VIEWPAGE_INDEX_TREND] = pPage = pTrend = new CCutMajorIndexTrend(CRect(), pStock, this);
   }
   const int nInstalled = TakeInstalledPage(pPage);
+  ShowRightColumn(pStock);
   pTrend->RequestData();
   return nInstalled;
 }
@@ -324,6 +337,7 @@ int CViewObject::InstallMajorIndexADLBBI(StockRecord* pStock, int) {
   auto* pPage = new CCutMajorIndexADLBBI(CRect(), this, pStock, (int)(WORD)(m_PageParams.type & 0xFFFF));
   m_OwnPages[VIEWPAGE_INDEX_ADLBBI] = pPage;
   const int nInstalled = TakeInstalledPage(pPage);
+  ShowRightColumn(pStock);
   pPage->RequestData();
   return nInstalled;
 }

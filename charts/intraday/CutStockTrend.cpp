@@ -65,8 +65,7 @@ CCutStockTrend::CCutStockTrend(const RECT& rect, CViewObject* pView, const Stock
 
 CCutStockTrend::~CCutStockTrend() {
   // The deferred request must not find the page gone.
-  if (delayTimer && m_pView)
-    if (HWND hWnd = m_pView->GetSafeHwnd()) ::KillTimer(hWnd, reinterpret_cast<UINT_PTR>(this));
+  if (delayTimer && delayTimerWnd) ::KillTimer(delayTimerWnd, reinterpret_cast<UINT_PTR>(this));
   // The figures go with the base's children; they need not hear that the series go.
   priceFigure = etfFigure = nullptr;
   volumeFigure = nullptr;
@@ -115,6 +114,7 @@ void CCutStockTrend::ResetState() {
   legendRight = 0;
   isIndexTrend = 0;
   delayTimer = 0;
+  delayTimerWnd = nullptr;
   m_ptLastMouse = CPoint(-1, -1);
   m_ptCursorLine = CPoint(-1, -1);
   m_nCursorMode = 0;

@@ -427,6 +427,9 @@ class CCutStockTrend : public CCutBase {
   SHORT legendRight = 0;
   BYTE isIndexTrend = 0;
   UINT delayTimer = 0;
+  // The window the delayed request was armed on: the page may be moved to another view
+  // while it runs.
+  HWND delayTimerWnd = nullptr;
   CKPDataSource dataSource;
   CDrawPaneSplitter* splitterA = nullptr;
   CDrawPaneSplitter* splitterB = nullptr;

@@ -99,6 +99,7 @@ void CALLBACK DeferredCallTimerProc(HWND hWnd, UINT, UINT_PTR nId, DWORD) {
   if (!nId) return;
   auto* pPage = reinterpret_cast<CCutStockTrend*>(nId);
   pPage->delayTimer = 0;
+  pPage->delayTimerWnd = nullptr;
   pPage->RequestData();
 }
 
@@ -106,8 +107,10 @@ void CCutStockTrend::ArmDeferredRequest() {
   HWND hWnd = m_pView ? m_pView->GetSafeHwnd() : nullptr;
   if (!hWnd) return;
   const UINT_PTR nId = reinterpret_cast<UINT_PTR>(this);
+  if (delayTimerWnd && delayTimerWnd != hWnd) ::KillTimer(delayTimerWnd, nId);
   ::KillTimer(hWnd, nId);
   delayTimer = (UINT)(::SetTimer(hWnd, nId, kDeferredMs, DeferredCallTimerProc) != 0);
+  delayTimerWnd = delayTimer ? hWnd : nullptr;
 }
 
 // ---- The shown day ----

@@ -148,7 +148,31 @@ BOOL CCutStockTrend::OverlaySecurity(const StockRecord* pRecord) {
   return TRUE;
 }
 
+namespace {
+// The block in which a page view hands on an item chosen for its page: a formula for the
+// drag code 0x1002 (from the indicator lists, the keyboard wizard and the MA commands).
+#pragma pack(push, 1)
+struct ChosenItemBlock {
+  INT32 size;
+  UINT16 code;
+  const void* item;
+};
+#pragma pack(pop)
+static_assert(sizeof(ChosenItemBlock) == 14);
+constexpr WPARAM kChosenFormula = 0x1002;
+}  // namespace
+
 int CCutStockTrend::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // A formula chosen while the page shows goes where a dropped indicator would.
+  if (wParam == kChosenFormula && lParam) {
+    ChosenItemBlock block;
+    std::memcpy(&block, reinterpret_cast<const void*>(lParam), sizeof block);
+    if (!block.item || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_NO_MENU | TRENDSTYLE_MULTI_DAY | TRENDSTYLE_TICKS))
+      return 0;
+    TrendInsertRecord r{INSERT_INDICATOR, nullptr, const_cast<void*>(block.item), 0};
+    InsertItem(&r);
+    return 1;
+  }
   // A security chosen to be overlaid, taken where a dropped security would be.
   if (wParam != OVERLAY_REQUEST || !lParam) return CCutBase::OnNotify(wParam, lParam);
   const auto* pNotice = reinterpret_cast<const OverlayRequest*>(lParam);

@@ -9,8 +9,10 @@
 #include "charts/intraday/TrendFieldBufferMap.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "formula/values/KPDataSource.h"
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
@@ -271,11 +273,55 @@ void CIntradayFigure::RedrawFigure(CViewObject* pView) {
   if (pView && IsVisible()) pView->RedrawObject(this);
 }
 
-void CIntradayFigure::CalcOverlaySeries(CKPDataSource*, CViewObject*) { ++m_nFormulaRuns; }
+void CIntradayFigure::CalcOverlaySeries(CKPDataSource* pSource, CViewObject* pView) {
+  ++m_nFormulaRuns;
+  if (!m_pObject || !pSource) return;
+  // The lines run over the minutes the page has filled, not over the whole day's points.
+  const int nBars = pSource->GetSeriesCount(SeriesClose);
+  if (nBars != m_pObject->GetBarCount()) m_pObject->SetBarCount(nBars);
+  if (nBars > 0) m_pObject->Compute(pSource, 0, nBars, nullptr, this);
+  m_rcDrawn = m_rcCurrent;
+  RedrawFigure(pView);
+}
 
 void CIntradayFigure::ToggleIndicator(const void* pFormula, CViewObject* pView) {
-  m_pIndicatorFormula = pFormula == m_pIndicatorFormula ? nullptr : pFormula;
+  if (!pFormula || pFormula == m_pIndicatorFormula) {
+    delete m_pObject;
+    m_pObject = nullptr;
+    m_pIndicatorFormula = nullptr;
+  } else {
+    // Bound by name as the K-line pane binds a dropped formula; its lines wait for the
+    // page's next computation over its data source.
+    ToggleFormula(nullptr, pFormula);
+    m_pIndicatorFormula = m_pObject ? pFormula : nullptr;
+  }
+  m_rcDrawn = m_rcCurrent;
   RedrawFigure(pView);
+}
+
+int CIntradayFigure::IndicatorTitleOffset() const {
+  // The figure's own title ends 70 pixels after its recorded width.
+  if (m_nTitleWidth <= 0 || !m_pPainter) return 0;
+  return std::max(0, m_nTitleWidth + 70 + 8 - m_pPainter->GetDrawRect().left);
+}
+
+BOOL CIntradayFigure::HasIndicatorLines() const { return m_pObject && m_pObject->HoldsValues() && m_pObject->GetBarCount() > 0; }
+
+void CIntradayFigure::DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset) {
+  if (!pDC || !m_pPainter || !HasIndicatorLines() || m_nFirstShown < 0) return;
+  const int nBars = m_pObject->GetBarCount();
+  const int n = std::min({nBars - m_nFirstShown, m_nShownCount, (int)m_XTable.size() - m_nFirstShown});
+  if (n <= 0) return;
+  if (bOwnRange) {
+    // The indicator's own scale over the shown minutes; the figure's grid and frame stay.
+    m_pObject->CalcRange(this, m_nFirstShown, m_nFirstShown + n, 0);
+    double dLower = m_pObject->GetGroupLowest().value, dUpper = m_pObject->GetGroupHighest().value;
+    if (dUpper <= dLower) dUpper = dLower + 1;
+    m_pPainter->SetValueRange(dLower, dUpper, (dUpper - dLower) / std::max(m_nRows, 1), 0, 1, m_nDecimals, -1);
+  }
+  m_pObject->DrawLines(pDC, this, m_nFirstShown, n);
+  const int nBar = m_nCursor >= 0 && m_nCursor < nBars ? m_nCursor : nBars - 1;
+  m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, nTitleOffset);
 }
 
 void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {
@@ -441,6 +487,9 @@ void CDrawTStockTrend::Draw(CDC* pDC, int) {
   }
   m_pPainter->EndDraw(pDC);
   if (bOwnTitle) DrawIndicatorTitle(pDC);
+  // An indicator on the price figure shares its price scale (a moving average of the
+  // minutes lies over the price line).
+  DrawIndicator(pDC, FALSE, IndicatorTitleOffset());
 }
 
 void CDrawTStockTrend::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
@@ -719,7 +768,10 @@ void CDrawTVolume::Draw(CDC* pDC, int) {
   m_pPainter->BeginDraw(pDC);
   DrawBars(m_nFirstShown, ShownPoints(m_nPointCount), TRUE);
   m_pPainter->EndDraw(pDC);
-  DrawIndicatorTitle(pDC);
+  if (HasIndicatorLines())
+    DrawIndicator(pDC, TRUE, IndicatorTitleOffset());
+  else
+    DrawIndicatorTitle(pDC);
 }
 
 void CDrawTVolume::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
@@ -858,7 +910,9 @@ void CDrawTBuySellForce::Draw(CDC* pDC, int) {
     }
   }
   m_pPainter->EndDraw(pDC);
-  if (bComplete) {
+  if (HasIndicatorLines()) {
+    DrawIndicator(pDC, TRUE, 0);
+  } else if (bComplete) {
     DrawValueTitle(pDC);
     DrawIndicatorTitle(pDC);
   }
@@ -916,6 +970,10 @@ void CDrawTVolumeRatio::Draw(CDC* pDC, int) {
                             std::min(n, (int)m_XTable.size() - m_nFirstShown), (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
   m_pPainter->EndDraw(pDC);
+  if (HasIndicatorLines()) {
+    DrawIndicator(pDC, TRUE, 0);
+    return;
+  }
   DrawValueTitle(pDC);
   DrawIndicatorTitle(pDC);
 }
@@ -986,7 +1044,10 @@ void CDrawTOpenInterest::Draw(CDC* pDC, int) {
                             std::min(n, (int)m_XTable.size() - m_nFirstShown), (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
   m_pPainter->EndDraw(pDC);
-  DrawIndicatorTitle(pDC);
+  if (HasIndicatorLines())
+    DrawIndicator(pDC, TRUE, 0);
+  else
+    DrawIndicatorTitle(pDC);
 }
 
 void CDrawTOpenInterest::DrawValueTitle(CDC* pDC) {

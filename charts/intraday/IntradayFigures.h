@@ -104,6 +104,8 @@ class CIntradayFigure : public CDrawTechKLine {
   // figure shows that formula already.
   void ToggleIndicator(const void* pFormula, CViewObject* pView);
   const void* GetIndicatorFormula() const { return m_pIndicatorFormula; }
+  // Whether the figure's indicator has computed lines to draw.
+  BOOL HasIndicatorLines() const;
   // Moves the cursor to a point (-1 hides it).
   void MoveCursor(int nIndex, CViewObject* pView, CDC* pDC = nullptr) override;
   // The point index under an x (-1 outside the points).
@@ -185,6 +187,12 @@ class CIntradayFigure : public CDrawTechKLine {
   BOOL IsSuppressed() const;
   void LayOut();
   void RedrawFigure(CViewObject* pView);
+  // Draws the indicator's lines over the shown points and its title line from the x
+  // offset: in the value range the painter holds (the price figure's), or in the
+  // indicator's own range over the shown points.
+  void DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset);
+  // The x offset after the figure's own title line, where an indicator's title starts.
+  int IndicatorTitleOffset() const;
 
   // The pane's value range, rows, points, x positions, cursor and value format are the
   // K-line pane's members; the layout rectangle is the rectangle less the creation margins.

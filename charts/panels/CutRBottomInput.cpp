@@ -8,6 +8,7 @@
 #include "commlib/QevComm.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRIndex.h"
 #include "charts/panels/DrawRPriceVolume.h"
 #include "charts/panels/DrawRHKList.h"
 #include "charts/panels/DrawRStockInfo.h"
@@ -134,7 +135,12 @@ int CCutRBottom::PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPA
   return m_pQuote && m_pQuote->PrepareContextMenu(pMenu, x, y, nFlags, lExtra) ? 1 : 0;
 }
 
-int CCutRBottom::OnSetCursor(UINT, int, int) { return 0; }
+int CCutRBottom::OnSetCursor(UINT, int x, int y) {
+  if (!m_pTitle || !m_pTitle->IsVisible()) return 0;
+  CRect rc;
+  m_pTitle->GetRect(&rc);
+  return CCutRIndexPanel::LinkCursorAt(rc, x, y);
+}
 
 int CCutRBottom::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   int nResult = 0;

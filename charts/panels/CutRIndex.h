@@ -21,6 +21,9 @@ class CCutRIndexPanel : public CCutBase {
   // The objects go with the base's lists; the panel forgets them.
   void DeleteContents() override;
   void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
+  // The link cursor over a title rectangle widened by 10 pixels to the left (the lower
+  // pane's title strip takes it too); 1 when set.
+  static int LinkCursorAt(const RECT& rcTitle, int x, int y);
 
  protected:
   CCutRIndexPanel(const StockRecord* pStock, CViewObject* pView);
@@ -29,8 +32,6 @@ class CCutRIndexPanel : public CCutBase {
   // The view's data provider is asked for the multi-stock page when the point lies in the
   // rectangle widened by 10 pixels to the left.
   int OpenMultiStockAt(const RECT& rcTitle, int x, int y);
-  // The link cursor over the same widened rectangle.
-  int LinkCursorAt(const RECT& rcTitle, int x, int y);
   // Adds the index to the batch's subscribed securities.
   void ListIndex(CPtrArray* pStocks);
 

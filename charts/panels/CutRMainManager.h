@@ -32,6 +32,8 @@ class CCutRMainManager : public CCutBase {
   // (0 when either is missing).
   int CompareStockKey(const StockRecord* pRecord);
   int GetMode() const { return m_nMode; }
+  // Modes of the index panels (the others are modes of the lower pane).
+  static BOOL IsIndexMode(int nMode) { return nMode == 5 || nMode == 6 || nMode == 7 || nMode == 9; }
   CCutBase* GetCurrentSubPane() const { return m_pCurrent; }
   void LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bFlag);
 

@@ -6,10 +6,6 @@
 #include "frames/comm/FrameComm.h"
 #include "views/ViewRight.h"
 
-namespace {
-BOOL IsStockPageKind(int nPageKind) { return nPageKind == 3 || nPageKind == 4 || nPageKind == 15; }
-}  // namespace
-
 CWnd* CKPChildFrame::GetRightBar() {
   CWnd* pBar = LookupPtrMap(&m_PageBars, BAR_RIGHT);
   return pBar && ::IsWindow(pBar->GetSafeHwnd()) ? pBar : nullptr;
@@ -17,7 +13,7 @@ CWnd* CKPChildFrame::GetRightBar() {
 
 CWnd* CKPChildFrame::ShowRightBarForPage(int nPageKind, StockRecord* pStock) {
   auto* pBar = dynamic_cast<CDlgToolBarRight*>(GetRightBar());
-  if (!IsStockPageKind(nPageKind)) {
+  if (!HasRightBarPageKind(nPageKind)) {
     if (!pBar) return nullptr;
     pBar->OnPageChanged(0, nPageKind, nullptr);
     RecalcLayout();

@@ -12,6 +12,7 @@
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRIndex.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRTable.h"
 #include "frames/comm/FrameComm.h"
@@ -92,6 +93,39 @@ TEST_F(StartPageTitle, TheTitleNamesTheSecurityOnceThePageIsBuilt) {
   manager->GetBottomCut()->BuildRequest(&packets, 0x21, &count, &lengths, &stocks, 0, 0);
   EXPECT_EQ(0, count);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) FreeRequestPacket(packets[i]);
+}
+
+// An index's page has the bar too, with the index panel of its page kind; a security's page
+// brings the lower pane back.
+TEST_F(StartPageTitle, AnIndexPageHasTheBarWithItsIndexPanel) {
+  StockKey key;
+  key.Set(0x1101, "600003");
+  CViewCutPage* view = OpenWaitingPage(key);
+  ASSERT_TRUE(view);
+  panestest::AddTradingMarket(0x1100, "1A0001", "SZZS");
+  MarketInfo* market = GetMarketInfo(0x1100);
+  market->m_SubTypes[0].m_wType = 0x1100;
+  StockRecord* index = market->GetStockAt(0);
+  index->m_Key.Set(0x1100, "1A0001");
+  struct Case {
+    int kind;
+    BOOL linked;
+  } cases[] = {{6, FALSE}, {9, TRUE}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(frame->ShowRightBarForPage(c.kind, index)) << c.kind;
+    auto* panel = dynamic_cast<CViewRight*>(GetRightPanelView(frame));
+    ASSERT_TRUE(panel) << c.kind;
+    CCutRMainManager* manager = panel->GetPanelManager();
+    ASSERT_TRUE(manager) << c.kind;
+    EXPECT_EQ(c.kind, manager->GetMode());
+    EXPECT_TRUE(dynamic_cast<CCutRIndexDetail*>(manager->GetCurrentSubPane())) << c.kind;
+    EXPECT_EQ(c.linked, dynamic_cast<CCutRIndexDetailLink*>(manager->GetCurrentSubPane()) != nullptr) << c.kind;
+  }
+  StockRecord stock{};
+  stock.m_Key = key;
+  frame->ShowRightBarForPage(3, &stock);
+  CCutRMainManager* manager = dynamic_cast<CViewRight*>(GetRightPanelView(frame))->GetPanelManager();
+  EXPECT_EQ(manager->GetBottomCut(), manager->GetCurrentSubPane());
 }
 
 // The program's default security is one this provider may not list: once its market has come

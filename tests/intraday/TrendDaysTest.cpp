@@ -157,6 +157,21 @@ TEST(TrendDaysTest, APageGoneBeforeItsDeferredRequestIsNotCalled) {
   EXPECT_TRUE(sent.bundles.empty());
 }
 
+TEST(TrendDaysTest, APageMovedToAnotherViewCancelsItsDeferredRequestWhenGone) {
+  Markets markets;
+  SentRecords sent;
+  StepView first, second;
+  auto* page = new CCutStockTrend(CRect(), &first, Listed(0x1201, "000002"), TRENDSTYLE_FACTORY);
+  const UINT_PTR id = reinterpret_cast<UINT_PTR>(page);
+  page->OnKeyDown(VK_NEXT, 1, 0);
+  page->AttachToView(&second, 0);
+  delete page;
+  EXPECT_FALSE(::KillTimer(first.GetSafeHwnd(), id)) << "the timer of the window it was armed on is gone";
+  sent.Advance(200);
+  sent.Advance(1000);
+  EXPECT_TRUE(sent.bundles.empty());
+}
+
 TEST(TrendDaysTest, TabSwitchesToTheTickChartAndBack) {
   DaysPage p(TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   p.page.dayCount = 3;

@@ -1,5 +1,10 @@
 // The intraday page's merge of answers and live pushes into its series.
 #include "IntradayTestUtil.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/FormulaLineData.h"
+#include "tests/techchart/PageFormulas.h"
 
 using namespace intradaytest;
 
@@ -80,6 +85,66 @@ TEST_F(TrendMergeTest, AverageAndVolumeRatio) {
   EXPECT_EQ(2, page.priceFigure->GetUpdate().pointCount);
   EXPECT_EQ(page.GetPoints(), page.priceFigure->GetSeries(0));
   EXPECT_EQ(runs + 1, page.priceFigure->GetFormulaRuns()) << "a day answer recomputes the formula lines";
+}
+
+// The pixels of a colour in a figure drawn into a bitmap of the page's size.
+int PixelsOf(CIntradayFigure* pFigure, COLORREF colour, int w, int h) {
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+  HDC mem = ::CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  pFigure->Draw(CDC::FromHandle(mem), 0);
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) n += ::GetPixel(mem, x, y) == colour;
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::DeleteObject(bitmap);
+  return n;
+}
+
+TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure) {
+  InstallDefaultAllocHooks();  // as the main frame installs them
+  paintertest::PageFormulas formulas;
+  CCutStockTrend& page = Open(0x1201, "000002");
+  const CRect rc(0, 0, 360, 240);
+  page.SetRect(&rc, nullptr);
+  auto* ma = static_cast<CExpression*>(GetPublicData()->FindNamedItem("MA", FormulaTech));
+  auto* macd = static_cast<CExpression*>(GetPublicData()->FindNamedItem("MACD", FormulaTech));
+  ASSERT_TRUE(ma && macd);
+  // Chosen from the page view's lists, as the view hands it on.
+#pragma pack(push, 1)
+  struct {
+    INT32 size;
+    UINT16 code;
+    const void* item;
+  } chosen{14, 0x1002, ma};
+#pragma pack(pop)
+  EXPECT_EQ(1, page.OnNotify(0x1002, reinterpret_cast<LPARAM>(&chosen)));
+  TrendInsertRecord drop{INSERT_INDICATOR, nullptr, ma, 0};
+  TrendInsertRecord below{INSERT_INDICATOR, nullptr, macd, 0};
+  page.InsertItem(&below);
+  std::vector<Minute> minutes;
+  for (int i = 0; i < 30; ++i) minutes.push_back({1000 + 10 * i, (DWORD)(100 * (i + 1))});
+  Deliver(page, TrendAnswer(TREND_DAY, page, key_, minutes));
+
+  // Computed over the filled minutes, in the units the price figure draws in.
+  ASSERT_TRUE(page.priceFigure->HasIndicatorLines());
+  const FormulaLineData* ma5 = page.priceFigure->GetTechObject()->GetLine(0);
+  ASSERT_TRUE(ma5 && ma5->count == 30);
+  EXPECT_DOUBLE_EQ(1020, ma5->values[4].value);
+  EXPECT_DOUBLE_EQ(1270, ma5->values[29].value);
+  EXPECT_TRUE(page.volumeFigure->HasIndicatorLines()) << "an indicator without the price style goes below";
+
+  // Drawn in their pens; the same formula dropped again takes them away.
+  for (CIntradayFigure* figure : {(CIntradayFigure*)page.priceFigure, (CIntradayFigure*)page.volumeFigure}) {
+    const COLORREF pen = figure->GetTechObject()->GetLine(0)->pen.colour;
+    const int with = PixelsOf(figure, pen, rc.Width(), rc.Height());
+    page.InsertItem(figure == page.priceFigure ? &drop : &below);
+    EXPECT_FALSE(figure->HasIndicatorLines());
+    EXPECT_GT(with, PixelsOf(figure, pen, rc.Width(), rc.Height()) + 20) << (LPCSTR)figure->GetName();
+  }
 }
 
 TEST_F(TrendMergeTest, AnswersOfOthersOrTooShortAreDropped) {

@@ -10,6 +10,7 @@
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/PanelRouting.h"
+#include "charts/panels/CutRIndex.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRHKQuote.h"
 #include "charts/panels/DrawRStockInfo.h"
@@ -223,6 +224,22 @@ TEST_F(PaneTest, DoubleClickEnlargesTheTradeTableUnderTheTitle) {
   view.RemoveAllObjects();
 }
 
+TEST_F(PaneTest, TheTitleStripShowsTheLinkCursor) {
+  auto pane = MakePane(0x1101, "600000");
+  HCURSOR& link = GetPublicData()->m_hCursors[16];
+  const HCURSOR saved = link;
+  link = ::LoadCursor(nullptr, IDC_HAND);
+  CRect title, quote;
+  pane->GetTitleTable()->GetRect(&title);
+  pane->GetQuoteTable()->GetRect(&quote);
+  ::SetCursor(nullptr);
+  EXPECT_EQ(1, pane->OnSetCursor(HTCLIENT, title.CenterPoint().x, title.CenterPoint().y));
+  EXPECT_EQ(link, ::GetCursor());
+  EXPECT_EQ(0, pane->OnSetCursor(HTCLIENT, quote.CenterPoint().x, quote.CenterPoint().y));
+  link = saved;
+  view.RemoveAllObjects();
+}
+
 TEST_F(PaneTest, SwitchingCommands) {
   auto pane = MakePane(0x1101, "600000");
   const int before = pane->GetSubPaneCount();
@@ -363,6 +380,49 @@ TEST_F(PaneTest, TheIntradayPageShowsTheColumnBesideIt) {
   RECT narrow{0, 0, 400, 600};
   view.PlaceRightColumn(narrow);
   EXPECT_EQ(400, narrow.right);
+  view.ClearObjects(TRUE);
+  view.ReleasePages();
+  RemoveMarketInfo(0x1100);
+}
+
+TEST_F(PaneTest, AnIndexPageShowsThePanelOfItsPageTypeInTheColumn) {
+  charttest::AddMarket(0x1100, {{0, {"1A0001"}}, {1, {"600000"}}});
+  struct Case {
+    const char* what;
+    int type;
+    int kind;
+    BOOL linked;
+  } cases[] = {
+      {"the index detail", 17, 6, FALSE},
+      {"the linked index detail", 18, 9, TRUE},
+  };
+  PageParams params{};
+  for (const Case& c : cases) {
+    params.type = c.type;
+    params.stock.Set(0x1100, "1A0001");
+    view.SetPageParams(&params);
+    view.SetPageKind(c.kind);
+    view.InstallMajorIndexTrend(FindStockOrDefault(&params.stock), 0);
+    auto* manager = dynamic_cast<CCutRMainManager*>(view.GetSinglePage(VIEWPAGE_RMAIN_MANAGER));
+    ASSERT_TRUE(manager) << c.what;
+    EXPECT_EQ(CViewObject::GetModeOfPage(c.type), manager->GetMode()) << c.what;
+    CCutBase* sub = manager->GetCurrentSubPane();
+    EXPECT_TRUE(dynamic_cast<CCutRIndexDetail*>(sub)) << c.what;
+    EXPECT_EQ(c.linked, dynamic_cast<CCutRIndexDetailLink*>(sub) != nullptr) << c.what;
+    EXPECT_TRUE(view.Holds(view.GetCurrentPage())) << c.what << ": the page stays in the view";
+    RECT page{0, 0, 800, 600};
+    view.PlaceRightColumn(page);
+    EXPECT_EQ(560, page.right) << c.what;
+  }
+  // A security's intraday page brings the lower pane back.
+  params.type = 96;
+  params.stock.Set(0x1101, "600000");
+  view.SetPageParams(&params);
+  view.SetPageKind(3);
+  view.InstallStockTrend(FindStockOrDefault(&params.stock), 0);
+  auto* manager = dynamic_cast<CCutRMainManager*>(view.GetSinglePage(VIEWPAGE_RMAIN_MANAGER));
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(manager->GetBottomCut(), manager->GetCurrentSubPane());
   view.ClearObjects(TRUE);
   view.ReleasePages();
   RemoveMarketInfo(0x1100);

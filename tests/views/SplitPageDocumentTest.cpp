@@ -508,6 +508,45 @@ TEST_F(LinkedViewSync, TheLinkedViewsPanelFollowsTheSecurityAndItsMode) {
   pTarget->DestroyWindow();
 }
 
+class CDeliveringView : public CViewCutPage {
+ public:
+  using CViewCutPage::DeliverStockToLinks;
+};
+
+TEST_F(LinkedViewSync, ASecurityDeliveredToTheLinksSwitchesTheirPanelToThePagesMode) {
+  StockRecord index, stock;
+  index.m_Key.Set(0x1100, "1A0001");
+  stock.m_Key.Set(0x1101, "600000");
+  auto* pSource = MakeView<CDeliveringView>(5);
+  auto* pTarget = MakeView<CSyncTarget>(6);
+  pSource->SetLinkedView(pTarget);
+  struct Case {
+    const char* what;
+    int pageType;
+    StockRecord* record;
+    int modeBefore;
+    int modeAfter;
+  } cases[] = {
+      {"an index page's detail panel", 17, &index, 3, 6},
+      {"the linked index detail", 18, &index, 6, 9},
+      {"back to a security's intraday page", 96, &stock, 9, 3},
+      {"a page without a column keeps the mode", 1, &stock, 4, 4},
+  };
+  for (const Case& c : cases) {
+    PageParams params{};
+    params.type = c.pageType;
+    pSource->SetPageParams(&params);
+    pTarget->panelMode = c.modeBefore;
+    pTarget->pPanelStock = nullptr;
+    pSource->DeliverStockToLinks(c.record);
+    EXPECT_EQ(c.modeAfter, pTarget->panelMode) << c.what;
+    EXPECT_EQ(c.record, pTarget->pPanelStock) << c.what;
+  }
+  pSource->SetLinkedView(nullptr);
+  pSource->DestroyWindow();
+  pTarget->DestroyWindow();
+}
+
 TEST_F(LinkedViewSync, TheGivenWindowBecomesTheFocusViewAndTheDataWindowFollows) {
   AddPageTemplate(TEMPLATE_SPLIT_PAGE, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewCutPage));
   CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);

@@ -9,6 +9,9 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 
+// The message for a name the block catalogues or the block folder cannot hold.
+#define TEXT_FORBIDDEN_BLOCK_NAME "\xB0\xE5\xBF\xE9\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xBA\xAC\xD3\xD0 = [ ] \\ / \xBB\xF2 .. \xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB!"  // 板块名称不能含有 = [ ] \\ / 或 .. ，请重新输入!
+
 std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
 
 unsigned long long StockKeyBits(const StockKey& key) {
@@ -28,6 +31,28 @@ int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType)
   return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
 }
 
+BOOL HasForbiddenBlockCharacters(const CString& strName) {
+  const int nLength = strName.GetLength();
+  for (int i = 0; i < nLength; ++i) {
+    const unsigned char c = static_cast<unsigned char>(strName[i]);
+    // The trail byte of a double-byte character may equal "[", "\\" or "]": it is skipped.
+    if (c >= 0x81 && i + 1 < nLength) {
+      ++i;
+      continue;
+    }
+    if (c == '=' || c == '[' || c == ']' || c == '\\' || c == '/') return TRUE;
+    if (c == '.' && i + 1 < nLength && strName[i + 1] == '.') return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CheckBlockNameCharacters(CWnd* pOwner, const CString& strName) {
+  if (!HasForbiddenBlockCharacters(strName)) return TRUE;
+  WriteQuelboError("BlockMessages", __LINE__, "a block name with a forbidden character refused: " + strName);
+  BlockMessageBox(pOwner, TEXT_FORBIDDEN_BLOCK_NAME, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
 BOOL CheckNewBlockName(CWnd* pOwner, CString& strName, const CStringArray& shown) {
   strName.Trim();
   if (strName.IsEmpty()) {
@@ -38,13 +63,14 @@ BOOL CheckNewBlockName(CWnd* pOwner, CString& strName, const CStringArray& shown
   }
   if (strName.GetLength() > kMaxBlockNameBytes) {
     CString strText;
-    // " 板块名称长度超过最大数: %i 个字符,输入将被自动取消! "
+    // " \xB0\xE5\xBF\xE9\xC3\xFB\xB3\xC6\xB3\xA4\xB6\xC8\xB3\xAC\xB9\xFD\xD7\xEE\xB4\xF3\xCA\xFD: %i \xB8\xF6\xD7\xD6\xB7\xFB,\xCA\xE4\xC8\xEB\xBD\xAB\xB1\xBB\xD7\xD4\xB6\xAF\xC8\xA1\xCF\xFB! "  //  板块名称长度超过最大数: %i 个字符,输入将被自动取消! 
     strText.Format(" \xB0\xE5\xBF\xE9\xC3\xFB\xB3\xC6\xB3\xA4\xB6\xC8\xB3\xAC\xB9\xFD\xD7\xEE\xB4\xF3\xCA\xFD: %i "
                    "\xB8\xF6\xD7\xD6\xB7\xFB,\xCA\xE4\xC8\xEB\xBD\xAB\xB1\xBB\xD7\xD4\xB6\xAF\xC8\xA1\xCF\xFB! ",
                    kMaxBlockNameBytes);
     BlockMessageBox(pOwner, strText, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  if (!CheckBlockNameCharacters(pOwner, strName)) return FALSE;
   for (INT_PTR i = 0; i < shown.GetSize(); ++i) {
     if (shown[i] != strName) continue;
     // 板块名重复，加入不起效，输入将被自动取消!
@@ -56,7 +82,7 @@ BOOL CheckNewBlockName(CWnd* pOwner, CString& strName, const CStringArray& shown
   }
   if (PathExists(GetPathOfType(PATH_BLOCK, 0) + strName + ".blk")) {
     CString strText;
-    // " "%s" 已经存在，请确认是否覆盖？"
+    // " "%s" \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xAC\xC7\xEB\xC8\xB7\xC8\xCF\xCA\xC7\xB7\xF1\xB8\xB2\xB8\xC7\xA3\xBF"  //  已经存在，请确认是否覆盖？
     strText.Format(" \"%s\" \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xAC\xC7\xEB\xC8\xB7\xC8\xCF\xCA\xC7\xB7\xF1\xB8\xB2\xB8\xC7\xA3\xBF",
                    strName.GetString());
     if (BlockMessageBox(pOwner, strText, BLOCK_TEXT_PROMPT_COLON, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;

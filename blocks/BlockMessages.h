@@ -26,9 +26,16 @@ constexpr int kMaxBlockNameBytes = 32;
 extern std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
 int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
+// A name the catalogues and the block folder cannot hold: the catalogues split a key at its
+// first "=" and read "[" and "]" as a category's bounds, and a path separator or ".." would
+// put the block's file outside the block folder.
+BOOL HasForbiddenBlockCharacters(const CString& strName);
+// FALSE after a message to the user (and a line in the run log) for such a name.
+BOOL CheckBlockNameCharacters(CWnd* pOwner, const CString& strName);
+
 // Checks a new block's name against the names shown in its category: empty, too long, a
-// repeat, and a block file of that name elsewhere (the overwrite question). FALSE after a
-// message (or a "No"), with the name trimmed in place.
+// forbidden character, a repeat, and a block file of that name elsewhere (the overwrite
+// question). FALSE after a message (or a "No"), with the name trimmed in place.
 BOOL CheckNewBlockName(CWnd* pOwner, CString& strName, const CStringArray& shown);
 
 // "保存板块%s失败，原文件未改动。" for a block whose write failed.

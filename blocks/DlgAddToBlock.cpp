@@ -489,6 +489,7 @@ BOOL CDlgAddToBlock::RenameBlock(int nItem, CString strNew) {
     BlockMessageBox(this, strText, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  if (!CheckBlockNameCharacters(this, strNew)) return FALSE;
   for (int i = 0; i < blockList.GetItemCount(); ++i) {
     if (i == nItem || blockList.GetItemText(i, 0) != strNew) continue;
     BlockMessageBox(this, TEXT_RENAME_REPEAT, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);

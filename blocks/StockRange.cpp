@@ -81,8 +81,12 @@ void BuildStockRangeList(const CPtrArray* pRange, const PageParams* pParams) {
 
 int ReadCommonBlocks(CStringArray& names) {
   names.RemoveAll();
-  CPublicData::ReadSectionKeys(BLOCK_TEXT_COMMON, names, UserCataloguePath(), "");
-  if (names.GetSize() == 0) CPublicData::ReadSectionKeys(BLOCK_TEXT_COMMON, names, SystemCataloguePath(), "");
+  // The user's section decides once it exists, even empty: an emptied list stays empty.
+  CStringArray sections;
+  CPublicData::ReadSectionKeys(nullptr, sections, UserCataloguePath(), "");
+  BOOL bSaved = FALSE;
+  for (INT_PTR i = 0; i < sections.GetSize() && !bSaved; ++i) bSaved = sections[i].CompareNoCase(BLOCK_TEXT_COMMON) == 0;
+  CPublicData::ReadSectionKeys(BLOCK_TEXT_COMMON, names, bSaved ? UserCataloguePath() : SystemCataloguePath(), "");
   return int(names.GetSize());
 }
 
@@ -99,11 +103,8 @@ BOOL IsCommonBlockName(CString strName) {
 
 BOOL WriteCommonBlocks(const CStringArray& names) {
   const CString strFile = UserCataloguePath();
-  if (names.GetSize() == 0) {
-    if (!PathExists(strFile)) return TRUE;
-    return WritePrivateProfileString(BLOCK_TEXT_COMMON, nullptr, nullptr, strFile);
-  }
-  // The whole section in one write, each block a key with an empty value.
+  // The whole section in one write, each block a key with an empty value; no block leaves
+  // the section empty rather than gone, so that the system's list does not come back.
   std::string entries;
   for (INT_PTR i = 0; i < names.GetSize(); ++i) {
     entries += names[i].GetString();

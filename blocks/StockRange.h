@@ -40,8 +40,8 @@ void ExpandRangeEntry(const StringIntPair* pEntry, CRangeSeen& seen, const PageP
 // list; a null range leaves the list as it is.
 void BuildStockRangeList(const CPtrArray* pRange, const PageParams* pParams);
 
-// The common blocks: the user catalogue's section "常用板块" when it has one (that is where
-// they are saved), else the system catalogue's.
+// The common blocks: the user catalogue's section "常用板块" when it has one, even an empty
+// one (that is where they are saved), else the system catalogue's.
 #define BLOCK_TEXT_COMMON "\xB3\xA3\xD3\xC3\xB0\xE5\xBF\xE9"  // 常用板块
 int ReadCommonBlocks(CStringArray& names);
 BOOL IsCommonBlockName(CString strName);

@@ -17,26 +17,7 @@ std::function<BOOL(CString& strPath, LPCSTR pszDefaultName)> g_fnGridExportListD
 
 namespace {
 
-// The grid's cells as the text files read them: headings from the column records.
-class CGridCellTexts : public CGridTextSource {
- public:
-  explicit CGridCellTexts(CKPGridCtrl* pGrid) : m_pGrid(pGrid) {}
-  int GetTextRowCount() const override { return m_pGrid->GetRowCount(); }
-  int GetTextColumnCount() const override { return m_pGrid->GetColumnCount(); }
-  CString GetTextOfCell(int nRow, int nColumn) const override { return m_pGrid->GetCellText(nRow, nColumn); }
-
- private:
-  CKPGridCtrl* m_pGrid;
-};
-
 }  // namespace
-
-// The report table writes its text files whole and in place of the old file only when the
-// write succeeded.
-int CKPGridTable::SaveToTextFile(LPCSTR lpszFileName, int nMode) {
-  if (nMode == 2) return CKPGridCtrl::SaveToTextFile(lpszFileName, nMode);
-  return SaveTabSeparatedFile(CGridCellTexts(this), lpszFileName);
-}
 
 void CKPGridTable::SaveGridSetting(LPCSTR text) { SaveGridSettingText((DWORD)GetGridLineSettingKey(), text); }
 

@@ -2,6 +2,8 @@
 
 #include "core/base/Folders.h"
 #include "core/securities/StockRecord.h"
+#include "core/base/KeptFile.h"
+#include "grid/KPGridCtrl.h"
 
 std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnGridTextMessageBox =
     [](LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
@@ -43,6 +45,10 @@ int WriteGridText(LPCSTR pszPath, const CString& strText) {
 }
 
 }  // namespace
+
+int CGridCellTexts::GetTextRowCount() const { return m_pGrid->GetRowCount(); }
+int CGridCellTexts::GetTextColumnCount() const { return m_pGrid->GetColumnCount(); }
+CString CGridCellTexts::GetTextOfCell(int nRow, int nColumn) const { return m_pGrid->GetCellText(nRow, nColumn); }
 
 CString BuildTabSeparatedText(const CGridTextSource& source) {
   CString strText;
@@ -95,7 +101,7 @@ BOOL WriteFileReplacing(LPCSTR pszPath, const CString& strData, CFileException* 
     file.Abort();
     bWritten = FALSE;
   }
-  if (bWritten && !MoveFileEx(strTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) bWritten = FALSE;
+  if (bWritten && !CommitKeptFile(strTemp, pszPath)) bWritten = FALSE;
   if (!bWritten) {
     DeleteFile(strTemp);
     if (pError) {

@@ -23,6 +23,19 @@ extern std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnGri
 // The standard file-error box of a failed open (tests record it).
 extern std::function<void(CFileException& e)> g_fnGridFileErrorBox;
 
+class CKPGridCtrl;
+// A grid's cells as the text files read them: headings from the column records.
+class CGridCellTexts : public CGridTextSource {
+ public:
+  explicit CGridCellTexts(CKPGridCtrl* pGrid) : m_pGrid(pGrid) {}
+  int GetTextRowCount() const override;
+  int GetTextColumnCount() const override;
+  CString GetTextOfCell(int nRow, int nColumn) const override;
+
+ private:
+  CKPGridCtrl* m_pGrid;
+};
+
 // Every row, each cell followed by a tab, each line ended by "\r\n".
 CString BuildTabSeparatedText(const CGridTextSource& source);
 // Every row, cells separated by "," and lines ended by "\r\n"; a field holding a comma, a

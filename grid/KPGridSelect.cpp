@@ -9,6 +9,7 @@
 
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
+#include "grid/GridTextFiles.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {
@@ -343,29 +344,8 @@ int CKPGridCtrl::SaveToTextFile(LPCSTR lpszFileName, int nMode) {
     AfxMessageBox("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC");  // 保存失败
     return -1;
   }
-  CFile file;
-  CFileException error;
-  if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-    error.ReportError();
-    return 0;
-  }
-  CString all;
-  for (int r = 0; r < m_nRows; ++r) {
-    for (int c = 0; c < m_nCols; ++c) {
-      all += GetCellText(r, c);
-      all += '\t';
-    }
-    all += "\r\n";
-  }
-  try {
-    file.Write(static_cast<LPCSTR>(all), UINT(all.GetLength()));
-    file.Close();
-  } catch (CFileException* e) {
-    e->Delete();
-    AfxMessageBox("Unable to save grid list");
-    return 0;
-  }
-  return 1;
+  // Written beside the target, which it replaces only once whole: a failed save keeps the old file.
+  return SaveTabSeparatedFile(CGridCellTexts(this), lpszFileName);
 }
 
 // ---- Sorting ----

@@ -220,7 +220,6 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int OnColumnCopied(int nSource, int nIndex) override;
   CGridColumn* GetColumnDefAt(int nCol) override;
   void FillRows(int nEnd, BOOL bAll) override;
-  int SaveToTextFile(LPCSTR lpszFileName, int nMode) override;
   void SaveGridSetting(LPCSTR text) override;
   int RemoveColumnAt(int nCol) override;
   void OnDestroy() override;

@@ -23,6 +23,7 @@
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
 #include "views/ViewCutPage.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ BOOL RewriteBlockSafely(LPCSTR pszBlock, const CPtrArray& stocks) {
   const CString scratch = name + "~new";
   BOOL bOk = pData->SaveBlockFile(scratch, BLOCK_CREATE, nullptr, "", FALSE) != 0;
   if (bOk && list.GetSize() > 0) bOk = pData->SaveBlockFile(scratch, BLOCK_ADD_RECORDS, &list, "", FALSE) != 0;
-  if (bOk) bOk = ::MoveFileEx(folder + scratch + ".blk", folder + name + ".blk", MOVEFILE_REPLACE_EXISTING);
+  if (bOk) bOk = CommitKeptFile(folder + scratch + ".blk", folder + name + ".blk");
   if (bOk) return TRUE;
   ::DeleteFile(folder + scratch + ".blk");
   CString line;

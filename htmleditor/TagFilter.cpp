@@ -15,14 +15,66 @@ const char* const kTagLists[] = {
 
 bool IsBlank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
-// An address that runs script when followed. Browsers skip leading blanks and control
-// characters before the scheme, so the test does too.
+// The character an entity at value[i] stands for ("&#9;", "&#x3A", "&Tab;" ...), with i moved
+// past it; -1 (i unchanged) when it is none.
+int DecodeEntity(const CString& value, int& i) {
+  const int n = value.GetLength();
+  int j = i + 1;
+  if (j < n && value[j] == '#') {
+    ++j;
+    const bool hex = j < n && (value[j] == 'x' || value[j] == 'X');
+    if (hex) ++j;
+    const int digitsStart = j;
+    long code = 0;
+    while (j < n && (hex ? isxdigit(static_cast<unsigned char>(value[j])) : isdigit(static_cast<unsigned char>(value[j])))) {
+      const int digit = isdigit(static_cast<unsigned char>(value[j])) ? value[j] - '0' : (tolower(value[j]) - 'a' + 10);
+      if (code < 0x110000) code = code * (hex ? 16 : 10) + digit;
+      ++j;
+    }
+    if (j == digitsStart) return -1;
+    if (j < n && value[j] == ';') ++j;  // browsers take a numeric entity without its ";" too
+    i = j;
+    return code < 0x110000 ? int(code) : 0xFFFD;
+  }
+  static const struct {
+    const char* name;
+    char c;
+  } kNamed[] = {{"Tab;", '\t'}, {"NewLine;", '\n'}, {"colon;", ':'}};
+  for (const auto& e : kNamed) {
+    const int len = int(strlen(e.name));
+    if (strncmp(value.GetString() + j, e.name, size_t(len)) == 0) {
+      i = j + len;
+      return e.c;
+    }
+  }
+  return -1;
+}
+
+// An address that runs script when followed. Browsers skip blanks and control characters
+// before the scheme and drop tabs and line breaks inside it, and the characters may come as
+// entities ("java&#9;script:"): the scheme is read as a browser reads it.
 bool IsScriptAddress(const CString& value) {
-  int i = 0, n = value.GetLength();
-  while (i < n && static_cast<unsigned char>(value[i]) <= ' ') ++i;
-  CString rest = value.Mid(i).Left(11);
-  rest.MakeLower();
-  return strncmp(rest, "javascript:", 11) == 0 || strncmp(rest, "vbscript:", 9) == 0;
+  CString scheme;
+  const int n = value.GetLength();
+  for (int i = 0; i < n && scheme.GetLength() < 16;) {
+    int c = static_cast<unsigned char>(value[i]);
+    if (c == '&') {
+      const int decoded = DecodeEntity(value, i);
+      if (decoded < 0) return false;
+      c = decoded;
+    } else {
+      ++i;
+    }
+    if (c == ':') break;
+    if (c <= ' ') {
+      // Blanks count before the scheme; inside it only control characters vanish.
+      if (c == ' ' && !scheme.IsEmpty()) return false;
+      continue;
+    }
+    if (c >= 0x80 || !isalnum(c)) return false;
+    scheme += char(tolower(c));
+  }
+  return scheme == "javascript" || scheme == "vbscript";
 }
 
 }  // namespace
@@ -81,7 +133,9 @@ void RemoveScriptAttributes(CDomElement& element) {
   for (const CTagAttribute& a : ParseStartTag(outer, tagStart, tagEnd)) {
     if (a.name.GetLength() >= 2 && _strnicmp(a.name, "on", 2) == 0) element.RemoveAttribute(a.name);
   }
-  static const char* const kAddresses[] = {"href", "src"};
+  // Every attribute that takes an address a page may follow or load.
+  static const char* const kAddresses[] = {"href",   "src",     "background", "lowsrc",   "dynsrc", "action",
+                                           "formaction", "data", "codebase",   "longdesc", "usemap", "cite"};
   for (const char* name : kAddresses)
     if (IsScriptAddress(element.GetAttribute(name))) element.RemoveAttribute(name);
 }

@@ -11,6 +11,7 @@
 #include "platform/sys/File.h"
 #include "platform/sys/FileApi.h"
 #include "studies/DrawLineStudy.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 void WriteStudyFileError(int nLine, const CString& text) {
@@ -46,7 +47,7 @@ int SaveStudyFile(CKPMinuteFigure* pFigure, const CString& path) {
     file.Abort();
     return fail(__LINE__, temp);
   }
-  if (!::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) return fail(__LINE__, temp);
+  if (!CommitKeptFile(temp, path)) return fail(__LINE__, CString());
   return 1;
 }
 

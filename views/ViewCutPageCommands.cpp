@@ -35,18 +35,11 @@ constexpr DWORD kTickChartStyle = 0x400000;
 constexpr DWORD kCostShown = 0x200000;
 constexpr DWORD kCostFollows = 0x400000;
 constexpr DWORD kBackwardExRights = 0x80000;
-constexpr int kBigOrderDialog = 10152;
 
 CCutTechAnalysis* TechPageOf(CKPBase* pPage) { return dynamic_cast<CCutTechAnalysis*>(pPage); }
 
 // The page frame that shows the default page for the view's security; null when none.
 CKPChildFrame* DefaultPageFrame() { return OpenPageByTemplate(-1, TRUE); }
-
-// The big-order window of the process, made on first use.
-CQevBaseDialog*& BigOrderWindow() {
-  static CQevBaseDialog* s_pWindow = nullptr;
-  return s_pWindow;
-}
 }  // namespace
 
 void CViewCutPage::ShowCommandRefusal(LPCSTR pszText) { AfxMessageBox(pszText, MB_OK | MB_ICONINFORMATION); }
@@ -54,19 +47,6 @@ void CViewCutPage::ShowCommandRefusal(LPCSTR pszText) { AfxMessageBox(pszText, M
 // ---- Quick analysis ----
 
 void CViewCutPage::OnQuickAnalysisCommand(UINT nID) {
-  if (nID == 28408) {
-    CQevBaseDialog*& pWindow = BigOrderWindow();
-    if (!pWindow) {
-      pWindow = new CQevBaseDialog(kBigOrderDialog, this);
-      if (!pWindow->Create(kBigOrderDialog, this)) {
-        delete pWindow;
-        pWindow = nullptr;
-        return;
-      }
-    }
-    pWindow->ShowWindow(SW_SHOW);
-    return;
-  }
   if (nID == 28402) {
     OpenDetailPage(this);
     return;

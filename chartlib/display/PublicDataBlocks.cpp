@@ -23,6 +23,7 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/PathMap.h"
+#include "core/base/KeptFile.h"
 
 const char BLOCK_SYSTEM_CATALOGUE[] = "block.def";
 const char BLOCK_USER_CATALOGUE[] = "UsrDefblock.def";
@@ -399,7 +400,7 @@ int CPublicData::ReplaceBlockKeys(CString name, const std::vector<StockKey>& key
     file.Abort();
     return fail(__LINE__);
   }
-  if (!MoveFileEx(fresh, path, MOVEFILE_REPLACE_EXISTING)) return fail(__LINE__);
+  if (!CommitKeptFile(fresh, path)) return fail(__LINE__);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/sys/Archive.h"
 #include "platform/sys/File.h"
 #include "platform/sys/FileApi.h"
+#include "core/base/KeptFile.h"
 
 void ArchiveFileHeader::Serialize(CArchive& ar) {
   if (ar.IsStoring())
@@ -58,7 +59,7 @@ BOOL SaveArchivedFile(LPCSTR pszPath, const ArchiveFileHeader& header, const Arc
   } catch (...) {
     file.Abort();
   }
-  if (!bWritten || !::MoveFileEx(szTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
+  if (!bWritten || !CommitKeptFile(szTemp, pszPath)) {
     ::DeleteFile(szTemp);
     WriteArchiveError(__LINE__, "%s: not written; the file is unchanged", pszPath);
     return FALSE;

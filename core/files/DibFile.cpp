@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+
+#include "core/base/KeptFile.h"
 
 namespace {
 
@@ -96,15 +99,11 @@ BOOL SaveDibFile(LPCSTR lpszPath, HGLOBAL hDib) {
   file.bfType = kBitmapType;
   file.bfSize = size + sizeof file;
   file.bfOffBits = sizeof file + header->biSize + table;
-  CFile out;
-  BOOL ok = out.Open(lpszPath, CFile::modeCreate | CFile::modeWrite);
-  if (ok) {
-    out.Write(&file, sizeof file);
-    out.Write(header, size);
-    out.Close();
-  }
+  // The picture is written whole beside the target, which it replaces only once complete.
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(header), size);
   ::GlobalUnlock(hDib);
-  return ok;
+  return WriteKeptFile(lpszPath, bytes.data(), bytes.size());
 }
 
 BOOL SaveWindowBitmap(LPCSTR lpszPath, CWnd* pWnd) {

@@ -7,6 +7,7 @@
 #include "core/info/FileBytes.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 const int kKeySize = sizeof(StockKey);
@@ -65,11 +66,7 @@ bool ConvertOldBlockFile(const CString& path, const std::string& old) {
     WriteRunLog("cannot keep " + path + ".old; the block file stays in the earlier format");
     return false;
   }
-  if (!::MoveFileEx(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFile(fresh);
-    return false;
-  }
-  return true;
+  return CommitKeptFile(fresh, path) != FALSE;
 }
 }  // namespace
 

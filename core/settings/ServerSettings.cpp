@@ -21,6 +21,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
+#include "core/base/KeptFile.h"
 #include "core/securities/HiddenStocks.h"
 #include "platform/sys/IniText.h"
 #include "core/settings/IniSettings.h"
@@ -162,7 +163,7 @@ class StagedText {
 // A destination file, loaded on the first edit and written once by Flush.
 class IniEdit {
  public:
-  explicit IniEdit(const CString& file) : path_(QMapPath(file, true)) {
+  explicit IniEdit(const CString& file) : file_(file), path_(QMapPath(file, true)) {
     std::ifstream in(path_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<IniLine> lines = qsys::ParseIniLines(bytes, &eol_);
@@ -236,13 +237,15 @@ class IniEdit {
       out += s.header.text + s.header.eol;
       join(s.body);
     }
-    const std::string temp = path_ + ".new" + std::to_string(GetCurrentThreadId());
+    const std::string suffix = ".new" + std::to_string(GetCurrentThreadId());
+    const std::string temp = path_ + suffix;
     struct stat st {};
     const bool existed = stat(path_.c_str(), &st) == 0;
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));
     file.close();
-    if (!file || (existed && chmod(temp.c_str(), st.st_mode & 07777) != 0) || rename(temp.c_str(), path_.c_str()) != 0) {
+    if (!file || (existed && chmod(temp.c_str(), st.st_mode & 07777) != 0) ||
+        !CommitKeptFile(file_ + suffix.c_str(), file_)) {
       unlink(temp.c_str());
       WriteCoreError(kSettingsSourceName, __LINE__, ("ProcessServerSettings: cannot write " + path_).c_str());
     }
@@ -281,6 +284,7 @@ class IniEdit {
     if (last && last->eol.empty()) last->eol = eol_;
   }
 
+  CString file_;
   std::string path_;
   std::string eol_;
   std::vector<IniLine> preamble_;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/platform.h"
+#include "core/base/KeptFile.h"
 #include "platform/sys/FileSystemSync.h"
 
 namespace {
@@ -55,8 +56,8 @@ namespace {
 // The temporary file sits beside the target so that the rename stays on one file system.
 CString TempPathOf(const CString& strPath) { return strPath + ".new"; }
 
-// Writes the temporary file of `strPath`, flushed to disk or not; on failure it is removed.
-BOOL WriteTempFile(const CString& strPath, const void* pData, size_t nLength, bool bFlush) {
+// Writes the temporary file of `strPath` (not yet flushed); on failure it is removed.
+BOOL WriteTempFile(const CString& strPath, const void* pData, size_t nLength) {
   if (strPath.IsEmpty() || nLength > 0xFFFFFFFFu) return FALSE;
   const CString strTemp = TempPathOf(strPath);
   HANDLE file = CreateFile(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -64,7 +65,6 @@ BOOL WriteTempFile(const CString& strPath, const void* pData, size_t nLength, bo
   DWORD written = 0;
   BOOL ok = nLength == 0 || (WriteFile(file, pData, static_cast<DWORD>(nLength), &written, nullptr) &&
                              written == nLength);
-  if (bFlush) ok = ok && FlushFileBuffers(file);
   if (!CloseHandle(file)) ok = FALSE;
   if (!ok) DeleteFile(strTemp);
   return ok;
@@ -78,11 +78,8 @@ CString FolderOf(const CString& strPath) {
 }  // namespace
 
 BOOL ReplaceDataFile(const CString& strPath, const void* pData, size_t nLength) {
-  if (!WriteTempFile(strPath, pData, nLength, true)) return FALSE;
-  const CString strTemp = TempPathOf(strPath);
-  const BOOL ok = MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFile(strTemp);
-  return ok;
+  if (!WriteTempFile(strPath, pData, nLength)) return FALSE;
+  return CommitKeptFile(TempPathOf(strPath), strPath);
 }
 
 CDataFileBatch::~CDataFileBatch() { Clear(); }
@@ -98,11 +95,11 @@ BOOL CDataFileBatch::Add(const CString& strPath, const void* pData, size_t nLeng
     m_nLastIndex = static_cast<int>(same - m_entries.begin());
     // A failed write removes the temporary file: the entry stays, so that the indexes do
     // not move, but its file is left as it was.
-    same->m_bFailed = !WriteTempFile(same->m_strPath, pData, nLength, false);
+    same->m_bFailed = !WriteTempFile(same->m_strPath, pData, nLength);
     return !same->m_bFailed;
   }
   auto lock = std::make_unique<CKLineFileLock>(strPath);
-  if (!WriteTempFile(strPath, pData, nLength, false)) return FALSE;
+  if (!WriteTempFile(strPath, pData, nLength)) return FALSE;
   m_entries.push_back(Entry{strPath, std::move(key), std::move(lock), false, false});
   m_nLastIndex = static_cast<int>(m_entries.size()) - 1;
   return TRUE;

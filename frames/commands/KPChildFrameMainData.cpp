@@ -161,8 +161,9 @@ void CKPChildFrame::ApplyWebButtonAddress() {
   pMain->SetWebButtonAddress(strUrl);
 }
 
-// The automatic update's prompt: the info grade at once without a text, else the text when the
-// user has not switched the prompt off, and the info grade when the user agrees.
+// The automatic update's prompt: the info grade at once without a text, else the countdown
+// prompt with the text when the user has not switched it off, and the info grade when the user
+// agrees or lets the countdown run out.
 void CKPChildFrame::OnUpdatePrompt(LPARAM lParam) {
   CMainCommandServices& services = GetMainCommandServices();
   if (!lParam) {
@@ -174,8 +175,11 @@ void CKPChildFrame::OnUpdatePrompt(LPARAM lParam) {
   const int nOff = ::GetPrivateProfileInt("GradeYendroPrompt", "YendroPrompt", 0, strProfile);
   if (nOff != 0) return;
   CWnd* pMain = AfxGetMainWnd();
-  if (services.ShowMessage(pMain ? pMain : this, strText, "", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
-    services.OpenWindow(108, "CDlgInfoGrade", this);
+  int nNoRepeat = 0;
+  const int nAnswer = services.RunUpdatePrompt(pMain ? pMain : this, strText, &nNoRepeat);
+  // The switch holds for the later updates, whatever the answer to this one.
+  if (nNoRepeat) ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "1", strProfile);
+  if (nAnswer == IDOK) services.OpenWindow(108, "CDlgInfoGrade", this);
 }
 
 void CKPChildFrame::RefreshAllData(BOOL bWithReport) {

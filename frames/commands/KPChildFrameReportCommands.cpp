@@ -10,6 +10,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/KPDocManager.h"
 #include "app/startup/PageTemplateMap.h"
+#include "blocks/StockRange.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
@@ -36,7 +37,6 @@ namespace {
 #define TEXT_OWN_STOCKS "\xD7\xD4\xD1\xA1\xB9\xC9"                                     // 自选股
 #define TEXT_TXT_FILTER "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt||"               // 文本文件(*.txt)|*.txt||
 #define TEXT_IMPORT_FAILED "\xB5\xBC\xC8\xEB\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, \xC7\xEB\xD6\xD8\xCA\xD4!"  // 导入板块失败, 请重试!
-#define TEXT_FREQUENT_BLOCKS "\xB3\xA3\xD3\xC3\xB0\xE5\xBF\xE9"                        // 常用板块
 #define TEXT_TREND_INDICATORS "\xC7\xF7\xCA\xC6\xD6\xB8\xB1\xEA"                       // 趋势指标
 #define TEXT_SWING_INDICATORS "\xB0\xDA\xB6\xAF\xD6\xB8\xB1\xEA"                       // 摆动指标
 #define TEXT_VOLUME_INDICATORS "\xC1\xBF\xB2\xD6\xD6\xB8\xB1\xEA"                      // 量仓指标
@@ -58,14 +58,6 @@ CViewCutPage* ReportCapablePage(CKPChildFrame* pFrame) {
   CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
   if (pPage && IsKindOfClassName(pPage, "CViewInfo")) return nullptr;
   return pPage;
-}
-
-// The blocks a frequent-block command may name: the section's keys of the user's catalogue,
-// then of the system's.
-void ReadFrequentBlocks(CStringArray& names) {
-  const CString folder = GetPathOfType(PATH_BLOCK);
-  CPublicData::ReadSectionKeys(TEXT_FREQUENT_BLOCKS, names, folder + "UsrDefblock.def", "");
-  CPublicData::ReadSectionKeys(TEXT_FREQUENT_BLOCKS, names, folder + "block.def", "");
 }
 
 // Sends a block name as a "reload and show this block" drag to the frame.
@@ -224,7 +216,8 @@ void CKPChildFrame::OnReportCommand(UINT nID) {
   if (nID >= 26257 && nID <= 26262) {
     if (nID == 26257) return;
     CStringArray names;
-    ReadFrequentBlocks(names);
+    // The common blocks as the user chose them (an emptied list names none).
+    ReadCommonBlocks(names);
     const INT_PTR i = INT_PTR(nID) - 26258;
     CPublicData* pData = GetPublicData();
     if (i < names.GetSize() && pData) pData->SaveBlockFile(names[i], BLOCK_ADD_RECORD, nullptr, "", FALSE);

@@ -20,6 +20,7 @@
 #include "grid/res/GridTableRes.h"
 #include "reports/TableBaseWnd.h"
 #include "reports/GridPhaseReport.h"
+#include "tools/common/DlgClosePrompt.h"
 #include "tools/common/DlgDateRange.h"
 #include "views/ViewQuote.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -460,6 +461,15 @@ int CMainCommandServices::RunMultiDayPrompt(CWnd* pParent) {
   if (!MultiPeriodPromptFlag()) return 0;
   CInputMultiPeriod dialog(pParent);
   return int(dialog.DoModal());
+}
+
+int CMainCommandServices::RunUpdatePrompt(CWnd* pParent, LPCSTR pszText, int* pnNoRepeat) {
+  // Long enough that the user decides; the update starts by itself only when nobody does.
+  constexpr int kUpdatePromptWaitMs = 1000000;
+  CDlgClosePrompt dialog(pszText, kUpdatePromptWaitMs, pParent);
+  const int nResult = int(dialog.DoModal());
+  if (pnNoRepeat) *pnNoRepeat = dialog.m_bNoRepeat;
+  return nResult;
 }
 
 INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR pszUser, BYTE block[192]) {

@@ -44,6 +44,9 @@ class CMainCommandServices {
   // The multi-day prompt before a multi-day chart: 0 when no prompt is configured, else the
   // prompt's answer (IDOK or IDCANCEL).
   virtual int RunMultiDayPrompt(CWnd* pParent);
+  // The automatic update's countdown prompt over the parent with its text: the prompt's answer
+  // (IDOK from the button or the countdown's end, else IDCANCEL) and its no-repeat switch.
+  virtual int RunUpdatePrompt(CWnd* pParent, LPCSTR pszText, int* pnNoRepeat);
   // The change-password dialog, its user-name preset; on IDOK the 192-byte block of its three
   // 64-character fields.
   virtual INT_PTR RunChangePassword(CWnd* pParent, LPCSTR pszUser, BYTE block[192]);

@@ -32,6 +32,18 @@ void SendLinkRecord(CKPChildFrame* pFrame, int nCommand, const CString& strText)
   pFrame->SendMessage(g_nMsgCompileDragData, 4115, reinterpret_cast<LPARAM>(&record));
 }
 
+// The program-folder path (with its query) of a "file" link; empty, after an error line, when
+// the file is not inside the program's folder.
+CString LinkedFilePath(const WebLink& link) {
+  const CString strPath = ReplaceWideQuestionMarks(link.parts[2]);
+  const int nQuery = strPath.Find('?');
+  if (IsSafeRelativePath(nQuery < 0 ? strPath : strPath.Left(nQuery))) return strPath;
+  WriteQuelboError(kSource, __LINE__,
+                   "\xCD\xF8\xD2\xB3\xC1\xB4\xBD\xD3\xB5\xC4\xCE\xC4\xBC\xFE\xB2\xBB\xD4\xDA\xB3\xCC\xD0\xF2"
+                   "\xC4\xBF\xC2\xBC\xC4\xDA\xA3\xAC\xD2\xD1\xBE\xDC\xBE\xF8\xA3\xBA" + strPath);  // 网页链接的文件不在程序目录内，已拒绝：
+  return CString();
+}
+
 }  // namespace
 
 // ---- The browser's host window ----
@@ -206,9 +218,17 @@ void CKPHtmlView::OnDocumentComplete(LPCSTR) {
 }
 
 int CKPHtmlView::HandleLinkUrl(LPCSTR pszUrl) {
-  CKPChildFrame* pFrame = GetTargetFrame();
-  if (!pFrame) return 0;
   const WebLink link = ParseWebLink(pszUrl);
+  if (link.kind == WEB_LINK_NONE) return 0;
+  // A link of the program never reaches the browser, page frame or not: a file outside the
+  // program's folder is refused first, and without a frame to act on it the link is dropped.
+  const CString strFile = link.kind == WEB_LINK_FILE ? LinkedFilePath(link) : CString();
+  if (link.kind == WEB_LINK_FILE && strFile.IsEmpty()) return 1;
+  CKPChildFrame* pFrame = GetTargetFrame();
+  if (!pFrame) {
+    WriteQuelboError(kSource, __LINE__, CString("no page frame to follow the link ") + pszUrl);
+    return 1;
+  }
   switch (link.kind) {
     case WEB_LINK_NONE:
       return 0;
@@ -217,18 +237,9 @@ int CKPHtmlView::HandleLinkUrl(LPCSTR pszUrl) {
     case WEB_LINK_PAGE:
       OpenPageByName(link.parts[2], TRUE);
       return 1;
-    case WEB_LINK_FILE: {
-      const CString strPath = ReplaceWideQuestionMarks(link.parts[2]);
-      const int nQuery = strPath.Find('?');
-      if (!IsSafeRelativePath(nQuery < 0 ? strPath : strPath.Left(nQuery))) {
-        WriteQuelboError(kSource, __LINE__,
-                         "\xCD\xF8\xD2\xB3\xC1\xB4\xBD\xD3\xB5\xC4\xCE\xC4\xBC\xFE\xB2\xBB\xD4\xDA\xB3\xCC\xD0\xF2"
-                         "\xC4\xBF\xC2\xBC\xC4\xDA\xA3\xAC\xD2\xD1\xBE\xDC\xBE\xF8\xA3\xBA" + strPath);  // 网页链接的文件不在程序目录内，已拒绝：
-        return 1;
-      }
-      SendLinkRecord(pFrame, 1, GetAppDirectory() + strPath);
+    case WEB_LINK_FILE:
+      SendLinkRecord(pFrame, 1, GetAppDirectory() + strFile);
       return 1;
-    }
     case WEB_LINK_URL:
       SendLinkRecord(pFrame, link.nUrlKind, "http://" + ReplaceWideQuestionMarks(link.parts[2]));
       return 1;

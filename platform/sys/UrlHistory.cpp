@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/SysTime.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/ShellFolders.h"
 
 namespace {
@@ -61,16 +62,17 @@ std::vector<STATURL> ReadRows(const std::string& file) {
 
 BOOL WriteRows(const std::string& file, const std::vector<STATURL>& rows) {
   if (file.empty()) return FALSE;
-  const std::string temporary = file + ".new";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return FALSE;
-  for (const STATURL& row : rows)
-    std::fprintf(f, "%llu\t%llu\t%llu\t%s\t%s\n", static_cast<unsigned long long>(QFileTimeToUInt64(row.ftLastVisited)),
-                 static_cast<unsigned long long>(QFileTimeToUInt64(row.ftLastUpdated)),
-                 static_cast<unsigned long long>(QFileTimeToUInt64(row.ftExpires)), Clean(row.pwcsUrl).c_str(),
-                 Clean(row.pwcsTitle).c_str());
-  const bool ok = std::fclose(f) == 0;
-  return ok && std::rename(temporary.c_str(), file.c_str()) == 0;
+  std::string text;
+  char line[80];
+  for (const STATURL& row : rows) {
+    std::snprintf(line, sizeof line, "%llu\t%llu\t%llu\t", static_cast<unsigned long long>(QFileTimeToUInt64(row.ftLastVisited)),
+                  static_cast<unsigned long long>(QFileTimeToUInt64(row.ftLastUpdated)),
+                  static_cast<unsigned long long>(QFileTimeToUInt64(row.ftExpires)));
+    text += line;
+    text += Clean(row.pwcsUrl) + '\t' + Clean(row.pwcsTitle) + '\n';
+  }
+  // Replaced whole and on the disk before the rename: a power loss keeps one history or the other.
+  return qsys::WriteFileAtomically(file, text) ? TRUE : FALSE;
 }
 
 }  // namespace

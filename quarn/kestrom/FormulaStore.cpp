@@ -12,6 +12,7 @@
 #include "formula/values/OrderedValueMap.h"
 #include "platform/sys/Archive.h"
 #include "quarn/kestrom/ProgramLink.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 
@@ -177,8 +178,7 @@ BOOL CFormulaStore::WriteFile(CString& strError) {
     ar.Close();
   }
   file.Close();
-  ::DeleteFile(strPath);
-  if (!::MoveFile(strTemp, strPath)) {
+  if (!CommitKeptFile(strTemp, strPath)) {
     strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;
     WriteQuelboError("FormulaStore", __LINE__, strError);
     return FALSE;

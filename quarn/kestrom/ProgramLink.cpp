@@ -11,6 +11,7 @@
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 #include "quarn/kestrom/FormulaStore.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ BOOL CProgramLink::SaveMarks() {
     e->Delete();
     bWritten = FALSE;
   }
-  if (!bWritten || !::MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING)) {
+  if (!bWritten || !CommitKeptFile(strTemp, strPath)) {
     ::DeleteFile(strTemp);
     WriteQuelboError("ProgramLink", __LINE__, "cannot write " + strPath);
     return FALSE;

@@ -104,6 +104,29 @@ TEST_F(AddToBlockTest, RenamesFollowTheNameRulesAndTakeTheHeadingAlong) {
                                                               std::string(32, 'y').c_str(), "")));
 }
 
+TEST_F(AddToBlockTest, NamesTheCataloguesOrTheBlockFolderCannotHoldAreRefusedWithAMessage) {
+  // "A=B" would be listed as "A" with its file orphaned; "..\\" would put the file outside.
+  const std::string refused[] = {"A=B", "[x", "x]", "a\\b", "a/b", "..", Gbk("..\\我的")};
+  const std::string message = Gbk("板块名称不能含有 = [ ] \\ / 或 .. ，请重新输入!");
+  Run(8, {[&](HWND hwnd) {
+    SelectText(dlg->blockList, Gbk("我的"));
+    dlg->editOldName = Gbk("我的").c_str();
+    for (const std::string& name : refused) {
+      messages.clear();
+      EXPECT_FALSE(dlg->RenameBlock(1, name.c_str())) << name;
+      CString typed = name.c_str();
+      EXPECT_FALSE(CheckNewBlockName(dlg, typed, CStringArray())) << name;
+      EXPECT_EQ((std::vector<std::string>{message, message}), messages) << name;
+    }
+    EXPECT_EQ(Gbk("我的"), std::string(dlg->blockList.GetItemText(1, 0)));
+    // The second byte of a double-byte character may be a "\\": the name is a good one.
+    EXPECT_TRUE(dlg->RenameBlock(1, Gbk("嘯").c_str()));
+    ClickButton(hwnd, IDCANCEL);
+  }});
+  EXPECT_TRUE(std::filesystem::exists(Blk("嘯")));
+  EXPECT_FALSE(std::filesystem::exists(Blk("A=B")));
+}
+
 TEST_F(AddToBlockTest, TheWatchListIsNeverDeletedAndACategoryDeleteKeepsItShown) {
   Run(8, {[&](HWND hwnd) {
     dlg->blockList.ModifyStyle(LVS_SINGLESEL, 0);

@@ -217,7 +217,13 @@ TEST_F(SelectRangeTest, CommonBlocksAreSavedInTheUserCatalogueAndReadBackFromIt)
     Press('A', {VK_SHIFT});
     ClickButton(hwnd, IDOK);
   }});
-  EXPECT_EQ(ReadFile(BlockFolder() + "UsrDefblock.def").find(Gbk("常用板块")), std::string::npos);
+  // Emptied, the list stays empty: the system catalogue's blocks do not come back.
+  EXPECT_NE(ReadFile(BlockFolder() + "UsrDefblock.def").find(Gbk("[常用板块]")), std::string::npos);
+  EXPECT_FALSE(CDlgSelectRange::IsCommonBlock(Gbk("我的").c_str()));
+  Run(CDlgSelectRange::kModeCommonBlocks, {[&](HWND hwnd) {
+    EXPECT_EQ(std::vector<std::string>{}, Ticked());
+    ClickButton(hwnd, IDCANCEL);
+  }});
 }
 
 }  // namespace

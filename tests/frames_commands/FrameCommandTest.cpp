@@ -16,7 +16,9 @@
 #include "core/securities/StockManager.h"
 #include "frames/FrameUtilities.h"
 #include "platform/sys/Shell.h"
+#include "tests/ScriptedOwner.h"
 #include "tests/core/Installation.h"
+#include "tools/common/res/CommonIds.h"
 
 namespace cmdtest {
 namespace {
@@ -211,20 +213,43 @@ TEST_F(FrameCommandTest, IndicatorListShowsKeysWithTheirFormulas) {
   EXPECT_TRUE(popup->drags.empty());
 }
 
-TEST_F(FrameCommandTest, UpdatePromptAsksBeforeTheInfoGrade) {
+TEST_F(FrameCommandTest, UpdatePromptCountsDownBeforeTheInfoGrade) {
   const UINT getMain = g_nMsgGetQevMain;
   const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
   ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "0", profile);
-  commands.messageAnswer = IDCANCEL;
-  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"message new version"});
-  commands.messageAnswer = IDOK;
-  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
-  EXPECT_EQ(commands.calls.back(), "window 108 CDlgInfoGrade");
+  // The prompt runs over the main window, here a scripted one; the steps it ran.
+  auto prompt = [&](std::vector<ScriptedOwner::Step> steps) {
+    ScriptedOwner owner(std::move(steps));
+    CWinApp* pApp = AfxGetApp();
+    CWnd* pMain = pApp->m_pMainWnd;
+    pApp->m_pMainWnd = CWnd::FromHandle(owner.hwnd());
+    frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version ")));
+    pApp->m_pMainWnd = pMain;
+    return owner.stepsRun();
+  };
+  auto Press = [](HWND dialog, int id) {
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  };
+  char shown[128] = "";
+  EXPECT_EQ(1u, prompt({[&](HWND dialog) {
+    ::GetDlgItemText(dialog, IDC_CLOSE_PROMPT_TEXT, shown, sizeof shown);
+    Press(dialog, IDCANCEL);
+  }}));
+  EXPECT_EQ(std::string(shown), "new version \xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: 1000 \xC3\xEB");  // 等待时间: 1000 秒
+  EXPECT_TRUE(commands.calls.empty()) << "cancelled";
+  prompt({[&](HWND dialog) {
+    for (int i = 0; i < 1000; ++i) ::SendMessage(dialog, WM_TIMER, 1, 0);
+  }});
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"}) << "the countdown's end agrees";
   commands.calls.clear();
-  ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "1", profile);
-  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("quiet")));
-  EXPECT_TRUE(commands.calls.empty()) << "the prompt is switched off";
+  prompt({[&](HWND dialog) {
+    ::SendMessage(::GetDlgItem(dialog, IDC_CLOSE_PROMPT_NO_REPEAT), BM_CLICK, 0, 0);
+    Press(dialog, IDCANCEL);
+  }});
+  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_EQ(1u, ::GetPrivateProfileInt("GradeYendroPrompt", "YendroPrompt", 0, profile)) << "the switch is kept";
+  EXPECT_EQ(0u, prompt({[&](HWND dialog) { Press(dialog, IDOK); }})) << "switched off, no prompt";
+  EXPECT_TRUE(commands.calls.empty());
   frame->SendMessage(getMain, getMain + 109, 0);
   EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"});
   ::WritePrivateProfileString("GradeYendroPrompt", nullptr, nullptr, profile);

@@ -1,6 +1,9 @@
 // The grid's model: its defaults, positions and ranges, rows cut off by a lower count living
 // two seconds longer, formats, columns by id, texts set without drawing, the big font across
-// a restart.
+// a restart, and the text file a bare grid saves.
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -157,6 +160,25 @@ TEST_F(GridTest, TheProfileSetsTheDefaultSizes) {
   EXPECT_EQ(grid->GetHeaderHeightValue(), 27);
   EXPECT_EQ(grid->GetRowHeight(2), 24);
   std::ofstream(GridTestProfilePath(), std::ios::trunc);
+}
+
+TEST_F(GridTest, ABareGridSavesItsTextThroughANewFile) {
+  CTestGrid grid(2, 2, 0, 0);
+  grid.SetItemText(0, 0, "a");
+  grid.SetItemText(0, 1, "b");
+  grid.SetItemText(1, 0, "c");
+  const std::string folder = GridTestProfilePath().substr(0, GridTestProfilePath().rfind('/'));
+  const std::string target = folder + "/grid.txt", other = folder + "/grid-link.txt";
+  std::ofstream(target, std::ios::binary) << "old";
+  std::remove(other.c_str());
+  // A second name of the old file: a save in place would change it too.
+  ASSERT_EQ(0, link(target.c_str(), other.c_str()));
+  EXPECT_EQ(1, grid.SaveToTextFile(target.c_str(), 0));
+  std::ifstream saved(target, std::ios::binary), kept(other, std::ios::binary);
+  EXPECT_EQ("a\tb\t\r\nc\t\t\r\n", std::string(std::istreambuf_iterator<char>(saved), {}));
+  EXPECT_EQ("old", std::string(std::istreambuf_iterator<char>(kept), {})) << "the old file was replaced, not rewritten";
+  std::remove(other.c_str());
+  std::remove(target.c_str());
 }
 
 }  // namespace

@@ -103,6 +103,26 @@ TEST(Cleanup, ScriptAttributesAndAddressesAreStripped) {
   EXPECT_EQ(body.find("cript:"), std::string::npos) << body;
 }
 
+TEST(Cleanup, ScriptAddressesAreCaughtInEveryFormAndEveryAddressAttribute) {
+  // Each kept element carries one address that a browser reads as script.
+  DomFixture f("<body><p><a href=\"java\tscript:a()\">1</a><a href=\"jav&#x09;ascript:b()\">2</a>"
+               "<a href=\"java&#10script:c()\">3</a><a href=\"&#106;avascript&colon;d()\">4</a>"
+               "<a href=\"vb&Tab;script:e()\">5</a><a href=\" \njava\r\n\tscript:f()\">6</a>"
+               "<a href=\"javascript.html\">ok</a><a href=\"java script:g()\">ok</a></p>"
+               "<table background=\"javascript:h()\"><tr><td background=\"ok.gif\">x</td></tr></table>"
+               "<p><img src=ok.gif lowsrc=\"javascript:i()\" dynsrc=\"vbscript:j()\"></p></body>");
+  Clean(f);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(std::string(f.El("A", i).GetAttribute("href")), "") << i;
+  EXPECT_EQ(std::string(f.El("A", 6).GetAttribute("href")), "javascript.html");
+  EXPECT_EQ(std::string(f.El("A", 7).GetAttribute("href")), "java script:g()") << "a blank ends a scheme";
+  EXPECT_EQ(std::string(f.El("TABLE", 0).GetAttribute("background")), "");
+  EXPECT_EQ(std::string(f.El("TD", 0).GetAttribute("background")), "ok.gif");
+  CDomElement img = f.El("IMG", 0);
+  EXPECT_EQ(std::string(img.GetAttribute("src")), "ok.gif");
+  EXPECT_EQ(std::string(img.GetAttribute("lowsrc")), "");
+  EXPECT_EQ(std::string(img.GetAttribute("dynsrc")), "");
+}
+
 TEST(Cleanup, StartTagScanner) {
   CString html = "<TABLE title='a > b' width=\"100%\" border=1 nowrap style = \"x: y\">rest";
   int end = -1;

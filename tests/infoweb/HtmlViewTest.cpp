@@ -174,6 +174,28 @@ TEST_F(WebPage, FilterTurnsLinksAndCommandWordsIntoActions) {
   EXPECT_NE(Installation::Read("Setting/runlog.dat").find("/etc/passwd"), std::string::npos) << "a refused file link leaves an error line";
 }
 
+TEST_F(WebPage, LinksAreFilteredWithNoPageFrameActive) {
+  ASSERT_TRUE(m_Owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  auto* pView = new CKPHtmlView;
+  ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &m_Owner, 10163, nullptr));
+  m_pWebFrame->DestroyWindow();
+  m_pWebFrame = nullptr;
+  PumpUntilIdle();
+  ASSERT_EQ(GetActiveChildFrame(), nullptr);
+  for (const char* url : {"x&file&..\\..\\etc\\shadow", "x&file&/etc/group", "x&file&SelfMenu\\a.htm", "x&url&h.cn"}) {
+    Actions().clear();
+    CByteArray post;
+    BOOL bCancel = FALSE;
+    pView->OnBeforeNavigate2(url, 0, "", post, "", &bCancel);
+    EXPECT_TRUE(bCancel) << url << ": a link of the program never reaches the browser";
+    EXPECT_TRUE(Actions().empty()) << url;
+  }
+  const std::string log = Installation::Read("Setting/runlog.dat");
+  EXPECT_NE(log.find("etc\\shadow"), std::string::npos) << "a refused file link leaves an error line";
+  EXPECT_NE(log.find("/etc/group"), std::string::npos);
+  pView->DestroyWindow();
+}
+
 TEST_F(WebPage, OwnerIsOfferedOtherAddressesAndRunsItsCommands) {
   ASSERT_TRUE(m_Owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
   auto* pView = new CKPHtmlView;

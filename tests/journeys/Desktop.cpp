@@ -298,13 +298,16 @@ void Desktop::Type(const std::string& text) {
   for (char ch : text) {
     const char name[2] = {ch, 0};
     KeySym sym = XStringToKeysym(name);
-    if (sym == NoSymbol) continue;
+    // Punctuation has names of its own ("equal", "bracketleft"); its keysym is its code.
+    if (sym == NoSymbol && ch > ' ' && ch < 0x7F) sym = KeySym(static_cast<unsigned char>(ch));
+    const char* keyName = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+    if (!keyName) continue;
     const unsigned code = XKeysymToKeycode(dpy, sym);
     if (!code) continue;
     // The shifted symbols of a key (capitals, punctuation above the digits) need Shift held.
     const bool shifted = XkbKeycodeToKeysym(dpy, ::KeyCode(code), 0, 0) != sym;
-    if (shifted) Key(name, {"shift"});
-    else Key(name);
+    if (shifted) Key(keyName, {"shift"});
+    else Key(keyName);
   }
 }
 

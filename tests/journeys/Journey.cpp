@@ -82,6 +82,19 @@ bool Journey::EnsureRunning() {
     ADD_FAILURE() << "the program could not be started (" << App().OutDir() << "/start.log)";
     return false;
   }
+  return WaitForMainWindow();
+}
+
+bool Journey::StartAgain() {
+  App().Stop();
+  if (!App().Install(false) || !App().Start()) {
+    ADD_FAILURE() << "the program could not be started again (" << App().OutDir() << "/start.log)";
+    return false;
+  }
+  return WaitForMainWindow();
+}
+
+bool Journey::WaitForMainWindow() {
   // A first start shows the user agreement before the main window: a person accepts it with a
   // click on its 同意 button, at the lower right of the box.
   const bool shown = WaitFor(

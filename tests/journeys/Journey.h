@@ -45,6 +45,11 @@ class Journey : public ::testing::Test {
   // The program started once and shared by the journeys; started again when a journey left
   // it dead. False (with the journey failed) when it does not come up.
   bool EnsureRunning();
+  // Ends the program and starts it again on the same installation, as a person does to see
+  // what it kept; false (with the journey failed) when it does not come up.
+  bool StartAgain();
+  // After a start: waits for the main window (accepting a first start's user agreement).
+  bool WaitForMainWindow();
   static Desktop& Screen() { return *s_desktop; }
   static Program& App() { return *s_program; }
 

@@ -11,6 +11,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
+#include "core/base/KeptFile.h"
 
 const double kAlarmDefaultThresholds[ALARM_THRESHOLD_COUNT] = {5.0, 5.0, 5.0, 0.1, 50.0, 0.1, 50.0, 500.0};
 
@@ -265,25 +266,8 @@ BOOL AlarmConditionSet::Save(LPCSTR pszPath) const {
   Put(out, static_cast<INT32>(0));
   for (INT_PTR i = 0; i < m_Entries.GetSize(); ++i) WriteEntry(out, *static_cast<AlarmStockEntry*>(m_Entries[i]));
   Put(out, static_cast<INT32>(AlarmPopupOption()));
-  // A new file replaces the old one only once it is whole.
-  const CString strNew = CString(pszPath) + ".new";
-  try {
-    CFile file;
-    if (!file.Open(strNew, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary))
-      return FALSE;
-    file.Write(out.data(), static_cast<UINT>(out.size()));
-    file.Flush();
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ::DeleteFile(strNew);
-    return FALSE;
-  }
-  if (!::MoveFileEx(strNew, pszPath, MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFile(strNew);
-    return FALSE;
-  }
-  return TRUE;
+  // A new file replaces the old one only once it is whole and on the disk.
+  return WriteKeptFile(pszPath, out.data(), out.size());
 }
 
 void AlarmConditionSet::RebuildEntryIndex() const {

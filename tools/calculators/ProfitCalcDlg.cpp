@@ -18,6 +18,7 @@
 #include "platform/sys/FileApi.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/CalcIds.h"
+#include "core/base/KeptFile.h"
 
 namespace {
 
@@ -385,10 +386,9 @@ BOOL CProfitCalcDlg::SaveToFile(LPCSTR pszPath) {
     ::DeleteFile(strTemp);
     return FALSE;
   }
-  // The old history stays whole until the new one is complete.
-  if (!::MoveFileEx(strTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
+  // The old history stays whole until the new one is complete and on the disk.
+  if (!CommitKeptFile(strTemp, pszPath)) {
     WriteQuelboError("ProfitCalcDlg", __LINE__, CString("cannot replace ") + pszPath);
-    ::DeleteFile(strTemp);
     return FALSE;
   }
   return TRUE;

@@ -1,0 +1,152 @@
+// Blocks as a person keeps them: a block named with a character the block catalogues cannot
+// hold is refused with a message, and a list of common blocks that was emptied is still empty
+// after the program is started again.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class BlockJourneys : public Journey {
+ protected:
+  // The program's window whose title holds `title` (or is it), once it is mapped (id 0 when
+  // none comes).
+  TopWindow WaitWindow(const std::string& title, double seconds, bool exact = false) {
+    TopWindow found;
+    WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (exact ? w.title == title : Has(w.title, title)) found = w;
+      return found.id != 0;
+    }, seconds);
+    return found;
+  }
+  // Clicks a point of a dialog given in the units of its template (width by height): the
+  // window is the template scaled, with its caption above.
+  void ClickDialog(const TopWindow& w, int templateW, int templateH, int x, int y) {
+    const double scale = double(w.rect.w) / templateW;
+    const int caption = w.rect.h - int(templateH * scale);
+    Screen().Click(w.rect.x + int(x * scale), w.rect.y + caption + int(y * scale));
+  }
+  // Whether a row of the common-block list shows a tick: dark pixels inside its box (an
+  // unticked box and a row without an item are white there).
+  bool TickedRow(const TopWindow& dialog, int row) {
+    const Rect inside{dialog.rect.x + 14, dialog.rect.y + 33 + 17 * row, 8, 7};
+    const Image img = Screen().Grab(inside);
+    for (uint32_t c : img.px)
+      if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 300) return true;
+    return false;
+  }
+  bool AnyTicked(const TopWindow& dialog) {
+    for (int row = 0; row < 8; ++row)
+      if (TickedRow(dialog, row)) return true;
+    return false;
+  }
+  // The window that `open` brings up, after the start's pop-ups (which come a moment after
+  // the main window) are closed; tried twice, as a pop-up may come in between.
+  TopWindow OpenWith(const std::function<void()>& open, const std::string& title) {
+    WaitFor([&] { return !Others().empty(); }, 8);
+    TopWindow w;
+    for (int attempt = 0; attempt < 2 && !w.id; ++attempt) {
+      CloseOthers();
+      open();
+      w = WaitWindow(title, 5);
+    }
+    return w;
+  }
+  // The common blocks' dialog, as a person opens it: 工具 > 常用板块设置...
+  TopWindow OpenCommonBlocks() {
+    return OpenWith([&] {
+      const Rect bar = MenuBar();
+      Screen().Click(bar.x + 260, bar.y + bar.h / 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      Screen().Click(bar.x + 300, bar.y + 388);
+    }, "选择范围");
+  }
+};
+
+// A block named "A=B" would be listed as "A" and its securities lost: the name is refused with
+// a message and no block file of that name is made.
+TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
+  ASSERT_TRUE(EnsureRunning());
+  App().Mark();
+  // A pop-up of the start (the market commentary) may take the keys on the way: the person
+  // then starts again.
+  TopWindow message;
+  for (int attempt = 0; attempt < 2 && !message.id; ++attempt) {
+    const TopWindow blocks = OpenWith([&] { Screen().Key("z", {"ctrl"}); }, "添加到板块");
+    ASSERT_NE(blocks.id, 0u) << "Ctrl+Z opens no block dialog";
+    ClickDialog(blocks, 330, 210, 240, 43);  // 新建板块
+    const TopWindow name = WaitWindow("新建板块", 5);
+    if (!name.id) continue;
+    // The name is typed once the box has the keys (its edit takes them a moment after).
+    Screen().Focus(name.id);
+    WaitFor([&] { return Screen().FocusedWindow() == name.id; }, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Screen().Type("A=B");
+    Screen().Key("Return");
+    message = WaitWindow("提示", 5, true);
+  }
+  EXPECT_NE(message.id, 0u) << "a block named A=B is refused with a message";
+  Shot("block-name-refused");
+  const bool logged = WaitFor([&] {
+    for (const std::string& line : App().LogSinceMark())
+      if (Has(line, "forbidden character refused: A=B")) return true;
+    return false;
+  }, 3);
+  EXPECT_TRUE(logged) << "the refusal leaves a line in the run log";
+  EXPECT_FALSE(fs::exists(App().Home() + "/Block/A=B.blk")) << "no block file of the refused name";
+  if (message.id) {
+    Screen().Focus(message.id);
+    Screen().Key("Return");
+  }
+  EXPECT_TRUE(CloseOthers());
+}
+
+// The provider's catalogue offers a common block; the user unticks every block, and after a
+// new start of the program the list is still empty.
+TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
+  ASSERT_TRUE(EnsureRunning());
+  App().Stop();
+  {
+    const std::string folder = App().Home() + "/Block/";
+    // [行业板块] 银行=, [常用板块] 银行=, and the block's file (magic 888, no securities).
+    std::ofstream(folder + "block.def", std::ios::binary)
+        << "[\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9]\r\n\xD2\xF8\xD0\xD0=\r\n[\xB3\xA3\xD3\xC3\xB0\xE5\xBF\xE9]\r\n\xD2\xF8\xD0\xD0=\r\n";
+    const int32_t magic = 888;
+    std::ofstream(folder + "银行.blk", std::ios::binary).write(reinterpret_cast<const char*>(&magic), sizeof magic);
+  }
+  ASSERT_TRUE(StartAgain());
+  TopWindow dialog = OpenCommonBlocks();
+  ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog";
+  ASSERT_TRUE(AnyTicked(dialog)) << "the provider's common block is ticked before the user chooses";
+  // Every tick taken away (Shift+A in the list), then OK.
+  Screen().Click(dialog.rect.x + dialog.rect.w / 2, dialog.rect.y + dialog.rect.h / 2);
+  Screen().Key("a", {"shift"});
+  WaitFor([&] { return !AnyTicked(dialog); }, 3);
+  Screen().Key("Return");
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<TopWindow> open = Others();
+    return open.empty() || !Has(open.back().title, "选择范围");
+  }, 3));
+
+  ASSERT_TRUE(StartAgain());
+  dialog = OpenCommonBlocks();
+  ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after the restart";
+  Shot("common-blocks-after-restart");
+  EXPECT_FALSE(AnyTicked(dialog)) << "the emptied list of common blocks is empty after the restart";
+  CloseOthers();
+}
+
+}  // namespace
+}  // namespace journeys

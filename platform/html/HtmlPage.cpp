@@ -18,6 +18,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/ImageCodecs.h"
+#include "platform/html/HtmlDepth.h"
 #include "platform/html/HtmlSource.h"
 
 namespace qhtml {
@@ -748,9 +749,23 @@ struct Page::Impl {
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
       : host(h), html(text), url(u), charset(cs) {
+    BoundDepth();
     Build(zoom);
   }
   int zoom = 2;
+  // The layout engine recurses once per level of nesting: a document nested deeper than the
+  // bound is flattened below it first. One with fewer tags than the bound cannot be that deep
+  // (the parser adds only a few elements of its own), so most pages are parsed only once.
+  void BoundDepth() {
+    if (std::count(html.begin(), html.end(), '<') + 8 <= kMaxElementDepth) return;
+    int deepest = 0;
+    std::string flat = FlattenDeepDocument(html, deepest);
+    if (flat.empty()) return;
+    html = std::move(flat);
+    Notice(("page nested " + std::to_string(deepest) + " levels deep, flattened below " +
+            std::to_string(kMaxElementDepth) + ": " + url)
+               .c_str());
+  }
   void Build(int z) {
     zoom = z;
     doc.reset();

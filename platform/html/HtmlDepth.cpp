@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <utility>
@@ -62,28 +63,54 @@ void Escape(std::string_view text, std::string& out, bool attr) {
   }
 }
 
-int Deepest(const GumboNode* document) {
-  int deepest = 0;
-  std::vector<std::pair<const GumboNode*, int>> todo{{document, 0}};
+// The parts of a table, which nest as deep as the tables they belong to.
+bool IsTablePart(GumboTag t) {
+  switch (t) {
+    case GUMBO_TAG_TABLE: case GUMBO_TAG_CAPTION: case GUMBO_TAG_COLGROUP: case GUMBO_TAG_COL:
+    case GUMBO_TAG_THEAD: case GUMBO_TAG_TBODY: case GUMBO_TAG_TFOOT: case GUMBO_TAG_TR: case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH: return true;
+    default: return false;
+  }
+}
+
+// How deep a node lies: its elements and its tables above it.
+struct Level {
+  int elements = 0;
+  int tables = 0;
+  Level Below(const GumboNode* n) const {
+    Level l{elements + 1, tables};
+    if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_TABLE) ++l.tables;
+    return l;
+  }
+  bool Within() const { return elements <= kMaxElementDepth && tables <= kMaxTableDepth; }
+};
+
+Level Deepest(const GumboNode* document) {
+  Level deepest;
+  std::vector<std::pair<const GumboNode*, Level>> todo{{document, Level()}};
   while (!todo.empty()) {
-    auto [n, depth] = todo.back();
+    auto [n, level] = todo.back();
     todo.pop_back();
     const GumboVector* kids = nullptr;
     if (n->type == GUMBO_NODE_DOCUMENT) {
       kids = &n->v.document.children;
     } else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
       kids = &n->v.element.children;
-      if (depth > deepest) deepest = depth;
+      deepest.elements = std::max(deepest.elements, level.elements);
+      deepest.tables = std::max(deepest.tables, level.tables);
     }
     if (kids)
-      for (unsigned i = 0; i < kids->length; ++i) todo.push_back({static_cast<const GumboNode*>(kids->data[i]), depth + 1});
+      for (unsigned i = 0; i < kids->length; ++i) {
+        auto* kid = static_cast<const GumboNode*>(kids->data[i]);
+        todo.push_back({kid, level.Below(kid)});
+      }
   }
   return deepest;
 }
 
 // Writes the tree again; elements below kMaxElementDepth give up their tags (those without
-// content, which nest nothing, stay), and the texts of scripts and styles down there are
-// dropped.
+// content, which nest nothing, stay), and so do the parts of tables nested deeper than
+// kMaxTableDepth; the texts of scripts and styles down there are dropped.
 std::string Write(const GumboOutput& out) {
   std::string html;
   const GumboDocument& d = out.document->v.document;
@@ -96,14 +123,17 @@ std::string Write(const GumboOutput& out) {
   }
   struct Step {
     const GumboNode* node;
-    int depth;
+    Level level;
     bool close;
   };
   std::vector<Step> todo;
-  auto pushKids = [&](const GumboVector& kids, int depth) {
-    for (unsigned i = kids.length; i-- > 0;) todo.push_back({static_cast<const GumboNode*>(kids.data[i]), depth, false});
+  auto pushKids = [&](const GumboVector& kids, Level above) {
+    for (unsigned i = kids.length; i-- > 0;) {
+      auto* kid = static_cast<const GumboNode*>(kids.data[i]);
+      todo.push_back({kid, above.Below(kid), false});
+    }
   };
-  pushKids(d.children, 1);
+  pushKids(d.children, Level());
   while (!todo.empty()) {
     Step s = todo.back();
     todo.pop_back();
@@ -116,9 +146,10 @@ std::string Write(const GumboOutput& out) {
           html += "</" + TagName(e) + ">";
           break;
         }
-        bool kept = s.depth <= kMaxElementDepth || e.children.length == 0;
+        bool kept = s.level.elements <= kMaxElementDepth || e.children.length == 0;
+        if (IsTablePart(e.tag) && s.level.tables > kMaxTableDepth) kept = false;
         if (!kept) {
-          if (!IsRawText(e.tag)) pushKids(e.children, s.depth + 1);
+          if (!IsRawText(e.tag)) pushKids(e.children, s.level);
           break;
         }
         html += "<" + TagName(e);
@@ -132,8 +163,8 @@ std::string Write(const GumboOutput& out) {
         }
         html += ">";
         if (IsVoid(e.tag)) break;
-        todo.push_back({n, s.depth, true});
-        pushKids(e.children, s.depth + 1);
+        todo.push_back({n, s.level, true});
+        pushKids(e.children, s.level);
         break;
       }
       case GUMBO_NODE_TEXT:
@@ -169,13 +200,27 @@ const GumboInternalOptions& BoundedParseOptions() {
   return options;
 }
 
-std::string FlattenDeepDocument(const std::string& utf8, int& deepest) {
-  deepest = 0;
+bool MayNestTooDeeply(std::string_view html) {
+  size_t tags = 0, tables = 0;
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    ++tags;
+    std::string_view name = html.substr(at + 1, 5);
+    if (name.size() == 5 && (name[0] | 0x20) == 't' && (name[1] | 0x20) == 'a' && (name[2] | 0x20) == 'b' &&
+        (name[3] | 0x20) == 'l' && (name[4] | 0x20) == 'e')
+      ++tables;
+  }
+  return tags + 8 > size_t(kMaxElementDepth) || tables > size_t(kMaxTableDepth);
+}
+
+std::string FlattenDeepDocument(const std::string& utf8, int& deepest, int& deepestTable) {
+  deepest = deepestTable = 0;
   GumboOutput* out = gumbo_parse_with_options(&BoundedParseOptions(), utf8.data(), utf8.size());
   if (!out) return "";
   std::string html;
-  deepest = Deepest(out->document);
-  if (deepest > kMaxElementDepth) html = Write(*out);
+  const Level level = Deepest(out->document);
+  deepest = level.elements;
+  deepestTable = level.tables;
+  if (!level.Within()) html = Write(*out);
   gumbo_destroy_output(&BoundedParseOptions(), out);
   return html;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct GumboInternalOptions;
 
@@ -13,14 +14,22 @@ namespace qhtml {
 // depth (elements without content stay). Real pages stay far below it; layout and the document walks recurse
 // once per level.
 constexpr int kMaxElementDepth = 256;
+// Tables inside tables cost the layout engine a multiple of their content's work for every
+// level (each cell is measured for its narrowest and widest width): beyond this many, the inner
+// tables' parts are flattened likewise.
+constexpr int kMaxTableDepth = 8;
 
 // gumbo's default options with the kept parse errors bounded.
 const GumboInternalOptions& BoundedParseOptions();
 
-// The document as the layout engine may take it: "" when it stays within kMaxElementDepth,
-// else the document written again from gumbo's tree with the elements below that depth
-// flattened. `deepest` is the depth found.
-std::string FlattenDeepDocument(const std::string& utf8, int& deepest);
+// Whether a document may pass either bound: a quick count of its tags, so that most pages
+// are parsed only once.
+bool MayNestTooDeeply(std::string_view html);
+
+// The document as the layout engine may take it: "" when it stays within both bounds, else
+// the document written again from gumbo's tree with what lies below them flattened.
+// `deepest` and `deepestTable` are the depths of elements and of tables found.
+std::string FlattenDeepDocument(const std::string& utf8, int& deepest, int& deepestTable);
 
 // Where the engine reports what it changed in a document it was handed. The program sends it
 // to its run log; without a receiver the text goes to the debug output.

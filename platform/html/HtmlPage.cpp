@@ -753,17 +753,18 @@ struct Page::Impl {
     Build(zoom);
   }
   int zoom = 2;
-  // The layout engine recurses once per level of nesting: a document nested deeper than the
-  // bound is flattened below it first. One with fewer tags than the bound cannot be that deep
-  // (the parser adds only a few elements of its own), so most pages are parsed only once.
+  // The layout engine recurses once per level of nesting and works a multiple for every
+  // table inside a table: a document nested deeper than the bounds is flattened below them
+  // first.
   void BoundDepth() {
-    if (std::count(html.begin(), html.end(), '<') + 8 <= kMaxElementDepth) return;
-    int deepest = 0;
-    std::string flat = FlattenDeepDocument(html, deepest);
+    if (!MayNestTooDeeply(html)) return;
+    int deepest = 0, deepestTable = 0;
+    std::string flat = FlattenDeepDocument(html, deepest, deepestTable);
     if (flat.empty()) return;
     html = std::move(flat);
-    Notice(("page nested " + std::to_string(deepest) + " levels deep, flattened below " +
-            std::to_string(kMaxElementDepth) + ": " + url)
+    Notice(("page nested " + std::to_string(deepest) + " elements and " + std::to_string(deepestTable) +
+            " tables deep, flattened below " + std::to_string(kMaxElementDepth) + " and " +
+            std::to_string(kMaxTableDepth) + ": " + url)
                .c_str());
   }
   void Build(int z) {

@@ -2,6 +2,7 @@
 // and writes every column the grid shows, each value with its sign reference, divisor and
 // decimals; a per-security override text of a cell wins over the computed value. The
 // price-offer rows are filled the same way from their 24-field records.
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <cstring>
@@ -23,8 +24,20 @@ namespace {
 INT32 Int(const BYTE* p, int at) { return LoadField<INT32>(p, at); }
 float Float(const BYTE* p, int at) { return LoadField<float>(p, at); }
 
+// A figure computed from the server's values, held inside an int: prices far apart or a huge
+// amount saturate, and a figure that is not a number (a NaN amount) is 0, the empty cell.
+int Saturate(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= (double)INT_MAX) return INT_MAX;
+  if (x <= (double)INT_MIN) return INT_MIN;
+  return (int)x;
+}
+
 // x + 0.5 above 0, x - 0.5 otherwise, the fraction dropped.
-int Nearest(double x) { return (int)(x > 0 ? x + 0.5 : x - 0.5); }
+int Nearest(double x) { return Saturate(x > 0 ? x + 0.5 : x - 0.5); }
+
+// The difference of two prices of the server.
+int Change(INT32 price, INT32 reference) { return Saturate((double)price - reference); }
 
 // Writes one row's cells by column id: absent columns are skipped, an override text is
 // written as it stands.
@@ -97,7 +110,7 @@ struct StockValues {
 };
 
 // trunc(U x U) / P: the reciprocal of the price in price units; 0 for no price.
-int Reciprocal(int nUnit, INT32 price) { return price == 0 ? 0 : (int)((long long)nUnit * nUnit / price); }
+int Reciprocal(int nUnit, INT32 price) { return price == 0 ? 0 : Saturate((double)((long long)nUnit * nUnit / price)); }
 
 // Volume ratio: today's volume per minute against the five-day average per minute. Both
 // volumes are in shares and the cell divides by 100, so the ratio is taken in hundredths.
@@ -116,7 +129,7 @@ int Turnover(const StockRecord* pStock, UINT32 volume) {
   if (!pFinance) return 0;
   double shares = GetCirculatingShares(pFinance, &pStock->m_Key);
   if (shares == FINANCE_INVALID_VALUE || shares == 0) return 0;
-  return shares > 10000 ? (int)(volume / (shares * 0.0001)) : (int)(volume / shares);
+  return Saturate(shares > 10000 ? volume / (shares * 0.0001) : volume / shares);
 }
 
 void WritePriceEarnings(RowWriter& w, const StockRecord* pStock, INT32 price, int nUnit) {
@@ -127,7 +140,7 @@ void WritePriceEarnings(RowWriter& w, const StockRecord* pStock, INT32 price, in
       if (earnings == FINANCE_INVALID_VALUE) earnings = 0;
     }
   if (earnings * nUnit > 0 && price != 0)
-    w.V(10124, (int)(price / (earnings * nUnit) * nUnit), 0, nUnit, 2);
+    w.V(10124, Saturate(price / (earnings * nUnit) * nUnit), 0, nUnit, 2);
   else
     w.V(10124, 0, 0, 1, 2);
 }
@@ -137,18 +150,18 @@ void WriteBookBalance(RowWriter& w, long long bids, long long asks, int nVolumeD
   long long sum = bids + asks, diff = bids - asks;
   int ratio = (sum == 0 || diff == 0) ? 0 : Nearest((double)diff * 10000 / (double)sum);
   w.V(10071, ratio, 0, 100, 2);
-  w.V(10072, (int)diff, 0, nVolumeDivisor, 0);
+  w.V(10072, Saturate((double)diff), 0, nVolumeDivisor, 0);
 }
 
 // Amplitude: the day's range against the previous close.
 void WriteAmplitude(RowWriter& w, INT32 high, INT32 low, INT32 prevClose) {
-  if (prevClose > 0) w.V(10070, (high - low) * 100, 0, prevClose, 2);
+  if (prevClose > 0) w.V(10070, Saturate(((double)high - low) * 100), 0, prevClose, 2);
   else w.V(10070, 0, 0, 0, 2);
 }
 
 void WriteChangePercent(RowWriter& w, INT32 price, INT32 reference, int nDigits) {
   if (reference == 0) w.V(10057, 0, 0, 0, nDigits);
-  else w.V(10057, price == 0 ? 0 : (price - reference) * 100, 0, reference, nDigits);
+  else w.V(10057, price == 0 ? 0 : Saturate(((double)price - reference) * 100), 0, reference, nDigits);
 }
 
 }  // namespace
@@ -171,7 +184,7 @@ void CKPGridTable::FillStockQuoteRow(int nRow, StockRecord* pStock, int U, int D
   w.V(10077, Reciprocal(U, P), R, U, D);
   w.V(10048, open, R, U, D);
   w.V(10049, P, R, U, D);
-  w.V(10050, P == 0 ? 0 : P - R, 0, U, D);
+  w.V(10050, P == 0 ? 0 : Change(P, R), 0, U, D);
   w.F(10051, (double)V, 0, H, 0);
   w.V(10052, cur, 0, H, 0);
   w.V(10053, high, R, U, D);
@@ -188,7 +201,7 @@ void CKPGridTable::FillStockQuoteRow(int nRow, StockRecord* pStock, int U, int D
   w.V(10065, inner, 0, H, 0);
   w.V(10066, outer, 0, H, 0);
   w.F(10067, amount, 0, 10000, 2);
-  w.V(10069, V == 0 ? 0 : (int)(amount * U / V), R, U, D);
+  w.V(10069, V == 0 ? 0 : Saturate(amount * U / V), R, U, D);
   WriteAmplitude(w, high, low, prevClose);
   long long bids = 0, asks = 0;
   for (int k = 0; k < 5; ++k) {
@@ -216,7 +229,7 @@ void CKPGridTable::FillIndexQuoteRow(int nRow, StockRecord* pStock, int U, int D
   const INT32 open = Int(b, 0), high = Int(b, 4), low = Int(b, 8), P = Int(b, 12), V = Int(b, 16);
   const double amount = Float(b, 20);
   const INT32 prevClose = pStock ? pStock->m_lPrevClose : R;
-  const INT32 change = R > 0 ? (P == 0 ? 0 : P - R) : 0;
+  const INT32 change = R > 0 ? (P == 0 ? 0 : Change(P, R)) : 0;
 
   w.T(10076, SignText(P, R));
   w.V(10077, Reciprocal(U, P), R, U, D);
@@ -260,14 +273,14 @@ void CKPGridTable::FillHKQuoteRow(int nRow, StockRecord* pStock, int U, int D, i
   const WORD wType = pStock ? pStock->m_Key.m_wMarketType : 0;
   const int nUnit = U ? U : 1;
   // The lower levels of the book are a price step apart from the best prices.
-  const INT32 bidStep = (INT32)(GetPriceSpread((float)bid / nUnit, wType) * nUnit);
-  const INT32 askStep = (INT32)(GetPriceSpread((float)ask / nUnit, wType) * nUnit);
+  const double bidStep = (double)(INT32)Saturate(GetPriceSpread((float)bid / nUnit, wType) * nUnit);
+  const double askStep = (double)(INT32)Saturate(GetPriceSpread((float)ask / nUnit, wType) * nUnit);
 
   w.T(10076, SignText(P, R));
   w.V(10077, Reciprocal(U, P), R, U, D);
   w.V(10048, open, R, U, D);
   w.V(10049, P, R, U, D);
-  w.V(10050, P == 0 ? 0 : P - R, 0, U, D);
+  w.V(10050, P == 0 ? 0 : Change(P, R), 0, U, D);
   w.F(10051, (double)V, 0, 1, 0);
   w.V(10052, pCommon ? Int(pCommon, 4) : 0, 0, 1, 0);
   w.V(10053, high, R, U, D);
@@ -282,7 +295,7 @@ void CKPGridTable::FillHKQuoteRow(int nRow, StockRecord* pStock, int U, int D, i
   w.V(10065, pCommon ? Int(pCommon, 12) : 0, 0, 1, 0);
   w.V(10066, pCommon ? Int(pCommon, 8) : 0, 0, 1, 0);
   w.F(10067, std::trunc(amount), 0, 10000, 2);
-  w.V(10069, V == 0 ? 0 : (int)(amount * U / V), R, U, D);
+  w.V(10069, V == 0 ? 0 : Saturate(amount * U / V), R, U, D);
   WriteAmplitude(w, high, low, prevClose);
   long long bids = 0, asks = 0;
   for (int k = 0; k < 5; ++k) {
@@ -291,9 +304,9 @@ void CKPGridTable::FillHKQuoteRow(int nRow, StockRecord* pStock, int U, int D, i
   }
   WriteBookBalance(w, bids, asks, 1);
   for (int k = 0; k < 5; ++k) {
-    w.V(10102 + 2 * k, bid - k * bidStep, R, U, D);
+    w.V(10102 + 2 * k, Saturate(bid - k * bidStep), R, U, D);
     w.V(10103 + 2 * k, Int(b, 36 + 4 * k), 0, 1, 0);
-    w.V(10112 + 2 * k, ask + k * askStep, R, U, D);
+    w.V(10112 + 2 * k, Saturate(ask + k * askStep), R, U, D);
     w.V(10113 + 2 * k, Int(b, 56 + 4 * k), 0, 1, 0);
   }
   w.V(10122, Int(b, 32), 0, U, D);
@@ -318,7 +331,7 @@ void CKPGridTable::FillForexQuoteRow(int nRow, StockRecord* pStock, int U, int D
   w.V(10077, n, R, U, nDigits);
   w.V(10048, open, R, U, D);
   w.V(10049, P, R, U, D);
-  w.V(10050, P == 0 ? 0 : P - R, 0, U, D);
+  w.V(10050, P == 0 ? 0 : Change(P, R), 0, U, D);
   w.V(10053, high, R, U, D);
   w.V(10054, low, R, U, D);
   for (int id : {10055, 10061}) w.V(id, bid, R, U, D);
@@ -344,9 +357,9 @@ void CKPGridTable::FillFuturesQuoteRow(int nRow, StockRecord* pStock, int U, int
   w.T(10076, SignText(P, S));
   for (int id : {10048, 10154}) w.V(id, open, S, U, D);
   for (int id : {10049, 10170}) w.V(id, P, S, U, D);
-  if (S > 0) w.V(10050, P == 0 ? 0 : P - S, 0, U, D);
+  if (S > 0) w.V(10050, P == 0 ? 0 : Change(P, S), 0, U, D);
   else w.V(10050, 0, 0, 0, 0);
-  w.V(10177, S > 0 && P != 0 ? P - S : 0, 0, U, D);
+  w.V(10177, S > 0 && P != 0 ? Change(P, S) : 0, 0, U, D);
   for (int id : {10051, 10171}) w.V(id, V, 0, 1, 0);
   for (int id : {10052, 10175}) w.V(id, pCommon ? Int(pCommon, 4) : 0, 0, 1, 0);
   for (int id : {10053, 10156}) w.V(id, high, S, U, D);
@@ -356,7 +369,7 @@ void CKPGridTable::FillFuturesQuoteRow(int nRow, StockRecord* pStock, int U, int
   for (int id : {10062, 10160}) w.V(id, Int(b, 28), 0, 1, 0);
   for (int id : {10064, 10161}) w.V(id, Int(b, 36), 0, 1, 0);
   // Percentages against the previous settlement: empty without one.
-  for (int id : {10057, 10178}) w.V(id, S > 0 && P != 0 ? (P - S) * 100 : 0, 0, S, 2);
+  for (int id : {10057, 10178}) w.V(id, S > 0 && P != 0 ? Saturate(((double)P - S) * 100) : 0, 0, S, 2);
   for (int id : {10059, 10155}) w.V(id, prevClose, S, U, D);
   w.V(10065, pCommon ? Int(pCommon, 12) : 0, 0, 1, 0);
   w.V(10066, pCommon ? Int(pCommon, 8) : 0, 0, 1, 0);
@@ -367,8 +380,8 @@ void CKPGridTable::FillFuturesQuoteRow(int nRow, StockRecord* pStock, int U, int
   w.V(10187, Int(b, 56), S, U, D);
   w.V(10188, Int(b, 60), S, U, D);
   w.V(10189, Int(b, 64), S, U, D);
-  w.V(10190, settle - S, 0, U, D);
-  w.V(10191, S > 0 && settle != 0 ? (settle - S) * 100 : 0, 0, S, 2);
+  w.V(10190, Change(settle, S), 0, U, D);
+  w.V(10191, S > 0 && settle != 0 ? Saturate(((double)settle - S) * 100) : 0, 0, S, 2);
   for (int id : {10060, 10067}) w.V(id, 0, 0, 1, 2);
   w.V(10070, 0, 0, 0, 2);
   for (int id : {10126, 10127}) w.V(id, 0, 0, 100, 0);

@@ -431,35 +431,56 @@ void CDomDocument::RemoveUnsupportedTags() {
                "Unsupported Tags", MB_ICONWARNING);
 }
 
-void CDomDocument::FilterElement(CDomElement element, CString& report) {
-  if (!element.IsValid()) return;
-  CString tagName = element.GetTagName();
-  if (tagName.IsEmpty()) return;
-  CString tag = "<" + tagName + ">";
-  if (IsTagInList(TAGLIST_REMOVED, tag)) {
-    element.RemoveNode();
-  } else if (tag == "<STYLE>") {
-    element.RemoveNode();
-    return;
-  } else if (tag == "<META>") {
-    CString outer = element.GetOuterHtml();
-    outer.MakeUpper();
-    if (outer.Find("REFRESH", 1) > 0) element.RemoveNode();
-    return;
-  } else if (tag == "<TH>") {
-    CDomTableRow row(element.GetParent().m_pElement);
-    if (row.IsValid()) row.RemoveNode();
-  } else {
-    if (!IsTagInList(TAGLIST_STYLE_KEPT, tag)) element.RemoveAttribute("Style");
-    element.RemoveAttribute("className");
-    RemoveScriptAttributes(element);
+namespace {
 
-    IHTMLElementCollection* children = nullptr;
-    long n = element.GetChildCount(&children);
-    // Children go from the last: removing one leaves the indexes before it as they were.
-    for (long i = n - 1; i >= 0; --i) FilterElement(CollectionItem(children, i), report);
-    if (children) children->Release();
+// One element of the clean-up walk whose children are being cleaned.
+struct FilterStep {
+  CDomElement element;
+  CString tag;
+  IHTMLElementCollection* children = nullptr;
+  long next = 0;  // the child to clean next, counting down
+};
 
+}  // namespace
+
+// The walk keeps its own stack: a document may nest deeper than the program's stack would
+// allow for one call per level.
+void CDomDocument::FilterElement(CDomElement root, CString& report) {
+  std::vector<FilterStep> stack;
+  auto open = [&](CDomElement element) {
+    if (!element.IsValid()) return;
+    CString tagName = element.GetTagName();
+    if (tagName.IsEmpty()) return;
+    CString tag = "<" + tagName + ">";
+    if (IsTagInList(TAGLIST_REMOVED, tag)) {
+      element.RemoveNode();
+    } else if (tag == "<STYLE>") {
+      element.RemoveNode();
+      return;
+    } else if (tag == "<META>") {
+      CString outer = element.GetOuterHtml();
+      outer.MakeUpper();
+      if (outer.Find("REFRESH", 1) > 0) element.RemoveNode();
+      return;
+    } else if (tag == "<TH>") {
+      CDomTableRow row(element.GetParent().m_pElement);
+      if (row.IsValid()) row.RemoveNode();
+    } else {
+      if (!IsTagInList(TAGLIST_STYLE_KEPT, tag)) element.RemoveAttribute("Style");
+      element.RemoveAttribute("className");
+      RemoveScriptAttributes(element);
+      FilterStep step;
+      step.element = element;
+      step.tag = tag;
+      // Children go from the last: removing one leaves the indexes before it as they were.
+      step.next = element.GetChildCount(&step.children) - 1;
+      stack.push_back(step);
+      return;
+    }
+    if (report.Find(tag) < 0 && tag[1] != '/') report += " " + tag;
+  };
+  // After the children: the element's own changes.
+  auto close = [&](CDomElement& element, const CString& tag) {
     if (IsTagInList(TAGLIST_HEADINGS, tag)) {
       ConvertHeading(tag, element);
       return;
@@ -478,8 +499,21 @@ void CDomDocument::FilterElement(CDomElement element, CString& report) {
     }
     if (IsTagInList(TAGLIST_KEPT, tag)) return;
     element.RemoveTag();
+    if (report.Find(tag) < 0 && tag[1] != '/') report += " " + tag;
+  };
+  open(root);
+  while (!stack.empty()) {
+    FilterStep& top = stack.back();
+    if (top.next >= 0) {
+      CDomElement child = CollectionItem(top.children, top.next--);
+      open(child);  // may grow the stack: `top` is not used after this
+      continue;
+    }
+    FilterStep done = stack.back();
+    stack.pop_back();
+    if (done.children) done.children->Release();
+    close(done.element, done.tag);
   }
-  if (report.Find(tag) < 0 && tag[1] != '/') report += " " + tag;
 }
 
 void CDomDocument::MakeImageSourcesAbsolute() {

@@ -232,6 +232,15 @@ CString CDomElement::GetOuterHtml() const {
   return EntityProperty([&](BSTR* p) { return m_pElement->get_outerHTML(p); });
 }
 
+CString CDomElement::GetTagHtml() const {
+  if (!m_pNode) return CString();
+  // A copy without the children writes only the tag.
+  IHTMLDOMNode* copy = nullptr;
+  if (FAILED(m_pNode->cloneNode(VARIANT_FALSE, &copy)) || !copy) return CString();
+  CDomElement shallow = ElementOfNode(copy);
+  return shallow.GetOuterHtml();
+}
+
 BOOL CDomElement::SetInnerHtml(LPCSTR html) { return PutAnsi(m_pElement, &IHTMLElement::put_innerHTML, html); }
 BOOL CDomElement::SetOuterHtml(LPCSTR html) { return PutAnsi(m_pElement, &IHTMLElement::put_outerHTML, html); }
 

@@ -56,6 +56,9 @@ class CDomElement : public CDomNode {
   CString GetInnerText() const;
   CString GetInnerHtml() const;
   CString GetOuterHtml() const;
+  // The element's markup without its content: the start tag with its attributes and the
+  // end tag, whatever the element holds.
+  CString GetTagHtml() const;
   BOOL SetInnerHtml(LPCSTR html);
   // Replaces the element; the wrapper then holds an element out of the document.
   BOOL SetOuterHtml(LPCSTR html);

@@ -126,11 +126,11 @@ std::vector<CTagAttribute> ParseStartTag(const CString& html, int tagStart, int&
 }
 
 void RemoveScriptAttributes(CDomElement& element) {
-  CString outer = element.GetOuterHtml();
+  CString start = element.GetTagHtml();
   int tagEnd = -1;
-  int tagStart = outer.Find('<');
+  int tagStart = start.Find('<');
   if (tagStart < 0) return;
-  for (const CTagAttribute& a : ParseStartTag(outer, tagStart, tagEnd)) {
+  for (const CTagAttribute& a : ParseStartTag(start, tagStart, tagEnd)) {
     if (a.name.GetLength() >= 2 && _strnicmp(a.name, "on", 2) == 0) element.RemoveAttribute(a.name);
   }
   // Every attribute that takes an address a page may follow or load.

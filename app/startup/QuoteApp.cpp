@@ -19,6 +19,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/securities/MarketInitWorker.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/html/HtmlDepth.h"
 #include "platform/net/WinSock.h"
 
 const int g_PageTemplateIds[17] = {26043, 28497, -1,    29856, 26201, 30121, 28491, 28691, 26040,
@@ -107,6 +108,9 @@ BOOL CQuoteApp::InitInstance() {
   // 4, 5
   InitAppDirectory();
   WriteStartupRunLog(MODULE_QUELBO);
+  // What the HTML engine changes in a page it shows (a document nested too deeply) is noted
+  // in the run log.
+  qhtml::SetNoticeReceiver([](const char* text) { WriteQuelboError("HtmlPage", __LINE__, text); });
   if (!CKPControlApp::InitInstance()) {
     m_nExitCode = 1;
     return FALSE;

@@ -75,7 +75,9 @@ void CDrawRForexInfo::FillQuoteValues(const RealTimeStockQuote& quote, const Rea
   const int D = CheckStockCode(&pStock->m_Key);
   auto set = [&](int nRow, const CString& text) { SetCellText(0, nRow, text, pDC); };
   set(0, ForexScaled(q.m_lLast, U, R, D));
-  set(1, q.m_lLast <= 0 ? CString(PLACEHOLDER_TEXT) : ForexScaled(q.m_lLast - R, U, 0, D));
+  // The previous close may come from the server too: the change is held inside an INT32.
+  const INT32 change = (INT32)std::clamp<long long>((long long)q.m_lLast - R, -2147483647 - 1LL, 2147483647LL);
+  set(1, q.m_lLast <= 0 ? CString(PLACEHOLDER_TEXT) : ForexScaled(change, U, 0, D));
   set(2, q.m_lLast < 1 || R < 1 ? CString(PLACEHOLDER_TEXT) : ForexPercent((double)(q.m_lLast - R) * 100.0 / R));
   set(3, ForexPercent((double)(q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow));
   set(4, ForexScaled(q.m_lBid, U, R, D));

@@ -165,7 +165,17 @@ BOOL TakeHistoryQuote(CKPBase& table, CViewObject* pView, const BYTE* p, int nLe
   return TRUE;
 }
 
-INT32 FuturesRound(double d) { return (INT32)(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)); }
+// Rounded half away from zero, held inside an INT32.
+INT32 FuturesRound(double d) {
+  const double r = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
+  if (std::isnan(r)) return 0;
+  if (r >= 2147483647.0) return 2147483647;
+  if (r <= -2147483648.0) return -2147483647 - 1;
+  return (INT32)r;
+}
+
+// The inner volume: the total less the outer volume, both unsigned counts of the server.
+UINT32 InnerVolume(INT32 total, INT32 outer) { return (UINT32)total - (UINT32)outer; }
 
 }  // namespace
 
@@ -364,7 +374,7 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
     }
     SetField(F_IMBALANCE, imbalance, pDC);
     SetField(F_DIFFERENCE, FuturesHands(b - s, S), pDC);
-    const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : (UINT32)(q.Q(16) - q.H(8));
+    const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : InnerVolume(q.Q(16), q.H(8));
     SetField(F_INNER, FuturesUHands(inner, S), pDC);
   }
   SetField(F_RATE,
@@ -533,7 +543,7 @@ void CDrawRFuturesPosition::FillValues(const BYTE* pQuote, const BYTE* pHeader, 
   set(6, FuturesUHands((UINT32)q.H(8), S));
   set(7, FuturesUHands((UINT32)q.H(4), S));
   // The change of open interest since the previous quote; 0 for the first one.
-  const INT32 change = m_lLastOpenInterest > 0 ? oi - m_lLastOpenInterest : 0;
+  const INT32 change = m_lLastOpenInterest > 0 ? FuturesRound((double)oi - m_lLastOpenInterest) : 0;
   char buf[64];
   FormatSignedScaled(change, S, 0, 0, buf, sizeof buf, 0);
   set(8, buf);
@@ -542,7 +552,7 @@ void CDrawRFuturesPosition::FillValues(const BYTE* pQuote, const BYTE* pHeader, 
   set(10, FuturesUHands((UINT32)q.H(20), S));
   set(11, FuturesUHands((UINT32)q.Q(80), S));
   set(12, FuturesUHands((UINT32)q.Q(88), S));
-  const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : (UINT32)(q.Q(16) - q.H(8));
+  const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : InnerVolume(q.Q(16), q.H(8));
   set(13, FuturesUHands(inner, S));
 }
 

@@ -302,7 +302,7 @@ void CDrawRHKStaticData::FillFromQuote(const RealTimeHKQuote& q, const RealTimeC
   HKPriceScale s;
   if (!ScaleOf(*this, 0, &s)) return;
   const INT32 lTrades = TailInt(tail, 16);
-  SetCellText(0, 0, q.m_lLow > 0 ? HKNumberD((q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow, 0, 1, 3) : CString(PLACEHOLDER_TEXT),
+  SetCellText(0, 0, q.m_lLow > 0 ? HKNumberD(((double)q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow, 0, 1, 3) : CString(PLACEHOLDER_TEXT),
               pDC);
   SetCellText(0, 4, lTrades > 0 ? HKNumberD((double)q.m_dwVolume / lTrades, 0, 1, 0) : CString(PLACEHOLDER_TEXT), pDC);
   SetCellText(0, 9, lTrades > 0 ? HKNumberD((double)q.m_fAmount / lTrades, 0, 1, 0) : CString(PLACEHOLDER_TEXT), pDC);
@@ -405,7 +405,7 @@ void CDrawRHKDetailData::FillFromQuote(const RealTimeHKQuote& q, const RealTimeC
                 GetPriceSpread((float)(q.m_lAsk / dUnit), wType));
   SetCellText(0, 0, LotText(q.m_lLotSize), pDC);
   SetCellText(0, 2, spread, pDC);
-  SetCellText(0, 3, q.m_lLow > 0 ? HKNumberD((q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow, 0, 1, 2) : CString(PLACEHOLDER_TEXT),
+  SetCellText(0, 3, q.m_lLow > 0 ? HKNumberD(((double)q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow, 0, 1, 2) : CString(PLACEHOLDER_TEXT),
               pDC);
   SetCellText(0, 8, HKNumberD(q.m_fAmount, 0, s.unit, s.decimals), pDC);
   SetCellText(0, 9, HKNumber(lTrades, 0, 1, 0), pDC);
@@ -497,12 +497,18 @@ void CDrawRHKStockQuote::FillHKQuote(const RealTimeHKQuote& q, const RealTimeCom
   if (dBid + dAsk != 0 && dBid - dAsk != 0)
     imbalance = HKNumber(RoundHalfAwayHK((dBid - dAsk) * 10000.0 / (dBid + dAsk)), 0, 100, 2, FMT_PERCENT);
   SetCellText(0, r++, imbalance, pDC);
-  const INT32 lBidStep = (INT32)(GetPriceSpread((float)q.m_lBid / s.unit, wType) * s.unit);
-  const INT32 lAskStep = (INT32)(GetPriceSpread((float)q.m_lAsk / s.unit, wType) * s.unit);
+  // The lower levels lie a price step apart; a level past what a price can hold shows the
+  // placeholder.
+  const float fUnit = (float)(s.unit > 0 ? s.unit : 1);
+  const double dBidStep = std::trunc(GetPriceSpread((float)q.m_lBid / fUnit, wType) * fUnit);
+  const double dAskStep = std::trunc(GetPriceSpread((float)q.m_lAsk / fUnit, wType) * fUnit);
+  auto levelPrice = [&](double d) {
+    return d >= -2147483648.0 && d <= 2147483647.0 ? s.Price((INT32)d) : CString(PLACEHOLDER_TEXT);
+  };
   for (int k = 4; k >= 0; --k)
-    SetCellText(0, r++, q.m_lAsk > 0 ? s.Price(q.m_lAsk + k * lAskStep) : CString(PLACEHOLDER_TEXT), pDC);
+    SetCellText(0, r++, q.m_lAsk > 0 ? levelPrice(q.m_lAsk + k * dAskStep) : CString(PLACEHOLDER_TEXT), pDC);
   for (int k = 0; k < 5; ++k)
-    SetCellText(0, r++, q.m_lBid > 0 ? s.Price(q.m_lBid - k * lBidStep) : CString(PLACEHOLDER_TEXT), pDC);
+    SetCellText(0, r++, q.m_lBid > 0 ? levelPrice(q.m_lBid - k * dBidStep) : CString(PLACEHOLDER_TEXT), pDC);
   SetCellText(0, r++, s.Price(q.m_lNominal), pDC);
   SetCellText(0, r++, s.Change(q.m_lNominal), pDC);
   SetCellText(0, r++, s.ChangePercent(q.m_lNominal), pDC);
@@ -521,7 +527,8 @@ void CDrawRHKStockQuote::FillHKQuote(const RealTimeHKQuote& q, const RealTimeCom
   if (q.m_dwVolume != 0) {
     double d = std::trunc((double)q.m_fAmount * s.unit / (double)q.m_dwVolume);
     if (GetMarketGroup(wType) == 0x1000 && (wType & 0xF) == 3) d *= 10;
-    average = s.Price((INT32)d);
+    // An amount of the server that is not a number or out of all proportion has no average.
+    if (d >= -2147483648.0 && d <= 2147483647.0) average = s.Price((INT32)d);
   }
   SetCellText(0, r++, average, pDC);
   SetCellText(0, r++, s.Price(q.m_lOpen), pDC);

@@ -135,7 +135,7 @@ void CDrawRIndexInfo::FillIndexValues(const RealTimeIndexQuote& q, CDC* pDC, INT
   set(14, price(q.m_lLow));
   set(15, lPrev != 0 ? PanelNumberD(((double)q.m_lHigh - q.m_lLow) * 100.0 / lPrev, 0, 1, 2, FMT_PERCENT)
                      : CString(PLACEHOLDER_TEXT));
-  set(16, PanelNumber((int)(lBid - lAsk), 0, 1, 0));
+  set(16, PanelNumber((int)std::clamp<long long>(lBid - lAsk, -2147483647 - 1LL, 2147483647LL), 0, 1, 0));
   set(17, PanelNumber(q.m_lBidVolume, 0, 1, 0));
   set(18, PanelNumber(q.m_lAskVolume, 0, 1, 0));
   const int nCount = q.m_nConstituents2 != 0 ? q.m_nConstituents2 : q.m_nConstituents;

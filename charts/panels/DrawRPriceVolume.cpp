@@ -41,6 +41,15 @@ COLORREF PvColourOf(short nId) {
   return p ? p->colour : 0;
 }
 
+// A price or offset computed from the server's prices, held inside an INT32 (not a number
+// gives 0).
+INT32 PvInt(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return -2147483647 - 1;
+  return (INT32)d;
+}
+
 double PvPow10(int n) {
   double d = 1;
   for (int i = 0; i < n; ++i) d *= 10;
@@ -267,11 +276,11 @@ void CDrawRPriceVolume::OnTickList(int nCount, WORD wType, const TickEntry* pEnt
   }
   INT32 lMinimum;
   if (m_nDecimals > 0)
-    lMinimum = (INT32)((m_nDivisor / PvPow10(m_nDecimals)) * (m_nRowCount / 2) + m_lReference + 0.5) - m_lReference;
+    lMinimum = PvInt((double)PvInt((m_nDivisor / PvPow10(m_nDecimals)) * (m_nRowCount / 2) + m_lReference + 0.5) - m_lReference);
   else
-    lMinimum = (INT32)(m_nRowCount / 2 + m_lReference + 0.5) - m_lReference;
+    lMinimum = PvInt((double)PvInt(m_nRowCount / 2 + m_lReference + 0.5) - m_lReference);
   m_lLargestVolume = lLargest;
-  m_lHalfRange = (INT32)std::max<long long>(lFarthest, lMinimum);
+  m_lHalfRange = PvInt((double)std::max<long long>(lFarthest, lMinimum));
   LayoutGrid();
   Redraw(pView);
 }
@@ -376,7 +385,8 @@ CPoint CDrawRPriceVolume::GetBarPosition(INT32 P, INT32 lVolume, int nSide) cons
   }
   int yy;
   if (k >= 1)
-    yy = y[(size_t)k] + (int)((y[(size_t)k - 1] - y[(size_t)k]) / m_dPricePerRow * ((double)p[(size_t)k] - P) + 0.5);
+    yy = PvInt(y[(size_t)k] +
+               (double)PvInt((y[(size_t)k - 1] - y[(size_t)k]) / m_dPricePerRow * ((double)p[(size_t)k] - P) + 0.5));
   else
     yy = P == p[0] ? y[0] : (y[0] + y[1]) / 2;
   if (yy < m_rcGrid.top) yy = m_rcGrid.top + m_nLineWidth;
@@ -394,7 +404,7 @@ CPoint CDrawRPriceVolume::GetBarPosition(INT32 P, INT32 lVolume, int nSide) cons
 CString CDrawRPriceVolume::PriceText(INT32 lPrice) const {
   CString text;
   if (m_nDecimals > 0) {
-    const int nFraction = (int)((long long)(std::abs(lPrice) % m_nDivisor) * (long long)PvPow10(m_nDecimals) / m_nDivisor);
+    const int nFraction = (int)((std::llabs((long long)lPrice) % m_nDivisor) * (long long)PvPow10(m_nDecimals) / m_nDivisor);
     text.Format("%01d.%0*d", lPrice / m_nDivisor, m_nDecimals, nFraction);
   } else {
     text.Format("%ld", (long)(lPrice / m_nDivisor));
@@ -439,8 +449,8 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
   m_rcDrawn = m_rcCurrent;
   const int rows = m_nRowCount;
   m_dPricePerRow = std::max(2.0 * m_lHalfRange / rows, m_nDivisor / PvPow10(m_nDecimals));
-  m_lTopPrice = (INT32)(m_lReference + (rows / 2) * m_dPricePerRow + 0.5);
-  m_lBottomPrice = (INT32)(m_lReference - (rows / 2) * m_dPricePerRow + 0.5);
+  m_lTopPrice = PvInt(m_lReference + (rows / 2) * m_dPricePerRow + 0.5);
+  m_lBottomPrice = PvInt(m_lReference - (rows / 2) * m_dPricePerRow + 0.5);
   const int nWanted = std::max(1, m_rcGrid.Height() / 140);
   for (int t : {1, 2, 3, 5, 7})
     if (t >= nWanted) {
@@ -450,7 +460,7 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
   m_dVolumePerColumn = 2.0 * m_lLargestVolume / m_nColumnCount;
   m_LinePrices.assign((size_t)rows + 1, 0);
   for (int j = 0; j <= rows; ++j)
-    m_LinePrices[(size_t)j] = (INT32)(m_lReference - rows * m_dPricePerRow / 2 + j * m_dPricePerRow + 0.5);
+    m_LinePrices[(size_t)j] = PvInt(m_lReference - rows * m_dPricePerRow / 2 + j * m_dPricePerRow + 0.5);
   DrawGrid(pDC);
   DrawBars(pDC);
   DrawSelection(pDC);
@@ -677,7 +687,7 @@ int CDrawRPriceVolume::HitTest(int x, int y, CViewObject* pView, int nSelect, LP
   const double dHeight = m_rcGrid.bottom - m_rcGrid.top;
   if (dHeight <= 0) return 0;
   const INT32 price =
-      (INT32)((m_rcGrid.bottom - y) / dHeight * ((double)m_lTopPrice - m_lBottomPrice) + m_lBottomPrice);
+      PvInt((m_rcGrid.bottom - y) / dHeight * ((double)m_lTopPrice - m_lBottomPrice) + m_lBottomPrice);
   const int n = (int)m_BarPrices.size();
   if (price > m_BarPrices[0]) return 0;
   int nBar = -1;

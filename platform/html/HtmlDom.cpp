@@ -2,6 +2,8 @@
 
 #include <gumbo.h>
 
+#include "platform/html/HtmlDepth.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,7 +23,7 @@ std::string TagOf(const GumboNode* g) {
   return Upper(std::string_view(piece.data ? piece.data : "", piece.data ? piece.length : 0));
 }
 
-NodeP Convert(const GumboNode* g) {
+NodeP ConvertOne(const GumboNode* g) {
   switch (g->type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
@@ -35,9 +37,6 @@ NodeP Convert(const GumboNode* g) {
                                : std::string(a->name);
         n->attrs.push_back({name, FromUtf8(a->value)});
       }
-      const GumboVector& kids = g->v.element.children;
-      for (unsigned i = 0; i < kids.length; ++i)
-        if (NodeP c = Convert(static_cast<const GumboNode*>(kids.data[i]))) AppendChild(n.get(), c);
       return n;
     }
     case GUMBO_NODE_TEXT:
@@ -48,6 +47,37 @@ NodeP Convert(const GumboNode* g) {
   }
 }
 
+// Converts gumbo's nodes `kids` into children of `into`, without recursion: a document may
+// nest as deep as it likes. Elements below kMaxElementDepth (counted from `into`) are left
+// out and their content goes into the element at that depth, as the page view does.
+void ConvertInto(const GumboVector& kids, Node* into) {
+  struct Step {
+    const GumboNode* g;
+    Node* into;
+    int depth;
+  };
+  std::vector<Step> todo;
+  auto push = [&](const GumboVector& v, Node* to, int depth) {
+    for (unsigned i = v.length; i-- > 0;) todo.push_back({static_cast<const GumboNode*>(v.data[i]), to, depth});
+  };
+  push(kids, into, 1);
+  bool cut = false;
+  while (!todo.empty()) {
+    Step s = todo.back();
+    todo.pop_back();
+    bool element = s.g->type == GUMBO_NODE_ELEMENT || s.g->type == GUMBO_NODE_TEMPLATE;
+    if (element && s.depth > kMaxElementDepth && s.g->v.element.children.length != 0) {
+      cut = true;
+      push(s.g->v.element.children, s.into, s.depth + 1);
+      continue;
+    }
+    NodeP n = ConvertOne(s.g);
+    if (!n) continue;
+    AppendChild(s.into, n);
+    if (element) push(s.g->v.element.children, n.get(), s.depth + 1);
+  }
+  if (cut) Notice("HTML nested too deeply: elements below the depth limit were flattened");
+}
 void EscapeText(std::u16string_view t, std::u16string& out, bool attr) {
   for (char16_t c : t) {
     switch (c) {
@@ -323,20 +353,18 @@ NodeP Clone(const Node& node, bool deep) {
 }
 
 NodeP ParseDocument(const std::string& utf8) {
-  GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
+  GumboOutput* out = gumbo_parse_with_options(&BoundedParseOptions(), utf8.data(), utf8.size());
   NodeP doc = NewDocument();
   if (out) {
-    const GumboVector& kids = out->document->v.document.children;
-    for (unsigned i = 0; i < kids.length; ++i)
-      if (NodeP c = Convert(static_cast<const GumboNode*>(kids.data[i]))) AppendChild(doc.get(), c);
-    gumbo_destroy_output(&kGumboDefaultOptions, out);
+    ConvertInto(out->document->v.document.children, doc.get());
+    gumbo_destroy_output(&BoundedParseOptions(), out);
   }
   if (!HtmlElement(doc.get())) AppendChild(doc.get(), NewElement("HTML"));
   return doc;
 }
 
 std::vector<NodeP> ParseFragment(const std::string& utf8, std::string_view contextTag) {
-  GumboOptions opts = kGumboDefaultOptions;
+  GumboOptions opts = BoundedParseOptions();
   std::string lower(contextTag);
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   GumboTag ctx = gumbo_tag_enum(lower.c_str());
@@ -350,9 +378,9 @@ std::vector<NodeP> ParseFragment(const std::string& utf8, std::string_view conte
   if (!out) return result;
   const GumboNode* root = out->root;
   if (root && root->type == GUMBO_NODE_ELEMENT) {
-    const GumboVector& kids = root->v.element.children;
-    for (unsigned i = 0; i < kids.length; ++i)
-      if (NodeP c = Convert(static_cast<const GumboNode*>(kids.data[i]))) result.push_back(c);
+    NodeP holder = NewDocument();
+    ConvertInto(root->v.element.children, holder.get());
+    for (const NodeP& c : std::vector<NodeP>(holder->children)) result.push_back(Detach(c.get()));
   }
   gumbo_destroy_output(&opts, out);
   return result;

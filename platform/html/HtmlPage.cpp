@@ -18,6 +18,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/ImageCodecs.h"
+#include "platform/html/HtmlDepth.h"
 #include "platform/html/HtmlSource.h"
 
 namespace qhtml {
@@ -748,9 +749,24 @@ struct Page::Impl {
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
       : host(h), html(text), url(u), charset(cs) {
+    BoundDepth();
     Build(zoom);
   }
   int zoom = 2;
+  // The layout engine recurses once per level of nesting and works a multiple for every
+  // table inside a table: a document nested deeper than the bounds is flattened below them
+  // first.
+  void BoundDepth() {
+    if (!MayNestTooDeeply(html)) return;
+    int deepest = 0, deepestTable = 0;
+    std::string flat = FlattenDeepDocument(html, deepest, deepestTable);
+    if (flat.empty()) return;
+    html = std::move(flat);
+    Notice(("page nested " + std::to_string(deepest) + " elements and " + std::to_string(deepestTable) +
+            " tables deep, flattened below " + std::to_string(kMaxElementDepth) + " and " +
+            std::to_string(kMaxTableDepth) + ": " + url)
+               .c_str());
+  }
   void Build(int z) {
     zoom = z;
     doc.reset();

@@ -4,6 +4,7 @@
 
 #include "EditorFixture.h"
 #include "htmleditor/TagFilter.h"
+#include "platform/html/HtmlDepth.h"
 
 namespace {
 
@@ -121,6 +122,31 @@ TEST(Cleanup, ScriptAddressesAreCaughtInEveryFormAndEveryAddressAttribute) {
   EXPECT_EQ(std::string(img.GetAttribute("src")), "ok.gif");
   EXPECT_EQ(std::string(img.GetAttribute("lowsrc")), "");
   EXPECT_EQ(std::string(img.GetAttribute("dynsrc")), "");
+}
+
+TEST(Cleanup, ScriptAttributesAfterAnAngleBracketInAValueAreStripped) {
+  DomFixture f("<body><p title=\"a>b\" onclick=\"steal()\">t</p></body>");
+  EXPECT_TRUE(Clean(f).empty());
+  EXPECT_EQ(std::string(f.El("P").GetAttribute("onclick")), "");
+  EXPECT_EQ(std::string(f.El("P").GetAttribute("title")), "a>b");
+}
+
+// A document nested deeper than one call per level could go: the load bounds its depth and
+// the clean-up runs over it, keeping the text at the bottom.
+TEST(Cleanup, DeeplyNestedDocumentIsLoadedAndCleaned) {
+  std::string html = "<body>";
+  for (int i = 0; i < 40000; ++i) html += "<div onmouseover=x()>";
+  html += "bottom</body>";
+  DomFixture f(html);
+  EXPECT_TRUE(Clean(f).empty());
+  int depth = 0;
+  for (qhtml::dom::Node* n = f.Node("DIV", 0); n; n = n->children.empty() ? nullptr : n->children.front().get())
+    if (n->IsElement()) ++depth;
+  EXPECT_GT(depth, 100);
+  EXPECT_LE(depth, qhtml::kMaxElementDepth);
+  std::string body = f.Body();
+  EXPECT_NE(body.find("bottom"), std::string::npos);
+  EXPECT_EQ(body.find("onmouseover"), std::string::npos);
 }
 
 TEST(Cleanup, StartTagScanner) {

@@ -10,12 +10,11 @@ t1=$(now)
 BUILD=${QUELBO_BUILD_DIR:-build/test}
 SANITIZE=${QUELBO_SANITIZE:-ON}
 JOBS=${QUELBO_JOBS:-$(nproc)}
-# The cheapest fresh build that tests the same code: unity batches (a precompiled header per target no
+# The cheapest fresh build that tests the same code: unity batches (the precompiled header no
 # longer pays beside them), line tables only, which keep sanitizer reports at file:line, -O1,
-# where the sanitizers' instrumented code costs a quarter less to compile than at -O2, lld, and one
-# precompiled header (the layer's umbrella header and GoogleTest) that all the test programs share.
+# where the sanitizers' instrumented code costs a quarter less to compile than at -O2, and lld.
 cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON -DQUELBO_UNITY=ON \
-      -DQUELBO_PCH=OFF -DQUELBO_TEST_PCH=ON -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
+      -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 t2=$(now)
 cmake --build "$BUILD" -j "$JOBS"

@@ -149,36 +149,6 @@ function(quelbo_umbrella_pch target)
   endif()
 endfunction()
 
-# With QUELBO_TEST_PCH the test programs share one precompiled header: the layer's umbrella
-# header, GoogleTest and GoogleMock, which every test source parsed anew (about eight of a test
-# batch's CPU-seconds under the sanitizers), compiled once instead of once per batch or per
-# target. ./test.sh (and so CI) turns it on.
-option(QUELBO_TEST_PCH "Compile one precompiled header that every test program uses" OFF)
-
-# quelbo_test_pch(): with QUELBO_TEST_PCH, the object library that holds the tests' shared
-# precompiled header, compiled with exactly the flags quelbo_test gives a test's sources (the
-# compiler ignores a header compiled with others). Called once, before the first quelbo_test.
-function(quelbo_test_pch)
-  if(NOT QUELBO_TEST_PCH OR QUELBO_PCH)
-    return()
-  endif()
-  set(host ${CMAKE_BINARY_DIR}/quelbo_test_pch.cpp)
-  if(NOT EXISTS ${host})
-    file(WRITE ${host} "// Holds the test programs' shared precompiled header.\n")
-  endif()
-  add_library(quelbo_test_pch OBJECT ${host})
-  target_link_libraries(quelbo_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_include_directories(quelbo_test_pch PRIVATE ${CMAKE_SOURCE_DIR})
-  # The tests are programs: position-independent as executables are, not as libraries.
-  set_target_properties(quelbo_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(quelbo_test_pch PRIVATE -fPIE -O0)
-  quelbo_unity(quelbo_test_pch)
-  target_precompile_headers(quelbo_test_pch PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/platform/platform.h>"
-    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
-    "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
-endfunction()
-
 # quelbo_test(AREA [NO_UNITY] [LIBS lib...])
 # One GoogleTest executable per test folder, from every .cpp in it; run headless. NO_UNITY keeps
 # the folder out of unity batches (for files that bring shared helpers in with using-directives).
@@ -194,11 +164,7 @@ function(quelbo_test area)
   # assertion macros cost three times the compile time, and the code under test keeps its own
   # optimisation in its libraries.
   target_compile_options(test_${area} PRIVATE -O0)
-  if(TARGET quelbo_test_pch)
-    target_precompile_headers(test_${area} REUSE_FROM quelbo_test_pch)
-  else()
-    quelbo_umbrella_pch(test_${area})
-  endif()
+  quelbo_umbrella_pch(test_${area})
   if(NOT Q_NO_UNITY)
     quelbo_unity(test_${area})
   endif()

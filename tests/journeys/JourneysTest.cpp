@@ -377,9 +377,19 @@ TEST_F(Journeys, StartUp) {
         "the default market's report shows its rows within 5 s of the main window, as the first page (" +
             std::to_string(seconds) + " s, " + std::to_string(captions.size()) + " captions on the way)");
   Shot("startup");
-  // Keys reach the program with nothing but the program itself giving it the focus: Down
-  // chooses a row, Ctrl+C copies its code, with the pointer over the report.
+  // Keys reach the program with nothing but the program itself giving it the focus: the tip
+  // box of the start takes them first (Escape closes it), then the report: Down chooses a row,
+  // Ctrl+C copies its code, with the pointer over the report.
   Screen().MoveTo(page.x + page.w / 2, page.y + page.h / 2);
+  const auto tipShown = [&] {
+    for (const TopWindow& w : Others())
+      if (Has(w.title, "每日提示")) return true;
+    return false;
+  };
+  if (tipShown()) {
+    Screen().Key("Escape");
+    WaitFor([&] { return !tipShown(); }, 3);
+  }
   Screen().Key("Down");
   Check("keys-without-focus", IsCode(CopyFocusedCode()), "keys reach the report before anyone sets the input focus");
   // The tip of the day and the commentary pop-up are closed as a person closes them.

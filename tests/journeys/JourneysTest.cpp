@@ -386,7 +386,8 @@ TEST_F(Journeys, StartUp) {
       if (Has(w.title, "每日提示")) return true;
     return false;
   };
-  if (tipShown()) {
+  // The tip box comes up once the first page is drawn.
+  if (WaitFor(tipShown, 10)) {
     Screen().Key("Escape");
     WaitFor([&] { return !tipShown(); }, 3);
   }

@@ -16,10 +16,6 @@ namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
-    {"keys-without-focus", "no key reaches the program until something sets the X input focus"},
-    {"modal-under-popup", "a commentary pop-up shows over the modal box opened with it"},
-    {"menu-bar-jam", "after a menu closed, a click on a title may leave it pressed with no menu"},
-    {"menu-mnemonics", "Alt with a title's letter does not open its menu"},
     {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
     {"first-page", "the first page is an empty watch list before the named market's report appears"},
     {"escape-restores-list", "after a sort, Escape leaves the report's list jumbled (rows twice, rows gone)"},

@@ -1,6 +1,7 @@
 #include "Journey.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,11 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+bool IsCode(const std::string& s) {
+  return s.size() >= 4 && s.size() <= 8 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 void Journey::SetUpTestSuite() {
@@ -195,6 +201,93 @@ std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band,
   }
   if (start >= 0) out.push_back({start, lastInk});
   return out;
+}
+
+std::vector<int> Journey::MenuTitles() {
+  const Rect bar = MenuBar();
+  const Image img = Screen().Grab(bar);
+  std::vector<int> out;
+  // The titles stand left of the drawn caption, dark text on the bar's light shading.
+  const int right = CaptionRect().x - 8;
+  int start = -1, last = -100;
+  for (int x = bar.x; x <= right; ++x) {
+    bool ink = false;
+    for (int y = bar.y + 3; y < bar.Bottom() - 3 && !ink && x < right; ++y) {
+      const uint32_t c = img.At(x, y);
+      ink = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 240;
+    }
+    if (ink && x - last > 8) {
+      if (start >= 0 && last - start >= 24 && last - start <= 90) out.push_back((start + last) / 2);
+      start = x;
+    }
+    if (ink) last = x;
+    if (x == right && start >= 0 && last - start >= 24 && last - start <= 90) out.push_back((start + last) / 2);
+  }
+  return out;
+}
+
+Rect Journey::BelowTitle(int titleX) {
+  const Rect bar = MenuBar();
+  return {std::max(0, titleX - 60), bar.Bottom(), 520, Screen().Height() - bar.Bottom()};
+}
+
+TopWindow Journey::OpenMenu(int titleX) {
+  // A menu is drawn inside the main window, not as a window of its own: it is found as the
+  // panel that appears below its title.
+  const Rect bar = MenuBar();
+  const Rect below = BelowTitle(titleX);
+  const Image before = Screen().Grab(below);
+  TopWindow menu;
+  for (int attempt = 0; attempt < 2 && !menu.id; ++attempt) {
+    Screen().Click(titleX, bar.y + bar.h / 2);
+    menu = MenuPanel(below, before, 2);
+  }
+  return menu;
+}
+
+TopWindow Journey::MenuPanel(const Rect& below, const Image& before, double seconds) {
+  TopWindow menu;
+  Rect last{};
+  WaitFor([&] {
+    const Image now = Screen().Grab(below);
+    int top = -1, bottom = -1, left = below.Right(), right = below.x;
+    for (int y = below.y; y < below.Bottom(); ++y) {
+      int n = 0, l = -1, r = -1;
+      for (int x = below.x; x < below.Right(); ++x)
+        if (now.At(x, y) != before.At(x, y)) {
+          ++n;
+          if (l < 0) l = x;
+          r = x;
+        }
+      if (n < 60) {
+        if (top >= 0 && y > bottom + 2) break;
+        continue;
+      }
+      if (top < 0) top = y;
+      bottom = y;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    const Rect found{left, top, right - left + 1, bottom - top + 1};
+    const bool stable = top >= 0 && top <= below.y + 6 && found.h > 30 && found.x == last.x && found.y == last.y &&
+                        found.w == last.w && found.h == last.h;
+    last = found;
+    return stable;
+  }, seconds);
+  if (last.h > 30 && last.y <= below.y + 6) {
+    menu.id = 1;
+    menu.rect = last;
+  }
+  return menu;
+}
+
+std::string Journey::CopyFocusedCode() {
+  Screen().ClearClipboard();
+  Screen().Key("c", {"ctrl"});
+  std::string code;
+  WaitFor([&] { return !(code = Screen().Clipboard(0.5)).empty(); }, 3);
+  while (!code.empty() && (code.back() == '\0' || code.back() == '\n' || code.back() == '\r')) code.pop_back();
+  return code;
 }
 
 void Journey::FocusMain() { Screen().Focus(Main().id); }

@@ -33,6 +33,9 @@ std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band,
 // verdict.
 bool WaitFor(const std::function<bool()>& condition, double seconds);
 
+// A security code as the report copies it: four to eight letters and digits.
+bool IsCode(const std::string& s);
+
 class Journey : public ::testing::Test {
  public:
   static void SetUpTestSuite();
@@ -73,6 +76,18 @@ class Journey : public ::testing::Test {
   // bars and the status bar.
   Rect PageArea();
   Rect MenuBar();
+
+  // The menu bar's titles (their centres), left to right.
+  std::vector<int> MenuTitles();
+  // Clicks a title and waits for its menu; the menu's window (id 0 when none opened).
+  TopWindow OpenMenu(int titleX);
+  // The menu panel that stands below a title, found against a picture of the screen below the
+  // title taken while no menu was open (BelowTitle); id 0 when none holds still there within
+  // the time.
+  Rect BelowTitle(int titleX);
+  TopWindow MenuPanel(const Rect& below, const Image& before, double seconds);
+  // The code of the report's focused row, as the report copies it (Ctrl+C).
+  std::string CopyFocusedCode();
 
   // Closes what a step left open (pop-ups, dialogs) with Escape, as a person would; true when
   // only the main window is left.

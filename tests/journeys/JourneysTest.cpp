@@ -27,10 +27,6 @@ std::string Join(const std::vector<std::string>& v, const char* sep = ", ") {
   return out;
 }
 
-bool IsCode(const std::string& s) {
-  return s.size() >= 4 && s.size() <= 8 && std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum((unsigned char)c); });
-}
-
 }  // namespace
 
 struct MenuOutcome {
@@ -79,10 +75,6 @@ class Journeys : public Journey {
   double BarsSpan(const Rect& plot);
   bool LinesDrawn(const Rect& plot);
 
-  // The menu bar's titles (their centres), left to right.
-  std::vector<int> MenuTitles();
-  // Clicks a title and waits for its menu; the menu's window (id 0 when none opened).
-  TopWindow OpenMenu(int titleX);
   // Opens a menu with `open` and finds its rows by pointing at them, as the menu highlights
   // the row under the pointer; the menu is closed again.
   MenuRows LearnRows(const std::function<TopWindow()>& open);
@@ -92,16 +84,6 @@ class Journeys : public Journey {
   void PrintTable(const std::vector<MenuOutcome>& table);
   static std::vector<MenuOutcome> s_table;
   static bool IsWizard(const TopWindow& w);
-
-  // The code of the report's focused row, as the report copies it (Ctrl+C).
-  std::string CopyFocusedCode() {
-    Screen().ClearClipboard();
-    Screen().Key("c", {"ctrl"});
-    std::string code;
-    WaitFor([&] { return !(code = Screen().Clipboard(0.5)).empty(); }, 3);
-    while (!code.empty() && (code.back() == '\0' || code.back() == '\n' || code.back() == '\r')) code.pop_back();
-    return code;
-  }
 
   // The codes of the report's first rows, read one by one as a person copies them: a click on
   // the row, then Ctrl+C.
@@ -168,73 +150,6 @@ bool Bright(uint32_t c) {
 }
 
 }  // namespace
-
-std::vector<int> Journeys::MenuTitles() {
-  const Rect bar = MenuBar();
-  const Image img = Screen().Grab(bar);
-  std::vector<int> out;
-  // The titles stand left of the drawn caption, dark text on the bar's light shading.
-  const int right = CaptionRect().x - 8;
-  int start = -1, last = -100;
-  for (int x = bar.x; x <= right; ++x) {
-    bool ink = false;
-    for (int y = bar.y + 3; y < bar.Bottom() - 3 && !ink && x < right; ++y) {
-      const uint32_t c = img.At(x, y);
-      ink = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 240;
-    }
-    if (ink && x - last > 8) {
-      if (start >= 0 && last - start >= 24 && last - start <= 90) out.push_back((start + last) / 2);
-      start = x;
-    }
-    if (ink) last = x;
-    if (x == right && start >= 0 && last - start >= 24 && last - start <= 90) out.push_back((start + last) / 2);
-  }
-  return out;
-}
-
-TopWindow Journeys::OpenMenu(int titleX) {
-  // A menu is drawn inside the main window, not as a window of its own: it is found as the
-  // panel that appears below its title.
-  const Rect bar = MenuBar();
-  const Rect below{std::max(0, titleX - 60), bar.Bottom(), 520, Screen().Height() - bar.Bottom()};
-  const Image before = Screen().Grab(below);
-  TopWindow menu;
-  for (int attempt = 0; attempt < 2 && !menu.id; ++attempt) {
-    Screen().Click(titleX, bar.y + bar.h / 2);
-    Rect last{};
-    WaitFor([&] {
-      const Image now = Screen().Grab(below);
-      int top = -1, bottom = -1, left = below.Right(), right = below.x;
-      for (int y = below.y; y < below.Bottom(); ++y) {
-        int n = 0, l = -1, r = -1;
-        for (int x = below.x; x < below.Right(); ++x)
-          if (now.At(x, y) != before.At(x, y)) {
-            ++n;
-            if (l < 0) l = x;
-            r = x;
-          }
-        if (n < 60) {
-          if (top >= 0 && y > bottom + 2) break;
-          continue;
-        }
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, l);
-        right = std::max(right, r);
-      }
-      const Rect found{left, top, right - left + 1, bottom - top + 1};
-      const bool stable = top >= 0 && top <= below.y + 6 && found.h > 30 && found.x == last.x && found.y == last.y &&
-                          found.w == last.w && found.h == last.h;
-      last = found;
-      return stable;
-    }, 2);
-    if (last.h > 30 && last.y <= below.y + 6) {
-      menu.id = 1;
-      menu.rect = last;
-    }
-  }
-  return menu;
-}
 
 MenuRows Journeys::LearnRows(const std::function<TopWindow()>& open) {
   MenuRows rows;
@@ -439,9 +354,20 @@ TEST_F(Journeys, StartUp) {
         "the default market's report shows its rows within 5 s of the main window, as the first page (" +
             std::to_string(seconds) + " s, " + std::to_string(captions.size()) + " captions on the way)");
   Shot("startup");
-  // Keys reach the program with nothing but the program itself giving it the focus: Down
-  // chooses a row, Ctrl+C copies its code, with the pointer over the report.
+  // Keys reach the program with nothing but the program itself giving it the focus: the tip
+  // box of the start takes them first (Escape closes it), then the report: Down chooses a row,
+  // Ctrl+C copies its code, with the pointer over the report.
   Screen().MoveTo(page.x + page.w / 2, page.y + page.h / 2);
+  const auto tipShown = [&] {
+    for (const TopWindow& w : Others())
+      if (Has(w.title, "每日提示")) return true;
+    return false;
+  };
+  // The tip box comes up once the first page is drawn.
+  if (WaitFor(tipShown, 10)) {
+    Screen().Key("Escape");
+    WaitFor([&] { return !tipShown(); }, 3);
+  }
   Screen().Key("Down");
   Check("keys-without-focus", IsCode(CopyFocusedCode()), "keys reach the report before anyone sets the input focus");
   // The tip of the day and the commentary pop-up are closed as a person closes them.

@@ -16,7 +16,7 @@ namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
-    {"keys-without-focus", "no key reaches the program until something sets the X input focus"},
+    {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
     // The chart pages and the keyboard wizard.
     {"wizard-shows-typed-text", "the keyboard wizard shows every typed character twice"},
     {"kline-period-fills-plot", "after F8 the bars fill only the left part of the plot"},

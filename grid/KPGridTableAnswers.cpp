@@ -432,7 +432,9 @@ int CKPGridTable::RequestSortPage(int nColumn, int nMode, BOOL bRepeat) {
   BYTE* p = BuildRowRequests(nullptr, cSequence, &nLength, nMode, &stocks, &requests, &lengths);
   if (!p) {
     for (INT_PTR i = 0; i < requests.GetSize(); ++i) FreeRequestPacket(requests[i]);
-    if (bRepeat) RequestRowData(-1, -1, 1, 0);
+    // A sort still standing (sorted here, but no row on show holds a security) would only be
+    // asked for again.
+    if (bRepeat && !IsSortStale()) RequestRowData(-1, -1, 1, 0);
     return 0;
   }
   requests.InsertAt(0, p);

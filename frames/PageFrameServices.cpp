@@ -5,6 +5,7 @@
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
 #include "formula/batch/PageParams.h"
+#include "grid/GridStockPages.h"
 #include "info/service/ViewInfo.h"
 #include "views/ViewCutPage.h"
 
@@ -116,11 +117,9 @@ void ShellOpenText(LPCSTR pszText) {
   if (pszText && *pszText) ::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::function<CKPChildFrame*(CKPChildFrame*, StockRecord*)> g_fnOpenStockInPage;
-
-CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
+CKPChildFrame* OpenStockInPage(CKPChildFrame*, StockRecord* pStock) {
   Trace("stock in page");
-  return g_fnOpenStockInPage ? g_fnOpenStockInPage(pFrame, pStock) : nullptr;
+  return ::OpenStockInPage(pStock, nullptr, nullptr, 0);
 }
 
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }

@@ -74,8 +74,8 @@ void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL 
 // Opens a text with the desktop's shell.
 void ShellOpenText(LPCSTR pszText);
 
-// The page of a security for a keyboard entry: another frame, or null (tests choose).
-extern std::function<CKPChildFrame*(CKPChildFrame* pFrame, StockRecord* pStock)> g_fnOpenStockInPage;
+// The page of a security for a keyboard entry: the market's intraday page (the default page
+// for an index), or null when the security is a block (its report was asked for instead).
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock);
 
 // ---- The page dialog, workspaces and window tabs ----

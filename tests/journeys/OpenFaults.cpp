@@ -19,14 +19,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"keys-without-focus", "no key reaches the program until something sets the X input focus"},
     {"first-page", "the first page is an empty watch list before the named market's report appears"},
     {"escape-restores-list", "after a sort, Escape leaves the report's list jumbled (rows twice, rows gone)"},
-    // The chart pages and the keyboard wizard.
-    {"wizard-shows-typed-text", "the keyboard wizard shows every typed character twice"},
-    {"kline-period-fills-plot", "after F8 the bars fill only the left part of the plot"},
     // Seen on the journeys once the main road opened.
     {"header-click-sorts", "a click on a far column's header leaves the first rows as they were"},
     {"market-tab-opens", "the last market tabs (11 and 12) do not open a market with rows"},
-    {"f5-toggles-chart", "F5 on a chart page opened from a report row does not turn to the other chart"},
-    {"kline-cursor-keys", "Left and Right on the K-line page show no cross-hair"},
     {"quote-answer-unknown-market", "the report's quote answer meets an entry of market 0000 and drops the rest"},
     {"request-without-connection", "a request without a connection is dropped while the report pages"},
 };

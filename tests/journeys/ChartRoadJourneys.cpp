@@ -1,5 +1,6 @@
 // The road from the report to the chart pages as a person takes it: the keyboard wizard opens
-// the security typed, and the main title names the security and the page shown.
+// the security typed, the main title names the security and the page shown, and F10 shows the
+// row's company data.
 #include <string>
 #include <vector>
 
@@ -79,6 +80,26 @@ TEST_F(ChartRoad, TitleFollowsF5) {
   Check(nullptr, WaitFor([&] { return Caption() == intraday; }, 5), "a second F5 brings the first chart's title back");
   OnReport();
   ExpectNoErrors("F5 and the title");
+}
+
+// F10 on a report row shows that security's company data on a page: no box about a missing
+// page, the report left, text drawn at the page's top left.
+TEST_F(ChartRoad, F10ShowsTheRowsCompanyData) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not back on the report";
+  const std::vector<TopWindow> before = Others();
+  Screen().Key("F10");
+  const Rect page = PageArea();
+  const Rect text{page.x, page.y + 10, page.w / 4, 60};
+  const bool shown = WaitFor([&] { return !IsReport() && Screen().Grab(text).Drawn(text) > 200; }, 5);
+  std::string boxes;
+  for (const TopWindow& w : NewSince(before)) boxes += " '" + w.title + "'";
+  Shot("f10");
+  Check(nullptr, shown && boxes.empty(),
+        "F10 on the report shows the row's company data" + (boxes.empty() ? std::string() : ": a box opened instead:" + boxes));
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("F10 on the report");
 }
 
 }  // namespace journeys

@@ -1,6 +1,6 @@
-// The road from the report to the chart pages as a person takes it: the keyboard wizard opens
-// the security typed, the main title names the security and the page shown, and F10 shows the
-// row's company data.
+// The road from the report to the chart pages as a person takes it, after the main journeys
+// on the program they leave: the keyboard wizard opens the security typed, the main title
+// names the security and the page shown, and F10 shows the row's company data.
 #include <string>
 #include <vector>
 

@@ -330,6 +330,9 @@ class CViewCutPage : public CKPBaseView {
   virtual int NextExchangePage(CViewCutPage* pView);
   virtual int PrevExchangePage(CViewCutPage* pView);
   CString GetTitle() override;
+  // A new page (another security, chart kind or period) renames the main title when this is
+  // the page the active frame shows.
+  void AfterPageChange() override;
   // The page frames show a security's technical page in the view.
   virtual void ShowTechPageForStock(const StockRecord* pRecord);
 

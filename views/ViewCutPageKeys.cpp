@@ -19,6 +19,8 @@
 #include "frames/commands/FrameCommands.h"
 #include "reports/TableBaseWndDetail.h"
 #include "reports/TableBaseWndReportAnalysis.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -339,8 +341,11 @@ int CViewCutPage::OpenCompanyInfo() {
       pActive->SendMessage(g_nMsgCompileDragData, 4115, reinterpret_cast<LPARAM>(&data));
     return kHandled;
   }
+  // The market's company page when the page list has it; else the information page shows
+  // the security's company data.
   CString strName;
-  if (GetMarketPageName(&key, 30014, strName)) {
+  CPageRecord record;
+  if (GetMarketPageName(&key, 30014, strName) && GetPageConfig()->LoadPageInfo(strName, &record)) {
     if (pFrame) pFrame->OpenPageWithStock(strName, &key);
     return kHandled;
   }

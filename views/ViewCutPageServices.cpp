@@ -586,6 +586,11 @@ void CViewCutPage::UpdatePageTitle(int) {
   SetActivePageTitle(GetContentName(), FALSE);
 }
 
+void CViewCutPage::AfterPageChange() {
+  CKPChildFrame* pFrame = GetPageFrame();
+  if (pFrame && pFrame == GetActiveChildFrame() && pFrame->GetCurrentCutPage() == this) SetActivePageTitle("", FALSE);
+}
+
 // ---- Zoom requests of the panes ----
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

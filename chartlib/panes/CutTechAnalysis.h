@@ -640,7 +640,6 @@ class CCutTechAnalysis : public CCutBase {
   std::vector<ZoomRequestNode> m_ZoomStack;  // the states to return to, newest last
   int m_nCrossY = -1;
   BOOL m_bCursorShown = FALSE;
-  BOOL m_bKeyboardCursor = FALSE;
   CDrawTechKLine* m_pHover = nullptr;
   CString m_strCursorTime;
   CString m_strCursorValue;

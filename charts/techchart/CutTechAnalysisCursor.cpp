@@ -62,6 +62,17 @@ void SetCrossCursor(BOOL bOn) {
   }
 }
 
+// The keyboard's cursor is a cross: the public option bit is set while the keys move it and
+// cleared with Esc (the chart's own cross option, the menu's, stays as the user chose it).
+void SetKeyboardCross(BOOL bOn) {
+  CPublicData* pData = GetPublicData();
+  if (!pData) return;
+  if (bOn)
+    pData->SetOptionBits(TECHOPT_CROSS_CURSOR, 0);
+  else
+    pData->ClearOptionBits(TECHOPT_CROSS_CURSOR, 0);
+}
+
 CRect RectOf(CKPBase* p) {
   CRect rc;
   if (p) p->GetRect(&rc);
@@ -614,7 +625,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       return TECHKEY_HISTORY;
     }
     case VK_ESCAPE:
-      m_bKeyboardCursor = FALSE;
+      SetKeyboardCross(FALSE);
       if (!m_ZoomStack.empty()) {
         ShiftZoomLevel(-1, m_pView, FALSE);
         return 1;
@@ -631,7 +642,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_LEFT:
       if (nCount <= 0) return 0;
       if (!m_bCursorShown || m_nCursor < 0) {
-        m_bKeyboardCursor = TRUE;
+        SetKeyboardCross(TRUE);
         nBar = nLastShown;
       } else {
         nBar = m_nCursor - (bCtrl ? std::max(nShown / 4, 1) : 1);
@@ -647,7 +658,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_RIGHT:
       if (nCount <= 0) return 0;
       if (!m_bCursorShown || m_nCursor < 0) {
-        m_bKeyboardCursor = TRUE;
+        SetKeyboardCross(TRUE);
         nBar = nFirst;
       } else {
         nBar = std::min(m_nCursor + (bCtrl ? std::max(nShown / 4, 1) : 1), nCount - 1);

@@ -49,10 +49,8 @@ void SendExchangeInfoRequest(CKPChildFrame* pFrame) {
 
 }  // namespace
 
-DragData& LastKeyboardEntry() {
-  static DragData entry;
-  return entry;
-}
+// The wizard's entry is the one record the page views read when the wizard hands Enter on.
+DragData& LastKeyboardEntry() { return *GetSharedDragData(); }
 
 LRESULT CKPChildFrame::OnKeyboardEntry(DragData* pData) {
   if (!pData) return 0;

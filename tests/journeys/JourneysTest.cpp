@@ -484,11 +484,16 @@ TEST_F(Journeys, FromReportRow) {
               (left && !own ? ": the same page as another row" : ""));
     Shot(std::string("row-") + way.name);
     if (left && drawn) {
-      // F5 again toggles between the K-line and the intraday page, and back.
+      // F5 again toggles between the K-line and the intraday page, and back: the title names
+      // the other chart and the plot is drawn anew (how much of it changes depends on the
+      // security's chart, so a small share already tells).
       const Image first = Screen().Grab(Plot());
+      const std::string chart = Caption();
       Screen().Key("F5");
       Check("f5-toggles-chart",
-            WaitFor([&] { return Screen().Grab(Plot()).Changed(first, Plot()) > Plot().w * Plot().h / 10 && PlotDrawn(); }, 5),
+            WaitFor([&] {
+              return Caption() != chart && Screen().Grab(Plot()).Changed(first, Plot()) > Plot().w * Plot().h / 50 && PlotDrawn();
+            }, 5),
             "F5 on the chart page turns to the other chart");
       Screen().Key("F5");
       WaitFor([&] { return PlotDrawn(); }, 5);
@@ -518,10 +523,12 @@ TEST_F(Journeys, KeyboardWizard) {
   Shot("wizard");
   if (wizard) {
     // What the wizard holds, as a person copies it out of its box.
+    // The program takes the clipboard once it handled the keys: it is read until it answers.
     Screen().ClearClipboard();
     Screen().Key("Home", {"shift"});
     Screen().Key("c", {"ctrl"});
-    const std::string text = Screen().Clipboard(2);
+    std::string text;
+    WaitFor([&] { return !(text = Screen().Clipboard(0.5)).empty(); }, 3);
     Check("wizard-shows-typed-text", text == "600038", "the wizard holds exactly the typed text, not '" + text + "'");
     Screen().Key("End");
     Screen().Key("Return");
@@ -541,13 +548,27 @@ TEST_F(Journeys, KLinePage) {
   Check("kline-fills-plot", WaitFor([&] { return BarsSpan(plot) > 0.8; }, 3),
         "the day bars fill the plot within 3 s (" + std::to_string(int(BarsSpan(plot) * 100)) + "% of its width)");
   Shot("kline");
-  // F8 steps through the periods: each changes the title's period and fills the plot.
+  // F8 steps through the periods: each changes the title's period and fills the plot. The
+  // bars are measured across the whole K-line pane, from its value scale to the right-hand
+  // column, once the title names the new period and the drawing holds still.
+  const Rect page = PageArea();
+  const Rect pane{plot.x, plot.y, page.w * 8 / 10 - (plot.x - page.x), plot.h};
   for (int i = 0; i < 3; ++i) {
-    const Image before = Screen().Grab(plot);
+    const std::string caption = Caption();
     Screen().Key("F8");
-    WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > plot.w * plot.h / 50; }, 5);
-    Check("kline-period-fills-plot", WaitFor([&] { return BarsSpan(plot) > 0.8; }, 3),
-          "after F8 #" + std::to_string(i + 1) + " the bars fill the plot (" + std::to_string(int(BarsSpan(plot) * 100)) + "%)");
+    const bool renamed = WaitFor([&] { return Caption() != caption; }, 5);
+    double span = 0;
+    Image last = PlotImage(pane);
+    const bool filled = renamed && WaitFor([&] {
+      Image now = PlotImage(pane);
+      const bool still = now.Changed(last, pane) < pane.w;
+      last = std::move(now);
+      return still && (span = BarsSpan(pane)) > 0.8;
+    }, 5);
+    if (!filled) span = BarsSpan(pane);
+    Check("kline-period-fills-plot", filled,
+          "after F8 #" + std::to_string(i + 1) + " the bars fill the K-line pane (" + std::to_string(int(span * 100)) +
+              "% of its width" + (renamed ? "" : ", the title kept its period") + ")");
   }
   // Up and Down zoom: the bars change.
   for (const char* key : {"Up", "Down"}) {

@@ -17,13 +17,7 @@ namespace {
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
     {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
-    // The chart pages and the keyboard wizard.
-    {"wizard-shows-typed-text", "the keyboard wizard shows every typed character twice"},
-    {"kline-period-fills-plot", "after F8 the bars fill only the left part of the plot"},
-    // Seen on the journeys once the main road opened.
     {"market-tab-opens", "the 自选板块 tab of a new installation (an empty watch list) shows no rows"},
-    {"f5-toggles-chart", "F5 on a chart page opened from a report row does not turn to the other chart"},
-    {"kline-cursor-keys", "Left and Right on the K-line page show no cross-hair"},
 };
 
 std::vector<std::string> g_expected;

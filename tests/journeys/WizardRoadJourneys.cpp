@@ -1,0 +1,105 @@
+// The road from the report to the chart pages as a person takes it, after the main journeys
+// on the program they leave: the keyboard wizard opens the security typed, the main title
+// names the security and the page shown, and F10 shows the row's company data.
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+
+class ChartRoad : public Journey {
+ protected:
+  // Back on the default market's report (Escape out of pages), its first row chosen.
+  bool OnReport() {
+    CloseOthers();
+    if (s_reportCaption.empty()) {
+      const Rect page = PageArea();
+      WaitFor([&] { return Screen().Grab({page.x, page.y + 32, page.w / 3, 200}).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 3000; }, 30);
+      CloseOthers();
+      s_reportCaption = Caption();
+    }
+    for (int i = 0; i < 3 && !IsReport(); ++i) {
+      FocusMain();
+      Screen().Key("Escape");
+      WaitFor([&] { return IsReport(); }, 2);
+    }
+    if (!IsReport()) return false;
+    const Rect page = PageArea();
+    Screen().Click(page.x + 150, page.y + 42);
+    return true;
+  }
+
+  // Types a code on the report and takes the wizard's first choice with Enter; the caption of
+  // the page it opened ("" when the report stayed).
+  std::string OpenByWizard(const std::string& code) {
+    if (!OnReport()) return "";
+    const std::vector<TopWindow> before = Others();
+    Screen().Type(code);
+    WaitFor([&] { return !NewSince(before).empty(); }, 5);
+    Screen().Key("Return");
+    if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
+    // The title settles once the page has its security.
+    std::string caption = Caption();
+    WaitFor([&] {
+      const std::string now = Caption();
+      const bool still = now == caption;
+      caption = now;
+      return still;
+    }, 2);
+    return caption;
+  }
+};
+
+// The wizard opens the chosen security's chart, and the title names it: two codes, two titles,
+// neither the report's.
+TEST_F(ChartRoad, WizardOpensTheSecurityNamedInTheTitle) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string first = OpenByWizard("600038");
+  Shot("wizard-600038");
+  Check(nullptr, !first.empty(), "Enter in the keyboard wizard opens 600038's page");
+  const std::string second = OpenByWizard("600007");
+  Check(nullptr, !second.empty(), "Enter in the keyboard wizard opens 600007's page");
+  Check(nullptr, first.empty() || second.empty() || first != second,
+        "the main title names the security the wizard opened (600038 and 600007 give one title)");
+  OnReport();
+  ExpectNoErrors("wizard to a chart");
+}
+
+// F5 turns the chart page to the other chart and the title follows: another title, and the
+// first one again after a second F5.
+TEST_F(ChartRoad, TitleFollowsF5) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string intraday = OpenByWizard("600038");
+  ASSERT_FALSE(intraday.empty()) << "the wizard opened no page";
+  Screen().Key("F5");
+  const bool renamed = WaitFor([&] { return Caption() != intraday; }, 5);
+  Shot("title-after-f5");
+  Check(nullptr, renamed, "after F5 the main title names the other chart");
+  Screen().Key("F5");
+  Check(nullptr, WaitFor([&] { return Caption() == intraday; }, 5), "a second F5 brings the first chart's title back");
+  OnReport();
+  ExpectNoErrors("F5 and the title");
+}
+
+// F10 on a report row shows that security's company data on a page: no box about a missing
+// page, the report left, text drawn at the page's top left.
+TEST_F(ChartRoad, F10ShowsTheRowsCompanyData) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not back on the report";
+  const std::vector<TopWindow> before = Others();
+  Screen().Key("F10");
+  const Rect page = PageArea();
+  const Rect text{page.x, page.y + 10, page.w / 4, 60};
+  const bool shown = WaitFor([&] { return !IsReport() && Screen().Grab(text).Drawn(text) > 200; }, 5);
+  std::string boxes;
+  for (const TopWindow& w : NewSince(before)) boxes += " '" + w.title + "'";
+  Shot("f10");
+  Check(nullptr, shown && boxes.empty(),
+        "F10 on the report shows the row's company data" + (boxes.empty() ? std::string() : ": a box opened instead:" + boxes));
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("F10 on the report");
+}
+
+}  // namespace journeys

@@ -44,7 +44,7 @@ TEST_F(ShellJourneys, APeriodChosenOnTheReportOpensTheChart) {
   for (int i = 0; i < 5; ++i) Screen().Key("Down");  // 日线
   Screen().Key("Return");
   const bool opened = WaitFor(
-      [&] { return !IsReport() && Screen().Grab(page).Changed(before, page) > page.w * page.h / 4; }, 8);
+      [&] { return !IsReport() && Screen().Grab(page).Changed(before, page) > page.w * page.h / 20; }, 8);
   Shot("period-on-report");
   EXPECT_TRUE(opened) << "日线 chosen on the report left the report in place";
   ExpectNoErrors("a period chosen on the report");

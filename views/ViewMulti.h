@@ -22,7 +22,7 @@ class CViewMulti : public CViewCutPage {
   void OnDestroy() override;
   int OnDataPacket(WPARAM wValue, LPARAM lRecord) override;
   // 26577, 26227 and 27331 make the page the ranking page of the parameters' market (Shanghai
-  // without one); other combinations are not in this build (0).
+  // without one); other combinations make no ranking page (0).
   int CreateUnitGrid(UINT nCommand, const PageParams* pParams) override;
   // Sends the one request of the nine lists; FALSE without lists or a page frame.
   BOOL RequestRanking();

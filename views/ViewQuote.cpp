@@ -27,6 +27,7 @@
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CViewCutPage)
 
 namespace {
 struct MenuItemText {

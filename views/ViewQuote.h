@@ -117,6 +117,12 @@ class CViewReport : public CViewCutPage, public CGridKeyTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+// The page view of the finance analysis page (template 26025): the page file's boxes show the
+// securities' finance tables and charts as on any page view.
+class CViewFinanceAnalysis : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewFinanceAnalysis)
+};
+
 class CViewReportAnalysis : public CViewCutPage {
   DECLARE_DYNCREATE(CViewReportAnalysis)
  public:

@@ -379,3 +379,11 @@ BOOL IsMenuOwnerDrawXP(HMENU hMenu) {
   mii.fMask = MIIM_FTYPE;
   return ::GetMenuItemInfo(hMenu, 0, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW);
 }
+
+void ReleaseMenuXPHook() {
+  MenuMaps& maps = Maps();
+  maps.commandText.clear();
+  maps.submenuText.clear();
+  maps.commandImage.clear();
+  maps.submenuImage.clear();
+}

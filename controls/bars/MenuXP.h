@@ -26,3 +26,5 @@ BOOL MeasureItemXP(LPMEASUREITEMSTRUCT lpMis);
 BOOL DrawMenuItemXP(LPDRAWITEMSTRUCT lpDis, CWnd* pOwner);
 LRESULT MenuCharXP(HMENU hMenu, UINT nChar, UINT nFlags);
 BOOL IsMenuOwnerDrawXP(HMENU hMenu);
+// At shut-down: the item records that the preparations kept go.
+void ReleaseMenuXPHook();

@@ -397,6 +397,7 @@ void CKPChildFrame::OnPeriodCommand(UINT nID, CViewCutPage* pPage) {
     const int nAnswer = services.RunMultiDayPrompt(this);
     if (nAnswer != 0 && nAnswer != IDOK) return;
   }
+  CViewCutPage* const pFirstPage = pPage;
   if (!services.IsChartDisplay(pPage)) {
     StockRecord* pStock = GetCurrentStock();
     CKPChildFrame* pFrame = OpenPageByTemplate(-1, TRUE);
@@ -404,10 +405,16 @@ void CKPChildFrame::OnPeriodCommand(UINT nID, CViewCutPage* pPage) {
     CViewCutPage* pNew = pFrame->GetCurrentCutPage();
     if (!pNew) return;
     services.OpenSecurityPageFile(pNew, pStock);
-    pPage = pNew;
+    // The security's chart may come up in a page of its market, which is then the active one:
+    // the period goes to the page the user sees.
+    CKPChildFrame* pShown = GetActiveChildFrame();
+    CViewCutPage* pChart = pShown ? pShown->GetCurrentCutPage() : nullptr;
+    pPage = pChart ? pChart : pNew;
   }
   const UINT n = nID - 29843;
   SendKey(pPage, VK_F8, LPARAM((n << 16) | PeriodKeyTag()));
+  // The main title names the security and the page that shows it now.
+  if (pPage != pFirstPage) SetActivePageTitle("", FALSE);
 }
 
 void CKPChildFrame::ApplyExRightsCommand(UINT nID, CViewCutPage* pPage) {

@@ -234,9 +234,10 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
   } else if (pPage && operation == "set up page" && pPage->CreateUnitGrid(nID, nullptr)) {
     // The multi-chart page made the combination of the command.
   } else if (operation == "multi day menu") {
-    // A menu being opened: the chart pages that fill it are not in this build, it stays.
+    // A menu being opened: its multi-day items stand in the menu script already, so the page
+    // has nothing to add.
   } else {
-    // The page kinds that carry this operation are not in this build.
+    // An operation no page view carries: the run log names it.
     char szLine[160];
     std::snprintf(szLine, sizeof szLine, TEXT_PAGE_OPERATION_MISSING, nID, pszOperation);
     WriteQuelboError("KPChildFrame", __LINE__, szLine);

@@ -6,6 +6,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
+#include "blocks/DlgSelectStock.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
@@ -78,7 +79,12 @@ void CKPBrowseWnd::OnSetFocus(CWnd*) {
 // ---- The select-stock answer of query pages ----
 
 SelectStockFn& QueryPageStockChooser() {
-  static SelectStockFn fn;
+  static SelectStockFn fn = [](UINT nMode, PageParams* pParams) -> BOOL {
+    CDlgSelectStock dialog(GetActiveChildFrame());
+    dialog.m_flags = WORD(nMode);
+    dialog.m_pPageParams = pParams;
+    return dialog.DoModal() == IDOK;
+  };
   return fn;
 }
 

@@ -38,7 +38,8 @@ class CKPHtmlOwner {
 };
 
 // The select-stock dialog's answer for a query page: fills the parameters' security in a mode
-// (0x800, 0x1000); FALSE when cancelled. Replaceable for the tests.
+// (0x800, 0x1000); FALSE when cancelled. By default the select-stock dialog over the active
+// page; a test may put an observer in its place.
 using SelectStockFn = std::function<BOOL(UINT nMode, PageParams* pParams)>;
 SelectStockFn& QueryPageStockChooser();
 

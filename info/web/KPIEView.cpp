@@ -5,13 +5,35 @@
 #include "controls/dialogs/QevBaseDialog.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
+#include "info/service/DlgDownloadAttachFile.h"
 #include "info/web/KPHtmlManView.h"
+#include "info/web/res/InfoBrowseIds.h"
 #include "info/web/UrlCommands.h"
 
 const UINT g_nMsgOnTitleChange = ::RegisterWindowMessage("OnTitleChange");
 
+namespace {
+CDlgDownloadAttachFile* s_pAttachmentDownload = nullptr;
+
+// The download window of a link replaces the one of an earlier link.
+void OpenAttachmentDownload(LPCSTR pszUrl, LPCSTR pszFileName) {
+  if (s_pAttachmentDownload && s_pAttachmentDownload->GetSafeHwnd()) s_pAttachmentDownload->DestroyWindow();
+  auto* pWindow = new CDlgDownloadAttachFile(CWnd::GetDesktopWindow(), &s_pAttachmentDownload, IDD_TITLES_DOWNLOAD);
+  pWindow->m_strCaption = "\xCF\xC2\xD4\xD8...";           // 下载...
+  pWindow->m_strLabel = "\xCE\xC4\xBC\xFE\xC3\xFB";       // 文件名
+  pWindow->m_strLocalPath = pszFileName ? pszFileName : "";
+  if (!pWindow->CreateModeless()) {
+    delete pWindow;
+    return;
+  }
+  pWindow->CenterWindow();
+  pWindow->ShowWindow(SW_SHOW);
+  pWindow->SendMessage(g_nMsgHtmlClickUrl, 0, reinterpret_cast<LPARAM>(pszUrl));
+}
+}  // namespace
+
 AttachmentDownloadFn& AttachmentDownloader() {
-  static AttachmentDownloadFn fn;
+  static AttachmentDownloadFn fn = OpenAttachmentDownload;
   return fn;
 }
 
@@ -97,11 +119,7 @@ void CKPIEView::OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTarge
     CStringArray parts;
     SplitUrlText(strUrl, '&', parts);
     if (parts.GetSize() < 2) return;
-    if (const AttachmentDownloadFn& fn = AttachmentDownloader())
-      fn(strUrl, parts[parts.GetSize() - 2]);
-    else
-      WriteQuelboError("KPIEView.cpp", __LINE__,
-                       "\xB8\xBD\xBC\xFE\xCF\xC2\xD4\xD8\xB4\xB0\xBF\xDA\xC9\xD0\xB2\xBB\xBF\xC9\xD3\xC3\xA3\xBA" + strUrl);  // 附件下载窗口尚不可用：
+    if (const AttachmentDownloadFn& fn = AttachmentDownloader()) fn(strUrl, parts[parts.GetSize() - 2]);
     return;
   }
   if (HasWord(strUpper, "KPINFOATTATCH") || HasWord(strUpper, "KPINFOQUICKUPDATE") ||

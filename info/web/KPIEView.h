@@ -13,8 +13,8 @@ class CKPHtmlManView;
 // parent, the page's new title (lParam: the text).
 extern const UINT g_nMsgOnTitleChange;
 
-// The attachment download of a "KPINFOKPURL" address (address, file name): the download
-// dialog's least form until it lands; replaceable for the tests.
+// The attachment download of a "KPINFOKPURL" address (address, file name): by default the one
+// attachment download window, made anew for each link; a test may put an observer in its place.
 using AttachmentDownloadFn = std::function<void(LPCSTR pszUrl, LPCSTR pszFileName)>;
 AttachmentDownloadFn& AttachmentDownloader();
 

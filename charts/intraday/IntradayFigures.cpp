@@ -305,6 +305,14 @@ int CIntradayFigure::IndicatorTitleOffset() const {
   return std::max(0, m_nTitleWidth + 70 + 8 - m_pPainter->GetDrawRect().left);
 }
 
+int CIntradayFigure::TitleOffsetFromPainter(int nOffset) {
+  // The painter starts a title after the title of the figure before it in its list; the
+  // page's figures are bands of their own, so the offset is taken from the plot's left.
+  CKPMinuteFigure* pPrev = m_pPainter ? m_pPainter->FindPreviousVisibleFigure(this, 0) : nullptr;
+  if (!pPrev) return nOffset;
+  return m_pPainter->GetDrawRect().left + nOffset - pPrev->GetTitleEnd();
+}
+
 BOOL CIntradayFigure::HasIndicatorLines() const { return m_pObject && m_pObject->HoldsValues() && m_pObject->GetBarCount() > 0; }
 
 void CIntradayFigure::DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset) {
@@ -321,7 +329,7 @@ void CIntradayFigure::DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset) 
   }
   m_pObject->DrawLines(pDC, this, m_nFirstShown, n);
   const int nBar = m_nCursor >= 0 && m_nCursor < nBars ? m_nCursor : nBars - 1;
-  m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, nTitleOffset);
+  m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, TitleOffsetFromPainter(nTitleOffset));
 }
 
 void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {

@@ -127,7 +127,7 @@ void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
   for (int i = 0; i < 6; ++i) {
     CIntradayFigure* pFigure = i == 4 ? nullptr : GetFigure(i);
     if (!pFigure || !pFigure->GetTechObject()) continue;
-    if (!bSynced) SyncMinuteBars(filledCount, std::max(nFirstChanged, 0));
+    if (!bSynced) SyncMinuteBars(filledCount, 0);
     bSynced = true;
     pFigure->CalcOverlaySeries(&dataSource, m_pView);
   }

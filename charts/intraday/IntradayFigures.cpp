@@ -294,6 +294,10 @@ void CIntradayFigure::ToggleIndicator(const void* pFormula, CViewObject* pView) 
     // page's next computation over its data source.
     ToggleFormula(nullptr, pFormula);
     m_pIndicatorFormula = m_pObject ? pFormula : nullptr;
+    // The title's name stands out against the figure's background, as on the K-line page.
+    if (m_pObject)
+      if (ColorItem* pBack = FindPainterColour("\xCD\xBC\xD0\xCE\xB1\xB3\xBE\xB0"))  // 图形背景
+        m_pObject->GetLink().colour.colour = pBack->GetInverseColor();
   }
   m_rcDrawn = m_rcCurrent;
   RedrawFigure(pView);
@@ -303,14 +307,6 @@ int CIntradayFigure::IndicatorTitleOffset() const {
   // The figure's own title ends 70 pixels after its recorded width.
   if (m_nTitleWidth <= 0 || !m_pPainter) return 0;
   return std::max(0, m_nTitleWidth + 70 + 8 - m_pPainter->GetDrawRect().left);
-}
-
-int CIntradayFigure::TitleOffsetFromPainter(int nOffset) {
-  // The painter starts a title after the title of the figure before it in its list; the
-  // page's figures are bands of their own, so the offset is taken from the plot's left.
-  CKPMinuteFigure* pPrev = m_pPainter ? m_pPainter->FindPreviousVisibleFigure(this, 0) : nullptr;
-  if (!pPrev) return nOffset;
-  return m_pPainter->GetDrawRect().left + nOffset - pPrev->GetTitleEnd();
 }
 
 BOOL CIntradayFigure::HasIndicatorLines() const { return m_pObject && m_pObject->HoldsValues() && m_pObject->GetBarCount() > 0; }
@@ -329,7 +325,7 @@ void CIntradayFigure::DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset) 
   }
   m_pObject->DrawLines(pDC, this, m_nFirstShown, n);
   const int nBar = m_nCursor >= 0 && m_nCursor < nBars ? m_nCursor : nBars - 1;
-  m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, TitleOffsetFromPainter(nTitleOffset));
+  m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, nTitleOffset);
 }
 
 void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {

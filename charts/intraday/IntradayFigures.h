@@ -193,8 +193,6 @@ class CIntradayFigure : public CDrawTechKLine {
   void DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset);
   // The x offset after the figure's own title line, where an indicator's title starts.
   int IndicatorTitleOffset() const;
-  // The offset to hand the painter's title line for a start that far from the plot's left.
-  int TitleOffsetFromPainter(int nOffset);
 
   // The pane's value range, rows, points, x positions, cursor and value format are the
   // K-line pane's members; the layout rectangle is the rectangle less the creation margins.

@@ -325,8 +325,9 @@ LRESULT CKPChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     }
     case 4099:
     case 4100: {
+      // A formula chosen for a chart page: the intraday (kind 3) and K-line pages (4, 5).
       CViewCutPage* pPage = GetCurrentCutPage();
-      const int nKind = pPage ? pPage->GetPageType() : 0;
+      const int nKind = pPage ? pPage->GetPageKind(nullptr) : 0;
       if (nKind >= 3 && nKind <= 5) {
         pPage->SendMessage(g_nMsgCompileDragData, wParam, lParam);
         return 0;

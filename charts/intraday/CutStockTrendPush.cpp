@@ -122,6 +122,15 @@ void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
   if (displayMode == TRENDMODE_RATIO) volumeRatioFigure->MoveCursor(cursorIndex, m_pView);
   if (displayMode == TRENDMODE_FORCE) buySellForceFigure->MoveCursor(cursorIndex, m_pView);
   HandTimeData(nFirstChanged);
+  // Indicator lines follow the pushed minutes.
+  bool bSynced = false;
+  for (int i = 0; i < 6; ++i) {
+    CIntradayFigure* pFigure = i == 4 ? nullptr : GetFigure(i);
+    if (!pFigure || !pFigure->GetTechObject()) continue;
+    if (!bSynced) SyncMinuteBars(filledCount, 0);
+    bSynced = true;
+    pFigure->CalcOverlaySeries(&dataSource, m_pView);
+  }
 }
 
 void CCutStockTrend::FillGapTo(int nIndex) {

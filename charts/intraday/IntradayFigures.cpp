@@ -294,6 +294,10 @@ void CIntradayFigure::ToggleIndicator(const void* pFormula, CViewObject* pView) 
     // page's next computation over its data source.
     ToggleFormula(nullptr, pFormula);
     m_pIndicatorFormula = m_pObject ? pFormula : nullptr;
+    // The title's name stands out against the figure's background, as on the K-line page.
+    if (m_pObject)
+      if (ColorItem* pBack = FindPainterColour("\xCD\xBC\xD0\xCE\xB1\xB3\xBE\xB0"))  // 图形背景
+        m_pObject->GetLink().colour.colour = pBack->GetInverseColor();
   }
   m_rcDrawn = m_rcCurrent;
   RedrawFigure(pView);

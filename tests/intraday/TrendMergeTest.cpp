@@ -131,11 +131,17 @@ TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure)
 
   // Computed over the filled minutes, in the units the price figure draws in.
   ASSERT_TRUE(page.priceFigure->HasIndicatorLines());
-  const FormulaLineData* ma5 = page.priceFigure->GetTechObject()->GetLine(0);
+  FormulaLineData* ma5 = page.priceFigure->GetTechObject()->GetLine(0);
   ASSERT_TRUE(ma5 && ma5->count == 30);
   EXPECT_DOUBLE_EQ(1020, ma5->values[4].value);
   EXPECT_DOUBLE_EQ(1270, ma5->values[29].value);
   EXPECT_TRUE(page.volumeFigure->HasIndicatorLines()) << "an indicator without the price style goes below";
+  // A pushed minute extends the lines.
+  Deliver(page, TickPush({{key_, {{30, 1300, 3200}}}}));
+  ASSERT_EQ(31, page.GetFilledCount());
+  ma5 = page.priceFigure->GetTechObject()->GetLine(0);
+  ASSERT_TRUE(ma5 && ma5->count == 31);
+  EXPECT_DOUBLE_EQ(1280, ma5->values[30].value);
 
   // Drawn in their pens; the same formula dropped again takes them away.
   for (CIntradayFigure* figure : {(CIntradayFigure*)page.priceFigure, (CIntradayFigure*)page.volumeFigure}) {

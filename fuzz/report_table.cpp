@@ -6,9 +6,12 @@
 // forex pair, every quote column shown, each in a market of its own.
 #include <cstdint>
 #include <cstring>
+#include <string.h>
 #include <vector>
 
+#include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
+#include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -39,16 +42,21 @@ void Pump() {
 struct Program {
   Program() {
     fuzz::Home();
+    // The program's settings, as the grid reads them (its row heights among them).
+    CWinApp* pApp = new CWinApp("ReportTableFuzz");
+    pApp->m_pszProfileName = strdup(GetPathOfType(PATH_SETTING) + "ZindleStar.ini");  // the application frees it
     fuzz::AnswerModalDialogs();
+    // The grid's fonts and row heights come from the options.
+    GetPublicData()->LoadOptionCatalogue();
     BuildColumnCatalogue();
     std::vector<StockRecord*> stocks;
     for (const Security& l : kListed) {
       AddMarket(l.type, l.unit, {{l.code, 10000}});
       stocks.push_back(Listed(l.type, l.code));
     }
-    parent.CreateEx(0, AfxRegisterWndClass(0), "report", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1600, 600, nullptr,
+    parent.CreateEx(0, AfxRegisterWndClass(0), "report", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1600, 2000, nullptr,
                     nullptr);
-    if (!table.Create(CRect(0, 0, 1600, 600), &parent, 0)) __builtin_trap();
+    if (!table.Create(CRect(0, 0, 1600, 2000), &parent, 0)) __builtin_trap();
     // Every column a quote filler writes.
     for (WORD id = 10047; id <= 10191; ++id) table.AddCatalogueColumns(id);
     CGridStyleInfo info;
@@ -59,6 +67,7 @@ struct Program {
     Pump();
     table.SetStocksFromArray(stocks.data(), (int)stocks.size());
     for (int r = 1; r <= (int)stocks.size(); ++r) table.RefreshRowCells(r, nullptr, 1);
+    Pump();
   }
   CWnd parent;
   // Kept to the end of the process, as the program keeps its report page.

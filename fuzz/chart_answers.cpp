@@ -3,12 +3,16 @@
 // day or of several days, the quote table of the right-hand column and its lower pane); the
 // second byte, when its top bit is clear, makes the record the object's own (the current
 // sequence, the object as requester and its security), so that the readers past those checks
-// are reached; the rest is the record. Each input gets a new object over one market.
+// are reached, and its bits 1 and 2 pick the security beside the stock or index of bit 0 (a
+// Hong Kong security, a future or gold, a forex pair); the rest is the record. Each input gets
+// a new object. The view has a data provider, as a page's view has, so that the tables that
+// ask it for their settings go on to fill themselves.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -25,6 +29,7 @@
 #include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
+#include "tests/grid_table/ListedMarket.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ namespace {
 class QuietView : public CViewObject {
  public:
   QuietView() {
+    SetDataProvider(&provider);
     wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr);
   }
   void RedrawObject(CKPBase*) override {}
@@ -41,14 +47,9 @@ class QuietView : public CViewObject {
   UINT TrackObjectMenu(int, CKPBase*, UINT, CMenu*, POINT) override { return 0; }
 
   CWnd wnd;
+  CDataProvider provider;
 };
 
-// The stock or the index of the market.
-StockRecord* Listed(bool index) {
-  StockKey key{};
-  key.Set(index ? 0x1100 : 0x1101, index ? "1A0001" : "600000");
-  return FindStockOrDefault(&key);
-}
 
 struct Program {
   Program() {
@@ -56,6 +57,23 @@ struct Program {
     InstallDefaultAllocHooks();
     GetPublicData()->LoadOptionCatalogue();
     fuzz::AddChartMarket();
+    AddMarket(0x2100, 1000, {{"00005", 10000}});
+    AddMarket(0x5500, 100, {{"GC", 10000}});
+    AddMarket(0x5900, 100, {{"AUT+D", 10000}});
+    AddMarket(0x8100, 10000, {{"EURUSD", 10000}});
+  }
+  // The stock or the index of the pages' market, or the security of another market.
+  StockRecord* Listed(uint8_t flags) const {
+    const bool first = flags & 1;
+    switch ((flags >> 1) & 3) {
+      case 1: return ::Listed(0x2100, "00005");
+      case 2: return first ? ::Listed(0x5900, "AUT+D") : ::Listed(0x5500, "GC");
+      case 3: return ::Listed(0x8100, "EURUSD");
+      default: break;
+    }
+    StockKey key{};
+    key.Set(first ? 0x1100 : 0x1101, first ? "1A0001" : "600000");
+    return FindStockOrDefault(&key);
   }
   QuietView view;
 };
@@ -67,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   const uint8_t flags = in.Byte();
-  StockRecord* pStock = Listed(flags & 1);
+  StockRecord* pStock = program.Listed(flags);
   if (!pStock) __builtin_trap();
   std::unique_ptr<CKPBase> object;
   const CRect rc(0, 0, 400, 300);

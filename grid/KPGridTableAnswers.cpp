@@ -648,7 +648,9 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
       const INT32 price = ReadInt(pEntry + 32, 12);
       CString strShown = nPriceColumn >= 0 ? GetCellText(nRow, nPriceColumn) : CString();
       strShown.Trim();
-      const INT32 shown = (INT32)(std::fabs(atof(strShown)) * nUnit);
+      // The shown price may be any the server sent: held inside an INT32.
+      const double dShown = std::fabs(atof(strShown)) * nUnit;
+      const INT32 shown = dShown < 2147483647.0 ? (INT32)dShown : 2147483647;
       colours.background = price > shown   ? gridlook::Colour(gridlook::kRise, 0x3C3CFF)
                            : price == shown ? (COLORREF)0xFFFFFF
                                             : gridlook::Colour(gridlook::kFall, 0x00E600);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -142,6 +143,35 @@ TEST_F(QuoteTableTest, StockFillerWritesChangesVolumesAndRatios) {
     table->FillStockQuoteRow(1, &s, 100, 2, 1000, c.block.b.data(), c.block.common.data(), 0, CELL_FLAGS_ANSWER);
     for (auto& [id, text] : c.expected) EXPECT_EQ(Cell(1, id), text) << c.what << " column " << id;
     EXPECT_EQ(Cell(1, 10060), "kept") << "without a five-day average the volume ratio stays";
+  }
+}
+
+// Prices far apart and amounts of no sensible size, as a damaged or hostile answer brings
+// them: the figures saturate at the ends of the cell's range, and an amount that is not a
+// number leaves the average empty.
+TEST_F(QuoteTableTest, FarApartPricesAndHugeAmountsSaturate) {
+  ShowColumns({10058, 10050, 10057, 10069, 10070});
+  StockRecord s;
+  s.m_Key.Set(0x1101, "600000");
+  s.m_lPrevClose = 1000;
+  struct Case {
+    const char* what;
+    INT32 high, low, last;
+    float amount;
+    std::vector<std::pair<int, std::string>> expected;
+  } cases[] = {
+      {"lowest price against the close", 1000, 1000, INT32(-2147483647), 1000.0f,
+       {{10050, "-21474836.48"}, {10057, "-2147483.65"}}},
+      {"widest day", 2147483647, -2147483647 - 1, 1000, 1000.0f, {{10070, "+2147483.65"}}},
+      {"amount of 1e30", 1000, 1000, 1000, 1e30f, {{10069, "+21474836.47"}}},
+      {"amount not a number", 1000, 1000, 1000, std::numeric_limits<float>::quiet_NaN(), {{10069, PLACEHOLDER_TEXT}}},
+  };
+  for (auto& c : cases) {
+    StockBlock block;
+    block.Price(1000, c.high, c.low, c.last).Volume(1);
+    Put(block.b, 20, c.amount);
+    table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
+    for (auto& [id, text] : c.expected) EXPECT_EQ(Cell(1, id), text) << c.what << " column " << id;
   }
 }
 

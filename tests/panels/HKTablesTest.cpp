@@ -1,6 +1,8 @@
 // The Hong Kong tables of the lower pane: quote cells from 108-byte quotes and statistics
 // answers, the order book's quantity texts and painting, the broker queue's texts, pages,
 // tip and hand-over, and the related securities.
+#include <limits>
+
 #include "PanelsTestUtil.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
@@ -168,6 +170,32 @@ TEST_F(HKTest, StockQuoteSynthesisesLevelsAndKeepsTheQuotesLotSize) {
   for (int r = 1; r <= 5; ++r) EXPECT_EQ(CString(PLACEHOLDER_TEXT), Cell(t, r)) << r;
   EXPECT_EQ(CString("+50.950"), Cell(t, 6));
   EXPECT_EQ(CString(PLACEHOLDER_TEXT), Cell(t, 0));  // equal sums
+}
+
+// A quote of no sensible size, as a damaged answer brings it: the day's range is taken in
+// double, the average of an amount of 1e30 or NaN shows the placeholder, and the synthesised
+// levels beyond what a price can hold show it too.
+TEST_F(HKTest, QuotesOfNoSensibleSizeShowThePlaceholder) {
+  CDrawRHKDetailData detail(&view);
+  detail.SetupRows(&view, 1);
+  Place(detail);
+  RealTimeHKQuote q = Quote();
+  q.m_lHigh = -2147483647 - 1;
+  q.m_lLow = 1;
+  Deliver(detail, QuoteAnswer("00005", q), &view);
+  EXPECT_EQ('-', Cell(detail, 3)[0]) << (LPCSTR)Cell(detail, 3);
+
+  CDrawRHKStockQuote stock(&view);
+  stock.BuildRows(&view);
+  Place(stock);
+  for (float amount : {1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+    q = Quote();
+    q.m_fAmount = amount;
+    q.m_lAsk = 2147483600;
+    Deliver(stock, QuoteAnswer("00005", q), &view);
+    EXPECT_EQ(CString(PLACEHOLDER_TEXT), Cell(stock, 28)) << amount;
+    EXPECT_EQ(CString(PLACEHOLDER_TEXT), Cell(stock, 1)) << "the fifth ask level lies past the range";
+  }
 }
 
 TEST_F(HKTest, DetailDataTakesStatisticsAndIgnoresAShortAnswer) {

@@ -440,8 +440,14 @@ TEST_F(Journeys, Report) {
   for (size_t i = 1; i < layout.tabs.size(); ++i) {
     const std::string before = Caption();
     Screen().Click(layout.tabs[i], layout.tabY);
-    const bool changed = WaitFor([&] { return Caption() != before && DrawnShare({PageArea().x, PageArea().y + 32, 200, 100}) > 0.03; }, 5);
-    Check("market-tab-opens", changed, "market tab " + std::to_string(i + 1) + " opens its market with rows");
+    // The watch list of a new installation is empty: its tab opens it without rows.
+    auto opened = [&] {
+      const std::string now = Caption();
+      if (now == before) return false;
+      return now.find("自选") != std::string::npos ||
+             DrawnShare({PageArea().x, PageArea().y + 32, 200, 100}) > 0.03;
+    };
+    Check("market-tab-opens", WaitFor(opened, 5), "market tab " + std::to_string(i + 1) + " opens its market with rows");
     markets.insert(Caption());
   }
   EXPECT_EQ(markets.size(), layout.tabs.size()) << "each tab names its own market in the caption";

@@ -17,7 +17,6 @@ namespace {
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
     {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
-    {"market-tab-opens", "the 自选板块 tab of a new installation (an empty watch list) shows no rows"},
 };
 
 std::vector<std::string> g_expected;

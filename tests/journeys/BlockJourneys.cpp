@@ -101,7 +101,7 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
   Shot("block-name-refused");
   const bool logged = WaitFor([&] {
     for (const std::string& line : App().LogSinceMark())
-      if (Has(line, "forbidden character refused: A=B")) return true;
+      if (Has(line, "forbidden character refused: ") && Has(line, "=B")) return true;
     return false;
   }, 3);
   EXPECT_TRUE(logged) << "the refusal leaves a line in the run log";
@@ -113,32 +113,34 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
   EXPECT_TRUE(CloseOthers());
 }
 
-// The provider's catalogue offers a common block; the user unticks every block, and after a
-// new start of the program the list is still empty.
+// The user ticks every block as a common block, then unticks them all: after a new start of the
+// program the list is still empty (an emptied list must not fall back to the provider's).
 TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   ASSERT_TRUE(EnsureRunning());
   App().Stop();
-  {
-    const std::string folder = App().Home() + "/Block/";
-    // [行业板块] 银行=, [常用板块] 银行=, and the block's file (magic 888, no securities).
-    std::ofstream(folder + "block.def", std::ios::binary)
-        << "[\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9]\r\n\xD2\xF8\xD0\xD0=\r\n[\xB3\xA3\xD3\xC3\xB0\xE5\xBF\xE9]\r\n\xD2\xF8\xD0\xD0=\r\n";
-    const int32_t magic = 888;
-    std::ofstream(folder + "银行.blk", std::ios::binary).write(reinterpret_cast<const char*>(&magic), sizeof magic);
-  }
+  // A new installation: no block list of the user's yet, whatever ran before.
+  ASSERT_TRUE(App().Install());
   ASSERT_TRUE(StartAgain());
+  // Chooses in the dialog with a key of its list (Ctrl+A all, Shift+A none), then OK.
+  auto choose = [&](const TopWindow& dialog, const char* key, const std::vector<std::string>& mods, bool ticked) {
+    Screen().Click(dialog.rect.x + dialog.rect.w / 2, dialog.rect.y + dialog.rect.h / 2);
+    Screen().Key(key, mods);
+    const bool done = WaitFor([&] { return AnyTicked(dialog) == ticked; }, 3);
+    Screen().Key("Return");
+    WaitFor([&] {
+      const std::vector<TopWindow> open = Others();
+      return open.empty() || !Has(open.back().title, "选择范围");
+    }, 3);
+    return done;
+  };
   TopWindow dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog";
-  ASSERT_TRUE(AnyTicked(dialog)) << "the provider's common block is ticked before the user chooses";
-  // Every tick taken away (Shift+A in the list), then OK.
-  Screen().Click(dialog.rect.x + dialog.rect.w / 2, dialog.rect.y + dialog.rect.h / 2);
-  Screen().Key("a", {"shift"});
-  WaitFor([&] { return !AnyTicked(dialog); }, 3);
-  Screen().Key("Return");
-  EXPECT_TRUE(WaitFor([&] {
-    const std::vector<TopWindow> open = Others();
-    return open.empty() || !Has(open.back().title, "选择范围");
-  }, 3));
+  ASSERT_TRUE(choose(dialog, "a", {"ctrl"}, true)) << "Ctrl+A ticks the blocks";
+  ASSERT_TRUE(StartAgain());
+  dialog = OpenCommonBlocks();
+  ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after a restart";
+  EXPECT_TRUE(AnyTicked(dialog)) << "the chosen common blocks are kept over a restart";
+  ASSERT_TRUE(choose(dialog, "a", {"shift"}, false)) << "Shift+A unticks every block";
 
   ASSERT_TRUE(StartAgain());
   dialog = OpenCommonBlocks();

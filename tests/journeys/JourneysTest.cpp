@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -334,6 +335,8 @@ std::vector<MenuOutcome> Journeys::s_table;
 
 // 1. Start-up: logged in, the report of the default market with its rows, pushes moving prices.
 TEST_F(Journeys, StartUp) {
+  // Measured on a start of a new installation, whatever ran before.
+  App().Stop();
   ASSERT_TRUE(EnsureRunning());
   const auto start = std::chrono::steady_clock::now();
   // The first page as it comes: a report with rows, before anything is closed or clicked.
@@ -437,15 +440,28 @@ TEST_F(Journeys, Report) {
   // Each market tab at the bottom opens its market: the title names another market.
   EXPECT_GE(layout.tabs.size(), 10u) << "market tabs found at the bottom";
   std::set<std::string> markets{Caption()};
+  // Which tabs show a block rather than a market, from the installation's tab list (kind 300).
+  std::vector<bool> blockTabs;
+  {
+    std::ifstream tabs(App().Home() + "/Setting/ReportTab.ini");
+    std::string line;
+    bool first = false;
+    while (std::getline(tabs, line)) {
+      if (!line.empty() && line[0] == '[') {
+        if (first) break;
+        first = true;
+        continue;
+      }
+      if (first && line.find('=') != std::string::npos) blockTabs.push_back(line.find(";300;") != std::string::npos);
+    }
+  }
   for (size_t i = 1; i < layout.tabs.size(); ++i) {
     const std::string before = Caption();
     Screen().Click(layout.tabs[i], layout.tabY);
-    // The watch list of a new installation is empty: its tab opens it without rows.
+    // A block's tab (the watch list, empty in a new installation) opens it without rows.
+    const bool block = i < blockTabs.size() && blockTabs[i];
     auto opened = [&] {
-      const std::string now = Caption();
-      if (now == before) return false;
-      return now.find("自选") != std::string::npos ||
-             DrawnShare({PageArea().x, PageArea().y + 32, 200, 100}) > 0.03;
+      return Caption() != before && (block || DrawnShare({PageArea().x, PageArea().y + 32, 200, 100}) > 0.03);
     };
     Check("market-tab-opens", WaitFor(opened, 5), "market tab " + std::to_string(i + 1) + " opens its market with rows");
     markets.insert(Caption());

@@ -17,6 +17,13 @@ TEST_F(ReportJourneys, EveryTabsValuesStandInTheirColumns) {
   const Rect page = PageArea();
   ASSERT_TRUE(WaitFor([&] { return Screen().Grab(page).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 0; }, 30));
   CloseOthers();
+  if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
+  // Back to the report from whatever page an earlier journey left open.
+  for (int i = 0; i < 4 && !IsReport(); ++i) {
+    Screen().Key("Escape");
+    WaitFor([&] { return IsReport(); }, 2);
+  }
+  ASSERT_TRUE(IsReport()) << "the report is not shown";
   const int tabY = page.Bottom() + 12;
   std::vector<int> tabs;
   const Image band = Screen().Grab({page.x, tabY - 7, page.w / 2, 14});

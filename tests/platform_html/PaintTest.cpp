@@ -12,6 +12,8 @@ namespace {
 // Counts the pixels inside a rectangle of the document window that pass a test.
 template <class Test>
 int CountPixels(HWND doc, RECT r, Test test) {
+  // A loaded document may not have painted yet: what waits to be painted is painted first.
+  RedrawWindow(doc, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT w;
   GetWindowRect(doc, &w);
   HDC screen = GetDC(nullptr);

@@ -29,6 +29,7 @@ class CTestQuote : public CViewQuote {
   DECLARE_DYNCREATE(CTestQuote)
  public:
   int CurrentMarketClass() override { return market; }
+  int GetPageKind(const PageParams* pParams) override { return kind >= 0 ? kind : CViewQuote::GetPageKind(pParams); }
   void ShowKind(int nKind) {
     m_PageParams.type = nKind;
     UpdateItemList();
@@ -38,6 +39,7 @@ class CTestQuote : public CViewQuote {
     AfterPageChange();
   }
   int market = 0x1000;
+  int kind = -1;  // the page kind it tells, when set
 };
 IMPLEMENT_DYNCREATE(CTestQuote, CViewQuote)
 
@@ -181,6 +183,8 @@ TEST_F(QuoteViews, AClickedListItemRunsItsCommandOrItsFormulaGroups) {
   PumpUntilIdle();
   SetBottomList("\xD6\xB8\xB1\xEA;MACD");
   pView->ShowKind(105);
+  // The list stands under a K-line chart, where choosing another indicator is enabled.
+  pView->kind = 4;
   CQevCoolTab* pList = pView->FindItemList(105);
   ASSERT_TRUE(pList);
   ASSERT_EQ(2, pList->GetItemCount());

@@ -16,6 +16,8 @@ namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
+    {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
+                   "initialisation packets are applied one a second"},
     {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
 };
 

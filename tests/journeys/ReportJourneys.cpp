@@ -13,9 +13,13 @@ class ReportJourneys : public Journey {};
 // value whole in its column: a value wider than its column is clipped at the border and runs
 // into its neighbour, so that a row shows fewer separate texts than the header has titles.
 TEST_F(ReportJourneys, EveryTabsValuesStandInTheirColumns) {
+  // A new start: the report as it first comes, whatever page an earlier journey left.
+  App().Stop();
   ASSERT_TRUE(EnsureRunning());
   const Rect page = PageArea();
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(page).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 0; }, 30));
+  // The rows, not only the header: the market tabs come with the markets' initialisation.
+  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(page).Drawn(rows) > rows.w * rows.h / 20; }, 30));
   CloseOthers();
   if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
   // Back to the report from whatever page an earlier journey left open.

@@ -140,6 +140,12 @@ std::vector<TopWindow> Journey::Others() {
   return out;
 }
 
+bool IsCommentaryPopup(const TopWindow& w) {
+  for (const char* kind : {"点评", "异动", "热点"})
+    if (w.title.find(kind) != std::string::npos) return true;
+  return false;
+}
+
 std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
   std::vector<TopWindow> out;
   for (const TopWindow& w : Others())

@@ -36,6 +36,10 @@ bool WaitFor(const std::function<bool()>& condition, double seconds);
 // A security code as the report copies it: four to eight letters and digits.
 bool IsCode(const std::string& s);
 
+// A market commentary pop-up (大盘点评, 个股异动, 板块热点): they come once a minute of their
+// own, so one that arrives during a step is no window the step opened.
+bool IsCommentaryPopup(const TopWindow& w);
+
 class Journey : public ::testing::Test {
  public:
   static void SetUpTestSuite();

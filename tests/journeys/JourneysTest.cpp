@@ -537,9 +537,13 @@ TEST_F(Journeys, KeyboardWizard) {
   const std::vector<TopWindow> before = Others();
   Screen().Type("600038");
   std::vector<TopWindow> opened;
-  WaitFor([&] { return !(opened = NewSince(before)).empty(); }, 5);
+  WaitFor([&] {
+    opened = NewSince(before);
+    return std::any_of(opened.begin(), opened.end(), [&](const TopWindow& w) { return IsWizard(w); });
+  }, 5);
   std::string titles;
   for (const TopWindow& w : opened) titles += "'" + w.title + "' ";
+  std::erase_if(opened, IsCommentaryPopup);
   const bool wizard = opened.size() == 1 && IsWizard(opened.front());
   Check("typing-opens-wizard", wizard, "typing 600038 on the report opens the keyboard wizard (opened: " + titles + ")");
   Shot("wizard");

@@ -36,7 +36,11 @@ class ChartRoad : public Journey {
     if (!OnReport()) return "";
     const std::vector<TopWindow> before = Others();
     Screen().Type(code);
-    WaitFor([&] { return !NewSince(before).empty(); }, 5);
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (!IsCommentaryPopup(w)) return true;
+      return false;
+    }, 5);
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
     // The title settles once the page has its security.
@@ -57,9 +61,9 @@ TEST_F(ChartRoad, WizardOpensTheSecurityNamedInTheTitle) {
   ASSERT_TRUE(EnsureRunning());
   const std::string first = OpenByWizard("600038");
   Shot("wizard-600038");
-  Check(nullptr, !first.empty(), "Enter in the keyboard wizard opens 600038's page");
+  Check("popup-takes-keys", !first.empty(), "Enter in the keyboard wizard opens 600038's page");
   const std::string second = OpenByWizard("600007");
-  Check(nullptr, !second.empty(), "Enter in the keyboard wizard opens 600007's page");
+  Check("popup-takes-keys", !second.empty(), "Enter in the keyboard wizard opens 600007's page");
   Check(nullptr, first.empty() || second.empty() || first != second,
         "the main title names the security the wizard opened (600038 and 600007 give one title)");
   OnReport();
@@ -93,7 +97,8 @@ TEST_F(ChartRoad, F10ShowsTheRowsCompanyData) {
   const Rect text{page.x, page.y + 10, page.w / 4, 60};
   const bool shown = WaitFor([&] { return !IsReport() && Screen().Grab(text).Drawn(text) > 200; }, 5);
   std::string boxes;
-  for (const TopWindow& w : NewSince(before)) boxes += " '" + w.title + "'";
+  for (const TopWindow& w : NewSince(before))
+    if (!IsCommentaryPopup(w)) boxes += " '" + w.title + "'";
   Shot("f10");
   Check(nullptr, shown && boxes.empty(),
         "F10 on the report shows the row's company data" + (boxes.empty() ? std::string() : ": a box opened instead:" + boxes));

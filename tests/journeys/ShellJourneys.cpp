@@ -90,8 +90,8 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
   TopWindow tip, popup;
   WaitFor([&] {
     tip = Titled("每日提示");
-    for (const char* kind : {"点评", "异动", "热点"})
-      if (!popup.id) popup = Titled(kind);
+    for (const TopWindow& w : Others())
+      if (!popup.id && IsCommentaryPopup(w)) popup = w;
     return tip.id && popup.id;
   }, 40);
   ASSERT_TRUE(tip.id) << "no tip-of-the-day box at start";

@@ -301,7 +301,7 @@ std::vector<PushEntry> QuoteEntries(const ByteBuffer& r) {
 }
 
 TEST(SimPush, SubscribedSecuritiesArePushedAsTheSessionMoves) {
-  SimProcess sim({"--session-clock", "300", "--session-start", "10", "--push-interval", "150", "--init-date", "20261211"});
+  SimProcess sim({"--session-clock", "10", "--session-start", "10", "--push-interval", "150", "--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   SimClient client(sim.Port());
   ASSERT_TRUE(client.Login("quelbo", "quelbo"));

@@ -507,13 +507,39 @@ void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int f
 }
 #endif
 
-constexpr int kTests[] = {0, OpLess, OpGreater, OpEqual, OpGreaterEqual, OpLessEqual, OpNotEqual};
-constexpr int kTestCount = 7;
+// A list of the tests a loop is compiled for (0: the operand test).
+template <int... Ops>
+struct TestList {
+  static constexpr size_t count = sizeof...(Ops);
+  // Where op stands in the list (0 where it is not in it).
+  static size_t IndexOf(int op) {
+    constexpr int ops[] = {Ops...};
+    for (size_t k = 0; k < sizeof...(Ops); ++k)
+      if (ops[k] == op) return k;
+    return 0;
+  }
+};
 
-int TestIndex(int op) {
-  for (int k = 0; k < kTestCount; ++k)
-    if (kTests[k] == op) return k;
-  return 0;
+// x > y is y < x and x >= y is y <= x, value for value, missing and unordered values alike: a
+// condition by > or >= runs as one by < or <= over its operands swapped, and the loops are
+// compiled for four comparisons, not six.
+using ConditionTests = TestList<0, OpLess, OpLessEqual, OpEqual, OpNotEqual>;
+using FirstComparisons = TestList<OpLess, OpLessEqual, OpEqual, OpNotEqual>;
+// A second condition that compares the first one's operands compares them as the first one
+// reads them, swapped or not: by any of the six.
+using Comparisons = TestList<OpLess, OpGreater, OpEqual, OpGreaterEqual, OpLessEqual, OpNotEqual>;
+
+bool SwapsOperands(int op) { return op == OpGreater || op == OpGreaterEqual; }
+
+// The comparison of y with x that answers what op answers of x with y.
+int Mirrored(int op) {
+  switch (op) {
+    case OpLess: return OpGreater;
+    case OpGreater: return OpLess;
+    case OpLessEqual: return OpGreaterEqual;
+    case OpGreaterEqual: return OpLessEqual;
+    default: return op;
+  }
 }
 
 template <class Sink, bool Wide, int Op0, int Op1, bool Same>
@@ -522,29 +548,37 @@ constexpr PairLoop<Sink> LoopOf() {
   else return &PairsOf<Op0, Op1, Same, Sink>;
 }
 
-template <class Sink, bool Wide, int A, bool Same, int... B>
-constexpr std::array<PairLoop<Sink>, kTestCount> LoopsAfter(std::integer_sequence<int, B...>) {
-  return {LoopOf<Sink, Wide, kTests[A], kTests[B], Same>()...};
+template <class Sink, bool Wide, int... Op0>
+constexpr std::array<PairLoop<Sink>, sizeof...(Op0)> OneLevelLoops(TestList<Op0...>) {
+  return {LoopOf<Sink, Wide, Op0, -1, false>()...};
 }
 
-template <class Sink, bool Wide, bool Same, int... A>
-constexpr std::array<std::array<PairLoop<Sink>, kTestCount>, kTestCount> TwoLevelLoops(
-    std::integer_sequence<int, A...>) {
-  return {LoopsAfter<Sink, Wide, A, Same>(std::make_integer_sequence<int, kTestCount>())...};
+template <class Sink, bool Wide, bool Same, int Op0, int... Op1>
+constexpr std::array<PairLoop<Sink>, sizeof...(Op1)> LoopsAfter(TestList<Op1...>) {
+  return {LoopOf<Sink, Wide, Op0, Op1, Same>()...};
 }
 
-template <class Sink, bool Wide, int... A>
-constexpr std::array<PairLoop<Sink>, kTestCount> OneLevelLoops(std::integer_sequence<int, A...>) {
-  return {LoopOf<Sink, Wide, kTests[A], -1, false>()...};
+template <class Sink, bool Wide, bool Same, class Second, int... Op0>
+constexpr std::array<std::array<PairLoop<Sink>, Second::count>, sizeof...(Op0)> TwoLevelLoops(TestList<Op0...>,
+                                                                                                Second second) {
+  return {LoopsAfter<Sink, Wide, Same, Op0>(second)...};
 }
 
-// The loops of a sink: [wide][same operands] for two IFs, [wide] for one.
+// The loops of a sink: [first test] for one IF, [first test][second test] for two, and
+// [first comparison][second comparison] for two comparing the same operands.
 template <class Sink, bool Wide>
 struct Loops {
-  static constexpr auto one = OneLevelLoops<Sink, Wide>(std::make_integer_sequence<int, kTestCount>());
-  static constexpr auto two = TwoLevelLoops<Sink, Wide, false>(std::make_integer_sequence<int, kTestCount>());
-  static constexpr auto twoSame = TwoLevelLoops<Sink, Wide, true>(std::make_integer_sequence<int, kTestCount>());
+  static constexpr auto one = OneLevelLoops<Sink, Wide>(ConditionTests{});
+  static constexpr auto two = TwoLevelLoops<Sink, Wide, false>(ConditionTests{}, ConditionTests{});
+  static constexpr auto twoSame = TwoLevelLoops<Sink, Wide, true>(FirstComparisons{}, Comparisons{});
 };
+
+// The operands of a condition by > or >= swapped, and the test its loop makes of them.
+int TestOf(LevelReads& reads, int op) {
+  if (!SwapsOperands(op)) return op;
+  std::swap(reads.a, reads.b);
+  return Mirrored(op);
+}
 
 bool SameRead(const PairRead& a, const PairRead& b) {
   return a.values == b.values && a.offset == b.offset && a.step == b.step && a.transformed == b.transformed &&
@@ -574,14 +608,20 @@ bool RunPairs(const std::vector<ElementLevel>& levels, const ElementOperand& noO
   }
   constants[6].value = noOperand.number;
   const PairRead no = ReadOf(noOperand, &constants[6]);
-  const size_t t0 = size_t(TestIndex(levels[0].condition.compare));
-  PairLoop<Sink> loop = one[t0];
-  if (levels.size() == 2) {
-    const size_t t1 = size_t(TestIndex(levels[1].condition.compare));
-    // Both conditions comparing the same series (numbers are read from their own slots).
-    const bool same = t0 && t1 && reads[0].a.step && reads[0].b.step && SameRead(reads[0].a, reads[1].a) &&
-                      SameRead(reads[0].b, reads[1].b);
-    loop = same ? twoSame[t0][t1] : two[t0][t1];
+  PairLoop<Sink> loop;
+  const int op0 = levels[0].condition.compare;
+  if (levels.size() == 1) {
+    loop = one[ConditionTests::IndexOf(TestOf(reads[0], op0))];
+  } else if (const int op1 = levels[1].condition.compare;
+             // Both conditions comparing the same series (numbers are read from their own slots).
+             op0 && op1 && reads[0].a.step && reads[0].b.step && SameRead(reads[0].a, reads[1].a) &&
+             SameRead(reads[0].b, reads[1].b)) {
+    // The second condition reads the first one's operands, swapped with them.
+    const int first = TestOf(reads[0], op0);
+    loop = twoSame[FirstComparisons::IndexOf(first)][Comparisons::IndexOf(first != op0 ? Mirrored(op1) : op1)];
+  } else {
+    const int first = TestOf(reads[0], op0), second = TestOf(reads[1], op1);
+    loop = two[ConditionTests::IndexOf(first)][ConditionTests::IndexOf(second)];
   }
   loop(reads, no, sink, from, to);
   return true;
@@ -748,31 +788,34 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
   return to;
 }
 
-constexpr int kComparisonCount = kTestCount - 1;  // kTests without the operand test
-using SumOfChoiceRow = std::array<SumOfChoiceLoop, kComparisonCount>;
-
-template <bool Transformed, int A, int... B>
-constexpr SumOfChoiceRow SumOfChoiceRowOf(std::integer_sequence<int, B...>) {
-  return {&SumOfChoiceQuads<kTests[A + 1], kTests[B + 1], Transformed>...};
+template <bool Transformed, int Op0, int... Op1>
+constexpr std::array<SumOfChoiceLoop, sizeof...(Op1)> SumOfChoiceRow(TestList<Op1...>) {
+  return {&SumOfChoiceQuads<Op0, Op1, Transformed>...};
 }
 
-template <bool Transformed, int... A>
-constexpr std::array<SumOfChoiceRow, kComparisonCount> SumOfChoiceTable(std::integer_sequence<int, A...>) {
-  return {SumOfChoiceRowOf<Transformed, A>(std::make_integer_sequence<int, kComparisonCount>())...};
+template <bool Transformed, int... Op0>
+constexpr std::array<std::array<SumOfChoiceLoop, Comparisons::count>, sizeof...(Op0)> SumOfChoiceTable(
+    TestList<Op0...>) {
+  return {SumOfChoiceRow<Transformed, Op0>(Comparisons{})...};
 }
 
-// [other transformed][op0][op1]
-constexpr std::array<std::array<SumOfChoiceRow, kComparisonCount>, 2> kSumOfChoiceLoops = {
-    SumOfChoiceTable<false>(std::make_integer_sequence<int, kComparisonCount>()),
-    SumOfChoiceTable<true>(std::make_integer_sequence<int, kComparisonCount>())};
+// [other transformed][first comparison][second comparison]
+constexpr std::array kSumOfChoiceLoops = {SumOfChoiceTable<false>(FirstComparisons{}),
+                                          SumOfChoiceTable<true>(FirstComparisons{})};
 
-SumOfChoiceLoop SumOfChoiceLoopOf(int op0, int op1, bool transformed) {
-  return kSumOfChoiceLoops[transformed][size_t(TestIndex(op0) - 1)][size_t(TestIndex(op1) - 1)];
+// The loop of the comparisons, and whether it reads the compared series swapped.
+SumOfChoiceLoop SumOfChoiceLoopOf(int op0, int op1, bool transformed, bool& swapped) {
+  swapped = SwapsOperands(op0);
+  if (swapped) {
+    op0 = Mirrored(op0);
+    op1 = Mirrored(op1);
+  }
+  return kSumOfChoiceLoops[transformed][FirstComparisons::IndexOf(op0)][Comparisons::IndexOf(op1)];
 }
 
 #else
 
-SumOfChoiceLoop SumOfChoiceLoopOf(int, int, bool) { return nullptr; }
+SumOfChoiceLoop SumOfChoiceLoopOf(int, int, bool, bool&) { return nullptr; }
 
 #endif
 
@@ -795,14 +838,15 @@ int PutSumOfChoice(const std::vector<ElementLevel>& levels, const ElementOperand
   if (!c0.compare || !c1.compare || !SameStoredRead(c0.a, c1.a) || !SameStoredRead(c0.b, c1.b) ||
       !IsStoredRead(levels[0].yes) || !other.series || !other.values || (no.series && no.values))
     return from;
-  const SumOfChoiceLoop loop = SumOfChoiceLoopOf(c0.compare, c1.compare, other.transformed);
+  bool swapped = false;
+  const SumOfChoiceLoop loop = SumOfChoiceLoopOf(c0.compare, c1.compare, other.transformed, swapped);
   if (!loop) return from;
   // A number, or a series without values that stands for one: as the pair loop reads it.
   double number = no.number;
   if (no.transformed) number = number != kMissing ? number * no.scale + no.addend : kMissing;
   auto at = [from](const ElementOperand& op) { return op.values + (from - op.offset); };
-  const SumOfChoiceReads reads{at(c0.a),     at(c0.b),     at(levels[0].yes), at(other),
-                               other.scale, other.addend, number};
+  SumOfChoiceReads reads{at(c0.a), at(c0.b), at(levels[0].yes), at(other), other.scale, other.addend, number};
+  if (swapped) std::swap(reads.a, reads.b);
   return loop(reads, sink, from, to);
 }
 

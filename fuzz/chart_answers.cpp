@@ -5,58 +5,31 @@
 // sequence, the object as requester and its security), so that the readers past those checks
 // are reached, and its bits 1 and 2 pick the security beside the stock or index of bit 0 (a
 // Hong Kong security, a future or gold, a forex pair); the rest is the record. Each input gets
-// a new object. The view has a data provider, as a page's view has, so that the tables that
-// ask it for their settings go on to fill themselves.
+// a new object; bits 3 to 6 switch the lower pane to one of its commands. The view has a data
+// provider, as a page's view has, so that the tables that ask it for their settings go on to
+// fill themselves.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "chartlib/data/DataProvider.h"
-#include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/DrawRStockInfo.h"
-#include "commlib/QevComm.h"
-#include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/values/AllocHooks.h"
-#include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzChartView.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "tests/grid_table/ListedMarket.h"
 
 namespace {
 
-// A view over a real window that redraws nothing.
-class QuietView : public CViewObject {
- public:
-  QuietView() {
-    SetDataProvider(&provider);
-    wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr);
-  }
-  void RedrawObject(CKPBase*) override {}
-  HWND GetSafeHwnd() override { return wnd.GetSafeHwnd(); }
-  CWnd* GetWindow() override { return &wnd; }
-  int OnViewCommand(UINT, LPARAM) override { return 1; }
-  UINT TrackObjectMenu(int, CKPBase*, UINT, CMenu*, POINT) override { return 0; }
-
-  CWnd wnd;
-  CDataProvider provider;
-};
-
-
 struct Program {
   Program() {
-    fuzz::Home();
-    InstallDefaultAllocHooks();
-    GetPublicData()->LoadOptionCatalogue();
-    fuzz::AddChartMarket();
+    fuzz::StartChartProgram();
     AddMarket(0x2100, 1000, {{"00005", 10000}});
     AddMarket(0x5500, 100, {{"GC", 10000}});
     AddMarket(0x5900, 100, {{"AUT+D", 10000}});
@@ -75,8 +48,17 @@ struct Program {
     key.Set(first ? 0x1100 : 0x1101, first ? "1A0001" : "600000");
     return FindStockOrDefault(&key);
   }
-  QuietView view;
+  fuzz::QuietView view;
 };
+
+// The lower pane's commands that bits 3 to 6 of the second byte pick (none for 0): the
+// price-volume, cost, price statistics, positions and small K-line panes, the futures detail,
+// the futures or gold table, the forex table, Hong Kong tables, the index trend, the ticks
+// alone and the quote table's other forms.
+constexpr int kPaneCommands[16] = {
+    0,     PANEL_CMD_PRICE_VOLUME, PANEL_CMD_COST, PANEL_CMD_PRICE_STAT,    PANEL_CMD_POSITION, PANEL_CMD_KLINE,
+    PANEL_CMD_FUTURES_DETAIL,      40026,          40027,                   40013,              40016,
+    40018, 40022,                  PANEL_CMD_INDEX_TREND,                   PANEL_CMD_DETAIL_ONLY, 40031};
 
 }  // namespace
 
@@ -124,26 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pane->SetPanelMode((kind >> 3) & 3);
       const CRect tall(0, 0, 240, 700);
       pane->SetRect(&tall, &program.view);
+      if (const int command = kPaneCommands[(flags >> 3) & 15]) pane->SwitchCommand(command);
       object = std::move(pane);
       break;
     }
   }
-  std::vector<BYTE> record(in.data, in.data + in.size);
-  if (!(flags & 0x80)) {
-    if (record.size() > 2) record[2] = GetPacketSequence();
-    const INT32 id = static_cast<INT32>(object->GetId());
-    if (record.size() >= 8) std::memcpy(record.data() + 4, &id, 4);
-    if (record.size() >= 16) std::memcpy(record.data() + 8, &pStock->m_Key, 8);
-  }
-  CommNotify notice{};
-  notice.size = sizeof notice;
-  notice.kind = COMM_RECEIVED;
-  notice.code = COMM_COMPLETE;
-  notice.total = notice.done = static_cast<DWORD>(record.size());
-  notice.data = record.empty() ? nullptr : record.data();
-  object->OnAnswer(&notice, &program.view);
+  fuzz::DeliverAnswer(object.get(), &program.view, pStock, flags & 0x80, in.data, in.size);
   object.reset();
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  fuzz::TakeMessages();
   return 0;
 }

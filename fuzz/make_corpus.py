@@ -918,6 +918,23 @@ put("chart_answers", "bottom-levels", b"\x0d\x00" + own(0x0604, 2, body=struct.p
 put("chart_answers", "bottom-quote", b"\x05\x00" + own(0x0201, 1, body=quote_entry))
 put("chart_answers", "bottom-tick-push", b"\x05\x80" + struct.pack("<HBBi8si", 0xA06, 0, 0, 0, key(0x1101, b"600000"), 1)
     + key(0x1101, b"600000") + struct.pack("<i", 2) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0))
+# The lower pane switched to its other commands (bits 3 to 6 of the second byte), over the
+# security each table is for (bits 1 and 2: Hong Kong, futures or gold, forex).
+security_keys = {0: key(0x1101, b"600000"), 1: key(0x1100, b"1A0001"), 2: key(0x2100, b"00005"),
+                 4: key(0x5500, b"GC"), 5: key(0x5900, b"AUT+D"), 6: key(0x8100, b"EURUSD")}
+for index, name, security in [(1, "price-volume", 0), (2, "cost", 0), (3, "price-statistics", 0), (4, "positions", 4),
+                              (5, "small-kline", 0), (6, "futures-detail", 4), (7, "futures-table", 4),
+                              (7, "gold-table", 5), (8, "forex-table", 6), (9, "hk-table", 2), (10, "hk-brokers", 2),
+                              (11, "hk-queue", 2), (12, "hk-other", 2), (13, "index-trend", 1), (14, "ticks-only", 0),
+                              (15, "quote-form", 2)]:
+    flags = bytes([index << 3 | security])
+    entry = security_keys[security] + quote_entry[8:]
+    put("chart_answers", "bottom-" + name + "-quote", b"\x05" + flags + own(0x0201, 1, body=entry))
+    put("chart_answers", "bottom-" + name + "-levels", b"\x05" + flags
+        + own(0x0604, 2, body=struct.pack("<iIiI", 1000, 10, 1010, 20)))
+    put("chart_answers", "bottom-" + name + "-ticks", b"\x05" + flags
+        + own(0x0603, 1, body=struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0)))
+
 
 
 # ---- answers to the detail and ranking lists: a byte picks the list (0 daily bars, 1 price
@@ -943,6 +960,31 @@ put("report_answers", "ranking", b"\x04\x00" + own(0x0205, 0, 24)[:16] + struct.
     + ranking * 3)
 put("report_answers", "ranking-cut-short", b"\x04\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 0x7FFF)
     + bytes(4) + ranking)
+# 5 the price-level table, 6 the order-book history, 7 the big orders, 8 the block report's
+# quotes, 9 a ranking page's panes
+tick = struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0)
+put("report_answers", "levels-ticks", b"\x05\x00" + own(0x0601, 2, body=tick + struct.pack("<HBbiIiii", 571, 0, -3, 990, 7, 0, 0, 0)))
+put("report_answers", "levels-ticks-far-apart", b"\x05\x00" + own(0x0601, 2, body=struct.pack("<HBbiIiii", 570, 0, 3, 0x7FFFFFF0, 0xFFFFFFFF, 0, 0, 0)
+    + struct.pack("<HBbiIiii", 571, 0, -3, -0x7FFFFFF0, 0xFFFFFFFF, 0, 0, 0)))
+put("report_answers", "levels-push", b"\x05\x80" + own(0x0A01, 1, body=quote_entry))
+snapshot = struct.pack("<hhIi", 1, 0, 50000, 1000) + bytes(4) + b"".join(struct.pack("<iI", 1000 - 10 * k, 1000) for k in range(5)) \
+    + b"".join(struct.pack("<iI", 1010 + 10 * k, 1000) for k in range(5))
+put("report_answers", "order-book", b"\x06\x00" + own(0x0602, 0, 24) + struct.pack("<i", 2) + snapshot * 2)
+put("report_answers", "order-book-count-past-end", b"\x06\x00" + own(0x0602, 0, 24) + struct.pack("<i", 0x7FFFFFFF) + snapshot)
+put("report_answers", "order-book-hong-kong", b"\x06\x00" + own(0x0607, 0, 24) + struct.pack("<hh", 2, 0) + bytes(200))
+put("report_answers", "order-book-futures", b"\x06\x00" + own(0x0608, 0, 24) + struct.pack("<hh", 1, 0)
+    + struct.pack("<hIi2iiiIiIi4i", 1, 100, 1000, 0, 0, 50, 999, 3, 1001, 4, 40, 1, 2, 3, 4))
+put("report_answers", "order-book-push", b"\x06\x80" + own(0x0A01, 1, body=quote_entry))
+mass = b"".join(struct.pack("<i", 10 + i) + key(0x1101, b"60000%d" % i) + struct.pack("<iIi", 10000, 5 + i, 2) for i in range(3))
+put("report_answers", "big-orders", b"\x07\x00" + own(0x0901, 0, 144) + struct.pack("<i", 3) + mass)
+put("report_answers", "big-orders-count-past-end", b"\x07\x00" + own(0x0901, 0, 144) + struct.pack("<i", 0x7FFFFFFF) + mass)
+put("report_answers", "block-quotes", b"\x08\x00" + own(0x0202, 1, body=quote_entry))
+put("report_answers", "block-quotes-count-past-end", b"\x08\x00" + own(0x0202, 0x7FFF, body=quote_entry[:30]))
+put("report_answers", "ranking-page", b"\x09\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 1) + bytes(4)
+    + ranking * 3)
+put("report_answers", "ranking-page-minutes", b"\x09\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 2)
+    + struct.pack("<h", 5) + bytes(2) + ranking * 6)
+
 
 
 # ---- files the user keeps: a byte picks the file (0 the alert file, 1-3 the colour, font and
@@ -1131,3 +1173,66 @@ ticker = struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 5000) + ticker_slot(
 put("analysis_files", "ticker-groups", b"\x02" + ticker)
 put("analysis_files", "ticker-groups-cut", b"\x02" + ticker[:-5])
 put("analysis_files", "ticker-groups-long-name", b"\x02" + ticker[:20] + ticker_slot(b"600000" * 50, b"N" * 5000) + ticker_slot() * 23)
+put("analysis_files", "ah-pairs", b"\x03" + b"600000,00005\r\n600001,00006\r\n600002\r\n,\r\nxx,yy\r\n")
+put("analysis_files", "ah-pairs-many", b"\x03" + b"600000,00005\r\n" * 9000)
+put("analysis_files", "ah-quotes", b"\x04" + own(0x0201, 2, body=key(0x1101, b"600000") + bytes(24)
+    + struct.pack("<7i", 1000, 990, 1060, 980, 1050, 500000, 0) + bytes(84) + key(0x2100, b"00005") + bytes(200)))
+put("analysis_files", "ah-push", b"\x04" + struct.pack("<HBBi", 0x0A02, 0, 0, 0) + bytes(12)
+    + (key(0x2100, b"00005") + struct.pack("<i", -2147483648) + bytes(20)) + (key(0x1101, b"600000") + struct.pack("<i", 1) + bytes(20)))
+put("analysis_files", "ah-push-count-past-end", b"\x04" + struct.pack("<HBBi", 0x0A02, 0, 0, 0) + struct.pack("<8si", bytes(8), 0x7FFF)
+    + key(0x2100, b"00005") + struct.pack("<i", 5) + bytes(20))
+put("analysis_files", "program-files", b"\x05" + b"quelbo\nlibtool.so\nSETUP.EXE\nreadme.txt\n.\n..\n" + gbk("行情.exe") + b"\n")
+
+
+# ---- the info windows' readers: a byte picks the reader (0 dynnews.ini, 1 an answer to the
+# ticker, 2 a research-report list answer, 3 PrompList.dat, 4 an info index page's titles)
+put("info_windows", "ticker-items", b"\x00" + gbk("[1]\r\ntitle=行情\r\ntext=上涨\r\nlink=http://host.invalid/\r\n[2]\r\na=b\r\n[3]\r\n"))
+put("info_windows", "ticker-items-long", b"\x00" + b"[s]\r\nx=" + b"y" * 5000 + b"\r\nz=" + b"w" * 5000 + b"\r\n")
+put("info_windows", "ticker-quote", b"\x01" + own(0x0201, 1, body=quote_entry))
+put("info_windows", "ticker-quote-count-past-end", b"\x01" + own(0x0201, 0x7FFFFFFF, body=quote_entry[:40]))
+put("info_windows", "ticker-push", b"\x01" + own(0x0A03, 1, body=quote_entry))
+file_head = bytearray(420)
+file_head[0:2] = struct.pack("<H", 0x0505)
+file_head[224:224 + 19] = b"Setting\\dynnews.ini"
+put("info_windows", "ticker-file", b"\x01" + bytes(file_head[:416]) + struct.pack("<i", 20) + b"[n]\r\na=1\r\nb=2\r\n\r\n")
+put("info_windows", "ticker-file-length-past-end", b"\x01" + bytes(file_head[:416]) + struct.pack("<i", 0x7FFFFFF0) + b"[n]")
+put("info_windows", "ticker-announcements", b"\x01" + struct.pack("<HBBi", 0x0502, 0, 0, 1282) + bytes(412)
+    + struct.pack("<i", 272) + bytes(16) + bytes(11) + gbk("公告").ljust(64, b"\0") + b"a.txt".ljust(181, b"\0"))
+put("info_windows", "report-list", b"\x0a" + gbk("BT,WJ,WZWJ,LX,RQ\r\n研究报告,1.htm,2.pdf,1,2024-03-05\r\n\"a,b\",,,,\r\n"))
+put("info_windows", "report-list-ragged", b"\x02" + b"BT,WJ\r\n" + b",".join([b"x"] * 300) + b"\r\nonly\r\n")
+prompt = "".join(chr(65 + (b if b < 128 else b - 256) % 16) + chr(65 + (b if b < 128 else b - 256) // 16)
+                 for b in gbk("通知").ljust(340, b"\0")).encode()
+put("info_windows", "prompt-list", b"\x03" + b"[PROMP]\r\nLISTCOUNT=3\r\nLIST=1\r\n0=" + prompt + b"\r\n2=" + prompt[:100] + b"\r\n")
+put("info_windows", "prompt-list-odd", b"\x03" + b"[PROMP]\r\nLISTCOUNT=-5\r\nLIST=99999\r\n0=ZZZZ\r\n")
+put("info_windows", "index-titles", b"\x04" + bytes(16) + (bytes(11) + gbk("标题").ljust(64, b"\0") + b"news-0.txt".ljust(181, b"\0")) * 2)
+put("info_windows", "index-titles-cut", b"\x04" + bytes(16) + bytes(100))
+
+
+# ---- the index pages and panels: a byte picks the object (0 the index trend with its lead
+# lines, 1 the breadth page, 2 the grid of several indexes, 3 the Shanghai and Shenzhen grid,
+# 4 the right-hand index panel, 5 the right-hand index quote table), a byte of flags (bit 0: a
+# stock instead of the index, bit 7: the record as it stands), then the record
+def index_answer(wtype, entries, count=None, first=1000, high=1010, low=990):
+    head = bytearray(100)
+    head[0:2] = struct.pack("<H", wtype)
+    head[16:28] = struct.pack("<3i", first, high, low)
+    head[96:98] = struct.pack("<h", len(entries) if count is None else count)
+    return bytes(head) + b"".join(entries)
+
+
+lead = [struct.pack("<iIihh", 1000 + i, 100 * i, 5 * i, 3, 4) for i in range(3)]
+for kind, name in [(0, "trend"), (1, "breadth"), (2, "grid"), (3, "shsz-grid"), (4, "right-panel"), (5, "quote-table")]:
+    put("index_pages", name + "-plain", bytes([kind, 0]) + index_answer(0x0703, [struct.pack("<iI", 1000 + i, 100 * i) for i in range(3)]))
+    put("index_pages", name + "-lead", bytes([kind, 0]) + index_answer(0x0702, lead))
+    put("index_pages", name + "-adl", bytes([kind, 0]) + index_answer(0x0704, [struct.pack("<iIi", 1000, 5, -7)] * 2))
+    put("index_pages", name + "-force", bytes([kind, 0]) + index_answer(0x0706, [struct.pack("<iIii", 1000, 5, 3, 4)] * 2))
+    put("index_pages", name + "-count-past-end", bytes([kind, 0]) + index_answer(0x0703, [struct.pack("<iI", 1000, 1)], 0x7FFF))
+    put("index_pages", name + "-far-apart", bytes([kind, 0]) + index_answer(0x0702, [struct.pack("<iIihh", 0x7FFFFFFF, 0xFFFFFFFF, -0x80000000, 0x7FFF, -1),
+                                                                                   struct.pack("<iIihh", -0x7FFFFFFF, 0, 0x7FFFFFFF, 0, 0)],
+                                                                         first=-0x80000000, high=0x7FFFFFFF, low=-0x80000000))
+    put("index_pages", name + "-quote", bytes([kind, 0]) + own(0x0201, 1, body=key(0x1100, b"1A0001") + quote_entry[8:]))
+    put("index_pages", name + "-push", bytes([kind, 0x80]) + own(0x0A01, 1, body=key(0x1100, b"1A0001") + quote_entry[8:]))
+put("index_pages", "breadth-bbi", bytes([1 | 8, 0]) + index_answer(0x0705, lead))
+put("index_pages", "breadth-kind-3", bytes([1 | 24, 0]) + index_answer(0x0704, [struct.pack("<iIi", 1000, 5, -7)] * 2))
+put("index_pages", "quote-table-past-day", b"\x05\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240305, 990) + bytes(120))
+put("index_pages", "trend-info-marks", b"\x00\x00" + own(0x0501, 1, body=struct.pack("<ii", 20240305, 1) + gbk("公告") + bytes(40)))

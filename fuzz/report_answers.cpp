@@ -1,10 +1,12 @@
 // Answers and pushes of the quote servers as the detail lists and the ranking lists take them:
 // the first byte picks the list (the daily bars 0x0402, the price levels of a day
 // 0x0602/0x0607/0x0608, the index minutes 0x0605, the ticks 0x0601 and their pushes 0x0A06,
-// the nine ranking lists of one 0x0205 answer); the second byte, when its top bit is clear,
-// makes the record the list's own (the current sequence, the list as requester and its
-// security); the rest is the record. The lists are made anew for each input, each in a window
-// of its own, over one market of a stock and an index.
+// the nine ranking lists of one 0x0205 answer, then the price-level table, the order-book
+// history, the big-order list, the block report's quote answer and a ranking page's nine
+// panes); the second byte, when its top bit is clear, makes the record the list's own (the
+// current sequence, the list as requester and its security); the rest is the record. The lists
+// are made anew for each input, each in a window of its own, over one market of a stock and an
+// index.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,14 +17,20 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
+#include "fuzz/FuzzAnswers.h"
 #include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
+#include "reports/GridBlockReport.h"
+#include "reports/GridBuySellOrder.h"
 #include "reports/GridHisBuySellOrder.h"
 #include "reports/GridMajorIndexDetail.h"
+#include "reports/GridMassData.h"
+#include "reports/GridSpread.h"
 #include "reports/GridTechDetail.h"
 #include "reports/GridTrendDetail.h"
 #include "reports/QevGridTableSpe.h"
+#include "reports/RankingPanes.h"
 
 namespace {
 
@@ -50,21 +58,6 @@ CKPGridTable* NewDetail(CGridTableDetailBase* pGrid, CWnd* pParent, WORD wType, 
   return pGrid;
 }
 
-CommNotify Notice(const std::vector<BYTE>& record) {
-  CommNotify n{};
-  n.size = sizeof n;
-  n.kind = COMM_RECEIVED;
-  n.code = COMM_COMPLETE;
-  n.total = n.done = static_cast<DWORD>(record.size());
-  n.data = record.empty() ? nullptr : record.data();
-  return n;
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-}
-
 // Destroys a list's window and the list, which may delete itself with its window.
 void DestroyGrid(CKPGridTable* pGrid) {
   const BOOL bDeletesItself = pGrid->m_bAutoDelete;
@@ -83,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool index = flags & 1;
   const WORD wType = index ? 0x1100 : 0x1101;
   const char* pszCode = index ? "1A0001" : "600000";
-  if (kind % 5 == 4) {
+  if (kind % 10 == 4) {
     // The nine ranking lists, each bound to its category.
     CQevGridTableSpe* lists[RANKING_CATEGORY_COUNT];
     for (int i = 0; i < RANKING_CATEGORY_COUNT; ++i) {
@@ -97,19 +90,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!(flags & 0x80) && record.size() > 2) record[2] = GetPacketSequence();
     DistributeRankingAnswer(record.empty() ? nullptr : record.data(), static_cast<int>(record.size()));
-    Pump();
+    fuzz::TakeMessages();
     for (CQevGridTableSpe* list : lists) DestroyGrid(list);
-    Pump();
+    fuzz::TakeMessages();
     return 0;
   }
-  CGridTableDetailBase* pGrid;
-  switch (kind % 5) {
-    case 0: pGrid = new CGridTechDetail; break;
-    case 1: pGrid = new CGridHisBuySellOrder; break;
-    case 2: pGrid = new CGridMajorIndexDetail; break;
-    default: pGrid = new CGridTrendDetail; break;
+  if (kind % 10 == 9) {
+    // A ranking page's own nine panes over the page's market.
+    PageParams pp;
+    pp.Clear();
+    pp.stock.Set(wType, pszCode);
+    CRankingPanes panes;
+    if (!panes.Create(&program.parent, &pp, 300)) __builtin_trap();
+    if (!(flags & 0x80) && record.size() > 2) record[2] = GetPacketSequence();
+    const CommNotify notice = fuzz::ReceivedNotice(record);
+    panes.OnAnswer(&notice);
+    fuzz::TakeMessages();
+    panes.Destroy();
+    fuzz::TakeMessages();
+    return 0;
   }
-  NewDetail(pGrid, &program.parent, wType, pszCode);
+  CKPGridTable* pGrid;
+  CGridBlockReport* pBlocks = nullptr;
+  switch (kind % 10) {
+    case 0: pGrid = NewDetail(new CGridTechDetail, &program.parent, wType, pszCode); break;
+    case 1: pGrid = NewDetail(new CGridHisBuySellOrder, &program.parent, wType, pszCode); break;
+    case 2: pGrid = NewDetail(new CGridMajorIndexDetail, &program.parent, wType, pszCode); break;
+    case 5: pGrid = NewDetail(new CGridSpread, &program.parent, wType, pszCode); break;
+    case 6: {
+      auto* pBook = new CGridBuySellOrder;
+      if (!pBook->Create(CRect(0, 0, 300, 400), &program.parent, 101, 0x50810000)) __builtin_trap();
+      pGrid = pBook;
+      break;
+    }
+    case 7: {
+      auto* pMass = new CGridMassData;
+      if (!pMass->Create(CRect(0, 0, 300, 400), &program.parent, 101, 0x50810000)) __builtin_trap();
+      pMass->SetBand(4, 8);
+      pGrid = pMass;
+      break;
+    }
+    case 8:
+      pGrid = pBlocks = new CGridBlockReport;
+      if (!pBlocks->Create(CRect(0, 0, 600, 400), &program.parent, 101, 0x50810000)) __builtin_trap();
+      // The report has asked for the quotes of its blocks.
+      pBlocks->m_awaitingQuotes = 1;
+      break;
+    default: pGrid = NewDetail(new CGridTrendDetail, &program.parent, wType, pszCode); break;
+  }
   if (!(flags & 0x80)) {
     if (record.size() > 2) record[2] = GetPacketSequence();
     const INT32 requester = pGrid->GetRequesterKey();
@@ -118,10 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     key.Set(wType, pszCode);
     if (record.size() >= 16) std::memcpy(record.data() + 8, &key, 8);
   }
-  const CommNotify notice = Notice(record);
-  pGrid->OnAnswer(0, reinterpret_cast<LPARAM>(&notice));
-  Pump();
+  const CommNotify notice = fuzz::ReceivedNotice(record);
+  if (pBlocks)
+    pBlocks->OnCommData(0, reinterpret_cast<LPARAM>(&notice));
+  else
+    pGrid->OnAnswer(0, reinterpret_cast<LPARAM>(&notice));
+  fuzz::TakeMessages();
   DestroyGrid(pGrid);
-  Pump();
+  fuzz::TakeMessages();
   return 0;
 }

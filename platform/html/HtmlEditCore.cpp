@@ -3,6 +3,7 @@
 #include "platform/html/HtmlEditCore.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qhtml::edit {
 
@@ -74,14 +75,17 @@ void RemoveBetween(Node* from, Node* to, Node* root) {
   }
 }
 
-void MergeTexts(Node* parent) {
+void MergeTexts(Node* parent) { MergeTexts(parent, 0, SIZE_MAX); }
+
+void MergeTexts(Node* parent, size_t first, size_t last) {
   if (!parent) return;
-  for (size_t i = 0; i + 1 < parent->children.size();) {
+  for (size_t i = first; i < last && i + 1 < parent->children.size();) {
     Node* a = parent->children[i].get();
     Node* b = parent->children[i + 1].get();
     if (a->IsText() && b->IsText()) {
       a->text += b->text;
       Detach(b);
+      if (last != SIZE_MAX) --last;
     } else {
       ++i;
     }

@@ -30,6 +30,9 @@ dom::Node* CommonAncestor(dom::Node* a, dom::Node* b);
 // A copy of the common ancestor of a and b holding only what lies between them.
 dom::NodeP CloneRange(dom::Node* root, const EditPoint& a, const EditPoint& b, dom::Node** common);
 void MergeTexts(dom::Node* parent);
+// The same for the children from index `first` to `last` only, where a change made texts meet:
+// a wide element's other children are not walked again.
+void MergeTexts(dom::Node* parent, size_t first, size_t last);
 // Drops the formatting elements below `n` that hold nothing (what a deletion leaves behind).
 void PruneEmptyInlines(dom::Node* n);
 bool Joinable(const dom::Node* block);

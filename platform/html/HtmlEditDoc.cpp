@@ -150,12 +150,8 @@ class Doc final : public EditDocument,
     AddRef();
     return static_cast<IHTMLDocument2*>(this);
   }
-  void BeginChange() override {
-    if (depth_++ == 0) {
-      if (!merging_) PushUndo();
-      redo_.clear();
-    }
-  }
+  void BeginChange() override { Begin(false); }
+  void BeginObjectChange() override { Begin(true); }
   void EndChange(Node* block) override {
     if (depth_ > 0) --depth_;
     if (depth_ == 0) {
@@ -224,7 +220,7 @@ class Doc final : public EditDocument,
   }
   void SelectControl(Node* n) override {
     if (!n || !Contains(root_.get(), n)) return;
-    merging_ = false;
+    merging_ = objectRun_ = false;
     control_ = n->Self();
     anchor_ = focus_ = EditPoint{n->parent->Self(), n->Index()};
     if (updateUI) updateUI();
@@ -502,7 +498,7 @@ class Doc final : public EditDocument,
     url_ = url;
     undo_.clear();
     redo_.clear();
-    merging_ = false;
+    merging_ = objectRun_ = false;
     dirty_ = false;
     control_.reset();
     Node* body = Body(root_.get());
@@ -514,7 +510,7 @@ class Doc final : public EditDocument,
     control_.reset();
     anchor_ = a;
     focus_ = b;
-    merging_ = false;
+    merging_ = objectRun_ = false;
   }
 
   // A selection whose places left the tree falls back to the start of the body.
@@ -528,6 +524,18 @@ class Doc final : public EditDocument,
     if (!ok(anchor_) || !ok(focus_)) {
       Node* body = Body(root_.get());
       anchor_ = focus_ = body ? StartOf(body) : EditPoint{root_, 0};
+    }
+  }
+
+  // An undo step starts unless the change goes on with a typed run, or with a run of changes
+  // made through the object model that no edit, selection or undo has broken: a program that
+  // cleans a document element by element makes one step of it, not a copy of the whole
+  // document for every element it touches.
+  void Begin(bool objectModel) {
+    if (depth_++ == 0) {
+      if (!merging_ && !(objectModel && objectRun_)) PushUndo();
+      objectRun_ = objectModel;
+      redo_.clear();
     }
   }
 
@@ -556,7 +564,7 @@ class Doc final : public EditDocument,
     anchor_ = {a ? a->Self() : nullptr, s.anchor.offset};
     focus_ = {f ? f->Self() : nullptr, s.focus.offset};
     Validate();
-    merging_ = false;
+    merging_ = objectRun_ = false;
     dirty_ = true;
     if (changed) changed(nullptr);
     if (updateUI) updateUI();
@@ -1033,6 +1041,7 @@ class Doc final : public EditDocument,
   std::vector<UndoStep> undo_, redo_;
   int depth_ = 0;
   bool merging_ = false;
+  bool objectRun_ = false;  // the last step was begun by a change through the object model
   std::vector<NodeP> loose_;
 };
 

@@ -204,13 +204,16 @@ class NodeObj final : public IHTMLDOMNode,
     if (removed) *removed = nullptr;
     if (!node_->parent || node_->type == NodeType::Document) return E_FAIL;
     Node* block = node_->parent;
-    doc_->BeginChange();
+    // Only the texts that now meet where the node stood can join.
+    const size_t at = size_t(node_->Index());
+    const size_t first = at ? at - 1 : 0, last = at + (deep ? 0 : node_->children.size());
+    doc_->BeginObjectChange();
     doc_->Removing(node_.get());
     if (deep)
       Detach(node_.get());
     else
       Unwrap(node_.get());
-    MergeTexts(block);
+    MergeTexts(block, first, last);
     doc_->EndChange(block);
     if (removed) {
       *removed = static_cast<IHTMLDOMNode*>(this);
@@ -221,7 +224,7 @@ class NodeObj final : public IHTMLDOMNode,
   HRESULT appendChild(IHTMLDOMNode* child, IHTMLDOMNode** out) override {
     Node* c = NodeOf(child);
     if (!c || Contains(c, node_.get()) || node_->type == NodeType::Text) return E_INVALIDARG;
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     AppendChild(node_.get(), c->Self());
     doc_->EndChange(node_.get());
     return out ? Out(c, out) : S_OK;
@@ -235,7 +238,7 @@ class NodeObj final : public IHTMLDOMNode,
       if (!r || r->parent != node_.get()) return E_INVALIDARG;
       at = size_t(r->Index());
     }
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     InsertChild(node_.get(), at, c->Self());
     doc_->EndChange(node_.get());
     return out ? Out(c, out) : S_OK;
@@ -267,7 +270,7 @@ class NodeObj final : public IHTMLDOMNode,
   HRESULT put_innerHTML(BSTR v) override {
     if (IsVoidTag(node_->tag)) return E_FAIL;
     std::vector<NodeP> kids = ParseFragment(ToUtf8(FromBstr(v)), node_->tag);
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     for (const NodeP& c : std::vector<NodeP>(node_->children)) doc_->Removing(c.get());
     while (!node_->children.empty()) Detach(node_->children.back().get());
     for (const NodeP& k : kids) AppendChild(node_.get(), k);
@@ -279,7 +282,7 @@ class NodeObj final : public IHTMLDOMNode,
     Node* parent = node_->parent;
     if (!parent || parent->type == NodeType::Document) return E_FAIL;
     std::vector<NodeP> kids = ParseFragment(ToUtf8(FromBstr(v)), parent->tag);
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     size_t at = size_t(node_->Index());
     for (size_t i = 0; i < kids.size(); ++i) InsertChild(parent, at + i, kids[i]);
     doc_->Removing(node_.get());
@@ -291,7 +294,7 @@ class NodeObj final : public IHTMLDOMNode,
   HRESULT get_innerText(BSTR* p) override { return PutBstr(p, InnerText(*node_)); }
   HRESULT put_innerText(BSTR v) override {
     if (IsVoidTag(node_->tag)) return E_FAIL;
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     for (const NodeP& c : std::vector<NodeP>(node_->children)) doc_->Removing(c.get());
     while (!node_->children.empty()) Detach(node_->children.back().get());
     // Line breaks of the text become BR elements.
@@ -322,7 +325,7 @@ class NodeObj final : public IHTMLDOMNode,
     return SetVariantText(value, a->value);
   }
   HRESULT SetAttr(std::string_view name, const std::u16string& v) {
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     node_->SetAttr(name, v);
     doc_->EndChange(node_.get());
     return S_OK;
@@ -337,7 +340,7 @@ class NodeObj final : public IHTMLDOMNode,
     if (n == "className") n = "class";
     bool had = node_->HasAttr(n);
     if (had) {
-      doc_->BeginChange();
+      doc_->BeginObjectChange();
       node_->RemoveAttr(n);
       doc_->EndChange(node_.get());
     }
@@ -361,7 +364,7 @@ class NodeObj final : public IHTMLDOMNode,
       return E_INVALIDARG;
     }
     std::vector<NodeP> kids = ParseFragment(ToUtf8(FromBstr(html)), target->tag);
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     for (size_t i = 0; i < kids.size(); ++i) InsertChild(target, at + i, kids[i]);
     MergeTexts(target);
     doc_->EndChange(target);
@@ -414,7 +417,7 @@ class NodeObj final : public IHTMLDOMNode,
     std::u16string s = VariantText(v);
     if (s.empty() && v.vt != VT_BSTR) return E_INVALIDARG;
     if (s.empty()) {
-      doc_->BeginChange();
+      doc_->BeginObjectChange();
       node_->RemoveAttr(n);
       doc_->EndChange(node_.get());
       return S_OK;
@@ -429,7 +432,7 @@ class NodeObj final : public IHTMLDOMNode,
   HRESULT put_align(BSTR v) override {
     std::u16string s = FromBstr(v);
     if (s.empty()) {
-      doc_->BeginChange();
+      doc_->BeginObjectChange();
       node_->RemoveAttr("align");
       doc_->EndChange(node_.get());
       return S_OK;
@@ -456,7 +459,7 @@ class NodeObj final : public IHTMLDOMNode,
     return S_OK;
   }
   HRESULT put_noShade(VARIANT_BOOL v) override {
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     if (v)
       node_->SetAttr("noShade", u"");
     else
@@ -477,7 +480,7 @@ class NodeObj final : public IHTMLDOMNode,
     std::vector<NodeP> rows = Rows();
     if (index < -1 || index > long(rows.size())) return E_INVALIDARG;
     NodeP tr = NewElement("TR");
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     if (rows.empty()) {
       Node* body = nullptr;
       for (const NodeP& c : node_->children)
@@ -503,7 +506,7 @@ class NodeObj final : public IHTMLDOMNode,
   HRESULT RemoveItem(const std::vector<NodeP>& items, long index) {
     if (index == -1) index = long(items.size()) - 1;
     if (index < 0 || size_t(index) >= items.size()) return E_INVALIDARG;
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     doc_->Removing(items[size_t(index)].get());
     Detach(items[size_t(index)].get());
     doc_->EndChange(node_.get());
@@ -542,7 +545,7 @@ class NodeObj final : public IHTMLDOMNode,
     NodeP td = NewElement("TD");
     size_t at = index == -1 || index == long(cells.size()) ? node_->children.size()
                                                            : size_t(cells[size_t(index)]->Index());
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     InsertChild(node_.get(), at, td);
     doc_->EndChange(node_.get());
     if (cell) *cell = static_cast<IHTMLDOMNode*>(NodeObject(doc_, td.get()));
@@ -737,7 +740,7 @@ class StyleObj final : public IHTMLStyle, public IHTMLRuleStyle, public IHTMLSty
   }
   HRESULT Set(const char* name, const std::u16string& value) {
     Declarations d = ReadDecls(home_);
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     d.Set(name, Trim(value));
     WriteDecls(home_, d);
     doc_->EndChange(home_.element.get());
@@ -787,7 +790,7 @@ class StyleObj final : public IHTMLStyle, public IHTMLRuleStyle, public IHTMLSty
   HRESULT put_cssText(BSTR v) override {
     Declarations d;
     d.Parse(FromBstr(v));
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     WriteDecls(home_, d);
     doc_->EndChange(home_.element.get());
     return S_OK;
@@ -914,7 +917,7 @@ class SheetObj final : public Simple<IHTMLStyleSheet> {
     long at = index < 0 || size_t(index) >= real.size() ? long(real.size()) : index;
     size_t pos = size_t(at) < real.size() ? real[size_t(at)] : rules.size();
     rules.insert(rules.begin() + long(pos), r);
-    doc_->BeginChange();
+    doc_->BeginObjectChange();
     while (!el_->children.empty()) Detach(el_->children.back().get());
     AppendChild(el_.get(), NewText(WriteRules(rules)));
     doc_->EndChange(nullptr);
@@ -928,7 +931,7 @@ class SheetObj final : public Simple<IHTMLStyleSheet> {
     for (size_t i = 0; i < rules.size(); ++i)
       if (!rules[i].selector.empty() && ++n == index) {
         rules.erase(rules.begin() + long(i));
-        doc_->BeginChange();
+        doc_->BeginObjectChange();
         while (!el_->children.empty()) Detach(el_->children.back().get());
         AppendChild(el_.get(), NewText(WriteRules(rules)));
         doc_->EndChange(nullptr);

@@ -20,6 +20,8 @@ class DocAccess {
   virtual void ReleaseDoc() = 0;
   virtual IDispatch* DocDispatch() = 0;     // with a reference
   virtual void BeginChange() = 0;           // an undo step starts
+  // A change through the object model: one undo step for a run of them with nothing between.
+  virtual void BeginObjectChange() = 0;
   virtual void EndChange(dom::Node* block) = 0;
   virtual std::string DocUrl() const = 0;
   virtual dom::Node* DocRoot() = 0;

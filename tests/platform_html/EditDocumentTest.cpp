@@ -238,6 +238,38 @@ TEST(EditDocument, RemovesNodesDeepOrJustTheTag) {
   }
 }
 
+// Changes through the object model that follow each other are one undo step: a clean-up of a
+// long document must not copy the document once per element. A selection, an edit or an undo
+// between them starts the next step.
+TEST(EditDocument, ARunOfObjectModelChangesIsOneUndoStep) {
+  EditDoc e("<p align=center class=k>one</p><p align=right>two</p>");
+  auto drop = [&](size_t i, const char* name) {
+    IHTMLElement* p = e.El("P", i);
+    BSTR n = B(name);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(p->removeAttribute(n, 0, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE) << name;
+    SysFreeString(n);
+    p->Release();
+  };
+  drop(0, "align");
+  drop(0, "className");
+  drop(1, "align");
+  EXPECT_EQ(e.BodyHtml(), "<P>one</P><P>two</P>");
+  e.Exec(IDM_UNDO);
+  EXPECT_EQ(e.BodyHtml(), "<P align=center class=k>one</P><P align=right>two</P>");
+  EXPECT_FALSE(e.d->CanUndo());
+
+  e.Load("<p align=center class=k>one</p><p align=right>two</p>");
+  drop(0, "align");
+  e.SelectText("P", "two");
+  drop(1, "align");
+  e.Exec(IDM_UNDO);
+  EXPECT_EQ(e.BodyHtml(), "<P class=k>one</P><P align=right>two</P>");
+  e.Exec(IDM_UNDO);
+  EXPECT_EQ(e.BodyHtml(), "<P align=center class=k>one</P><P align=right>two</P>");
+}
+
 TEST(EditDocument, AttributesMarkupAndTextOfElements) {
   EditDoc e("<p class=k align=center>one <b>two</b></p><div id=d>old</div>");
   IHTMLElement* p = e.El("P");

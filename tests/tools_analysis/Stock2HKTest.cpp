@@ -108,4 +108,15 @@ TEST_F(Stock2HKTest, BatchAsksForAThenHAndClosingEmptiesThePushList) {
   EXPECT_EQ(0, AHPushList().GetSize());
 }
 
+// A pair's codes go into one request of each kind, whose length is a WORD: a longer file keeps
+// the pairs that fit instead of sending requests whose length says less than they hold.
+TEST_F(Stock2HKTest, ALongFileKeepsThePairsOneRequestHolds) {
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text += "600001,00011\r\n";
+  WriteFile(file, text);
+  const int pairs = window->LoadPairs(file.c_str(), TRUE);
+  EXPECT_EQ((0xFFFF - 20 - 8) / 8, pairs);
+  EXPECT_LE(20 + 8 * pairs + 8, 0xFFFF);
+}
+
 }  // namespace

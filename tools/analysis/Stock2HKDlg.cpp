@@ -29,6 +29,9 @@ namespace {
 
 constexpr char kStock2HKSource[] = "CStock2HKDlg";
 constexpr UINT_PTR kQuoteTimer = 1;
+// Every pair's two codes go into one quote request of each kind, whose length is a WORD: the
+// pairs beyond what one request holds are left out.
+constexpr int kMaxPairs = (0xFFFF - int(sizeof(RequestHeader)) - 8) / 8;
 constexpr int kColumnA = 0, kColumnH = 1, kColumnHPrice = 3, kColumnAPrice = 4, kColumnDiff = 5, kColumnPercent = 6;
 
 // The whole of a file read shared; empty when it is missing or unreadable.
@@ -131,6 +134,11 @@ int CStock2HKDlg::LoadPairs(LPCSTR pszFile, BOOL bFrameActive) {
   for (const std::string& line : SplitText(text, "\r\n")) {
     const std::vector<std::string> fields = SplitText(line, ",");
     if (fields.size() < 2) continue;
+    if (m_pairs.GetSize() >= kMaxPairs) {
+      WriteQuelboError(kStock2HKSource, __LINE__,
+                       "HACompare.txt holds more pairs than one request takes: the rest are left out");
+      break;
+    }
     StockRecord* pA = FindListedCode(fields[0]);
     StockRecord* pH = FindListedCode(fields[1]);
     if (!pA || !pH) continue;

@@ -1,6 +1,9 @@
 // The info windows as a person meets them on the running program: the info-tree bar with the
-// tree the simulator delivers, the browser page on the home address the installation names, and
-// an info page's attachment link.
+// tree the simulator delivers, the browser page on the home address the installation names, an
+// info page's attachment link, and a query link of the program's web page.
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,55 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   CloseOthers();
   Screen().Key("Escape");
   ExpectNoErrors("browser page");
+}
+
+// The program's web page (主菜单, the start page an installation can name) carries query links: a
+// link for a security's page (type 36) opens the select-stock dialog first.
+TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {
+  ASSERT_TRUE(EnsureRunning());
+  // The installation names the web page as its start page for this step, and then no more.
+  const std::string profile = App().Home() + "/Setting/ZindleStar.ini";
+  std::string kept;
+  {
+    std::ifstream in(profile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    kept = text.str();
+  }
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    App().Stop();
+    std::ofstream(profile, std::ios::binary | std::ios::trunc) << kept;
+    StartAgain();
+  }};
+  App().Stop();
+  std::ofstream(profile, std::ios::binary | std::ios::app)
+      << "\r\n[\xD2\xB3\xC3\xE6]\r\n\xC8\xB1\xCA\xA1\xD2\xB3\xC3\xE6=\xD6\xF7\xB2\xCB\xB5\xA5\r\n";  // [页面] 缺省页面=主菜单
+  ASSERT_TRUE(StartAgain());
+  CloseOthers();
+  FocusMain();
+  // The links of its last row (选股) are the query links.
+  const Rect page = PageArea();
+  const Rect table{page.x + 60, page.y, 260, 320};
+  int row = -1;
+  WaitFor([&] {
+    const Image img = Screen().Grab(table);
+    for (int y = table.Bottom() - 1; y >= table.y && row < 0; --y)
+      for (int x = table.x; x < table.x + 60 && row < 0; ++x)
+        if (img.At(x, y) == kLink) row = y;
+    return row >= 0;
+  }, 10);
+  Shot("web-page");
+  ASSERT_GE(row, 0) << "the web page shows no links";
+  Screen().Click(table.x + 20, row - 6);
+  TopWindow chooser;
+  WaitFor([&] { return (chooser = Titled("选择股票")).id != 0; }, 5);
+  Shot("query-link");
+  EXPECT_NE(chooser.id, 0u) << "the query link opened no select-stock dialog";
+  CloseOthers();
+  ExpectNoErrors("query link");
 }
 
 }  // namespace journeys

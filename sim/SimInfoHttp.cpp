@@ -209,7 +209,8 @@ class CSimInfoHttp : public CSimModule {
            HttpEscape(day->Security().name) + "</H2>";
     for (size_t i = 0; i < sections.size(); ++i) {
       const std::string text = base + "/f10/" + code + "-" + std::to_string(i) + ".txt";
-      body += "<H3><a href=\"" + text + "&KPINFOKPURL&" + code + "-" + std::to_string(i) + "\">" +
+      // The link names the section's file and its type, as the info pages' attachment links do.
+      body += "<H3><a href=\"" + text + "&KPINFOKPURL&" + code + "-" + std::to_string(i) + "&txt\">" +
               HttpEscape(sections[i].title) + "</a></H3>";
       const std::string& t = sections[i].text;
       body += t.compare(0, 2, "<P") == 0 || t.compare(0, 2, "<p") == 0 ? t : "<P>" + HttpEscape(t) + "</P>";

@@ -215,8 +215,11 @@ void CDlgToolBarInfoTree::LayoutChildren() {
   GetClientRect(&rc);
   int nTop = 0;
   if (m_pFolderList && ::IsWindow(m_pFolderList->GetSafeHwnd())) {
-    // The list shows every folder, one line each.
-    const int nHeight = std::min<int>(rc.Height(), 20 * std::max<int>(1, int(m_Folders.GetSize())));
+    // The list shows every folder, one line each, above the scroll bar it keeps.
+    CListBox* pList = m_pFolderList->GetListBox();
+    const int nLine = pList && ::IsWindow(pList->GetSafeHwnd()) ? std::max(pList->GetItemHeight(0), 16) : 20;
+    const int nRows = std::max<int>(1, int(m_Folders.GetSize()));
+    const int nHeight = std::min<int>(rc.Height(), nLine * nRows + ::GetSystemMetrics(SM_CYHSCROLL) + 4);
     m_pFolderList->MoveWindow(0, 0, rc.Width(), nHeight);
     nTop = nHeight;
   }

@@ -66,7 +66,6 @@ CString CodeAt(const BYTE* p) {
 
 BEGIN_MESSAGE_MAP(CTkControlBarQev, CTkControlBar)
   ON_WM_CREATE()
-  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 int CTkControlBarQev::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -81,9 +80,10 @@ BOOL CTkControlBarQev::FillPublicBackground(CDC* pDC) {
   return TRUE;
 }
 
-void CTkControlBarQev::OnSize(UINT nType, int cx, int cy) {
-  CTkControlBar::OnSize(nType, cx, cy);
-  LayoutChildren();
+LRESULT CTkControlBarQev::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CTkControlBar::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE && m_hWnd) LayoutChildren();
+  return result;
 }
 
 // ---- BazmotLoader ----

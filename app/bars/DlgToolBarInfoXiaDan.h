@@ -19,8 +19,10 @@ class CTkControlBarQev : public CTkControlBar {
  protected:
   // Fills the client area with the public background colour (the bars' erase handlers).
   BOOL FillPublicBackground(CDC* pDC);
+  // The toolkit bar answers WM_SIZE itself, before any message map sees it: the hook runs
+  // after its answer.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -452,6 +452,8 @@ int CViewInfo::ShowInfoPage(LPCSTR pszAddress, int nInfoKind) {
   pBrowser->m_nInfoKind = nInfoKind;
   pBrowser->Navigate(pszAddress);
   RecalcLayout();
+  // The page is now the browser page: the main title says so.
+  AfterPageChange();
   return 1;
 }
 

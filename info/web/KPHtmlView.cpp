@@ -5,6 +5,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/KPControlApp.h"
 #include "app/startup/PageTemplateMap.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/base/Folders.h"
@@ -214,6 +215,12 @@ void CKPHtmlView::OnBeforeNavigate2(LPCSTR lpszURL, DWORD, LPCSTR, CByteArray&, 
     *pbCancel = TRUE;
   } else if (strWord.CompareNoCase("QevDownIndexCommand") == 0) {
     *pbCancel = TRUE;
+  } else if (!m_pOwner && strUrl.Find('?') >= 0) {
+    // An address of the web page with a query asks for a page of the program: the
+    // application's bridge to the web page opens it, and then nothing is to be loaded.
+    auto* pApp = dynamic_cast<CKPControlApp*>(AfxGetApp());
+    LPCSTR pszLink = strUrl;
+    if (pApp && pApp->OnWebPageRequest(int(g_nMsgGetQevMain), &pszLink) == 1) *pbCancel = TRUE;
   }
 }
 

@@ -102,6 +102,23 @@ TEST_F(InfoTreeBar, SectionsBecomeFoldersAndRebuildsKeepTheUsersGroup) {
   EXPECT_EQ(Dump(), GBK_MY_INFO "\nN\n z(6)\n");
 }
 
+// Every size lays the bar out again: the folder list along the top, the tree filling the rest.
+TEST_F(InfoTreeBar, ASizedBarShowsItsTreeUnderTheFolderList) {
+  bar->MoveWindow(0, 0, 127, 300);
+  CRect list, shown;
+  bar->GetFolderList()->GetWindowRect(&list);
+  tree->GetWindowRect(&shown);
+  bar->ScreenToClient(&list);
+  bar->ScreenToClient(&shown);
+  EXPECT_EQ(list.top, 0);
+  EXPECT_GT(list.Height(), 0);
+  EXPECT_LT(list.Height(), 100) << "the list takes only its own rows";
+  EXPECT_EQ(shown.top, list.bottom);
+  EXPECT_EQ(shown.bottom, 300);
+  EXPECT_EQ(shown.Width(), 127);
+  EXPECT_TRUE(tree->GetStyle() & WS_VISIBLE);
+}
+
 TEST_F(InfoTreeBar, HoverNotesWaitAndShowOnceAnItemAtATime) {
   HTREEITEM folder = tree->GetChildItem(tree->GetRootItem());
   HTREEITEM a = tree->GetChildItem(folder);

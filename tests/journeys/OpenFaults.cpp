@@ -20,7 +20,6 @@ const std::map<std::string, const char*> kOpenFaults = {
                    "initialisation packets are applied one a second"},
     {"popup-takes-keys", "a commentary pop-up shown while the report waits for keys sometimes leaves the display's "
                          "keyboard focus away from the main window: typed digits open no wizard until a click"},
-    {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},
 };
 
 std::vector<std::string> g_expected;

@@ -210,11 +210,12 @@ TEST_F(ShellJourneys, InfoTreeBarLeavesTheMenuBarInPlace) {
   const std::vector<int> before = MenuTitles();
   ASSERT_FALSE(before.empty()) << "menu titles on the bar";
   Screen().Key("F1", {"ctrl"});
-  // The bar takes the page's left edge, where the report's codes and names stand still.
-  const Rect page = PageArea();
-  const Rect left{page.x, page.y + 40, 150, page.h - 80};
-  const Image shown = Screen().Grab(left);
-  const bool barShown = WaitFor([&] { return Screen().Grab(left).Changed(shown, left) > left.w * left.h / 4; }, 3);
+  // The bar's folder list stands at the left under the menu bar, its chosen row in navy.
+  const Rect list{MenuBar().x, MenuBar().y + 22, 120, 26};
+  const bool barShown = WaitFor([&] {
+    const Image img = Screen().Grab(list);
+    return std::count(img.px.begin(), img.px.end(), 0x000080u) > list.w * 4;
+  }, 3);
   WaitFor([&] { return false; }, 1);
   const std::vector<int> after = MenuTitles();
   Check("info-tree-shifts-menu-bar", barShown, "Ctrl+F1 shows the info-tree bar");

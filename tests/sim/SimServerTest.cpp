@@ -293,7 +293,8 @@ TEST(SimServer, InfoPagesOverHttp) {
   const std::string code = index.substr(at + 5, index.find(".htm", at) - at - 5);
   const std::string page = HttpGet(port, "/f10/" + code + ".htm");
   ASSERT_EQ(0u, page.find("HTTP/1.0 200")) << page.substr(0, 200);
-  EXPECT_NE(std::string::npos, page.find("/f10/" + code + "-0.txt&KPINFOKPURL&" + code + "-0"));
+  EXPECT_NE(std::string::npos, page.find("/f10/" + code + "-0.txt&KPINFOKPURL&" + code + "-0&txt\""))
+      << "the link names its file second to last";
   const std::string text = HttpGet(port, "/f10/" + code + "-0.txt");
   EXPECT_EQ(0u, text.find("HTTP/1.0 200"));
   EXPECT_NE(std::string::npos, text.find("Content-Type: text/plain"));

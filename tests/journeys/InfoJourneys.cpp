@@ -1,0 +1,193 @@
+// The info windows as a person meets them on the running program: the info-tree bar with the
+// tree the simulator delivers, the browser page on the home address the installation names, an
+// info page's attachment link, and a query link of the program's web page.
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+constexpr uint32_t kListSelection = 0x000080;  // the folder list's chosen row
+constexpr uint32_t kTreeText = 0xC0C0C0;       // the info tree's text on the public background
+constexpr uint32_t kLink = 0x0000FF;           // a web page's links
+
+int Count(const Image& img, const Rect& r, uint32_t colour) {
+  int n = 0;
+  if (img.Empty()) return 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x)
+      if (img.At(x, y) == colour) ++n;
+  return n;
+}
+
+// Lines of text in a colour: runs of pixel rows that hold it, apart by at least one row.
+int Lines(const Image& img, const Rect& r, uint32_t colour) {
+  int lines = 0;
+  bool inLine = false;
+  if (img.Empty()) return 0;
+  for (int y = r.y; y < r.Bottom(); ++y) {
+    bool ink = false;
+    for (int x = r.x; x < r.Right() && !ink; ++x) ink = img.At(x, y) == colour;
+    if (ink && !inLine) ++lines;
+    inLine = ink;
+  }
+  return lines;
+}
+
+}  // namespace
+
+class InfoJourneys : public Journey {
+ protected:
+  // The report with nothing open above it.
+  void ToReport() {
+    CloseOthers();
+    for (int i = 0; i < 4 && !IsReport(); ++i) {
+      Screen().Key("Escape");
+      WaitFor([&] { return IsReport(); }, 2);
+    }
+    FocusMain();
+  }
+  // Where the info-tree bar stands: its folder list between the menu bar and the page, its
+  // tree down the page's left edge.
+  Rect FolderList() {
+    const Rect bar = MenuBar();
+    return {bar.x, bar.y + 22, 120, 26};
+  }
+  Rect TreeArea() {
+    const Rect page = PageArea();
+    return {page.x + 2, page.y, 116, 160};
+  }
+  bool BarShown() {
+    const Rect list = FolderList();
+    return Count(Screen().Grab(list), list, kListSelection) > list.w * 4;
+  }
+  TopWindow Titled(const std::string& part) {
+    for (const TopWindow& w : Others())
+      if (Has(w.title, part)) return w;
+    return {};
+  }
+};
+
+// Ctrl+F1 shows the info-tree bar: its folder list and the simulator's info tree (the sections of
+// the InfoTree.ini it sends at the first start, 沪深资讯 with 公司公告 open: five lines), and the
+// menu bar's titles stay where they were.
+TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  const std::vector<int> titles = MenuTitles();
+  ASSERT_FALSE(titles.empty()) << "menu titles on the bar";
+  if (BarShown()) Screen().Key("F1", {"ctrl"});
+  WaitFor([&] { return !BarShown(); }, 3);
+  Screen().Key("F1", {"ctrl"});
+  const bool shown = WaitFor([&] { return BarShown(); }, 5);
+  const Rect tree = TreeArea();
+  int lines = 0;
+  WaitFor([&] { return (lines = Lines(Screen().Grab(tree), tree, kTreeText)) >= 5; }, 5);
+  Shot("info-tree");
+  EXPECT_TRUE(shown) << "Ctrl+F1 shows no folder list of the info-tree bar";
+  EXPECT_GE(lines, 5) << "the info tree shows " << lines << " lines, not the simulator's sections";
+  const std::vector<int> after = MenuTitles();
+  EXPECT_TRUE(!after.empty() && after.front() == titles.front()) << "the menu bar's titles moved with the bar shown";
+  Screen().Key("F1", {"ctrl"});
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, 3)) << "a second Ctrl+F1 leaves the bar shown";
+  ExpectNoErrors("info-tree bar");
+}
+
+// Ctrl+F10 opens the browser page on the home address the installation names (the simulator's
+// index of company pages); a company page's section link ("KPINFOKPURL") opens the download
+// window.
+TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownloadWindow) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  const Rect page = PageArea();
+  Screen().Key("F10", {"ctrl"});
+  // The index: white with a column of links at its left.
+  const Rect column{page.x, page.y, 200, 300};
+  const bool index = WaitFor([&] { return Count(Screen().Grab(column), column, kLink) > 500; }, 10);
+  Shot("browser-home");
+  ASSERT_TRUE(index) << "Ctrl+F10 shows no page of links: the browser did not open its home address";
+  // The first link leads to a company's page, whose section titles are links too.
+  const Image shown = Screen().Grab(column);
+  int first = -1;
+  for (int y = column.y; y < column.Bottom() && first < 0; ++y)
+    for (int x = column.x; x < column.x + 60 && first < 0; ++x)
+      if (shown.At(x, y) == kLink) first = y;
+  ASSERT_GE(first, 0);
+  Screen().Click(column.x + 20, first + 4);
+  const bool company = WaitFor([&] { return Screen().Grab(column).Changed(shown, column) > 500; }, 10);
+  Shot("company-page");
+  ASSERT_TRUE(company) << "the index's first link opened nothing";
+  // The section links stand under the company's heading.
+  const Image sections = Screen().Grab(column);
+  int link = -1;
+  for (int y = column.y + 30; y < column.Bottom() && link < 0; ++y)
+    for (int x = column.x; x < column.x + 60 && link < 0; ++x)
+      if (sections.At(x, y) == kLink) link = y;
+  ASSERT_GE(link, 0) << "the company page shows no section link";
+  Screen().Click(column.x + 20, link + 4);
+  TopWindow download;
+  WaitFor([&] { return (download = Titled("下载")).id != 0; }, 5);
+  Shot("attachment-download");
+  EXPECT_NE(download.id, 0u) << "the section link opened no download window";
+  CloseOthers();
+  Screen().Key("Escape");
+  ExpectNoErrors("browser page");
+}
+
+// The program's web page (主菜单, the start page an installation can name) carries query links: a
+// link for a security's page (type 36) opens the select-stock dialog first.
+TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {
+  ASSERT_TRUE(EnsureRunning());
+  // The installation names the web page as its start page for this step, and then no more.
+  const std::string profile = App().Home() + "/Setting/ZindleStar.ini";
+  std::string kept;
+  {
+    std::ifstream in(profile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    kept = text.str();
+  }
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    App().Stop();
+    std::ofstream(profile, std::ios::binary | std::ios::trunc) << kept;
+    StartAgain();
+  }};
+  App().Stop();
+  std::ofstream(profile, std::ios::binary | std::ios::app)
+      << "\r\n[\xD2\xB3\xC3\xE6]\r\n\xC8\xB1\xCA\xA1\xD2\xB3\xC3\xE6=\xD6\xF7\xB2\xCB\xB5\xA5\r\n";  // [页面] 缺省页面=主菜单
+  ASSERT_TRUE(StartAgain());
+  CloseOthers();
+  FocusMain();
+  // The links of its last row (选股) are the query links.
+  const Rect page = PageArea();
+  const Rect table{page.x + 60, page.y, 260, 320};
+  int row = -1;
+  WaitFor([&] {
+    const Image img = Screen().Grab(table);
+    for (int y = table.Bottom() - 1; y >= table.y && row < 0; --y)
+      for (int x = table.x; x < table.x + 60 && row < 0; ++x)
+        if (img.At(x, y) == kLink) row = y;
+    return row >= 0;
+  }, 10);
+  Shot("web-page");
+  ASSERT_GE(row, 0) << "the web page shows no links";
+  Screen().Click(table.x + 20, row - 6);
+  TopWindow chooser;
+  WaitFor([&] { return (chooser = Titled("选择股票")).id != 0; }, 5);
+  Shot("query-link");
+  EXPECT_NE(chooser.id, 0u) << "the query link opened no select-stock dialog";
+  CloseOthers();
+  ExpectNoErrors("query link");
+}
+
+}  // namespace journeys

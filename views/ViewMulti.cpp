@@ -383,10 +383,15 @@ void CViewMulti::ApplyExRights(UINT nID) {
 }
 
 CViewMulti* CViewMulti::GetOwnerMulti() {
-  CWnd* pParent = GetParent();
-  if (!pParent || !DYNAMIC_DOWNCAST(ST_SplitterWnd, pParent)) return nullptr;
-  auto* pOwner = DYNAMIC_DOWNCAST(CViewMulti, pParent->GetParent());
-  return pOwner && pOwner != this ? pOwner : nullptr;
+  // The nearest multi-chart view above whose grid holds this view as a pane.
+  for (CWnd* pParent = GetParent(); pParent; pParent = pParent->GetParent()) {
+    auto* pOwner = DYNAMIC_DOWNCAST(CViewMulti, pParent);
+    if (!pOwner || pOwner == this) continue;
+    for (CViewCutPage* pPane : pOwner->m_Panes)
+      if (pPane == this) return pOwner;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 int CViewMulti::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

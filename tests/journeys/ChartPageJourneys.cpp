@@ -129,4 +129,26 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   ExpectNoErrors("multi-stock intraday panes");
 }
 
+// 最近3日 (Alt+3) on a security's intraday page shows three days: the two earlier whole days
+// fill the plot's middle, where today's morning has no bars yet.
+TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  FocusMain();
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  const Rect band = VolumeBand(page, 240);
+  const Rect middle{band.x + band.w / 2, band.y, band.w / 4, band.h};
+  WaitFor([&] { return BarColumns({band.x, band.y, band.w / 8, band.h}) >= 10; }, 8);
+  FocusMain();
+  Screen().Key("3", {"alt"});
+  const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, 8);
+  Shot("recent-three-days");
+  Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("the recent days of the intraday page");
+}
+
 }  // namespace journeys

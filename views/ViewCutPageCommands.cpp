@@ -161,6 +161,8 @@ void CViewCutPage::OnIndexPageCommand(UINT nID) {
   if (nID < 28465 || nID > 28483) return;
   PageParams params = m_PageParams;
   params.type = int(nID) - 28449;
+  // An index page shows the standard index of its type, whatever security the view showed.
+  if (const StockRecord* pIndex = GetIndexStockOfKind(params.type)) params.stock = pIndex->m_Key;
   CreateCutPage(&params, 1, 1, 0, 0);
   Layout(CRect(0, 0, 0, 0), -1);
   Redraw();

@@ -14,6 +14,7 @@
 #include "core/tables/SmallTables.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
@@ -207,7 +208,13 @@ void CViewCutPage::InstallSwitchedPage(const PageParams& params, UINT nCommand, 
     }
   }
   Layout(CRect(0, 0, 0, 0), -1);
-  RefreshData();
+  // The earlier days go out with the page's own requests (its column's among them), as the
+  // Down key sends them: a refresh of the view leaves them out.
+  auto* pTrend = dynamic_cast<CCutStockTrend*>(m_pCurrentPage);
+  if (pTrend && IsMultiDayCommand(nCommand))
+    pTrend->RequestData();
+  else
+    RefreshData();
   if (!stocks.IsEmpty()) SetStockList(&stocks, &m_PageParams);
   if (m_pDataProvider) m_pDataProvider->SetDefaultView(this);
 }

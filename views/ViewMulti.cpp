@@ -6,6 +6,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/RequestGathering.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
@@ -35,6 +36,8 @@ struct PaneKeyRecord {
 static_assert(sizeof(PaneKeyRecord) == 16);
 
 BOOL IsPagingKey(UINT nChar) { return nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_HOME || nChar == VK_END; }
+// F5 and F8 change the chart of every pane of a multi-stock page at once.
+BOOL IsChartKey(UINT nChar) { return nChar == VK_F5 || nChar == VK_F8; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CViewMulti, CViewCutPage)
@@ -233,12 +236,15 @@ void CViewMulti::ShowPanePages() {
 
 void CViewMulti::RequestPanesData() {
   if (!GetPageFrame()) return;
-  CPtrArray packets;
+  CPtrArray packets, stocks;
   CWordArray lengths;
   SHORT nCount = 0;
+  // Answers are taken only under the latest sequence: every pane's requests (an intraday
+  // pane's own ones too) go in one batch under one number, and the panes' securities stay
+  // subscribed for their pushes.
   const BYTE cSequence = NextPacketSequence(1);
-  BuildRequest(&packets, cSequence, &nCount, &lengths, nullptr, 0, 0);
-  if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 1);
+  BuildRequest(&packets, cSequence, &nCount, &lengths, &stocks, REQUEST_GATHER_REFRESH, 0);
+  if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 1);
 }
 
 int CViewMulti::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
@@ -265,6 +271,8 @@ int CViewMulti::OnPaneKey(UINT nChar) {
     // The previous or next security of the list in every pane.
     if (nChar != VK_PRIOR && nChar != VK_NEXT) return 0;
     m_nPeriodStock = (m_nPeriodStock + (nChar == VK_NEXT ? 1 : nStocks - 1)) % nStocks;
+  } else if (m_wMultiStyle == MULTI_STYLE_STOCKS && IsChartKey(nChar)) {
+    return ToggleChartOfPanes(nChar);
   } else if (m_wMultiStyle == MULTI_STYLE_STOCKS) {
     switch (nChar) {
       case VK_PRIOR:
@@ -281,6 +289,26 @@ int CViewMulti::OnPaneKey(UINT nChar) {
     return 0;
   }
   ShowPanePages();
+  return 1;
+}
+
+int CViewMulti::ToggleChartOfPanes(UINT nChar) {
+  BOOL bChanged = FALSE;
+  for (CViewCutPage* pPane : m_Panes) {
+    if (!pPane || !::IsWindow(pPane->GetSafeHwnd())) continue;
+    const int nResult = nChar == VK_F5 ? pPane->ToggleChartKind(0) : pPane->MakeTechPageParamsNext(0, 0, 0);
+    if (nResult != 1) continue;
+    const PageParams params = *pPane->GetPageParams();
+    pPane->CreateCutPage(&params, 1, 1, 0, 0);
+    pPane->Layout(CRect(0, 0, 0, 0), -1);
+    if (!bChanged) {
+      // Paging on shows the new kind of chart too.
+      m_SourceParams.type = params.type;
+      m_SourceParams.selector = params.selector;
+    }
+    bChanged = TRUE;
+  }
+  if (bChanged) RequestPanesData();
   return 1;
 }
 
@@ -355,20 +383,30 @@ void CViewMulti::ApplyExRights(UINT nID) {
 }
 
 CViewMulti* CViewMulti::GetOwnerMulti() {
-  CWnd* pParent = GetParent();
-  if (!pParent || !DYNAMIC_DOWNCAST(ST_SplitterWnd, pParent)) return nullptr;
-  auto* pOwner = DYNAMIC_DOWNCAST(CViewMulti, pParent->GetParent());
-  return pOwner && pOwner != this ? pOwner : nullptr;
+  // The nearest multi-chart view above whose grid holds this view as a pane.
+  for (CWnd* pParent = GetParent(); pParent; pParent = pParent->GetParent()) {
+    auto* pOwner = DYNAMIC_DOWNCAST(CViewMulti, pParent);
+    if (!pOwner || pOwner == this) continue;
+    for (CViewCutPage* pPane : pOwner->m_Panes)
+      if (pPane == this) return pOwner;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 int CViewMulti::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // A pane hands the paging keys to its multi-chart view.
-  if (IsPagingKey(nChar) && (m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS))
+  const BOOL bRelayed = IsPagingKey(nChar) || (IsChartKey(nChar) && m_wMultiStyle == MULTI_STYLE_STOCKS);
+  if (bRelayed && (m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS)) {
     if (CViewMulti* pOwner = GetOwnerMulti()) {
       PaneKeyRecord record{0, WM_KEYDOWN, INT32(nChar), INT16(nRepCnt), INT16(nFlags)};
       if (pOwner->SendMessage(s_nMsgMultiParent, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&record)))
         return 1;
+    } else if (!m_Panes.empty() && OnPaneKey(nChar)) {
+      // The page frame hands the keys to the multi-chart view itself.
+      return 1;
     }
+  }
   return CViewCutPage::OnViewKeyDown(nChar, nRepCnt, nFlags);
 }
 

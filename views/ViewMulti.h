@@ -49,7 +49,8 @@ class CViewMulti : public CViewCutPage {
   // already on), 29926 backward, 29928 none; the panes are drawn again. Other ids are ignored.
   void ApplyExRights(UINT nID);
   // A key a pane passes on (Page Up, Page Down, Home, End): the panes page through the list
-  // (style 512) or take the previous or next security (2048). 1 when handled.
+  // (style 512) or take the previous or next security (2048); F5 and F8 change the chart of
+  // every pane (512). 1 when handled.
   int OnPaneKey(UINT nChar);
   int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
@@ -67,6 +68,9 @@ class CViewMulti : public CViewCutPage {
   void ShowPanePages();
   // One batch of every pane's requests.
   void RequestPanesData();
+  // F5 (intraday and K-line charts) or F8 (the next period) in every pane of a multi-stock
+  // page; 1 (handled).
+  int ToggleChartOfPanes(UINT nChar);
   void ReleaseChartPanes();
   // The multi-chart view whose grid holds this view as a pane, else null.
   CViewMulti* GetOwnerMulti();

@@ -164,9 +164,10 @@ void CIntradayFigure::RecalAxisScalePos() {
 
 void CIntradayFigure::FormatAxisLabel(CString& text, int nValue, int nKind) {
   if (m_pParent) {
-    // The page names the time of a point of its day.
+    // The page names the time of a point of its day; a point it leaves unnamed (the middle
+    // of an earlier day of a several-days page) has no label, never the index read as a time.
     m_pParent->FormatTimeLabel(nValue, &text, 3);
-    if (!text.IsEmpty()) return;
+    return;
   }
   CDrawTechKLine::FormatAxisLabel(text, nValue, nKind);
 }

@@ -296,6 +296,13 @@ TEST(TrendCursorTest, TimeLabels) {
   EXPECT_EQ("03/04", std::string(days.page.FormatTimeLabel(3, nullptr, 2)));
   EXPECT_EQ("", std::string(days.page.FormatTimeLabel(120, nullptr, 2)));
   EXPECT_EQ("03/04", std::string(days.page.FormatTimeLabel(230, nullptr, 2)));
+  // The figures' time axis draws those labels: the middle of the earlier day has none (not
+  // the point's number read as a time, "01:20").
+  for (int i : {3, 80, 120}) {
+    CString axis = "?";
+    days.page.priceFigure->FormatAxisLabel(axis, i, 0);
+    EXPECT_EQ(std::string(days.page.FormatTimeLabel(i, nullptr, 3)), std::string(axis)) << i;
+  }
   EXPECT_EQ("03/04-10:00", std::string(days.page.FormatTimeLabel(30, nullptr, 1)));
   EXPECT_EQ("03040930", std::string(days.page.FormatTimeLabel(0, nullptr, 0)));
   // The current day: hour and minute.

@@ -14,6 +14,7 @@
 #include "core/securities/StockRecord.h"
 #include "frames/ChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
+#include "tests/grid_table/ListedMarket.h"
 #include "views/ViewMulti.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST_F(MultiRanking, MultiStockPanesPageThroughTheList) {
   // Without any security there is nothing to show.
   CPtrArray none;
   EXPECT_EQ(0, pOther->SetUpChartPanes(29856, &source, &none));
+}
+
+// F5 in one pane turns every pane of a multi-stock page to the other chart, and paging on
+// keeps the new kind.
+TEST_F(MultiRanking, F5InAPaneTurnsEveryPane) {
+  CViewMulti* pView = OpenMulti();
+  ASSERT_TRUE(pView);
+  AddMarket(0x1101, 1000, {{"600000", 10000}, {"600001", 10000}, {"600002", 10000}, {"600003", 10000},
+                           {"600004", 10000}, {"600005", 10000}});
+  CPtrArray list;
+  for (int i = 0; i < 6; ++i) list.Add(Listed(0x1101, std::to_string(600000 + i).c_str()));
+  PageParams source{};
+  source.type = 105;
+  source.selector = 0x20006;
+  ASSERT_EQ(1, pView->SetUpChartPanes(29856, &source, &list));
+  auto types = [&] {
+    std::vector<int> out;
+    for (int k = 0; k < pView->GetPaneCount(); ++k) out.push_back(pView->GetPane(k)->GetPageParams()->type);
+    return out;
+  };
+  EXPECT_EQ((std::vector<int>{105, 105, 105, 105}), types());
+  pView->GetPane(2)->SendMessage(WM_KEYDOWN, VK_F5, 1);
+  EXPECT_EQ((std::vector<int>{96, 96, 96, 96}), types());
+  pView->GetPane(0)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ((std::vector<int>{96, 96, 96, 96}), types()) << "the next securities in the new kind";
+  EXPECT_EQ(list[4], pView->GetPaneStock(0));
+  RemoveMarketInfo(0x1100);
 }
 
 // The periods page: the intraday chart, then K-line periods of one security; Page Down takes

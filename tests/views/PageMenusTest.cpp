@@ -493,6 +493,23 @@ TEST_F(PageMenus, F3AndF4AskForTheLeadingIndicatorPages) {
   EXPECT_EQ(2u, m_pFrame->indexCommands.size());
 }
 
+// F3 on a page of another security (the report's placeholder "000001" first of all) shows the
+// Shanghai index itself on its lead page, not the page's security under the index page type.
+TEST_F(PageMenus, AnIndexPageCommandShowsTheStandardIndexOfItsType) {
+  panestest::AddTradingMarket(0x1100, "1A0001", "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD");  // 上证指数
+  ShowPage(3, 96);
+  PageParams params = *m_pView->GetPageParams();
+  params.stock.Set(0x1101, "000001");
+  m_pView->SetPageParams(&params);
+  m_pView->locked = TRUE;  // the page itself takes the command
+  m_pView->SendMessage(WM_COMMAND, 28467, 0);
+  EXPECT_EQ(18, m_pView->GetPageParams()->type);
+  EXPECT_EQ(CString("1A0001"), m_pView->GetPageParams()->stock.GetCode());
+  EXPECT_EQ(0x1100, m_pView->GetPageParams()->stock.m_wMarketType);
+  m_pView->SetCurrentPage(nullptr);
+  RemoveMarketInfo(0x1100);
+}
+
 class RecordingCmdUI : public CCmdUI {
  public:
   void Enable(BOOL bOn) override { enabled = bOn; }

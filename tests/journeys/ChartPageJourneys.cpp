@@ -1,0 +1,154 @@
+// The index and intraday chart pages as a person opens them from the report: F3 shows the
+// Shanghai index's day with its right-hand column, and the multi-stock page's small intraday
+// panes each draw their security's day.
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+
+class ChartPages : public Journey {
+ protected:
+  // Back on the default market's report (Escape out of pages), its first row chosen.
+  bool OnReport() {
+    CloseOthers();
+    if (s_reportCaption.empty()) {
+      const Rect page = PageArea();
+      const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+      WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
+      CloseOthers();
+      s_reportCaption = Caption();
+    }
+    for (int i = 0; i < 4 && !IsReport(); ++i) {
+      FocusMain();
+      Screen().Key("Escape");
+      WaitFor([&] { return IsReport(); }, 2);
+    }
+    if (!IsReport()) return false;
+    const Rect page = PageArea();
+    Screen().Click(page.x + 150, page.y + 42);
+    return true;
+  }
+
+  // Whether a pixel has the colours of the volume bars (yellow and cyan): neither the grid
+  // (red), the background nor the white and red axis texts have them.
+  static bool IsBarColour(uint32_t c) {
+    const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+    return (red > 160 && green > 160 && blue < 100) || (red < 100 && green > 160 && blue > 160);
+  }
+  int BarPixels(const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) n += IsBarColour(img.At(x, y)) ? 1 : 0;
+    return n;
+  }
+  // Columns of a region that stand in a bar: eight pixels or more of the bars' colours (the
+  // thin indicator lines of a K-line chart's lower band have a few at most).
+  int BarColumns(const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int x = r.x; x < r.Right(); ++x) {
+      int k = 0;
+      for (int y = r.y; y < r.Bottom(); ++y) k += IsBarColour(img.At(x, y)) ? 1 : 0;
+      n += k >= 8 ? 1 : 0;
+    }
+    return n;
+  }
+
+  // The foot of the volume bars of an intraday chart drawn in a rectangle with a right-hand
+  // column of `column` pixels, clear of the axis texts (a K-line chart has the thin lines of
+  // its lowest indicator there).
+  static Rect VolumeBand(const Rect& chart, int column) {
+    return {chart.x + 70, chart.y + chart.h * 21 / 25, chart.w - column - 130, chart.h * 2 / 25};
+  }
+};
+
+// F3 on the report opens the Shanghai index's page: the day's volume bars and the index's
+// right-hand column with its figures, not an empty page of the placeholder "000001".
+TEST_F(ChartPages, F3OpensTheShanghaiIndexWithItsDayAndColumn) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  FocusMain();
+  Screen().Key("F3");
+  const Rect page = PageArea();
+  const Rect column{page.Right() - 230, page.y + 5, 220, 200};
+  const Rect volume = VolumeBand(page, 240);
+  const bool opened = WaitFor([&] { return !IsReport(); }, 5);
+  const bool day = opened && WaitFor([&] { return BarPixels(volume) > 300; }, 8);
+  const bool figures = opened && WaitFor([&] { return Screen().Grab(column).Drawn(column) > 1500; }, 5);
+  Shot("f3-shanghai-index");
+  Check(nullptr, opened, "F3 on the report opens the Shanghai index's page");
+  Check(nullptr, day, "the index page draws the day's volume bars");
+  Check(nullptr, figures, "the index page shows its right-hand column with the index's figures");
+  OnReport();
+  ExpectNoErrors("F3 on the report");
+}
+
+// The multi-stock page of a K-line chart (Ctrl+M), turned to intraday charts with F5: each of
+// its four panes draws its security's volume bars.
+TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  FocusMain();
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, 5)) << "F5 did not turn to the K-line chart";
+  const Rect page = PageArea();
+  const Image single = Screen().Grab(page);
+  FocusMain();
+  Screen().Key("m", {"ctrl"});
+  const bool grid = WaitFor([&] { return Screen().Grab(page).Changed(single, page) > page.w * page.h / 10; }, 8);
+  ASSERT_TRUE(grid) << "Ctrl+M on the K-line chart opened no multi-stock page";
+  WaitFor([&] { return false; }, 1.5);
+  Screen().Click(page.x + page.w / 4, page.y + page.h / 4);
+  FocusMain();
+  WaitFor([&] { return false; }, 1);
+  Screen().Key("F5");
+  // The first minutes of each pane's day: the left part of its volume band.
+  std::vector<Rect> bands;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col) {
+      const Rect band = VolumeBand({page.x + col * page.w / 2, page.y + row * page.h / 2, page.w / 2, page.h / 2}, 240);
+      bands.push_back({band.x, band.y, band.w / 4, band.h});
+    }
+  auto drawn = [&] {
+    int n = 0;
+    for (const Rect& band : bands) n += BarColumns(band) >= 20 ? 1 : 0;
+    return n;
+  };
+  WaitFor([&] { return drawn() == 4; }, 10);
+  Shot("multi-stock-intraday");
+  Check(nullptr, drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
+                                   std::to_string(drawn()) + " of 4 do)");
+  OnReport();
+  ExpectNoErrors("multi-stock intraday panes");
+}
+
+// 最近3日 (Alt+3) on a security's intraday page shows three days: the two earlier whole days
+// fill the plot's middle, where today's morning has no bars yet.
+TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  FocusMain();
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  const Rect band = VolumeBand(page, 240);
+  const Rect middle{band.x + band.w / 2, band.y, band.w / 4, band.h};
+  WaitFor([&] { return BarColumns({band.x, band.y, band.w / 8, band.h}) >= 10; }, 8);
+  FocusMain();
+  Screen().Key("3", {"alt"});
+  const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, 8);
+  Shot("recent-three-days");
+  Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("the recent days of the intraday page");
+}
+
+}  // namespace journeys

@@ -356,11 +356,11 @@ void CViewCutPage::OnLButtonUp(UINT nFlags, CPoint point) {
     RestoreFocus();
     return;
   }
-  if (auto* pCut = dynamic_cast<CCutBase*>(m_pCurrentPage)) {
-    CPoint pt = point;
-    DPtoLP(&pt);
-    pCut->EndTrackMouse(int(nFlags), pt.x, pt.y, this);
-  }
+  CPoint pt = point;
+  DPtoLP(&pt);
+  // A pane that took the mouse on the press (a broker's tip) lets it go here.
+  m_pCurrentPage->OnLButtonUp(nFlags, pt.x, pt.y, 0);
+  if (auto* pCut = dynamic_cast<CCutBase*>(m_pCurrentPage)) pCut->EndTrackMouse(int(nFlags), pt.x, pt.y, this);
 }
 
 void CViewCutPage::OnLButtonDblClk(UINT nFlags, CPoint point) {

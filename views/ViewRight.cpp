@@ -155,6 +155,16 @@ void CViewRight::SelectCommand(UINT nCommand) {
   if (m_hWnd) Invalidate();
 }
 
+void CViewRight::ForwardCommandToTarget(UINT nID) {
+  CTabRight* pBar = GetTabRight();
+  if (!IsPanelCommand(nID) || !pBar) {
+    CViewCutPage::ForwardCommandToTarget(nID);
+    return;
+  }
+  if (pBar->FindTabById(nID) < 0) pBar->AddPanelTab(this, int(nID), -1);
+  SelectCommand(nID);
+}
+
 void CViewRight::OnTabItemCommand(int nIndex, int nCode) {
   if (nCode == -6 || nCode == -5 || nCode == -3 || nCode == -2) return;
   CTabRight* pBar = GetTabRight();

@@ -44,6 +44,9 @@ class CViewRight : public CViewCutPage {
   // The panel manager for the parameters' security; then the sub-type's panel (as display
   // command, -1 = 40000) becomes the current command unless nRefreshFlag... see the source.
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
+  // A panel command (40030-40035) from the column's menu or from a page: a panel without a tab
+  // gets one at the end of the bar, then its tab is selected. Other commands as the base.
+  void ForwardCommandToTarget(UINT nID) override;
   // A page object's request about a panel (40008 and 40030-40035).
   LRESULT ExecutePanelCommand(int nCommand, void* pRecord) override;
   int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks) override;

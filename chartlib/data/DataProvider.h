@@ -7,6 +7,7 @@
 #include "formula/batch/PageParams.h"
 
 class CArchive;
+class CKPBase;
 class CLocalDataReader;
 class CPtrArray;
 class CViewObject;
@@ -56,11 +57,19 @@ class CDataProvider : public CCodeHashIndex {
   virtual LRESULT OnProviderCommand(WPARAM wParam, LPARAM lParam);
   virtual void Serialize(CArchive& ar);
 
+  // The figures of the right-hand column's small K-line panes (0: the cost distribution, 1:
+  // the indicator pane), which the K-line page of the same view fills with its bars; null
+  // while no pane of that kind lives. Another slot number answers null and stores nothing.
+  CKPBase* GetPaneFigure(int nSlot) const { return nSlot == 0 || nSlot == 1 ? m_pPaneFigures[nSlot] : nullptr; }
+  void SetPaneFigure(int nSlot, CKPBase* pFigure) {
+    if (nSlot == 0 || nSlot == 1) m_pPaneFigures[nSlot] = pFigure;
+  }
+
  protected:
   CDataProvider* m_pSelf;
   PageParams m_PageParams;
   CViewObject* m_pDefaultView = nullptr;
-  void* m_pReserved[2] = {nullptr, nullptr};
+  CKPBase* m_pPaneFigures[2] = {nullptr, nullptr};
 };
 
 // The provider that applies to a view: the view's own (even none); without a view the main

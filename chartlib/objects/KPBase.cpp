@@ -291,6 +291,7 @@ int CKPBase::OnLButtonDown(UINT, int x, int y, LPARAM) {
 }
 
 int CKPBase::OnLButtonDblClk(UINT, int, int, LPARAM) { return 0; }
+int CKPBase::OnLButtonUp(UINT, int, int, LPARAM) { return IsVisible(); }
 int CKPBase::OnRButtonDown(UINT, int, int, LPARAM) { return 0; }
 BOOL CKPBase::CanFocus(UINT, int, int, LPARAM) { return IsVisible(); }
 
@@ -308,6 +309,7 @@ int CKPBase::AttachToView(CViewObject*, LPARAM) { return 0; }
 
 void CKPBase::OnAnswer(const CommNotify*, CViewObject*) {}
 void CKPBase::OnInfoMarksData(const CommNotify*) {}
+CPtrArray* CKPBase::GetInfoMarks() const { return nullptr; }
 int CKPBase::DrawTitle(void*) { return 0; }
 int CKPBase::InsertItem(const void*) { return 0; }
 

@@ -159,6 +159,8 @@ class CKPBase : public CObject, public CNamedObject {
   // The default drag: see the source. 1 when the object moved.
   virtual int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra);
+  // The release of the left button; here: whether the object is shown.
+  virtual int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra);
   // A right-button press; 0 here (the view's context menu follows the release).
   virtual int OnRButtonDown(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual BOOL CanFocus(UINT nFlags, int x, int y, LPARAM lExtra);
@@ -208,6 +210,8 @@ class CKPBase : public CObject, public CNamedObject {
   virtual void OnAnswer(const CommNotify* pNotice, CViewObject* pView);
   // The info answers that carry a page's info marks; nothing here.
   virtual void OnInfoMarksData(const CommNotify* pNotice);
+  // The info marks the object shows (info date groups); none here.
+  virtual CPtrArray* GetInfoMarks() const;
   // The page draws its title items into a figure's painter while the figure draws; 0 here.
   virtual int DrawTitle(void* pPainter);
   // A security, formula or indicator dropped on the object (a 14-byte insert record); 0 here.

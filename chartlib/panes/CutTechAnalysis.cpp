@@ -13,6 +13,7 @@
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
+#include "chartlib/panes/KPThumbnail.h"
 #include "chartlib/info/InfoItemDisplay.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -77,9 +78,9 @@ BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
 void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
 
 CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod,
-                                   int nPeriodByte, int nKind, int nFlag)
+                                   int nPaneCount, int nKind, int nFlag)
     : m_nPeriod(nPeriod),
-      m_nPeriodByte(nPeriodByte),
+      m_nPaneCount(nPaneCount),
       m_nKind(nKind),
       m_nFlag(nFlag),
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
@@ -108,9 +109,40 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
   // Every figure at the default bar width, which the first bars fill from the newest back.
   ShiftZoomLevel(0, pView, TRUE);
+  FeedPaneFigures(-1);
+}
+
+CDrawTechKLine* CCutTechAnalysis::PaneFigure(int nSlot, BOOL bAnyView) const {
+  CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+  auto* pFigure = pProvider ? dynamic_cast<CDrawTechKLine*>(pProvider->GetPaneFigure(nSlot)) : nullptr;
+  // The frame's column (in its own right-hand bar) follows the page of the frame's current
+  // view, a column inside a view that view's page.
+  if (pFigure && !bAnyView && pFigure->GetOwnerView() != m_pView && pProvider->GetDefaultView() != m_pView)
+    return nullptr;
+  return pFigure;
+}
+
+void CCutTechAnalysis::FeedPaneFigures(int nFirstChanged) {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain) return;
+  for (int i = 0; i < 2; ++i) {
+    CDrawTechKLine* pFigure = PaneFigure(i, FALSE);
+    if (!pFigure) continue;
+    if (pFigure->GetRecord() == pMain && nFirstChanged >= 0)
+      pFigure->TakePushedBars(nFirstChanged);
+    else
+      pFigure->BindPageData(pMain);
+  }
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+  // The right-hand panes keep no reference to the bars that go with the page.
+  for (int i = 0; i < 2; ++i)
+    if (CDrawTechKLine* pFigure = PaneFigure(i, TRUE); pFigure && pFigure->GetRecord() == GetRecord(0)) pFigure->BindPageData(nullptr);
+  if (m_pThumbnail) {
+    if (m_pView) m_pView->RemoveObject(m_pThumbnail);
+    delete m_pThumbnail;
+  }
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) delete static_cast<CFigureGroup*>(m_Groups[i]);
   for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<FigureDataRecord*>(m_Records[i]);
   delete m_pFixedMain;
@@ -140,6 +172,7 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
       m_bInfoMarksLoaded = FALSE;
     }
     for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
+    FeedPaneFigures(-1);
     // The new bars fill the plot at the default width, unless Shift keeps the width chosen:
     // a width fitted to the old bars' count would leave the plot mostly empty.
     if (::GetKeyState(VK_SHIFT) >= 0) m_nScaleLevel = -1;
@@ -1119,7 +1152,10 @@ void CCutTechAnalysis::TakeShownBars(FigureDataRecord* pRecord, int nFirstChange
     else if (!bPushed || bRealign)
       pFigure->CalcIndicatorValues();
   }
-  if (pRecord == pMain) UpdatePercentRange();
+  if (pRecord == pMain) {
+    UpdatePercentRange();
+    FeedPaneFigures(nFirstChanged);
+  }
   if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
     static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CDrawTechKLine;
+class CKPThumbnail;
 class CTechAnalysisObj;
 struct CommNotify;
 struct DragData;
@@ -197,8 +198,9 @@ class AllindicatorSave : public CObject {
 
 class CCutTechAnalysis : public CCutBase {
  public:
-  // The group list, when given, names the indicator figures below the main one.
-  CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod, int nPeriodByte,
+  // The group list, when given, names the indicator figures below the main one; without it
+  // the default bands (AddDefaultBands) follow the pane count (1-3, any other count 3).
+  CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod, int nPaneCount,
                    int nKind, int nFlag);
   ~CCutTechAnalysis() override;
 
@@ -385,8 +387,13 @@ class CCutTechAnalysis : public CCutBase {
   // The data tip of the cursor bar (and the cost distribution when it follows the cursor).
   void UpdateCursorTip(CViewObject* pView, CDC* pDC);
   // Shows or hides the cursor value table over the page (below the top pane's title band
-  // of the rectangle; the page's own rectangle when none is given).
+  // of the rectangle; the page's own rectangle when none is given), and the thumbnail beside
+  // it while the bars are drawn at most 3 pixels wide.
   void ShowFloatingObjects(BOOL bShow, const RECT* pRect);
+  // Paints the bars around the cursor into the shown thumbnail: the K-lines (the overlays'
+  // first) over its upper two thirds and the volume below when the page has a volume band.
+  void DrawThumbnail();
+  CKPThumbnail* GetThumbnail() const { return m_pThumbnail; }
   // The texts of the data tip of a bar: date, open, high, low, close, volume, amount, change,
   // turnover, level value, amplitude and the value label; the tip flags in *pFlags.
   CStringArray* BuildBarTip(const KLineRecord& bar, INT32 lReference, CStringArray* pTexts, DWORD* pFlags);
@@ -517,12 +524,16 @@ class CCutTechAnalysis : public CCutBase {
   int NextLabelChange(int nFrom, int nEnd) const;
 
   // ---- State ----
-  int m_nPeriod, m_nPeriodByte, m_nKind, m_nFlag;
+  int m_nPeriod, m_nPaneCount, m_nKind, m_nFlag;
   int m_nGroupSize;  // -1 without a group
   int m_nPeriodSwitches = 0;
   int GetFigureCount() const { return (int)m_FigureList.GetSize(); }
   CDrawTechKLine* GetFigure(int nIndex) const;
   CDrawTechKLine* GetMainFigure() const { return GetFigure(0); }
+  // The small K-line panes of the view's right-hand column (its data provider's pane figures)
+  // show the main bars: a pane not yet bound to them takes them all, a bound one takes a push
+  // from nFirstChanged (-1: the whole set).
+  void FeedPaneFigures(int nFirstChanged);
   int GetGroupCount() const { return (int)m_Groups.GetSize(); }
   CFigureGroup* GetGroup(int nIndex) const;
   int GetRecordCount() const { return (int)m_Records.GetSize(); }
@@ -611,6 +622,9 @@ class CCutTechAnalysis : public CCutBase {
   // overlays are aligned again when dates may have moved, the figures take the bars (as a
   // push from nFirstChanged), the page is redrawn for a new set.
   void TakeShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bRealign, BOOL bFirstBars);
+  // The provider's pane figure of a slot; unless any view will do, only when its column
+  // follows this page.
+  CDrawTechKLine* PaneFigure(int nSlot, BOOL bAnyView) const;
   // After a push changed the raw records' end: the shown bars of the last groups are built
   // again from their raw records as the whole rebuild builds them (adjusted, converted to the
   // period, marked) and written over the shown bars' end. The first shown bar that changed
@@ -644,6 +658,7 @@ class CCutTechAnalysis : public CCutBase {
   CString m_strCursorTime;
   CString m_strCursorValue;
   CStringArray m_LastTip;
+  CKPThumbnail* m_pThumbnail = nullptr;  // owned; made when the page first shows its floating objects
   CostDistState m_CostState;
   INT32 m_nHistoryDate = -1;
   int m_nCostBar = -1;

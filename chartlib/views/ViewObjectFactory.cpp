@@ -237,8 +237,10 @@ int CViewObject::InstallTechAnalysis(StockRecord* pStock, int nArg) {
   } else {
     CStringArray group;
     const BOOL bGroup = ReadIndicatorGroup(kInitialIndicatorGroup, kInitialIndicatorGroup, &group) > 0;
+    // The bands asked for are the selector's third byte: the K-line command asks for 3, the
+    // locked views and the multi-chart panes for fewer (1: the K-lines alone, 2: with volume).
     auto* pNew = new CCutTechAnalysis(this, pStock, bGroup ? &group : nullptr, nPeriod,
-                                      (m_PageParams.selector >> 8) & 0xFF, m_PageParams.type == 36 ? 5 : 4, nArg);
+                                      (m_PageParams.selector >> 16) & 0xFF, m_PageParams.type == 36 ? 5 : 4, nArg);
     if (!bGroup) pNew->AddDefaultBands(pStock);
     pPage = pNew;
     m_OwnPages[VIEWPAGE_TECH_ANALYSIS] = pPage;

@@ -288,6 +288,7 @@ class CCutStockTrend : public CCutBase {
                      CWordArray* pLengths);
   void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
   void OnInfoMarksData(const CommNotify* pNotice) override;
+  CPtrArray* GetInfoMarks() const override { return infoMarks; }
   virtual BOOL OnOverlayData(const CommNotify* pNotice, CViewObject* pView);
   void SetMinuteCount(int n);
   void ResizeSeries(int n);

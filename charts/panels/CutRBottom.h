@@ -102,7 +102,9 @@ class CCutRBottom : public CCutBase {
   int OnMouseWheel(UINT nFlags, short zDelta, int x, int y) override;
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
-  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra);
+  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // The marks of the trend pane (40003) or the index trend pane (40004) while it is shown.
+  CPtrArray* GetInfoMarks() const override;
   int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPARAM lExtra) override;
   int OnSetCursor(UINT nHitTest, int x, int y) override;

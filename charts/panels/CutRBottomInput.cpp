@@ -121,6 +121,12 @@ int CCutRBottom::OnLButtonUp(UINT, int x, int y, LPARAM lExtra) {
   return pQueue ? pQueue->OnLButtonUp((UINT)m_nCommand, x, y, lExtra) : 0;
 }
 
+CPtrArray* CCutRBottom::GetInfoMarks() const {
+  if (m_nCommand == PANEL_CMD_TREND && m_pTrend) return m_pTrend->GetInfoMarks();
+  if (m_nCommand == PANEL_CMD_INDEX_TREND && m_pIndexTrend) return m_pIndexTrend->GetInfoMarks();
+  return nullptr;
+}
+
 int CCutRBottom::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
   // A broker tip whose button went up unseen is closed with the first move without it.
   for (int i = 2; i <= 5; ++i)

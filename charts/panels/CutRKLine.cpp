@@ -2,23 +2,16 @@
 #include "charts/panels/CutRKLine.h"
 
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/CostDistribution.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 
-#include <map>
-#include <utility>
-
 // The shipped indicator of the small pane.
 const char CCutRKLine::kIndicator[] = "MACD";
 
 namespace {
-
-std::map<const CDataProvider*, std::pair<CKPBase*, CKPBase*>>& PaneFigures() {
-  static std::map<const CDataProvider*, std::pair<CKPBase*, CKPBase*>> s_figures;
-  return s_figures;
-}
 
 // The indicator pane's figure with its own kind word.
 class CRKLineFigure : public CDrawTechKLine {
@@ -31,19 +24,6 @@ class CRKLineFigure : public CDrawTechKLine {
 
 }  // namespace
 
-CKPBase* GetPaneFigure(const CDataProvider* pProvider, int nSlot) {
-  const auto it = PaneFigures().find(pProvider);
-  if (it == PaneFigures().end()) return nullptr;
-  return nSlot == 0 ? it->second.first : nSlot == 1 ? it->second.second : nullptr;
-}
-
-void SetPaneFigure(const CDataProvider* pProvider, int nSlot, CKPBase* pFigure) {
-  if (!pProvider || (nSlot != 0 && nSlot != 1)) return;
-  auto& slots = PaneFigures()[pProvider];
-  (nSlot == 0 ? slots.first : slots.second) = pFigure;
-  if (!slots.first && !slots.second) PaneFigures().erase(pProvider);
-}
-
 CCutRKLine::CCutRKLine(const RECT& rect, const StockRecord* pStock, CViewObject* pView, int nKind)
     : m_nKind(nKind) {
   m_rcCurrent = rect;
@@ -53,7 +33,8 @@ CCutRKLine::CCutRKLine(const RECT& rect, const StockRecord* pStock, CViewObject*
 
 CCutRKLine::~CCutRKLine() {
   CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
-  if (pProvider && (m_nKind == 0 || m_nKind == 1)) SetPaneFigure(pProvider, m_nKind, nullptr);
+  if (pProvider && (m_nKind == 0 || m_nKind == 1) && pProvider->GetPaneFigure(m_nKind) == GetChildAt(0))
+    pProvider->SetPaneFigure(m_nKind, nullptr);
 }
 
 CDrawTechKLine* CCutRKLine::CreateFigure(int) {
@@ -89,7 +70,14 @@ CDrawTechKLine* CCutRKLine::CreateFigureInto(int nCommand, CPtrArray* pArray, CK
 CKPBase* CCutRKLine::GetFigure(BOOL bWantFigure) {
   CKPBase* pFirst = GetChildCount() > 0 ? GetChildAt(0) : nullptr;
   CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
-  if (pProvider && pFirst) SetPaneFigure(pProvider, m_nKind, pFirst);
+  if (pProvider && pFirst) {
+    pProvider->SetPaneFigure(m_nKind, pFirst);
+    // A pane shown after the page's bars arrived takes them now, not with the next answer.
+    // The page of the pane's own view, else that of the frame's current view.
+    CKPBase* pPage = m_pView->GetTechAnalysisPage();
+    if (CViewObject* pCurrent = pProvider->GetDefaultView(); !pPage && pCurrent) pPage = pCurrent->GetTechAnalysisPage();
+    if (auto* pTech = dynamic_cast<CCutTechAnalysis*>(pPage)) pTech->FeedPaneFigures(-1);
+  }
   return bWantFigure ? pFirst : this;
 }
 

@@ -5,13 +5,7 @@
 
 #include "chartlib/panes/CutBase.h"
 
-class CDataProvider;
 class CDrawTechKLine;
-
-// The two figures of a data provider that the small K-line panes fill in (0: the cost
-// distribution, 1: the indicator pane); null when no pane of that kind lives.
-CKPBase* GetPaneFigure(const CDataProvider* pProvider, int nSlot);
-void SetPaneFigure(const CDataProvider* pProvider, int nSlot, CKPBase* pFigure);
 
 class CCutRKLine : public CCutBase {
  public:
@@ -26,7 +20,8 @@ class CCutRKLine : public CCutBase {
   CDrawTechKLine* CreateFigure(int nCommand);
   // The same, and the figure is also added to the array and to the object's children.
   CDrawTechKLine* CreateFigureInto(int nCommand, CPtrArray* pArray, CKPBase* pObject);
-  // Sets the provider's figure reference of the kind; the figure (or the pane) is answered.
+  // Sets the provider's figure reference of the kind and has the view's K-line page fill the
+  // figure with the bars it holds; the figure (or the pane) is answered.
   virtual CKPBase* GetFigure(BOOL bWantFigure);
 
   int SetRect(const RECT* pRect, CViewObject* pView) override;

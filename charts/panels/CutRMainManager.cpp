@@ -155,6 +155,10 @@ int CCutRMainManager::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
 int CCutRMainManager::OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) {
   return m_pCurrent && m_pCurrent->OnLButtonDblClk(nFlags, x, y, lExtra) ? 1 : 0;
 }
+int CCutRMainManager::OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) {
+  return m_pCurrent ? m_pCurrent->OnLButtonUp(nFlags, x, y, lExtra) : 0;
+}
+CPtrArray* CCutRMainManager::GetInfoMarks() const { return m_pCurrent ? m_pCurrent->GetInfoMarks() : nullptr; }
 int CCutRMainManager::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
   return m_pCurrent ? m_pCurrent->OnMouseMove(nFlags, x, y, lExtra) : 0;
 }

@@ -45,6 +45,8 @@ class CCutRMainManager : public CCutBase {
   void UpdateData(CViewObject* pView, WPARAM a, LPARAM b) override;
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  CPtrArray* GetInfoMarks() const override;
   int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPARAM lExtra) override;
   int OnSetCursor(UINT nHitTest, int x, int y) override;

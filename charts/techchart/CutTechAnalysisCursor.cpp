@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "charts/intraday/DrawCursorLabel.h"
+#include "chartlib/panes/KPThumbnail.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
@@ -16,6 +17,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/KPThumbnail.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/views/OverlayRequest.h"
@@ -99,6 +101,8 @@ CString TrimZeros(CString s) {
 // ---- Figures ----
 
 CDrawTechKLine* CCutTechAnalysis::GetCostFigure() const {
+  // The right-hand column's cost pane, else a cost pane of the page's own.
+  if (CDrawTechKLine* pPane = PaneFigure(0, FALSE)) return pPane;
   for (int i = 0; i < GetFigureCount(); ++i)
     if (CDrawTechKLine* p = GetFigure(i); p && (p->GetPaneFlags() & PANE_COST)) return p;
   return nullptr;
@@ -258,8 +262,67 @@ void CCutTechAnalysis::ToggleCrossCursor(int nCode, CViewObject* pView) {
 
 void CCutTechAnalysis::ShowFloatingObjects(BOOL bShow, const RECT* pRect) {
   CRect rc = pRect && !::IsRectEmpty(pRect) ? CRect(*pRect) : m_rcCurrent;
-  if (CDrawTechKLine* pTop = GetMainFigure(); pTop && pTop->IsVisible() && !pRect) rc.top = RectOf(pTop).top;
-  PlaceTip(bShow && m_cPageMode != 1 && m_cPageMode != 2, rc.left, rc.top, rc.right, rc.bottom);
+  CDrawTechKLine* pTop = GetMainFigure();
+  if (pTop && pTop->IsVisible() && !pRect) rc.top = RectOf(pTop).top;
+  const BOOL bFloating = bShow && m_cPageMode != 1 && m_cPageMode != 2;
+  PlaceTip(bFloating, rc.left, rc.top, rc.right, rc.bottom);
+  // The thumbnail magnifies bars too narrow to read.
+  const BOOL bThumbnail = bFloating && m_pView && pTop && pTop->GetBarWidth() <= 3.0f;
+  if (!bThumbnail) {
+    if (m_pThumbnail) m_pThumbnail->Show(FALSE, m_pView);
+    return;
+  }
+  if (!m_pThumbnail) m_pThumbnail = new CKPThumbnail;
+  // Beside the cursor value table at the left, or at the left edge when the table stands at
+  // the right; the view draws it over the figures.
+  CRect rcTip;
+  if (CKPDrawObj* pTip = GetTip()) pTip->GetRect(&rcTip);
+  const int nLeft = !rcTip.IsRectEmpty() && rcTip.left <= rc.left + 1 ? rcTip.right + 2 : rc.left + 1;
+  CRect rcThumb;
+  m_pThumbnail->GetRect(&rcThumb);
+  if (rcThumb.IsRectEmpty()) rcThumb.SetRect(0, 0, CKPThumbnail::kWidth, CKPThumbnail::kHeight);
+  rcThumb.OffsetRect(nLeft - rcThumb.left, rc.top + 14 - rcThumb.top);
+  m_pThumbnail->SetOwner(m_pView);
+  m_pView->RemoveObject(m_pThumbnail);
+  m_pView->AddObject(m_pThumbnail);
+  m_pThumbnail->SetRect(&rcThumb, nullptr);
+  m_pThumbnail->Show(TRUE, m_pView);
+  DrawThumbnail();
+}
+
+void CCutTechAnalysis::DrawThumbnail() {
+  CDrawTechKLine* pMain = GetMainFigure();
+  FigureDataRecord* pData = GetRecord(0);
+  if (!m_pThumbnail || !m_pThumbnail->IsVisible() || !m_pView || !pMain || !pData || pData->GetCount() <= 0) return;
+  CDC* pDC = m_pThumbnail->BeginPicture();
+  if (!pDC) return;
+  CRect rcThumb;
+  m_pThumbnail->GetRect(&rcThumb);
+  const CRect whole(0, 0, rcThumb.Width(), rcThumb.Height());
+  CDrawTechKLine* pVolume = nullptr;
+  for (int i = 0; i < GetFigureCount() && !pVolume; ++i)
+    if (CDrawTechKLine* p = GetFigure(i); p && p != pMain && p->GetIndicator().CompareNoCase("VOL") == 0) pVolume = p;
+  CRect area = whole;
+  if (pVolume) area.bottom = whole.top + whole.Height() * 2 / 3;
+  // The page's own background under the picture.
+  CRect rcBack = whole;
+  m_pView->DrawBackground(pDC, &rcBack);
+  const COLORREF crBack = pDC->GetPixel(whole.right - 1, whole.top);
+  const int nCentre = m_nCursor >= 0 && m_nCursor < pData->GetCount() ? m_nCursor : pData->GetCount() - 1;
+  // The overlaid securities first, the page's own bars over them.
+  for (int i = 0; i < GetFigureCount(); ++i)
+    if (CDrawTechKLine* p = GetFigure(i); p && p != pMain && p->IsVisible() && p->HasStyle(FIGSTYLE_OVERLAY))
+      p->DrawOffscreen(pDC, nCentre, area);
+  pMain->DrawOffscreen(pDC, nCentre, area);
+  if (pVolume) {
+    CPen line(PS_SOLID, 1, (~crBack) & 0xFFFFFF);
+    CPen* pOld = pDC->SelectObject(&line);
+    pDC->MoveTo(whole.left, area.bottom);
+    pDC->LineTo(whole.right, area.bottom);
+    pDC->SelectObject(pOld);
+    pVolume->DrawOffscreen(pDC, nCentre, CRect(whole.left, area.bottom + 1, whole.right, whole.bottom));
+  }
+  if (m_pView) m_pView->RedrawObject(m_pThumbnail);
 }
 
 void CCutTechAnalysis::UpdateCursorTip(CViewObject* pView, CDC*) {
@@ -278,6 +341,8 @@ void CCutTechAnalysis::UpdateCursorTip(CViewObject* pView, CDC*) {
   } else {
     pData->UnlockKLines();
   }
+  // The thumbnail follows the cursor while the bars are narrow, and goes when they widen.
+  if (pView) ShowFloatingObjects(TRUE, nullptr);
   if ((TechChartOptions() & TECHOPT_COST_FOLLOWS_CURSOR) && pView) UpdateCostDistribution(nullptr, m_nCursor);
 }
 

@@ -414,9 +414,12 @@ void CCutTechAnalysis::AddDefaultBands(const StockRecord* pStock) {
   const WORD wType = pStock ? pStock->m_Key.m_wMarketType : 0;
   const BOOL bForex = wType >= 0x8000 && wType <= 0x8FFF;
   const BOOL bFutures = (wType & 0xF000) == 0x4000;
-  if (!bForex) AddFigure("VOL", pMain, 0, TRUE, TRUE, FALSE, 0);
-  m_pSelected = AddFigure(bFutures ? "OPI" : "MACD", pMain, 0, TRUE, TRUE, FALSE, 0);
-  if (bForex) AddFigure("KDJ", pMain, 0, TRUE, TRUE, FALSE, 0);
+  const int nPanes = m_nPaneCount >= 1 && m_nPaneCount <= 3 ? m_nPaneCount : 3;
+  if (nPanes > 1 && !bForex) AddFigure("VOL", pMain, 0, TRUE, TRUE, FALSE, 0);
+  if (nPanes > 2) {
+    m_pSelected = AddFigure(bFutures ? "OPI" : "MACD", pMain, 0, TRUE, TRUE, FALSE, 0);
+    if (bForex) AddFigure("KDJ", pMain, 0, TRUE, TRUE, FALSE, 0);
+  }
   CDrawTechKLine* pAverage = AddFigure("MA", pMain, 0, FALSE, FALSE, FALSE, 0);
   if (CFigureGroup* pFirst = GetGroup(0)) pFirst->AddMember(pAverage->GetId(), FALSE);
   // The net value rides over the K-lines of every page, so that moving to a fund shows it

@@ -493,6 +493,8 @@ void CDrawTechKLine::DrawOffscreen(CDC* pDC, int nCentre, const RECT& rect) {
   if (!pDC) return;
   const CRect rcOld = m_rcCurrent;
   const int nOldLevel = m_nScaleLevel;
+  const int nOldFirst = m_nFirstShown;
+  const float fOldBar = m_fBarWidth, fOldBody = m_fBodyWidth;
   const DWORD dwOldStyle = m_dwStyle;
   m_cOffscreen = 1;
   AddStyle(0x8000000);
@@ -502,10 +504,17 @@ void CDrawTechKLine::DrawOffscreen(CDC* pDC, int nCentre, const RECT& rect) {
   SetFirstIndex(nullptr, nFirst);
   Recompute(nullptr, m_nFirstShown, 0);
   Draw(pDC, 0);
+  // The pane's own layout again: its widths as they were (a level's or a zoom's), its columns,
+  // its first bar and its value range.
   m_rcCurrent = rcOld;
   m_dwStyle = dwOldStyle;
   m_cOffscreen = 0;
-  SetScaleLevel(nOldLevel, nullptr, nullptr, -1);
+  m_nScaleLevel = nOldLevel;
+  m_fBarWidth = fOldBar;
+  m_fBodyWidth = fOldBody;
+  RecalAxisScalePos();
+  SetFirstIndex(nullptr, nOldFirst);
+  Recompute(nullptr, m_nFirstShown, 0);
 }
 
 // ---- What the page asks ----
@@ -574,6 +583,17 @@ void CDrawTechKLine::SetRecord(FigureDataRecord* pRecord, SHORT nId) {
   m_pRecord = pRecord;
   m_nRecordId = nId;
   if (!m_pPageData) m_pPageData = pRecord;
+}
+
+void CDrawTechKLine::BindPageData(FigureDataRecord* pRecord) {
+  m_pRecord = m_pPageData = pRecord;
+  if (pRecord) {
+    CalcIndicatorValues();
+    return;
+  }
+  m_pRecords = nullptr;
+  SetTotalPoints(0);
+  if (m_pView) m_pView->RedrawObject(this);
 }
 
 const KLineRecord* CDrawTechKLine::LockKLineData(int* pCount) {

@@ -400,6 +400,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   const CString& GetIndicator() const { return m_strIndicator; }
   // The data record the figure draws and its id.
   void SetRecord(FigureDataRecord* pRecord, SHORT nId);
+  // Shows the bars of another page's record (the small panes of the right-hand column), which
+  // it takes at once; none forgets the record and its bars.
+  void BindPageData(FigureDataRecord* pRecord);
   FigureDataRecord* GetRecord() const { return m_pRecord; }
   // The main bars of the figure's page (overlays are laid on their dates), else its own.
   const KLineRecord* LockKLineData(int* pCount) override;

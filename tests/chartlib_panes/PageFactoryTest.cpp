@@ -4,6 +4,8 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "studies/CutGannAnalysis.h"
 #include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
@@ -96,6 +98,31 @@ TEST(PageFactoryTest, TechnicalAnalysisTypeFollowsTheSecurity) {
   EXPECT_EQ(1, page->m_nPeriodSwitches);
   EXPECT_EQ(7, page->m_nPeriod);
   EXPECT_EQ(-1, page->m_nGroupSize);
+}
+
+TEST(PageFactoryTest, TheKLinePageHasTheBandsItIsAskedFor) {
+  Markets markets;
+  const struct {
+    int selector;
+    std::vector<CString> bands;  // the first figure of each band
+  } cases[] = {
+      {0x00030006, {"KLINE", "VOL", "MACD"}},  // the K-line command
+      {0x00000006, {"KLINE", "VOL", "MACD"}},  // none asked for
+      {0x00040006, {"KLINE", "VOL", "MACD"}},  // more than there are
+      {0x00020006, {"KLINE", "VOL"}},          // a locked view
+      {0x00010007, {"KLINE"}},                 // a pane of the multi-period page
+  };
+  for (const auto& c : cases) {
+    FactoryView view;
+    EXPECT_EQ(0, view.Open(105, "000002", 0x1201, 0, c.selector));
+    auto* page = dynamic_cast<CCutTechAnalysis*>(view.GetCurrentPage());
+    ASSERT_TRUE(page) << std::hex << c.selector;
+    std::vector<CString> bands;
+    for (int g = 0; g < page->GetGroupCount(); ++g)
+      if (auto* first = dynamic_cast<CDrawTechKLine*>(page->GetGroup(g)->FirstMember()))
+        bands.push_back(first->GetIndicator());
+    EXPECT_EQ(c.bands, bands) << std::hex << c.selector;
+  }
 }
 
 TEST(PageFactoryTest, IntradayPagesAndTheirTrendModes) {

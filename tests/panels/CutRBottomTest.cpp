@@ -123,6 +123,23 @@ TEST_F(PaneTest, EachMarketGetsItsQuoteAndTradeTable) {
   }
 }
 
+TEST_F(PaneTest, TheColumnAnswersTheInfoMarksOfItsTrendPane) {
+  StockRecord s = panestest::Stock(0x1101, "600000", "X");
+  CCutRMainManager column(3, &s, &view);
+  CRect r(0, 0, 240, 700);
+  column.SetRect(&r, &view);
+  const CKPBase& page = column;
+  EXPECT_EQ(nullptr, page.GetInfoMarks()) << "the trade details have none";
+  CCutRBottom* pane = column.GetBottomCut();
+  pane->SwitchCommand(PANEL_CMD_TREND);
+  ASSERT_TRUE(pane->GetTrendPane());
+  auto* marks = new CPtrArray;
+  pane->GetTrendPane()->SetInfoMarks(marks);
+  EXPECT_EQ(marks, page.GetInfoMarks());
+  pane->SwitchCommand(PANEL_CMD_DETAIL);
+  EXPECT_EQ(nullptr, page.GetInfoMarks());
+}
+
 TEST_F(PaneTest, TradeDetailsAskForTheQuoteThenTheTicksOfTheirRows) {
   auto pane = MakePane(0x1101, "600000");
   ASSERT_EQ(PANEL_CMD_DETAIL, pane->GetCommand());

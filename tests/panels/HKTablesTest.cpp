@@ -8,6 +8,7 @@
 
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRHKList.h"
 #include "charts/panels/DrawRHKOrderBook.h"
 #include "charts/panels/DrawRHKQuote.h"
@@ -431,6 +432,32 @@ TEST_F(QueueTest, TipShowsTheBrokerAndGivesTheMouseBack) {
   EXPECT_EQ(view.GetSafeHwnd(), ::GetCapture());
   EXPECT_EQ(1, t->OnLButtonUp(0, 0, 0, 0));
   EXPECT_FALSE(t->HoldsCapture());
+  EXPECT_NE(view.GetSafeHwnd(), ::GetCapture());
+}
+
+// The release reaches the tip through the column as the page view hands it on, pointer
+// anywhere: the mouse is free again without a further move.
+TEST_F(QueueTest, TheColumnHandsTheReleaseToTheTip) {
+  StockRecord s = panestest::Stock(0x2100, "00005", "HK");
+  CCutRMainManager column(3, &s, &view);
+  CRect r(0, 0, 240, 700);
+  column.SetRect(&r, &view);
+  auto* pane = dynamic_cast<CCutRBottom*>(column.GetBottomCut());
+  ASSERT_TRUE(pane);
+  pane->SwitchCommand(40015);  // the sell side by code
+  Deliver(column, QueuePush("00005", {{"1001", 0, 0}, {"1002", 0, 0}}), &view);
+  CDrawRHKBrokerQueue* queue = nullptr;
+  for (int i = 0; i < pane->GetSubPaneCount() && !queue; ++i)
+    if (auto* q = dynamic_cast<CDrawRHKBrokerQueue*>(pane->GetSubPane(i)); q && q->IsVisible() && Cell(*q, 4) == "~ 1001")
+      queue = q;
+  ASSERT_TRUE(queue);
+  CRect cell;
+  queue->GetCellRect(0, 1, &cell);
+  CKPBase& page = column;
+  page.OnLButtonDown(0, cell.CenterPoint().x, cell.CenterPoint().y, 0);
+  ASSERT_TRUE(queue->HoldsCapture());
+  EXPECT_EQ(1, page.OnLButtonUp(0, 5, 690, 0));
+  EXPECT_FALSE(queue->HoldsCapture());
   EXPECT_NE(view.GetSafeHwnd(), ::GetCapture());
 }
 

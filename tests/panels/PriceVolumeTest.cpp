@@ -5,6 +5,8 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/panes/CutBase.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/panels/CutRBottom.h"
 #include "charts/panels/CutRKLine.h"
 #include "charts/panels/DrawRPriceVolume.h"
 #include "charts/panels/PanelRouting.h"
@@ -222,8 +224,8 @@ TEST_F(PriceVolumeTest, KLinePanesFillTheirOwnProviderSlot) {
   EXPECT_EQ(figure, indicator->GetFigure(TRUE));
   EXPECT_EQ(cost, cost->GetFigure(FALSE));
   CDataProvider* provider = view.GetDataProvider();
-  EXPECT_EQ(figure, GetPaneFigure(provider, 1));
-  EXPECT_EQ(cost->GetChildAt(0), GetPaneFigure(provider, 0));
+  EXPECT_EQ(figure, provider->GetPaneFigure(1));
+  EXPECT_EQ(cost->GetChildAt(0), provider->GetPaneFigure(0));
   CRect r(0, 0, 240, 301);
   indicator->SetRect(&r, &view);
   CRect placed;
@@ -231,10 +233,74 @@ TEST_F(PriceVolumeTest, KLinePanesFillTheirOwnProviderSlot) {
   EXPECT_EQ(0, placed.top);
   EXPECT_EQ(200, placed.bottom) << "the upper two thirds";
   delete indicator;
-  EXPECT_EQ(nullptr, GetPaneFigure(provider, 1));
-  EXPECT_EQ(cost->GetChildAt(0), GetPaneFigure(provider, 0)) << "the other slot stays";
+  EXPECT_EQ(nullptr, provider->GetPaneFigure(1));
+  EXPECT_EQ(cost->GetChildAt(0), provider->GetPaneFigure(0)) << "the other slot stays";
   delete cost;
-  EXPECT_EQ(nullptr, GetPaneFigure(provider, 0));
+  EXPECT_EQ(nullptr, provider->GetPaneFigure(0));
+}
+
+// A day answer of 600000 to the page: closes rising by 10 from 10000.
+Bytes KLineAnswer(const CCutTechAnalysis& page, const StockKey& key, DWORD firstDate, int count) {
+  Bytes b(20 + 32 * (size_t)count, 0);
+  Put<WORD>(b, 0, TECH_ANS_KLINE);
+  Put<INT32>(b, 4, (INT32)page.GetId());
+  std::memcpy(b.data() + 8, &key, 8);
+  Put<INT32>(b, 16, count);
+  for (int i = 0; i < count; ++i) {
+    const INT32 close = 10000 + 10 * i;
+    const INT32 f[8] = {(INT32)(firstDate + (DWORD)i), close, close + 50, close - 50, close, 1000000, 50000, 0};
+    std::memcpy(b.data() + 20 + 32 * (size_t)i, f, 32);
+  }
+  return b;
+}
+
+TEST_F(PriceVolumeTest, KLinePanesShowTheBarsOfTheViewsKLinePage) {
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  view.SetPageKind(4);
+  CStringArray none;
+  auto* page = new CCutTechAnalysis(&view, &stock, &none, 6, 0, 4, 0);
+  page->AttachToView(&view, 1);
+  view.SetOwnPage(VIEWPAGE_TECH_ANALYSIS, page);
+  // Bars that arrive before the column shows the panes reach them when they are shown.
+  Deliver(*page, KLineAnswer(*page, stock.m_Key, 20240304, 20), &view);
+  CCutRBottom pane(CRect(), &stock, &view);
+  pane.SetPanelMode(3);
+  CRect r(0, 0, 240, 700);
+  pane.SetRect(&r, &view);
+  pane.SwitchCommand(PANEL_CMD_COST);
+  pane.SwitchCommand(PANEL_CMD_KLINE);
+  CDataProvider* provider = view.GetDataProvider();
+  auto* cost = dynamic_cast<CDrawTechKLine*>(provider->GetPaneFigure(0));
+  auto* indicator = dynamic_cast<CDrawTechKLine*>(provider->GetPaneFigure(1));
+  ASSERT_TRUE(cost && indicator);
+  EXPECT_EQ(page, cost->GetPage()) << "the cost distribution of the page's bars";
+  const int first = page->GetMainFigure()->GetTotalPoints();
+  ASSERT_GT(first, 15);
+  EXPECT_EQ(first, cost->GetTotalPoints());
+  EXPECT_EQ(first, indicator->GetTotalPoints());
+  // Later answers reach them with the page's own figures.
+  Deliver(*page, KLineAnswer(*page, stock.m_Key, 20240325, 5), &view);
+  const int later = page->GetMainFigure()->GetTotalPoints();
+  ASSERT_GT(later, first);
+  EXPECT_EQ(later, cost->GetTotalPoints());
+  EXPECT_EQ(later, indicator->GetTotalPoints());
+  // The indicator pane draws its lines over the bars.
+  CRect placed;
+  indicator->GetRect(&placed);
+  ASSERT_GT(placed.Height(), 20);
+  paintertest::Canvas canvas(240, 700);
+  canvas.Clear(0);
+  indicator->Draw(&canvas.cdc, 0);
+  int lit = 0;
+  for (int y = placed.top + 15; y < placed.bottom - 15; ++y)
+    for (int x = placed.left + 5; x < placed.right - 60; ++x) lit += canvas.At(x, y) != canvas.At(0, 699);
+  EXPECT_GT(lit, 20) << "the MACD lines";
+  // The page goes: the panes keep nothing of its bars.
+  view.SetOwnPage(VIEWPAGE_TECH_ANALYSIS, nullptr);
+  delete page;
+  EXPECT_EQ(nullptr, cost->GetRecord());
+  EXPECT_EQ(0, cost->GetTotalPoints());
+  EXPECT_EQ(0, indicator->GetTotalPoints());
 }
 
 // ---- One pass over the view's objects ----

@@ -9,6 +9,7 @@
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
+#include "chartlib/panes/KPThumbnail.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/panels/DrawRCursorValues.h"
 #include "charts/panels/PanelRecords.h"
@@ -169,6 +170,57 @@ TEST_F(Cursor, UpAndDownStepTheSharedLevel) {
   main->SetScaleLevel(7, nullptr, nullptr, -1);
   page->OnKeyDown(VK_DOWN, 1, 0);
   EXPECT_EQ(0, main->GetScaleLevel());
+}
+
+TEST_F(Cursor, TheThumbnailMagnifiesNarrowBarsAroundTheCursor) {
+  Make(600);
+  page->SetScaleLevel(1);
+  page->OnKeyDown(VK_DOWN, 1, 0);  // every bar across the plot
+  ASSERT_LE(main->GetBarWidth(), 3.0f);
+  const int first = main->GetFirstIndex(), shown = main->GetShownCount();
+  const double lastX = main->GetBarX(LastShown());
+  page->SetCursor(LastShown() - 5, 100, &view);
+  // Drawn into the thumbnail, the figures keep their own layout.
+  EXPECT_EQ(first, main->GetFirstIndex());
+  EXPECT_EQ(shown, main->GetShownCount());
+  EXPECT_EQ(lastX, main->GetBarX(LastShown()));
+  CKPThumbnail* thumbnail = page->GetThumbnail();
+  ASSERT_NE(nullptr, thumbnail);
+  EXPECT_TRUE(thumbnail->IsVisible());
+  EXPECT_TRUE(view.GetObjectList()->Find(thumbnail)) << "the view draws it";
+  CRect rc;
+  thumbnail->GetRect(&rc);
+  EXPECT_EQ(CSize(CKPThumbnail::kWidth, CKPThumbnail::kHeight), rc.Size());
+  // Candles over the upper two thirds, volume sticks under the line below them.
+  const COLORREF back = thumbnail->PixelAt(rc.Width() - 1, 0);
+  auto drawn = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < rc.Width(); ++x) n += thumbnail->PixelAt(x, y) != back;
+    return n;
+  };
+  EXPECT_GT(drawn(0, rc.Height() * 2 / 3 - 1), 200) << "the candles";
+  EXPECT_GT(drawn(rc.Height() * 2 / 3 + 2, rc.Height()), 100) << "the volume";
+  // The view draws the picture where the panel stands.
+  paintertest::Canvas canvas(800, 600);
+  canvas.Clear(0x123456);
+  thumbnail->Draw(&canvas.cdc, 0);
+  int covered = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) covered += canvas.At(x, y) != 0x123456u;
+  EXPECT_EQ(rc.Width() * rc.Height(), covered);
+  // Readable bars need none; a hidden cursor takes it away as well.
+  page->SetScaleLevel(15);
+  page->OnKeyDown(VK_UP, 1, 0);
+  ASSERT_GT(main->GetBarWidth(), 3.0f);
+  page->SetCursor(LastShown() - 2, 100, &view);
+  EXPECT_FALSE(thumbnail->IsVisible());
+  page->SetScaleLevel(1);
+  page->OnKeyDown(VK_DOWN, 1, 0);
+  page->SetCursor(LastShown() - 3, 100, &view);
+  EXPECT_TRUE(thumbnail->IsVisible());
+  page->SetCursor(-1, 100, &view);
+  EXPECT_FALSE(thumbnail->IsVisible());
 }
 
 TEST_F(Cursor, PageKeysStepTheSecurityAndThePeriodAndOpenTheBarDetail) {

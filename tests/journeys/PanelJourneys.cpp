@@ -1,0 +1,91 @@
+// The K-line page and its right-hand column as a person meets them: the small panes of the
+// column show the page's bars, and narrow bars get their thumbnail beside the cursor.
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+namespace {
+
+class PanelJourneys : public Journey {
+ protected:
+  // The right-hand column of a stock page, and the band of its tab bar under the page.
+  Rect Column() {
+    const Rect page = PageArea();
+    const Rect m = Main().rect;
+    return {m.Right() - 220, page.y, 220, page.h};
+  }
+  // The tabs of the column (their inked runs at least a character wide), left to right.
+  std::vector<std::pair<int, int>> Tabs() {
+    const Rect col = Column();
+    const Rect band{col.x, col.Bottom() + 2, col.w, 22};
+    std::vector<std::pair<int, int>> tabs;
+    for (const auto& run : InkClusters(Screen().Grab(band), band, 3))
+      if (run.second - run.first >= 8) tabs.push_back(run);
+    return tabs;
+  }
+  int TabY() { return Column().Bottom() + 13; }
+
+  // A security's K-line page from the report: its first row, Enter (the intraday page), then
+  // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
+  bool OpenKLine() {
+    const Rect page = PageArea();
+    // A program started for these journeys shows the default market's report first.
+    const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+    if (s_reportCaption.empty() && WaitFor([&] { return Screen().Grab(page).Drawn(rows) > 2000; }, 30) && CloseOthers())
+      s_reportCaption = Caption();
+    CloseOthers();
+    FocusMain();
+    for (int i = 0; i < 3 && !IsReport(); ++i) Screen().Key("Escape"), WaitFor([&] { return IsReport(); }, 2);
+    if (!IsReport()) return false;
+    Screen().Click(page.x + 150, page.y + 40);
+    Screen().Key("Return");
+    if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, 8)) return false;
+    const size_t intraday = Tabs().size();
+    Screen().Key("F5");
+    if (WaitFor([&] { return Tabs().size() > intraday; }, 4)) return true;
+    Screen().Key("F5");
+    return WaitFor([&] { return Tabs().size() > intraday; }, 4);
+  }
+};
+
+// The cost-distribution pane of the column (its last tab on a K-line page) is filled from the
+// page's bars: its statistics of the last bar show below the quote table.
+TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const std::vector<std::pair<int, int>> tabs = Tabs();
+  const Rect col = Column();
+  const Rect below{col.x + 2, col.y + col.h * 2 / 5, col.w - 4, col.h / 3};
+  const Image before = Screen().Grab(below);
+  Screen().Click((tabs.back().first + tabs.back().second) / 2, TabY());
+  const bool shown = WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, 5);
+  Shot("column-cost-pane");
+  EXPECT_TRUE(shown) << "the cost pane shows nothing of the page's bars";
+  ExpectNoErrors("the column's cost pane");
+}
+
+// Weekly bars zoomed out to their narrowest: the cursor brings the thumbnail of the bars
+// around it at the top left of the chart.
+TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const Rect page = PageArea();
+  Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);
+  Screen().Key("F8");  // weeks: years of bars
+  WaitFor([&] { return false; }, 2);
+  for (int i = 0; i < 16; ++i) Screen().Key("Down");
+  WaitFor([&] { return false; }, 1.5);
+  const Rect corner{page.x + 4, page.y + 20, 136, 110};
+  const Image before = Screen().Grab(corner);
+  Screen().Key("Left");
+  const bool shown = WaitFor([&] { return Screen().Grab(corner).Changed(before, corner) > 1000; }, 4);
+  Shot("kline-thumbnail");
+  EXPECT_TRUE(shown) << "no thumbnail beside the cursor over the narrow bars";
+  Screen().Key("Escape");
+  ExpectNoErrors("the K-line thumbnail");
+}
+
+}  // namespace
+}  // namespace journeys

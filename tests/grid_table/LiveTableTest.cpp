@@ -86,7 +86,7 @@ class LiveTableTest : public testing::Test {
   }
   std::string Cell(int row, int id) { return (LPCSTR)table->GetCellText(row, table->ColumnIndexOfId(id)); }
 
-  SimProcess sim{{"--session-clock", "120", "--init-date", "20261211", "--push-interval", "100"}};
+  SimProcess sim{{"--session-clock", "10", "--init-date", "20261211", "--push-interval", "100"}};
   SimClient client{sim.Port()};
   CSimUniverse universe{1, 20261211};
   CWnd parent;

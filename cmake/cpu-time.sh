@@ -21,14 +21,14 @@ if [[ ${1-} == --report ]]; then
       if (out ~ /(^|\/)platform\//) return "layer (platform)"
       return "other library and program sources"
     }
-    { t = $1 + $2; total += t; sum[part($3)] += t; n[part($3)]++ }
+    NF == 3 { t = $1 + $2; total += t; sum[part($3)] += t; n[part($3)]++; count++ }
     END {
       for (p in sum) printf "%9.1f s %5.1f%% %5d  %s\n", sum[p], 100 * sum[p] / total, n[p], p | "sort -rn"
       close("sort -rn")
-      printf "%9.1f s        %5d  total\n", total, NR
+      printf "%9.1f s        %5d  total\n", total, count
     }' "$log"
   echo "costliest:"
-  awk '{ printf "%7.1f s  %s\n", $1 + $2, $3 }' "$log" | sort -rn | head -n 15
+  awk 'NF == 3 { printf "%7.1f s  %s\n", $1 + $2, $3 }' "$log" | sort -rn | head -n 15
   exit 0
 fi
 
@@ -37,4 +37,4 @@ args=("$@")
 for ((k = 0; k < ${#args[@]} - 1; ++k)); do
   [[ ${args[k]} == -o ]] && out=${args[k + 1]}
 done
-exec /usr/bin/time -a -o "$PWD/cpu-time.log" -f "%U %S $out" "$@"
+exec /usr/bin/time -q -a -o "$PWD/cpu-time.log" -f "%U %S $out" "$@"

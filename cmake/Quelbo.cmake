@@ -189,6 +189,12 @@ endfunction()
 # for the callers; the table is named by its folder and headers).
 # The same folder's table serves many modules (the program, a dozen tests, benchmarks, fuzz
 # replays): it is generated and compiled once, an object library whose object each module links.
+# The resource compiler runs once a table at build time, and FindPython starts the interpreter a
+# dozen times while configuring: the distribution's interpreter, where there is one, starts in a
+# tenth of the time that a version manager's shim, first on the PATH of some machines, takes.
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(quelbo_resources target)
   cmake_parse_arguments(Q "" "DIR;NAME" "HEADERS" ${ARGN})

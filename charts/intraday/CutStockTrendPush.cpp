@@ -430,6 +430,15 @@ void CCutStockTrend::StoreDayRecord(const HistoryAnswerView& answer) {
     dAmount += d * point.price;
     averagePrices[at] = dVolume > 0 ? trend::ToInt32(dAmount / dVolume + 0.5) : header.prevClose;
   }
+  // An earlier day is over: minutes its answer leaves out at its end keep its last price and
+  // average, so that its lines do not fall to zero before the next day.
+  const BOOL bEarlier = nPosition < (int)days.size() * nDay;
+  for (int i = n; bEarlier && n > 0 && i < nDay && nPosition + i < minuteCount; ++i) {
+    const int at = nPosition + i;
+    minutePoints[at] = minutePoints[at - 1];
+    minuteVolumes[at] = 0;
+    averagePrices[at] = averagePrices[at - 1];
+  }
   filledCount = std::min(filledCount + n, minuteCount);
 }
 

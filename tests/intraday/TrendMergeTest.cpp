@@ -302,6 +302,10 @@ TEST_F(TrendPushTest, MultiDayDaysLandInDateOrder) {
   EXPECT_EQ(1000, +page.GetPoints()[0].price);
   EXPECT_EQ(2000, +page.GetPoints()[n].price);
   EXPECT_EQ(20, page.GetVolumes()[n + 1]);
+  // The minutes an earlier day's answer leaves out keep its last price, volume-less.
+  EXPECT_EQ(1001, +page.GetPoints()[n - 1].price);
+  EXPECT_EQ(0, page.GetVolumes()[n - 1]);
+  EXPECT_EQ(page.GetAverages()[1], page.GetAverages()[n - 1]);
 }
 
 TEST_F(TrendPushTest, TicksOfAMultiDayPageLandInToday) {

@@ -10,25 +10,13 @@ namespace journeys {
 
 class ChartPages : public Journey {
  protected:
-  // Back on the default market's report (Escape out of pages), its first row chosen.
-  bool OnReport() {
-    CloseOthers();
-    if (s_reportCaption.empty()) {
-      const Rect page = PageArea();
-      const Rect rows{page.x, page.y + 32, page.w / 3, 200};
-      WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
-      CloseOthers();
-      s_reportCaption = Caption();
-    }
-    for (int i = 0; i < 4 && !IsReport(); ++i) {
-      FocusMain();
-      Screen().Key("Escape");
-      WaitFor([&] { return IsReport(); }, 2);
-    }
-    if (!IsReport()) return false;
-    const Rect page = PageArea();
-    Screen().Click(page.x + 150, page.y + 42);
-    return true;
+  bool OnReport() { return BackToReport(); }
+  // The intraday chart of the report's first row (Enter on the report); false when none opens.
+  bool OpenRowChart() {
+    if (!OnReport()) return false;
+    FocusMain();
+    Screen().Key("Return");
+    return WaitFor([&] { return !IsReport(); }, 5);
   }
 
   // Whether a pixel has the colours of the volume bars (yellow and cyan): neither the grid
@@ -90,10 +78,7 @@ TEST_F(ChartPages, F3OpensTheShanghaiIndexWithItsDayAndColumn) {
 // its four panes draws its security's volume bars.
 TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(OnReport()) << "the report is not shown";
-  FocusMain();
-  Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on the report opened no chart";
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
   const std::string intraday = Caption();
   FocusMain();
   Screen().Key("F5");
@@ -133,10 +118,7 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
 // fill the plot's middle, where today's morning has no bars yet.
 TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(OnReport()) << "the report is not shown";
-  FocusMain();
-  Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on the report opened no chart";
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
   const Rect page = PageArea();
   const Rect band = VolumeBand(page, 240);
   const Rect middle{band.x + band.w / 2, band.y, band.w / 4, band.h};

@@ -82,6 +82,26 @@ void Journey::TearDown() {
   }
 }
 
+bool Journey::BackToReport() {
+  CloseOthers();
+  if (s_reportCaption.empty()) {
+    const Rect page = PageArea();
+    const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+    WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
+    CloseOthers();
+    s_reportCaption = Caption();
+  }
+  for (int i = 0; i < 4 && !IsReport(); ++i) {
+    FocusMain();
+    Screen().Key("Escape");
+    WaitFor([&] { return IsReport(); }, 2);
+  }
+  if (!IsReport()) return false;
+  const Rect page = PageArea();
+  Screen().Click(page.x + 150, page.y + 42);
+  return true;
+}
+
 bool Journey::EnsureRunning() {
   if (App().Running() && Main().id) return true;
   if (!App().Install() || !App().Start()) {

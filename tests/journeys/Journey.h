@@ -68,6 +68,9 @@ class Journey : public ::testing::Test {
   std::string Caption();
   // Whether the default market's report is shown (its caption as at start-up).
   bool IsReport() { return !s_reportCaption.empty() && Caption() == s_reportCaption; }
+  // Back on the default market's report (pop-ups closed, Escape out of pages; its caption is
+  // taken once its rows show), its first row chosen; false when the report does not come back.
+  bool BackToReport();
   // The program's mapped top-level windows other than the main window.
   std::vector<TopWindow> Others();
   // New mapped windows since a list was taken.

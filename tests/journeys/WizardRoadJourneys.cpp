@@ -10,25 +10,7 @@ namespace journeys {
 
 class ChartRoad : public Journey {
  protected:
-  // Back on the default market's report (Escape out of pages), its first row chosen.
-  bool OnReport() {
-    CloseOthers();
-    if (s_reportCaption.empty()) {
-      const Rect page = PageArea();
-      WaitFor([&] { return Screen().Grab({page.x, page.y + 32, page.w / 3, 200}).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 3000; }, 30);
-      CloseOthers();
-      s_reportCaption = Caption();
-    }
-    for (int i = 0; i < 3 && !IsReport(); ++i) {
-      FocusMain();
-      Screen().Key("Escape");
-      WaitFor([&] { return IsReport(); }, 2);
-    }
-    if (!IsReport()) return false;
-    const Rect page = PageArea();
-    Screen().Click(page.x + 150, page.y + 42);
-    return true;
-  }
+  bool OnReport() { return BackToReport(); }
 
   // Types a code on the report and takes the wizard's first choice with Enter; the caption of
   // the page it opened ("" when the report stayed).

@@ -115,9 +115,10 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
 CDrawTechKLine* CCutTechAnalysis::PaneFigure(int nSlot, BOOL bAnyView) const {
   CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
   auto* pFigure = pProvider ? dynamic_cast<CDrawTechKLine*>(pProvider->GetPaneFigure(nSlot)) : nullptr;
-  // The frame's column (in its own right-hand bar) follows the page of the frame's current
-  // view, a column inside a view that view's page.
-  if (pFigure && !bAnyView && pFigure->GetOwnerView() != m_pView && pProvider->GetDefaultView() != m_pView)
+  // A column inside a view with a K-line page of its own follows that page; the frame's column
+  // in its right-hand bar follows the K-line pages of the frame.
+  CViewObject* pColumnView = pFigure ? pFigure->GetOwnerView() : nullptr;
+  if (pFigure && !bAnyView && pColumnView != m_pView && pColumnView && pColumnView->GetTechAnalysisPage())
     return nullptr;
   return pFigure;
 }

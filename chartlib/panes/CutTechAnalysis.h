@@ -623,7 +623,7 @@ class CCutTechAnalysis : public CCutBase {
   // push from nFirstChanged), the page is redrawn for a new set.
   void TakeShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bRealign, BOOL bFirstBars);
   // The provider's pane figure of a slot; unless any view will do, only when its column
-  // follows this page.
+  // follows this page (a column of a view with a K-line page of its own follows that one).
   CDrawTechKLine* PaneFigure(int nSlot, BOOL bAnyView) const;
   // After a push changed the raw records' end: the shown bars of the last groups are built
   // again from their raw records as the whole rebuild builds them (adjusted, converted to the

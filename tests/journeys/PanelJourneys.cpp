@@ -12,20 +12,21 @@ class PanelJourneys : public Journey {
  protected:
   // The right-hand column of a stock page, and the band of its tab bar under the page.
   Rect Column() {
+    // The page area stops 20 pixels short of the window's visible right edge.
     const Rect page = PageArea();
-    const Rect m = Main().rect;
-    return {m.Right() - 220, page.y, 220, page.h};
+    return {page.Right() + 20 - 220, page.y, 220, page.h};
   }
   // The tabs of the column (their inked runs at least a character wide), left to right.
   std::vector<std::pair<int, int>> Tabs() {
     const Rect col = Column();
-    const Rect band{col.x, col.Bottom() + 2, col.w, 22};
+    // The texts' rows only: the bar's edges run across the whole column.
+    const Rect band{col.x, col.Bottom() + 6, col.w, 10};
     std::vector<std::pair<int, int>> tabs;
     for (const auto& run : InkClusters(Screen().Grab(band), band, 3))
       if (run.second - run.first >= 8) tabs.push_back(run);
     return tabs;
   }
-  int TabY() { return Column().Bottom() + 13; }
+  int TabY() { return Column().Bottom() + 11; }
 
   // A security's K-line page from the report: its first row, Enter (the intraday page), then
   // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
@@ -43,6 +44,8 @@ class PanelJourneys : public Journey {
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, 8)) return false;
     const size_t intraday = Tabs().size();
+    // The keys go to the page the person clicked into.
+    Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
     Screen().Key("F5");
     if (WaitFor([&] { return Tabs().size() > intraday; }, 4)) return true;
     Screen().Key("F5");
@@ -57,7 +60,8 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   const Rect col = Column();
-  const Rect below{col.x + 2, col.y + col.h * 2 / 5, col.w - 4, col.h / 3};
+  // Under the quote table (about 320 pixels high), where the pane's statistics stand.
+  const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
   const Image before = Screen().Grab(below);
   Screen().Click((tabs.back().first + tabs.back().second) / 2, TabY());
   const bool shown = WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, 5);

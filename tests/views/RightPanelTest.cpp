@@ -11,6 +11,7 @@
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
 #include "reports/DefRightBase.h"
+#include "reports/GridMassData.h"
 #include "views/TabRight.h"
 #include "views/ViewRight.h"
 
@@ -171,6 +172,30 @@ TEST_F(RightPanel, AddPanelTabAndRegistrationKeepTheFirstPanel) {
   EXPECT_EQ(0, m_pView->RegisterPanel(40033, pSecond));  // destroyed and deleted
   EXPECT_EQ(pFirst, m_pView->FindPanel(40033));
   EXPECT_EQ(1, m_pView->GetPanelCount());
+}
+
+// The column's menu commands of the order-book and big-order panels (as the view hands them on
+// once the menu enabled them: the column's panel manager is there) give each its tab and
+// show its panel.
+TEST_F(RightPanel, TheOrderBookAndBigOrderCommandsOpenTheirPanels) {
+  m_pView->SetPageKind(4);
+  m_pBar->CreateStandardPanes(m_pView);
+  for (UINT nCommand : {40031u, 40033u}) {
+    ASSERT_EQ(-1, m_pBar->FindTabById(nCommand)) << nCommand;
+    m_pView->ForwardCommandToTarget(nCommand);
+    PumpUntilIdle();
+    EXPECT_EQ(m_pBar->GetItemCount() - 1, m_pBar->FindTabById(nCommand)) << "a tab at the end";
+    EXPECT_EQ(m_pBar->FindTabById(nCommand), m_pBar->GetCurSel());
+    EXPECT_EQ(nCommand, m_pView->GetCurrentCommand());
+    CWnd* pPanel = m_pView->FindPanel(nCommand);
+    ASSERT_TRUE(pPanel && ::IsWindow(pPanel->m_hWnd)) << nCommand;
+  }
+  EXPECT_TRUE(m_pView->FindPanel(40031)->IsKindOf(RUNTIME_CLASS(CDefBuySellOrder)));
+  EXPECT_TRUE(m_pView->FindPanel(40033)->IsKindOf(RUNTIME_CLASS(CDefMassData)));
+  // Chosen again, the panel keeps its one tab.
+  const int nTabs = m_pBar->GetItemCount();
+  m_pView->ForwardCommandToTarget(40031);
+  EXPECT_EQ(nTabs, m_pBar->GetItemCount());
 }
 
 TEST_F(RightPanel, NumericPlusAndMinusCycleTheTabs) {

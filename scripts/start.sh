@@ -43,8 +43,8 @@ point_quotes_servers_at() {
     "$file"
 }
 
-# The web addresses of the local web provider in the info path files and the browser's home
-# address follow its port.
+# The web addresses of the local web provider in the info path files, the info tree and the
+# browser's home address follow its port.
 point_info_pages_at() {
   local port=$1 file
   if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
@@ -52,7 +52,7 @@ point_info_pages_at() {
     exit 2
   fi
   for file in "$QUELBO_HOME/Setting/infopath.ini" "$QUELBO_HOME/Setting/userdefinfo.ini" \
-      "$QUELBO_HOME/Setting/ZindleStar.ini"; do
+      "$QUELBO_HOME/Setting/ZindleStar.ini" "$QUELBO_HOME/Setting/InfoTree.ini"; do
     [ -f "$file" ] && LC_ALL=C sed -i -E "s#http://127\.0\.0\.1:[0-9]+/#http://127.0.0.1:${port}/#g" "$file"
   done
   return 0

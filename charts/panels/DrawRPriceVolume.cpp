@@ -243,20 +243,22 @@ void CDrawRPriceVolume::OnTickList(int nCount, WORD wType, const TickEntry* pEnt
     }
     PriceVolumeRow& row = m_Levels[(size_t)k];
     const INT32 volume = (INT32)std::min(v, (long long)0x7FFFFFFF);
+    // A side's total holds at the largest volume an int shows instead of overflowing.
+    auto add = [](INT32& side, INT32 part) { side = (INT32)std::min((long long)side + part, (long long)0x7FFFFFFF); };
     if (t.price == t.bid) {
-      row.bidVolume += volume;
+      add(row.bidVolume, volume);
     } else if (t.price == t.ask) {
-      row.askVolume += volume;
+      add(row.askVolume, volume);
     } else {
       const long long toBid = std::llabs((long long)t.price - t.bid), toAsk = std::llabs((long long)t.ask - t.price);
       if (toBid < toAsk) {
-        row.bidVolume += volume;
+        add(row.bidVolume, volume);
       } else if (toAsk < toBid) {
-        row.askVolume += volume;
+        add(row.askVolume, volume);
       } else {
         // Halfway: the ask side takes the odd unit, so that no volume is lost.
-        row.bidVolume += volume / 2;
-        row.askVolume += volume - volume / 2;
+        add(row.bidVolume, volume / 2);
+        add(row.askVolume, volume - volume / 2);
       }
     }
     m_dwLastVolume = t.volume;

@@ -249,12 +249,15 @@ void CDrawRTradeDetail::AddTickRow(const TickEntry* pEntry, int nRow, CDC* pDC, 
     volume.SetAt(0, cMark);
   }
   SetCellText(2, nRow, volume, pDC);
+  // The third field's step from the tick before, taken wide and held inside an int: the wire
+  // may put any two values one after the other.
+  const long long lThirdStep = (long long)pEntry->third - m_lastThird;
   if (m_nMode == 1) {
-    const INT32 nTrades = std::max(0, pEntry->third - m_lastThird);
+    const INT32 nTrades = (INT32)std::clamp(lThirdStep, 0LL, 0x7FFFFFFFLL);
     FormatSignedNumber(nTrades, 0, 1, 0, buffer, sizeof buffer, FMT_NO_PLUS | FMT_NO_MINUS);
     SetCellText(3, nRow, buffer, pDC);
   } else if (m_nMode == 2) {
-    const INT32 nChange = m_lastThird == 0 ? 0 : pEntry->third - m_lastThird;
+    const INT32 nChange = m_lastThird == 0 ? 0 : (INT32)std::clamp(lThirdStep, -0x7FFFFFFFLL, 0x7FFFFFFFLL);
     char change[32];
     std::snprintf(change, sizeof change, "%c%d", nChange > 0 ? '+' : nChange < 0 ? '-' : ' ', std::abs(nChange));
     SetCellText(3, nRow, change, pDC);

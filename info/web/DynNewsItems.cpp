@@ -2,6 +2,7 @@
 // announcements, drawing and opening one, the quote fields of a security and the answers and
 // "Compile Data" requests the ticker takes.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
+#include "formula/values/NumericValue.h"
 #include "frames/commands/FrameCommands.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/DynNewsSettings.h"
@@ -294,7 +296,9 @@ void FormatDynNewsQuote(const BYTE* pRecord, const StockRecord* pStock, int nUni
   const int last = q.I(44), open = q.I(32), high = q.I(36), low = q.I(40);
   const UINT32 volume = q.U(48);
   const double amount = q.F(52);
-  const int change = last ? last - prev : 0;
+  // Prices and amounts come from the wire: what they make is computed wide and held inside an
+  // int, so that far-apart prices or a huge or NaN amount show a bounded figure.
+  const int change = last ? SaturatedInt(double(last) - prev) : 0;
   INT64 bids = 0, asks = 0;
   for (int i = 0; i < 5; ++i) {
     bids += q.I(60 + 8 * i);
@@ -309,13 +313,13 @@ void FormatDynNewsQuote(const BYTE* pRecord, const StockRecord* pStock, int nUni
   fields[10054] = Signed(low, prev, nUnit, dec);
   fields[10055] = Signed(q.I(56), prev, nUnit, dec);
   fields[10056] = Signed(q.I(96), prev, nUnit, dec);
-  fields[10057] = Scaled(last ? double(last - prev) * 100 : 0, 0, prev, dec);
+  fields[10057] = Scaled(last ? (double(last) - prev) * 100 : 0, 0, prev, dec);
   fields[10059] = Signed(prev, prev, nUnit, dec);
   if (pStock->m_dwAvgVolume) {
     const WORD wType = pStock->m_Key.m_wMarketType;
     const double ratio = double(volume) * GetTradeMinuteCount(wType) * 100 /
                          (double(GetSubTypeAmountUnit(wType) + 1) * pStock->m_dwAvgVolume);
-    fields[10060] = Scaled(double(INT64(ratio)), 0, 100, 2);
+    fields[10060] = Scaled(std::isfinite(ratio) ? std::trunc(ratio) : 0, 0, 100, 2);
   }
   fields[10062] = Scaled(double(q.U(60)), 0, hand, 0);
   fields[10061] = Signed(q.I(56), prev, nUnit, dec);
@@ -324,8 +328,8 @@ void FormatDynNewsQuote(const BYTE* pRecord, const StockRecord* pStock, int nUni
   fields[10065] = Scaled(double(q.U(20)), 0, hand, 0);
   fields[10066] = Scaled(double(q.U(16)), 0, hand, 0);
   fields[10067] = Scaled(amount * 100, 0, 10000, 2);
-  fields[10069] = Signed(volume ? int(INT64(amount * nUnit / volume)) : 0, prev, nUnit, dec);
-  fields[10070] = Scaled(double(high - low) * 100, 0, prev, 2);
+  fields[10069] = Signed(volume ? SaturatedInt(amount * nUnit / volume) : 0, prev, nUnit, dec);
+  fields[10070] = Scaled((double(high) - low) * 100, 0, prev, 2);
   const INT64 sum = bids + asks, diff = bids - asks;
   fields[10071] = Scaled(sum && diff ? double(diff * 10000 / sum) : 0, 0, 100, 2);
   fields[10072] = Scaled(double(diff), 0, hand, 2);

@@ -10,6 +10,7 @@
 #include "platform/html/HtmlEditCore.h"
 #include "platform/html/HtmlEditObjects.h"
 #include "platform/html/HtmlSource.h"
+#include "platform/win/MessagesTaken.h"
 
 namespace qhtml {
 
@@ -528,13 +529,15 @@ class Doc final : public EditDocument,
   }
 
   // An undo step starts unless the change goes on with a typed run, or with a run of changes
-  // made through the object model that no edit, selection or undo has broken: a program that
-  // cleans a document element by element makes one step of it, not a copy of the whole
-  // document for every element it touches.
+  // made through the object model while handling the same message, that no edit, selection or
+  // undo has broken: a program that cleans a document element by element makes one step of
+  // it, not a copy of the whole document for every element it touches.
   void Begin(bool objectModel) {
     if (depth_++ == 0) {
-      if (!merging_ && !(objectModel && objectRun_)) PushUndo();
+      const DWORD turn = QMessagesTaken();
+      if (!merging_ && !(objectModel && objectRun_ && turn == objectTurn_)) PushUndo();
       objectRun_ = objectModel;
+      objectTurn_ = turn;
       redo_.clear();
     }
   }
@@ -1042,6 +1045,7 @@ class Doc final : public EditDocument,
   int depth_ = 0;
   bool merging_ = false;
   bool objectRun_ = false;  // the last step was begun by a change through the object model
+  DWORD objectTurn_ = 0;    // the messages the thread had taken then
   std::vector<NodeP> loose_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/base/SysTime.h"
 #include "platform/sys/EndedThreadObject.h"
+#include "platform/win/MessagesTaken.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -214,6 +215,7 @@ bool PeekInternal(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT remove, bool wait)
     if (PeekOnce(ts, msg, hwnd, lo, hi, remove)) {
       ts.messageTime = msg->time;
       ts.messagePos = msg->pt;
+      if (remove & PM_REMOVE) ++ts.messagesTaken;
       if (QHasHooks(WH_GETMESSAGE))
         QCallHooks(WH_GETMESSAGE, HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(msg));
       return true;
@@ -643,6 +645,7 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 LONG GetMessageTime() { return static_cast<LONG>(QCurrentThread().messageTime); }
+DWORD QMessagesTaken() { return QCurrentThread().messagesTaken; }
 
 DWORD GetMessagePos() {
   POINT pt = QCurrentThread().messagePos;

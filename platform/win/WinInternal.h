@@ -200,6 +200,7 @@ struct QThreadState {
   std::vector<std::shared_ptr<QSentMessage>> receiving;  // sends being handled, innermost last
   DWORD messageTime = 0;
   POINT messagePos{};
+  DWORD messagesTaken = 0;  // messages removed from the queue so far
   std::vector<QHook> hooks;  // newest first
   int inSendCount = 0;
 };

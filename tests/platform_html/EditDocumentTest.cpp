@@ -238,9 +238,9 @@ TEST(EditDocument, RemovesNodesDeepOrJustTheTag) {
   }
 }
 
-// Changes through the object model that follow each other are one undo step: a clean-up of a
-// long document must not copy the document once per element. A selection, an edit or an undo
-// between them starts the next step.
+// Changes through the object model that follow each other in the handling of one message are
+// one undo step: a clean-up of a long document must not copy the document once per element. A
+// selection, an edit, an undo or the next message starts the next step.
 TEST(EditDocument, ARunOfObjectModelChangesIsOneUndoStep) {
   EditDoc e("<p align=center class=k>one</p><p align=right>two</p>");
   auto drop = [&](size_t i, const char* name) {
@@ -268,6 +268,15 @@ TEST(EditDocument, ARunOfObjectModelChangesIsOneUndoStep) {
   EXPECT_EQ(e.BodyHtml(), "<P class=k>one</P><P align=right>two</P>");
   e.Exec(IDM_UNDO);
   EXPECT_EQ(e.BodyHtml(), "<P align=center class=k>one</P><P align=right>two</P>");
+
+  e.Load("<p align=center class=k>one</p><p align=right>two</p>");
+  drop(0, "align");
+  MSG msg;
+  PostThreadMessage(GetCurrentThreadId(), WM_USER, 0, 0);
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
+  drop(1, "align");
+  e.Exec(IDM_UNDO);
+  EXPECT_EQ(e.BodyHtml(), "<P class=k>one</P><P align=right>two</P>");
 }
 
 TEST(EditDocument, AttributesMarkupAndTextOfElements) {

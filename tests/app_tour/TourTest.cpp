@@ -24,7 +24,6 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
@@ -55,7 +54,6 @@ namespace {
 const std::string g_tourHome = MakeTestInstallation("quelbo_tour_");
 
 struct TourEnvironment : testing::Environment {
-  void SetUp() override { SetForceExitEnabled(FALSE); }
   void TearDown() override { fs::remove_all(g_tourHome); }
 };
 [[maybe_unused]] testing::Environment* const g_tourEnvironment =
@@ -373,8 +371,14 @@ class TourTest : public testing::Test {
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
-      // The indicator chooser waits for the user's pick; the user dismisses it with Esc.
-      if (std::string(caption) == "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA") {  // 请选择技术指标
+      // The formula component's windows wait for the user (the indicator chooser's pick, the
+      // selection, the formula search); the user dismisses them with Esc.
+      static const std::string kWaiting[] = {
+          "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA",  // 请选择技术指标
+          "\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9",                          // 条件选股
+          "\xB9\xAB\xCA\xBD\xB2\xE9\xD5\xD2",                          // 公式查找
+      };
+      if (std::find(std::begin(kWaiting), std::end(kWaiting), std::string(caption)) != std::end(kWaiting)) {
         SendMessage(hwnd, WM_CLOSE, 0, 0);
         continue;
       }
@@ -810,7 +814,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   Pump(8000);
   EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);
   EXPECT_TRUE(quit_) << "the loop was not told to end";
-  g_tourApp.ExitInstance();
+  // The framework's exit without ending the test's process.
+  g_tourApp.CKPControlApp::ExitInstance();
 }
 
 }  // namespace

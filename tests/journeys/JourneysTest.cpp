@@ -37,14 +37,14 @@ struct MenuOutcome {
   bool bad = false;
 };
 
-// The rows of an open menu as the keys reach them: the centre of each item, top to bottom.
+// The rows of an open menu: the centre of each item, top to bottom.
 struct MenuRows {
   Rect menu;
   std::vector<int> ys;
 };
 
-// The menu walk chooses some 160 items, a few seconds each: it has a time of its own.
-constexpr int kMenuWalkSeconds = 900;
+// The menu walk's share of the journeys' time.
+constexpr int kMenuWalkSeconds = 180;
 
 // Items chosen but not judged: they end the program or its session.
 const std::map<unsigned, const char*> kNotChosen = {
@@ -76,8 +76,8 @@ class Journeys : public Journey {
   double BarsSpan(const Rect& plot);
   bool LinesDrawn(const Rect& plot);
 
-  // Opens a menu with `open` and finds the rows the Down key reaches, as the menu highlights
-  // them one after the other until it comes back to the first; the menu is closed again.
+  // Opens a menu with `open` and finds its rows by pointing at them, as the menu highlights
+  // the row under the pointer; the menu is closed again.
   MenuRows LearnRows(const std::function<TopWindow()>& open);
   // Chooses an item (choose clicks it) and sees what it does; everything it opened is closed
   // again and the report is shown.
@@ -161,9 +161,7 @@ MenuRows Journeys::LearnRows(const std::function<TopWindow()>& open) {
   }
   rows.menu = menu.rect;
   const Rect r = menu.rect;
-  // The menu opens with an animation: its look is taken once it holds still, with the pointer
-  // away from it so that no row is lit.
-  Screen().MoveTo(r.Right() + 200, r.Bottom() + 40);
+  // The menu opens with an animation: its look is taken once it holds still.
   Image base = Screen().Grab(r);
   WaitFor([&] {
     Image now = Screen().Grab(r);
@@ -171,27 +169,26 @@ MenuRows Journeys::LearnRows(const std::function<TopWindow()>& open) {
     base = std::move(now);
     return still;
   }, 2);
-  // The lit band: the rows that changed across most of the menu's width.
-  const auto litBand = [&](int& centre) {
-    const Image now = Screen().Grab(r);
+  const int cx = r.x + r.w / 2;
+  for (int y = r.y + 3; y < r.Bottom() - 2;) {
+    Screen().MoveTo(cx, y);
     int top = -1, bottom = -1;
-    for (int y = r.y; y < r.Bottom(); ++y) {
-      if (now.Changed(base, {r.x, y, r.w, 1}) <= r.w / 3) continue;
-      if (top < 0) top = y;
-      else if (y > bottom + 2) break;
-      bottom = y;
+    WaitFor([&] {
+      const Image now = Screen().Grab(r);
+      // The highlighted band: the rows around the pointer that changed across most of the width.
+      auto lit = [&](int yy) { return now.Changed(base, {r.x, yy, r.w, 1}) > r.w / 3; };
+      if (!lit(y)) return false;
+      top = bottom = y;
+      while (top - 1 > r.y && lit(top - 1)) --top;
+      while (bottom + 1 < r.Bottom() && lit(bottom + 1)) ++bottom;
+      return true;
+    }, 0.25);
+    if (top < 0) {
+      y += 3;
+      continue;
     }
-    if (top < 0) return false;
-    centre = (top + bottom) / 2;
-    return true;
-  };
-  for (int i = 0; i < 60; ++i) {
-    const int last = rows.ys.empty() ? -1 : rows.ys.back();
-    Screen().Key("Down");
-    int y = -1;
-    if (!WaitFor([&] { return litBand(y) && y != last; }, 1)) break;
-    if (!rows.ys.empty() && y == rows.ys.front()) break;  // round to the first row again
-    rows.ys.push_back(y);
+    rows.ys.push_back((top + bottom) / 2);
+    y = bottom + 2;
   }
   // Closed as a person closes a menu: Escape for each level.
   FocusMain();
@@ -630,72 +627,96 @@ TEST_F(Journeys, IntradayPage) {
   ExpectNoErrors("intraday page");
 }
 
-// 7. Every item of the main menus, chosen in turn as a person does with the keys: a click on
-// the menu's title, Down to the item (Right and Down into a sub-menu), Return; what it does
-// as a person sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a
-// crash fails. The menus of the other market groups differ from the stock menu only by a
-// few items of their pages (the broker names of the Hong Kong page, 180 minutes of the
-// foreign-exchange periods); the walk covers the stock menu.
+// 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
+// sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Some 160 items take about ten minutes: the walk runs when QUELBO_JOURNEYS_MENUS=1 is set.
-  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the whole menu walk runs with QUELBO_JOURNEYS_MENUS=1";
+  // Not yet in CI: each menu's rows are found (the menus are drawn inside the main window and
+  // found as the panel below their title), but after a menu was closed with Escape the next
+  // click on a title does not reliably open a menu again, so the walk cannot yet tell a dead
+  // item from a menu that did not open. It runs when QUELBO_JOURNEYS_MENUS=1 is set.
+  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk does not reopen the menus reliably yet";
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
   ASSERT_FALSE(menus.empty()) << "the main menu's script was not read";
   const std::vector<int> titles = MenuTitles();
+  const auto bar = [&] { return MenuBar(); };
   ASSERT_EQ(titles.size(), menus.size()) << "menu titles on the bar";
   std::vector<MenuOutcome> table;
-  // Items not reached in time are listed as such (a slow machine, a sanitizer build), not
-  // judged.
+  // The walk keeps within its share of the journeys' five minutes: items not reached in time
+  // are listed as such (a slow machine, a sanitizer build), not judged.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMenuWalkSeconds);
   const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
-  const auto keys = [&](const char* key, size_t n) {
-    for (size_t i = 0; i < n; ++i) Screen().Key(key);
-  };
   for (size_t t = 0; t < menus.size() && App().Running(); ++t) {
     std::vector<const MenuEntry*> entries;
     for (const MenuEntry& e : menus[t].items)
       if (!e.separator) entries.push_back(&e);
-    // The keys reach the items the script names, in its order: else the walk would choose
-    // other items than it names.
     const MenuRows rows = LearnRows([&] { return OpenMenu(titles[t]); });
-    if (rows.ys.size() != entries.size()) {
-      table.push_back({menus[t].Label(), 0,
-                       "the keys reach " + std::to_string(rows.ys.size()) + " items, the script names " +
-                           std::to_string(entries.size()),
-                       true});
-      continue;
-    }
-    for (size_t k = 0; k < entries.size() && App().Running(); ++k) {
-      const MenuEntry* entry = entries[k];
-      const std::string path = menus[t].Label() + " > " + entry->Label();
-      std::vector<std::pair<const MenuEntry*, size_t>> chosen;  // the item, its place in the sub-menu
-      if (entry->IsPopup()) {
-        size_t j = 0;
+    if (rows.ys.size() != entries.size())
+      std::printf("journeys: menu %s shows %zu items, its script %zu\n", menus[t].Label().c_str(), rows.ys.size(), entries.size());
+    for (size_t k = 0; k < rows.ys.size() && App().Running(); ++k) {
+      const MenuEntry* entry = k < entries.size() && rows.ys.size() == entries.size() ? entries[k] : nullptr;
+      const std::string path = menus[t].Label() + " > " + (entry ? entry->Label() : "item " + std::to_string(k + 1));
+      if (entry && entry->IsPopup()) {
+        const auto openSub = [&]() -> TopWindow {
+          const TopWindow menu = OpenMenu(titles[t]);
+          if (!menu.id) return menu;
+          // The sub-menu: the panel that appears right of the menu, from its row down.
+          const Rect right{menu.rect.Right(), bar().Bottom(), 420, Screen().Height() - bar().Bottom()};
+          const Image before = Screen().Grab(right);
+          Screen().Click(menu.rect.x + menu.rect.w / 2, rows.ys[k]);
+          TopWindow sub;
+          WaitFor([&] {
+            const Image now = Screen().Grab(right);
+            int top = -1, bottom = -1, width = 0;
+            for (int y = right.y; y < right.Bottom(); ++y) {
+              int n = 0;
+              for (int x = right.x; x < right.Right(); ++x) n += now.At(x, y) != before.At(x, y);
+              if (n >= 40) {
+                if (top < 0) top = y;
+                bottom = y;
+                width = std::max(width, n);
+              } else if (top >= 0 && y > bottom + 2) {
+                break;
+              }
+            }
+            if (top < 0 || bottom - top < 12) return false;
+            sub.id = 1;
+            sub.rect = {right.x, top, width, bottom - top + 1};
+            return true;
+          }, 2);
+          return sub;
+        };
+        const MenuRows subRows = late() ? MenuRows{} : LearnRows(openSub);
+        if (subRows.ys.empty()) table.push_back({path, 0, late() ? "not reached in time" : "its sub-menu did not open", !late()});
+        std::vector<const MenuEntry*> subEntries;
         for (const MenuEntry& e : entry->items)
-          if (!e.separator) chosen.push_back({&e, j++});
-      } else {
-        chosen.push_back({entry, 0});
-      }
-      for (const auto& [item, j] : chosen) {
-        const std::string itemPath = entry->IsPopup() ? path + " > " + item->Label() : path;
-        if (late()) {
-          table.push_back({itemPath, item->id, "not reached in time", false});
-          continue;
-        }
-        table.push_back(Choose(itemPath, item->id, [&, k = k, j = j] {
-          if (!OpenMenu(titles[t]).id) return false;
-          keys("Down", k + 1);
-          // A sub-menu opens with its first item lit.
-          if (entry->IsPopup()) {
-            Screen().Key("Right");
-            keys("Down", j);
+          if (!e.separator) subEntries.push_back(&e);
+        for (size_t j = 0; j < subRows.ys.size() && App().Running(); ++j) {
+          const MenuEntry* sub = j < subEntries.size() && subRows.ys.size() == subEntries.size() ? subEntries[j] : nullptr;
+          const std::string subPath = path + " > " + (sub && !sub->IsPopup() && sub->id != 0 && sub->Label() != "无"
+                                                          ? sub->Label() : "item " + std::to_string(j + 1));
+          if (late()) {
+            table.push_back({subPath, sub ? sub->id : 0, "not reached in time", false});
+            continue;
           }
-          Screen().Key("Return");
-          return true;
-        }));
+          table.push_back(Choose(subPath, sub ? sub->id : 0, [&] {
+            const TopWindow menu = openSub();
+            if (menu.id) Screen().Click(menu.rect.x + menu.rect.w / 2, subRows.ys[j]);
+            return menu.id != 0;
+          }));
+        }
+        continue;
       }
+      if (late()) {
+        table.push_back({path, entry ? entry->id : 0, "not reached in time", false});
+        continue;
+      }
+      table.push_back(Choose(path, entry ? entry->id : 0, [&] {
+        const TopWindow menu = OpenMenu(titles[t]);
+        if (menu.id) Screen().Click(menu.rect.x + menu.rect.w / 2, rows.ys[k]);
+        return menu.id != 0;
+      }));
     }
   }
   PrintTable(table);

@@ -4,6 +4,9 @@
 // step the program must still run, answer within a few seconds, keep its windows and titles
 // sound and leave no window behind that the step did not mean to leave.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -315,10 +318,7 @@ class TourTest : public testing::Test {
       bool any = false;
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
-        if (msg.message == WM_QUIT) {
-          quit_ = true;
-          continue;
-        }
+        if (msg.message == WM_QUIT) continue;
         if (g_tourApp.PreTranslateMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -433,7 +433,6 @@ class TourTest : public testing::Test {
   QShellRunner previousRunner_;
   std::vector<std::string> shellRequests_;
   Watchdog watchdog_;
-  bool quit_ = false;
   size_t logSeen_ = 0;
   std::vector<std::string> leftOver_, logByStep_;
 };
@@ -808,12 +807,29 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   }
 
   watchdog_.Step("exit");
-  // "是否退出系统？" is answered Yes.
-  DialogCloser::Get().Answer(IDYES, "exit");
-  main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-  Pump(8000);
-  EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);
-  EXPECT_TRUE(quit_) << "the loop was not told to end";
+  // The program's close ends its process at once, with code 0: tried in a copy of this
+  // process, so that the test itself comes to its end.
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    // "是否退出系统？" is answered Yes.
+    DialogCloser::Get().Answer(IDYES, "exit");
+    main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    Pump(8000);
+    _exit(3);  // the close came back: the process did not end
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i) Sleep(50);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program's close did not end its process within 30 s";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the program's close ends its process with code 0 (status " << status << ")";
+  }
   // The framework's exit without ending the test's process.
   g_tourApp.CKPControlApp::ExitInstance();
 }

@@ -21,6 +21,7 @@
 #include "quarn/kestrom/KestromComponent.h"
 #include "quarn/kestrom/StockSelectWnd.h"
 #include "reports/GridSelectResult.h"
+#include "tests/kestrom/ComponentWindowTest.h"
 
 namespace {
 
@@ -52,13 +53,10 @@ class CSelectionFrame : public CWnd {
   }
 };
 
-class StockSelectTest : public ::testing::Test {
+class StockSelectTest : public ComponentWindowTest<CSelectionFrame> {
  protected:
   void SetUp() override {
-    ::DeleteFile(CFormulaStore::GetFilePath());
-    CFormulaStore::Get().Unload();
-    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               CRect(0, 0, 800, 600), nullptr, 0));
+    ComponentWindowTest::SetUp();
     CExpression formula;
     formula.name = "UPDAY";
     formula.type = 2;
@@ -67,22 +65,7 @@ class StockSelectTest : public ::testing::Test {
     int position = -1;
     ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(formula, error, position)) << error.GetString();
   }
-  void TearDown() override {
-    CKestromComponent::Get().CloseCompile(nullptr);
-    frame.DestroyWindow();
-    PumpUntilIdle();
-    CFormulaStore::Get().Unload();
-    ::DeleteFile(CFormulaStore::GetFilePath());
-  }
-  void* Open(DWORD dwType) {
-    KestromOpenInfo info;
-    info.Init(WORD(dwType));
-    info.window = &frame;
-    void* pWindow = CKestromComponent::Get().OpenExpress(nullptr, &info);
-    PumpUntilIdle();
-    return pWindow;
-  }
-  CSelectionFrame frame;
+  void* Open(DWORD dwType) { return OpenWindow(dwType, nullptr); }
 };
 
 TEST_F(StockSelectTest, ARunHandsTheFormulaToTheGridAndTheGridsJobToTheFrame) {

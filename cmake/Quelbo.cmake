@@ -175,7 +175,7 @@ function(quelbo_test area)
     QUELBO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${area} COMMAND test_${area})
   set_tests_properties(${area} PROPERTIES
-    ENVIRONMENT "QUELBO_BACKEND=headless;TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=0;QUELBO_FORCE_EXIT=0"
+    ENVIRONMENT "QUELBO_BACKEND=headless;TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=0"
     TIMEOUT 600)
 endfunction()
 

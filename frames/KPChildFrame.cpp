@@ -359,8 +359,11 @@ int CKPChildFrame::RefreshPageViews() {
 void CKPChildFrame::OnReservedNotify(WPARAM, LPARAM, LPARAM) {}
 void CKPChildFrame::OnFrameReset() {}
 
-void CKPChildFrame::BuildCurrentPageRequests(void*, int, WORD* pCount, void*, void*, int, int) {
+void CKPChildFrame::BuildCurrentPageRequests(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                             CPtrArray* pStocks, int nFlags, LPARAM lArg) {
   if (pCount) *pCount = 0;
+  if (CViewCutPage* pPage = GetCurrentCutPage())
+    pPage->BuildRequest(pPackets, nSequence, pCount, pLengths, pStocks, nFlags, lArg);
 }
 
 CString CKPChildFrame::GetServerName() {
@@ -370,8 +373,9 @@ CString CKPChildFrame::GetServerName() {
 
 CWnd* CKPChildFrame::GetProviderWindow() { return this; }
 
-void CKPChildFrame::CollectPageRequests(void*, int, void*, void*) {}
-
+int CKPChildFrame::CollectPageRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pStocks, CWordArray* pLengths) {
+  return CollectRequests(pPackets, pCount, pStocks, pLengths);
+}
 
 
 void CKPChildFrame::ApplyPageMenu() {}

@@ -69,8 +69,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual void OnFrameReset();
   virtual BOOL OpenCommandInPage(UINT nCommand, LPARAM lParam);
   // Clears *pCount, then lets the current page view's view object build its requests.
-  virtual void BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths, void* pExtra,
-                                        int nFlags, int nValue);
+  virtual void BuildCurrentPageRequests(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                        CPtrArray* pStocks, int nFlags, LPARAM lArg);
   virtual void ConnectMainStation();
   virtual void DisconnectAll();
   virtual void ConnectOnRequest();
@@ -146,9 +146,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // ---- Data provider ----
   CString GetServerName() override;
   CWnd* GetProviderWindow() override;
-  using CDataProvider::CollectPageRequests;
-  // The main frame's relay of the page's request gathering (securities, batch, lists).
-  void CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths);
+  // The requests of the page's views, as CollectRequests gathers them.
+  int CollectPageRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pStocks, CWordArray* pLengths) override;
   void SendRequestRouted(const void* pPacket, int nLength, int nFlags, int nKind) override;
   void SendRequest(const void* pPacket, int nLength, int nFlags, int nKind) override;
   // With a notification: whether it came from the local data interface; with null: whether

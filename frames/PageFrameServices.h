@@ -1,7 +1,7 @@
-// What the page opening, the page frame subclasses and the splitter use of the frame
-// operations, page views, dialogs and bars that come with later work. Each is a least form
-// here: it does the smallest sound thing and records what it was asked in PageTrace(), so
-// that tests see the calls. They go when the real classes land.
+// What the page opening, the page frame subclasses and the splitter use of the frame, its page
+// views, the process-wide tool windows and the page menus, gathered in one place so that those
+// callers need not know the view classes. The page calls can be noted in PageTrace(), which
+// keeps nothing unless a test turns it on.
 #pragma once
 
 #include <functional>

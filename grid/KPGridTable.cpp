@@ -14,7 +14,7 @@
 #include "grid/ColumnSets.h"
 #include "tools/DisplayTemplates.h"
 #include "tools/settings/GridSettingsDialogs.h"
-#include "grid/MarketInfoTextStandIns.h"
+#include "core/info/NegativeIndexTables.h"
 #include "grid/res/GridTableRes.h"
 
 IMPLEMENT_DYNCREATE(CKPGridTable, CKPGridCtrl)
@@ -744,10 +744,12 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
   int nIndex = ColumnIndexOfId(nColumnId);
   if (pText) {
     pText->Empty();
-    if (nIndex >= 0 && HasMarketInfoTexts(marketType)) {
+    if (nIndex >= 0) {
+      // The market's value file, loaded when the market is first shown.
+      LoadNegativeIndexInfo(marketType, TRUE);
       CString strKey;
       strKey.Format("%s-%d", code ? code : "", nColumnId);
-      GetMarketInfoText(marketType, strKey, *pText);
+      GetNegativeIndexValue(marketType, strKey, *pText);
     }
   }
   return nIndex;

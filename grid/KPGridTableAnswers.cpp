@@ -27,7 +27,7 @@
 #include "grid/GridLook.h"
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
-#include "grid/MarketInfoTextStandIns.h"
+#include "core/info/NegativeIndexTables.h"
 
 namespace {
 
@@ -838,7 +838,7 @@ void CKPGridTable::FillRowByMarket(int nRow, StockRecord* pStock, int nDivisor, 
                                    const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags) {
   if (!pStock) return;
   const WORD t = pStock->m_Key.m_wMarketType;
-  LoadMarketInfoTexts(t, 1);
+  LoadNegativeIndexInfo(t, TRUE);
   const WORD group = t & 0xF000;
   if (group == 0x4000 || group == 0x5000)
     FillFuturesQuoteRow(nRow, pStock, nDivisor, nDecimals, nReference, pBlock, pCommon, colours, flags);
@@ -887,8 +887,7 @@ void CKPGridTable::FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRec
         pCell->data = reinterpret_cast<DWORD_PTR>(pRecord);
         if (!pRecord) break;
         const CString code = pRecord->GetCode();
-        LPCSTR pszDisplay = GetMarketDisplayName(code, pRecord->m_Key.m_wMarketType);
-        text = pszDisplay ? CString(pszDisplay) : pRecord->GetName();
+        text = pRecord->GetName();
         CString strOverride;
         if (FindColumnIndex(nId, code, pRecord->m_Key.m_wMarketType, &strOverride) >= 0 && !strOverride.IsEmpty())
           text = strOverride;

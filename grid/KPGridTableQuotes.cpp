@@ -17,7 +17,6 @@
 #include "core/tables/FinanceData.h"
 #include "core/tables/SmallTables.h"
 #include "grid/KPGridTable.h"
-#include "grid/MarketInfoTextStandIns.h"
 
 namespace {
 

@@ -171,14 +171,16 @@ class CGridReportAnalysisBase : public CKPGridTable {
   void SetSortFromClick(const CGridCellPos& cell, int nAscending);
   void DeleteRangeList();
   void AddRangeEntry(LPCSTR text, INT32 value);
-  void DeleteDataRows();
-  void ApplyDefaultStyle();
   void CloseProgress();
   // A job that the page frame started shows its counts in the frame's progress window, each
   // time its percentage moves (a job reports every security; the window need not paint each).
   void ShowCountsInFrame(int nDone, int nTotal);
   int m_nFramePercentShown = -1;
  public:
+  // The data rows go, the heading row stays; the grid's default look (one heading row, three
+  // fixed columns).
+  void DeleteDataRows();
+  void ApplyDefaultStyle();
   // The progress window of the running job (made when the job starts).
   CDlgCalcProgress* OpenProgress();
   CDlgCalcProgress* GetProgress() const { return m_pProgress; }

@@ -203,8 +203,8 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   BOOL m_bOwnTabs = FALSE;
 };
 
-// The tab manager dialog: edits the entries; IDOK when confirmed (tests and the least form
-// answer it).
+// The tab manager dialog: edits the entries; IDOK when confirmed (a test may answer in its
+// place).
 extern std::function<INT_PTR(CStringArray& entries)> g_fnTabManagerDialog;
 INT_PTR RunTabManager(CStringArray& entries);
 // The tab manager on the report-tab files, opened at a category as its list shows it

@@ -94,9 +94,10 @@ class CMainFrame : public CMDIFrameWnd {
   virtual LRESULT OnActiveTabRightButtonUp(WPARAM wParam, LPARAM lParam);
   virtual void ConnectMainStation();
   virtual void DisconnectAll();
-  virtual void BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths,
-                                        void* pExtra, int nFlags, int nValue);
-  virtual void CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths);
+  // The active page's requests (its current page view's), and those of all its views.
+  virtual void BuildCurrentPageRequests(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                        CPtrArray* pStocks, int nFlags, LPARAM lArg);
+  virtual int CollectPageRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pStocks, CWordArray* pLengths);
   virtual int GetRecordValue(const void* pRecord, int, int, int);
   virtual int ReservedQuery(int);
 

@@ -152,15 +152,16 @@ void CMainFrame::DisconnectAll() {
   if (pChild && static_cast<CWnd*>(pChild) != this) pChild->DisconnectAll();
 }
 
-void CMainFrame::BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths, void* pExtra,
-                                          int nFlags, int nValue) {
+void CMainFrame::BuildCurrentPageRequests(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths,
+                                          CPtrArray* pStocks, int nFlags, LPARAM lArg) {
   if (pCount) *pCount = 0;
   if (CKPChildFrame* pChild = GetActiveChildFrame(this))
-    pChild->BuildCurrentPageRequests(pRequests, nSequence, pCount, pLengths, pExtra, nFlags, nValue);
+    pChild->BuildCurrentPageRequests(pPackets, nSequence, pCount, pLengths, pStocks, nFlags, lArg);
 }
 
-void CMainFrame::CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths) {
-  if (CKPChildFrame* pChild = GetActiveChildFrame(this)) pChild->CollectPageRequests(pStocks, nBatch, pRequests, pLengths);
+int CMainFrame::CollectPageRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pStocks, CWordArray* pLengths) {
+  CKPChildFrame* pChild = GetActiveChildFrame(this);
+  return pChild ? pChild->CollectPageRequests(pPackets, pCount, pStocks, pLengths) : 0;
 }
 
 int CMainFrame::GetRecordValue(const void* pRecord, int, int, int) {

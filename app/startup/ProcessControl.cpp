@@ -10,7 +10,6 @@
 
 namespace {
 char g_szAppLogPath[256] = "";
-int g_nForceExitSwitch = -1;  // -1: not read from the environment yet
 
 // The mark of the copy that runs on an installation: a file of its settings folder that holds
 // the copy's process id and that the copy keeps locked for as long as it runs. The lock goes
@@ -67,27 +66,12 @@ CString ProcessProgramPath(HANDLE hProcess) {
 }
 }  // namespace
 
-BOOL IsForceExitEnabled() {
-  if (g_nForceExitSwitch < 0) {
-    const char* value = getenv("QUELBO_FORCE_EXIT");
-    g_nForceExitSwitch = value && strcmp(value, "0") == 0 ? 0 : 1;
-  }
-  return g_nForceExitSwitch;
-}
-
-void SetForceExitEnabled(BOOL bEnabled) { g_nForceExitSwitch = bEnabled ? 1 : 0; }
-
 void SetAppLogPath(LPCSTR pszPath) { lstrcpyn(g_szAppLogPath, pszPath ? pszPath : "", sizeof g_szAppLogPath); }
 
 CString GetAppLogPath() { return g_szAppLogPath; }
 
 BOOL ForceExit(int nProcessId) {
   CString strLine;
-  if (!IsForceExitEnabled()) {
-    strLine.Format("ForceExit\xB9\xD8\xB1\xD5,nProcess:%i", nProcessId);  // ForceExit关闭
-    WriteForceExitLine(strLine);
-    return FALSE;
-  }
   CProcessManager manager;
   if (!manager.InitPSAPI()) {
     strLine.Format("manager.InitPSAPI()\xB4\xED\xCE\xF3\xBA\xC5:%i,nProcess:%i", int(::GetLastError()),

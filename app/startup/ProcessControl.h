@@ -8,13 +8,8 @@
 // (the one holding its mark in the settings folder; a copy of another installation or of
 // another user is left alone) and then takes the mark itself; ending that copy also writes a
 // line to the run log. A process that does not run this program's file is never ended, even
-// when named by its id. Ending the own process does not return. While the switch is off nothing is ended and the
-// attempt is logged as refused (FALSE).
+// when named by its id. Ending the own process does not return.
 BOOL ForceExit(int nProcessId);
-
-// The switch: on unless the environment sets QUELBO_FORCE_EXIT=0 (as every test does).
-BOOL IsForceExitEnabled();
-void SetForceExitEnabled(BOOL bEnabled);
 
 // The application log that ForceExit writes (at most 255 characters; empty: no log).
 void SetAppLogPath(LPCSTR pszPath);

@@ -11,7 +11,6 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
-#include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
 #include "app/startup/ClientWindowInfo.h"
 #include "app/startup/DlgTip.h"
@@ -88,7 +87,6 @@ class CBlackView : public CView {
 IMPLEMENT_DYNCREATE(CBlackView, CView)
 
 void BM_StartupToFirstPaintedFrame(benchmark::State& state) {
-  SetForceExitEnabled(FALSE);
   double shellSeconds = 0, referenceSeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();

@@ -111,8 +111,9 @@ class CDlgCalcProgress;
 // The progress window of formula jobs, and the general one of block statistics and import.
 CDlgCalcProgress*& JobProgressWindow();
 CDlgCalcProgress*& GeneralProgressWindow();
-// The formula component's stock-selection window (0x900) and alarm monitor window (0xE00).
-CWnd*& StockSelectionWindow();
+// The formula component's stock-selection window (0x900): the frame keeps its handle, the
+// window being the component's to destroy. And the alarm monitor window (0xE00).
+void SetStockSelectionWindow(CWnd* pWnd);
 CWnd*& AlarmMonitorWindow();
 // The alarm sound plays (started by an alarm hit, stopped by code 29).
 BOOL IsAlarmSoundPlaying();

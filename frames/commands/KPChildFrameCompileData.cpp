@@ -42,6 +42,7 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "grid/KPGridTable.h"
+#include "reports/GridSelectResult.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/KPBaseView.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -96,8 +97,10 @@ struct StatCategory {
 struct CompileDataState {
   CDlgCalcProgress* pJobProgress = nullptr;
   CDlgCalcProgress* pGeneralProgress = nullptr;
-  CWnd* pSelectionWindow = nullptr;
-  CKPGridCtrl* pSelectionGrid = nullptr;
+  // The selection window and its result grid by handle: either may be destroyed (and its
+  // object deleted) while the frame lives.
+  HWND hSelectionWindow = nullptr;
+  HWND hSelectionGrid = nullptr;
   CWnd* pBlockStatsWindow = nullptr;
   CWnd* pAlarmMonitor = nullptr;
   CWnd* pBlockListReceiver = nullptr;
@@ -116,6 +119,16 @@ CompileDataState& State() {
 }
 
 BOOL IsLive(CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+
+CWnd* SelectionWindow() {
+  const HWND h = State().hSelectionWindow;
+  return h && ::IsWindow(h) ? CWnd::FromHandle(h) : nullptr;
+}
+
+CGridSelectResult* SelectionGrid() {
+  const HWND h = State().hSelectionGrid;
+  return h && ::IsWindow(h) ? dynamic_cast<CGridSelectResult*>(CWnd::FromHandlePermanent(h)) : nullptr;
+}
 
 LRESULT SendIfLive(CWnd* pWnd, WPARAM wParam, LPARAM lParam) {
   return IsLive(pWnd) ? pWnd->SendMessage(g_nMsgCompileData, wParam, lParam) : 0;
@@ -175,7 +188,7 @@ std::unique_ptr<StatBlock> MakeStatBlock(const CString& name) {
 
 CDlgCalcProgress*& JobProgressWindow() { return State().pJobProgress; }
 CDlgCalcProgress*& GeneralProgressWindow() { return State().pGeneralProgress; }
-CWnd*& StockSelectionWindow() { return State().pSelectionWindow; }
+void SetStockSelectionWindow(CWnd* pWnd) { State().hSelectionWindow = pWnd ? pWnd->GetSafeHwnd() : nullptr; }
 CWnd*& AlarmMonitorWindow() { return State().pAlarmMonitor; }
 BOOL IsAlarmSoundPlaying() { return State().bAlarmSound; }
 int BlockStatisticsCategoryCount() { return int(State().tree.size()); }
@@ -187,8 +200,8 @@ void ResetCompileDataForTest() {
   CompileDataState& s = State();
   DestroyProgress(s.pJobProgress);
   DestroyProgress(s.pGeneralProgress);
-  s.pSelectionWindow = s.pBlockStatsWindow = s.pAlarmMonitor = s.pBlockListReceiver = nullptr;
-  s.pSelectionGrid = nullptr;
+  s.pBlockStatsWindow = s.pAlarmMonitor = s.pBlockListReceiver = nullptr;
+  s.hSelectionWindow = s.hSelectionGrid = nullptr;
   if (s.bAlarmSound) PlaySound(nullptr, nullptr, 0);
   s.bAlarmSound = FALSE;
   s.strAlarmText.Empty();
@@ -306,14 +319,14 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       dialog.DoModal();
       return 0;
     }
-    case 4: SendIfLive(s.pSelectionWindow, 4, lParam); return 0;
+    case 4: SendIfLive(SelectionWindow(), 4, lParam); return 0;
     case 5:
-      SendIfLive(s.pSelectionWindow, 5, 0);
+      SendIfLive(SelectionWindow(), 5, 0);
       DestroyProgress(s.pJobProgress);
       return 0;
     case 8:
-      if (IsLive(s.pSelectionGrid)) {
-        CDlgAddToBlock dialog(0xF300F3, s.pSelectionGrid);
+      if (CGridSelectResult* pGrid = SelectionGrid()) {
+        CDlgAddToBlock dialog(0xF300F3, pGrid);
         dialog.DoModal();
       }
       return 0;
@@ -350,22 +363,27 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       CDlgDateRange::ClearRangeState();
       return 0;
     case 21:
-      if (IsLive(s.pSelectionGrid)) s.pSelectionGrid->DeleteDataRows();
+      if (CGridSelectResult* pGrid = SelectionGrid()) pGrid->DeleteDataRows();
       return 0;
     case 37: {
       auto* pParent = reinterpret_cast<CWnd*>(lParam);
-      if (!IsLive(s.pSelectionWindow) || !IsLive(pParent)) return 0;
-      if (!IsLive(s.pSelectionGrid)) {
-        auto* pGrid = new CKPGridCtrl;
+      CWnd* pSelection = SelectionWindow();
+      if (!pSelection || !IsLive(pParent)) return 0;
+      CGridSelectResult* pGrid = SelectionGrid();
+      if (!pGrid) {
+        // The result grid shows the selected securities with their quotes and can keep them
+        // as a block.
+        pGrid = new CGridSelectResult;
         CRect rc;
-        s.pSelectionWindow->GetClientRect(&rc);
+        pSelection->GetClientRect(&rc);
         if (!pGrid->Create(rc, pParent, kSelectionGridId, kSelectionGridStyle)) {
           delete pGrid;
           return 0;
         }
-        s.pSelectionGrid = pGrid;
+        pGrid->ApplyDefaultStyle();
+        s.hSelectionGrid = pGrid->GetSafeHwnd();
       }
-      s.pSelectionGrid->SetStyleFlags(TRUE);
+      pGrid->SetStyleFlags(TRUE);
       return 0;
     }
     case 72:
@@ -386,7 +404,7 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         services.ShowMessage(this, TEXT_NO_RANGE_SELECT, nullptr, MB_OK | MB_ICONINFORMATION);
         return 0;
       }
-      PrepareCalcJob(IsLive(s.pSelectionWindow) ? s.pSelectionWindow->GetSafeHwnd() : GetSafeHwnd(), pJob);
+      PrepareCalcJob(SelectionWindow() ? SelectionWindow()->GetSafeHwnd() : GetSafeHwnd(), pJob);
       if (StartCalcJob() != 1) return 0;
       if (wParam == 29864) return 1;
       if (CDlgCalcProgress* pProgress = EnsureProgress(s.pJobProgress, this, CDlgCalcProgress::STOP_ASK_CALC))
@@ -402,7 +420,7 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         services.ShowMessage(this, TEXT_NO_RANGE_QUOTES, nullptr, MB_OK | MB_ICONINFORMATION);
         return 0;
       }
-      SendRangeQuoteRequest(range, IsLive(s.pSelectionWindow) ? s.pSelectionWindow : this);
+      SendRangeQuoteRequest(range, SelectionWindow() ? SelectionWindow() : this);
       return 1;
     }
 

@@ -601,8 +601,15 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
         pStatus->SendMessage(g_nMsgCompileData, 1, 0);
     }
     void* pWindow = services.OpenFormulaWindow(row.dwType, row.pszPrompt, this, 0);
+    if (!pWindow) {
+      // The component is missing or has no window of that type: the run log says which.
+      char szLine[96];
+      std::snprintf(szLine, sizeof szLine, "formula component opened no window of type 0x%X for command %u",
+                    unsigned(row.dwType), nID);
+      WriteQuelboError(kMainCommandSource, __LINE__, szLine);
+    }
     // The frame passes the selection's and the alarm monitor's notices on to their windows.
-    if (pWindow && row.dwType == 0x900) StockSelectionWindow() = static_cast<CWnd*>(pWindow);
+    if (pWindow && row.dwType == 0x900) SetStockSelectionWindow(static_cast<CWnd*>(pWindow));
     if (pWindow && row.dwType == 0xE00) AlarmMonitorWindow() = static_cast<CWnd*>(pWindow);
     if (row.dwType == 0x900) FocusWindowAfterMain();
     return TRUE;

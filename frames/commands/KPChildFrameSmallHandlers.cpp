@@ -310,22 +310,31 @@ BOOL CKPChildFrame::StartWorkerJob(InstallJob* pJob) {
 // A command for the page
 
 BOOL CKPChildFrame::OpenCommandInPage(UINT nCommand, LPARAM lParam) {
-  // The callers pass 0 for "no command" (a page opened without one).
-  (void)lParam;
+  // The callers pass 0 for "no command" (a page opened without one); lParam carries the page
+  // parameters of a multi-chart page when the caller has them.
   if (nCommand == 0) return FALSE;
   CViewCutPage* pPage = GetCurrentCutPage();
   if (!pPage) return FALSE;
-  CMainCommandServices& services = GetMainCommandServices();
   if (nCommand == 29856 || nCommand == 29857) {
-    services.RunPageOperation(pPage, "multi chart page", 29856);
-    return TRUE;
+    // The page's charts for its own securities, or the caller's parameters.
+    const auto* pParams = lParam ? reinterpret_cast<const PageParams*>(lParam) : pPage->GetPageParams();
+    CViewMulti* pMulti = CViewMulti::ChartPageOf(pPage);
+    return pMulti ? pMulti->SetUpChartPanes(29856, pParams, nullptr) : pPage->OpenMultiChartPage(pParams) != nullptr;
   }
   if (nCommand >= 26201 && nCommand <= 28401) {
     SendMessage(WM_COMMAND, nCommand, 0);
     return TRUE;
   }
+  // The page takes the market's leading index first, then the command for it.
+  StockRecord* pStock = nullptr;
+  for (LPCSTR pszCode : {"000001", "0001", "1A0001"})
+    if ((pStock = FindStock(pszCode, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE)) != nullptr) break;
+  PageParams params{};
+  if (PageParams* pCurrent = pPage->GetPageParams()) params = *pCurrent;
+  if (pStock) params.stock = pStock->m_Key;
+  pPage->SetPageParams(&params);
   if (nCommand == 30012 || nCommand == 30013 || nCommand == 30024) pPage->SendMessage(WM_COMMAND, nCommand, 0);
-  else services.RunPageOperation(pPage, "page command", nCommand);
+  else pPage->SwitchStockPage(pStock, nCommand, this);
   return TRUE;
 }
 

@@ -4,6 +4,14 @@
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 
+CString FormulaNoteText(const CExpression* pFormula) {
+  if (!pFormula) return CString();
+  CString strNote = pFormula->description.IsEmpty() ? pFormula->fullName : pFormula->description;
+  const CString strParams = FormulaParamsText(pFormula);
+  if (!strParams.IsEmpty()) strNote += (strNote.IsEmpty() ? "" : "\r\n") + ("(" + strParams + ")");
+  return strNote;
+}
+
 void CFormulaTree::Fill(int nKinds) {
   DeleteAllItems();
   m_items.clear();

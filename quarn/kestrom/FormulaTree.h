@@ -9,6 +9,10 @@
 
 class CExpression;
 
+// What the windows show of a formula: its description (else its full name) and its
+// parameters.
+CString FormulaNoteText(const CExpression* pFormula);
+
 class CFormulaTree : public CTreeCtrl {
  public:
   // Fills the tree with the kinds whose bits are set (1 indicators, 2 selection, 4 trading

@@ -83,15 +83,7 @@ BOOL CIndicatorChooserWnd::Choose() {
 
 void CIndicatorChooserWnd::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  const CExpression* pFormula = GetSelectedFormula();
-  CString strNote;
-  if (pFormula) {
-    // The formula's description (its full name without one) and its parameters.
-    strNote = pFormula->description.IsEmpty() ? pFormula->fullName : pFormula->description;
-    const CString strParams = FormulaParamsText(pFormula);
-    if (!strParams.IsEmpty()) strNote += (strNote.IsEmpty() ? "" : "\r\n") + ("(" + strParams + ")");
-  }
-  m_note.SetWindowText(strNote);
+  m_note.SetWindowText(FormulaNoteText(GetSelectedFormula()));
 }
 
 void CIndicatorChooserWnd::OnTreeDblClk(NMHDR*, LRESULT* pResult) {
@@ -112,10 +104,7 @@ BOOL CIndicatorChooserWnd::PreTranslateMessage(MSG* pMsg) {
 }
 
 HBRUSH CIndicatorChooserWnd::OnCtlColor(CDC* pDC, CWnd*, UINT) {
-  CKestromComponent& component = CKestromComponent::Get();
-  pDC->SetTextColor(component.GetTextColor());
-  pDC->SetBkColor(component.GetBackColor());
-  return component.GetBackBrush();
+  return CKestromComponent::Get().PaintControl(pDC);
 }
 
 void CIndicatorChooserWnd::PostNcDestroy() {

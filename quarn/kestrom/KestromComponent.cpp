@@ -2,10 +2,12 @@
 
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
+#include "quarn/kestrom/FormulaFindWnd.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
 #include "quarn/kestrom/ProgramLink.h"
+#include "quarn/kestrom/StockSelectWnd.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ enum : DWORD {
   WINDOW_KEY_WIZARD = 0x600,
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
                                    // 0x73x: an analysis report changes or adds its indicator)
+  WINDOW_STOCK_SELECT = 0x900,     // the selection commands (综合选股, 定制选股, 指标选股)
+  WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
 };
 
 }  // namespace
@@ -31,6 +35,8 @@ void CKestromComponent::Reset() {
   CKeyWizardWnd::CloseOpen();
   CFormulaManagerWnd::CloseOpen();
   CIndicatorChooserWnd::CloseOpen();
+  CStockSelectWnd::CloseOpen();
+  CFormulaFindWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   CProgramLink::Get().Reset();
@@ -69,6 +75,8 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       const CString strText = pInfo->text ? *pInfo->text : CString();
       return CKeyWizardWnd::Open(m_index, pWindowInfo, strText);
     }
+    case WINDOW_STOCK_SELECT: return CStockSelectWnd::Open(*pInfo);
+    case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
@@ -96,6 +104,8 @@ int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CKeyWizardWnd::CloseOpen();
   CFormulaManagerWnd::CloseOpen();
   CIndicatorChooserWnd::CloseOpen();
+  CStockSelectWnd::CloseOpen();
+  CFormulaFindWnd::CloseOpen();
   return 1;
 }
 
@@ -109,6 +119,12 @@ void CKestromComponent::SetControlColor(int /*nKind*/, const void* pBlock) {
   m_hBackBrush = nullptr;
   if (CKeyWizardWnd* pWizard = CKeyWizardWnd::GetOpen()) pWizard->Invalidate();
   if (CIndicatorChooserWnd* pChooser = CIndicatorChooserWnd::GetOpen()) pChooser->Invalidate();
+}
+
+HBRUSH CKestromComponent::PaintControl(CDC* pDC) {
+  pDC->SetTextColor(m_crText);
+  pDC->SetBkColor(m_crBack);
+  return GetBackBrush();
 }
 
 HBRUSH CKestromComponent::GetBackBrush() {

@@ -34,6 +34,8 @@ class CKestromComponent {
   COLORREF GetBackColor() const { return m_crBack; }
   COLORREF GetTextColor() const { return m_crText; }
   HBRUSH GetBackBrush();
+  // A control of the component's windows painted in its colours: the brush of its background.
+  HBRUSH PaintControl(CDC* pDC);
 
   // Forgets the list, the colours and the main window (tests).
   void Reset();

@@ -263,8 +263,5 @@ void CKeyWizardWnd::OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
 }
 
 HBRUSH CKeyWizardWnd::OnCtlColor(CDC* pDC, CWnd* /*pWnd*/, UINT /*nCtlColor*/) {
-  CKestromComponent& component = CKestromComponent::Get();
-  pDC->SetTextColor(component.GetTextColor());
-  pDC->SetBkColor(component.GetBackColor());
-  return component.GetBackBrush();
+  return CKestromComponent::Get().PaintControl(pDC);
 }

@@ -1,8 +1,8 @@
 // Ending another copy of the program: copies of a small program that calls ForceExit as the
 // program does, started from folders of their own on installation folders of their own. The
 // second copy of one file on one installation ends the first and says so in the run log; a
-// copy on another installation, a copy of another path, a process of another program and a
-// switched-off ForceExit end nothing. And the application log's size limit.
+// copy on another installation, a copy of another path and a process of another program end
+// nothing. And the application log's size limit.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -51,26 +51,23 @@ class ForceExitCopies : public testing::Test {
     fs::remove_all(root_);
   }
 
-  // The environment of a copy: the switch as given, the installation folder, the layer's
-  // library found in the build.
-  std::vector<std::string> Environment(bool forceExit, const fs::path& home) {
+  // The environment of a copy: the installation folder, the layer's library found in the build.
+  std::vector<std::string> Environment(const fs::path& home) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string var = *e;
-      if (var.rfind("QUELBO_FORCE_EXIT=", 0) != 0 && var.rfind("LD_LIBRARY_PATH=", 0) != 0 &&
-          var.rfind("QUELBO_HOME=", 0) != 0)
+      if (var.rfind("LD_LIBRARY_PATH=", 0) != 0 && var.rfind("QUELBO_HOME=", 0) != 0)
         env.push_back(var);
     }
-    env.push_back(std::string("QUELBO_FORCE_EXIT=") + (forceExit ? "1" : "0"));
     env.push_back("QUELBO_HOME=" + home.string());
     env.push_back("LD_LIBRARY_PATH=" QUELBO_BINARY_DIR "/bin");
     return env;
   }
 
   // Starts a copy on an installation folder with the arguments; its output goes to out.
-  pid_t Start(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& out,
+  pid_t Start(const fs::path& program, const std::vector<std::string>& args, const fs::path& out,
               const fs::path& home) {
-    std::vector<std::string> env = Environment(forceExit, home);
+    std::vector<std::string> env = Environment(home);
     std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -87,9 +84,9 @@ class ForceExitCopies : public testing::Test {
   }
 
   // Runs a copy to its end and gives its output.
-  std::string Run(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& home) {
+  std::string Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& home) {
     fs::path out = root_ / ("out" + std::to_string(started_.size()));
-    pid_t pid = Start(program, args, forceExit, out, home);
+    pid_t pid = Start(program, args, out, home);
     int status = 0;
     ::waitpid(pid, &status, 0);
     started_.pop_back();
@@ -100,7 +97,7 @@ class ForceExitCopies : public testing::Test {
   // Starts the first copy and waits until it has made its own attempt and waits.
   pid_t StartWaiting(const fs::path& program) {
     fs::path out = root_ / "waiting";
-    pid_t pid = Start(program, {(root_ / "first.log").string(), "0", "wait"}, true, out, root_ / "home-a");
+    pid_t pid = Start(program, {(root_ / "first.log").string(), "0", "wait"}, out, root_ / "home-a");
     for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadAll(out), "0\n") << "no other copy ran yet";
     return pid;
@@ -121,7 +118,7 @@ TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
   pid_t first = StartWaiting(root_ / "a" / "probe");
   const fs::path out = root_ / "second.out";
   const pid_t second =
-      Start(root_ / "a" / "probe", {(root_ / "second.log").string(), "0", "wait"}, true, out, root_ / "home-a");
+      Start(root_ / "a" / "probe", {(root_ / "second.log").string(), "0", "wait"}, out, root_ / "home-a");
   for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadAll(out), "1\n");
   int status = 0;
@@ -139,7 +136,7 @@ TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
             std::string::npos)
       << run;
   // The installation is the second copy's now: a third copy ends it in turn.
-  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "third.log").string(), "0"}, true, root_ / "home-a"), "1\n");
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "third.log").string(), "0"}, root_ / "home-a"), "1\n");
   EXPECT_EQ(::waitpid(second, &status, 0), second);
   started_.clear();
 }
@@ -153,29 +150,27 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
     fs::path program;
     fs::path home;
     std::vector<std::string> args;
-    bool forceExit;
     std::string output;
     bool logged;
   } cases[] = {
-      {"the same file on another installation: no other copy", root_ / "a" / "probe", other, {"0"}, true, "0\n", false},
-      {"a copy of another path on the same installation", root_ / "b" / "probe", same, {"0"}, true, "0\n", true},
-      {"a copy of another path on another installation", root_ / "b" / "probe", other, {"0"}, true, "0\n", false},
-      {"the first copy named by its id, from another path", root_ / "b" / "probe", other, {std::to_string(first)}, true, "0\n", true},
-      {"a process of another program, named by its id", root_ / "a" / "probe", other, {"child"}, true, "0 1\n", true},
-      {"the switch off", root_ / "a" / "probe", same, {"0"}, false, "0\n", true},
+      {"the same file on another installation: no other copy", root_ / "a" / "probe", other, {"0"}, "0\n", false},
+      {"a copy of another path on the same installation", root_ / "b" / "probe", same, {"0"}, "0\n", true},
+      {"a copy of another path on another installation", root_ / "b" / "probe", other, {"0"}, "0\n", false},
+      {"the first copy named by its id, from another path", root_ / "b" / "probe", other, {std::to_string(first)}, "0\n", true},
+      {"a process of another program, named by its id", root_ / "a" / "probe", other, {"child"}, "0 1\n", true},
   };
   for (Case& c : cases) {
     fs::path log = root_ / "case.log";
     fs::remove(log);
     c.args.insert(c.args.begin(), log.string());
-    EXPECT_EQ(Run(c.program, c.args, c.forceExit, c.home), c.output) << c.name;
+    EXPECT_EQ(Run(c.program, c.args, c.home), c.output) << c.name;
     EXPECT_TRUE(Alive(first)) << c.name;
     EXPECT_EQ(c.logged, ReadAll(log).find("ForceExit") != std::string::npos) << c.name;
   }
 }
 
 TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {
-  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, true, root_ / "home-a"), "");
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, root_ / "home-a"), "");
 }
 
 TEST(AppLog, ALogPastItsLimitIsEmptiedFirst) {

@@ -5,7 +5,6 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
-#include "app/startup/ProcessControl.h"
 #include "formula/batch/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -25,8 +24,6 @@ const std::string g_home = [] {
 }();
 
 struct ShellEnvironment : testing::Environment {
-  // No test ever ends a process by force.
-  void SetUp() override { SetForceExitEnabled(FALSE); }
   void TearDown() override { fs::remove_all(g_home); }
 };
 [[maybe_unused]] testing::Environment* const g_remover = testing::AddGlobalTestEnvironment(new ShellEnvironment);

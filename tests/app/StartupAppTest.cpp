@@ -48,8 +48,8 @@ StartUpSnapshot TakeSnapshot() {
   StartUpSnapshot snap;
   snap.mainWindow = app.m_pMainWnd != nullptr;
   snap.profileInSettings = CString(app.m_pszProfileName) == GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
-  snap.otherCopyLookedFor =
-      ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit") != std::string::npos;
+  // Looking for the other copy takes the installation's mark.
+  snap.otherCopyLookedFor = !ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "running.dat").empty();
   HKEY hKey = nullptr;
   snap.installPathWritten = ::RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath", 0, KEY_READ,
                                            &hKey) == ERROR_SUCCESS;
@@ -106,8 +106,8 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   EXPECT_EQ(atStart.templates, 17);
   EXPECT_FALSE(atStart.shown);
   EXPECT_EQ(Count(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "Agreement.txt"), "<Agreed at:"), 1);
-  EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
-      << "the other copy was looked for (the switch is off in tests)";
+  EXPECT_EQ(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "running.dat"), std::to_string(::GetCurrentProcessId()) + "\r\n")
+      << "the other copy was looked for and the installation's mark taken";
   EXPECT_NE(ReadFile(std::string(GetRunLogPath())).find("Quelbo"), std::string::npos);
   EXPECT_EQ(CString(app.m_pszProfileName), GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
   EXPECT_EQ(app.m_strBarStatePath, GetPathOfType(PATH_SETTING) + "Zindle.UIstate");

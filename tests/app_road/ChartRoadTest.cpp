@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -42,7 +41,6 @@ const std::string g_roadHome = [] {
 }();
 
 struct RoadEnvironment : testing::Environment {
-  void SetUp() override { SetForceExitEnabled(FALSE); }
   void TearDown() override { std::filesystem::remove_all(g_roadHome); }
 };
 [[maybe_unused]] testing::Environment* const g_roadEnvironment = testing::AddGlobalTestEnvironment(new RoadEnvironment);
@@ -194,7 +192,8 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
   // The program ends without its exit question.
   if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
   PumpFor(200);
-  g_roadApp.ExitInstance();
+  // The framework's exit without ending the test's process.
+  g_roadApp.CKPControlApp::ExitInstance();
 }
 
 }  // namespace

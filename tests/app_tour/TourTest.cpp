@@ -4,6 +4,9 @@
 // step the program must still run, answer within a few seconds, keep its windows and titles
 // sound and leave no window behind that the step did not mean to leave.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +27,6 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
@@ -55,7 +57,6 @@ namespace {
 const std::string g_tourHome = MakeTestInstallation("quelbo_tour_");
 
 struct TourEnvironment : testing::Environment {
-  void SetUp() override { SetForceExitEnabled(FALSE); }
   void TearDown() override { fs::remove_all(g_tourHome); }
 };
 [[maybe_unused]] testing::Environment* const g_tourEnvironment =
@@ -317,10 +318,7 @@ class TourTest : public testing::Test {
       bool any = false;
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
-        if (msg.message == WM_QUIT) {
-          quit_ = true;
-          continue;
-        }
+        if (msg.message == WM_QUIT) continue;
         if (g_tourApp.PreTranslateMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -373,8 +371,14 @@ class TourTest : public testing::Test {
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
-      // The indicator chooser waits for the user's pick; the user dismisses it with Esc.
-      if (std::string(caption) == "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA") {  // 请选择技术指标
+      // The formula component's windows wait for the user (the indicator chooser's pick, the
+      // selection, the formula search); the user dismisses them with Esc.
+      static const std::string kWaiting[] = {
+          "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA",  // 请选择技术指标
+          "\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9",                          // 条件选股
+          "\xB9\xAB\xCA\xBD\xB2\xE9\xD5\xD2",                          // 公式查找
+      };
+      if (std::find(std::begin(kWaiting), std::end(kWaiting), std::string(caption)) != std::end(kWaiting)) {
         SendMessage(hwnd, WM_CLOSE, 0, 0);
         continue;
       }
@@ -429,7 +433,6 @@ class TourTest : public testing::Test {
   QShellRunner previousRunner_;
   std::vector<std::string> shellRequests_;
   Watchdog watchdog_;
-  bool quit_ = false;
   size_t logSeen_ = 0;
   std::vector<std::string> leftOver_, logByStep_;
 };
@@ -804,13 +807,31 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   }
 
   watchdog_.Step("exit");
-  // "是否退出系统？" is answered Yes.
-  DialogCloser::Get().Answer(IDYES, "exit");
-  main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-  Pump(8000);
-  EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);
-  EXPECT_TRUE(quit_) << "the loop was not told to end";
-  g_tourApp.ExitInstance();
+  // The program's close ends its process at once, with code 0: tried in a copy of this
+  // process, so that the test itself comes to its end.
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    // "是否退出系统？" is answered Yes.
+    DialogCloser::Get().Answer(IDYES, "exit");
+    main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    Pump(8000);
+    _exit(3);  // the close came back: the process did not end
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i) Sleep(50);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program's close did not end its process within 30 s";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the program's close ends its process with code 0 (status " << status << ")";
+  }
+  // The framework's exit without ending the test's process.
+  g_tourApp.CKPControlApp::ExitInstance();
 }
 
 }  // namespace

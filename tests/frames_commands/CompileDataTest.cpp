@@ -14,6 +14,7 @@
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/Sound.h"
+#include "reports/GridSelectResult.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tools/common/DlgCalcProgress.h"
@@ -178,6 +179,29 @@ TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHas
   EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 1);
   EXPECT_NE(JobProgressWindow(), nullptr);
   FreeAllMarketInfos();
+}
+
+// Code 37 makes the selection's result grid in the window it names, once, filling the
+// selection window; without a selection window it makes none.
+TEST_F(CompileDataTest, TheSelectionWindowGetsOneResultGrid) {
+  NoticeWindow* host = NewNoticeWindow();
+  host->MoveWindow(0, 0, 300, 200);
+  EXPECT_EQ(Job(37, reinterpret_cast<LPARAM>(host)), 0);
+  EXPECT_EQ(host->GetDlgItem(1001), nullptr) << "no selection window yet";
+  SetStockSelectionWindow(host);
+  Job(37, reinterpret_cast<LPARAM>(host));
+  CWnd* pGrid = host->GetDlgItem(1001);
+  ASSERT_NE(pGrid, nullptr);
+  EXPECT_NE(dynamic_cast<CGridSelectResult*>(pGrid), nullptr) << "the result grid, which shows the selected securities";
+  CRect rcGrid, rcHost;
+  pGrid->GetWindowRect(&rcGrid);
+  host->GetClientRect(&rcHost);
+  EXPECT_EQ(rcGrid.Width(), rcHost.Width());
+  Job(37, reinterpret_cast<LPARAM>(host));
+  int grids = 0;
+  for (CWnd* p = host->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) grids += p->GetDlgCtrlID() == 1001;
+  EXPECT_EQ(grids, 1);
+  SetStockSelectionWindow(nullptr);
 }
 
 TEST_F(CompileDataTest, GeneralProgressTextsAndFractions) {

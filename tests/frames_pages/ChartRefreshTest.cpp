@@ -154,6 +154,21 @@ TEST_F(ChartRefresh, TheDataRefreshAsksAKLinePageForItsBarsAgainAndOtherGatherin
     ASSERT_EQ(1, stocks.GetSize());
     EXPECT_TRUE(static_cast<StockRecord*>(stocks[0])->m_Key == key);
   }
+  // The page's gatherings that the main frame relays: all its views, or the current page view
+  // alone.
+  {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    EXPECT_EQ(0, frame->CollectPageRequests(&packets, nullptr, &stocks, &lengths));
+    ASSERT_EQ(1, stocks.GetSize());
+    EXPECT_TRUE(static_cast<StockRecord*>(stocks[0])->m_Key == key);
+    stocks.RemoveAll();
+    SHORT count = -1;
+    frame->BuildCurrentPageRequests(&packets, GetPacketSequence(), &count, &lengths, &stocks, 0, 0);
+    EXPECT_EQ(0, count);
+    ASSERT_EQ(1, stocks.GetSize());
+    EXPECT_TRUE(static_cast<StockRecord*>(stocks[0])->m_Key == key);
+  }
 
   // The data refresh: the page's newest bars again, as many as it holds, from the newest.
   const UINT getMain = g_nMsgGetQevMain;

@@ -18,6 +18,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
+#include "core/info/NegativeIndexTables.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -192,6 +193,31 @@ TEST_F(QuoteTableTest, VolumeRatioAndOverrides) {
   table->overrideText = "override";
   table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
   EXPECT_EQ(Cell(1, 10049), "override");
+}
+
+// A market listed in NegativeIndex.ini shows the texts of its value file in place of the
+// computed cells: the price of 600000; a code without texts keeps its own.
+TEST_F(QuoteTableTest, MarketValueFileTextsReplaceTheirCells) {
+  {
+    std::ofstream(Installation::Path("Setting/NegativeIndex.ini")) << "[SHOWVALUE]\n1100=\n";
+    std::ofstream(Installation::Path("Setting/1100.ini"))
+        << "[INFO]\n600000=10047=" << G("停牌股") << "\x02" << "10049=" << G("停牌") << "\n";
+  }
+  LoadNegativeIndexSettings();
+  ShowColumns({10058, 10049});
+  StockRecord listed, other;
+  listed.m_Key.Set(0x1101, "600000");
+  other.m_Key.Set(0x1101, "600004");
+  for (StockRecord* s : {&listed, &other}) s->m_lPrevClose = 1000;
+  StockBlock block;
+  block.Price(1000, 1000, 1000, 1010);
+  table->FillRowByMarket(1, &listed, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
+  table->FillRowByMarket(2, &other, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(QGbkToUtf8(Cell(1, 10049).c_str()), "停牌");
+  EXPECT_EQ(Cell(2, 10049), "+10.10");
+  GridTableHome::Remove("Setting/NegativeIndex.ini");
+  GridTableHome::Remove("Setting/1100.ini");
+  LoadNegativeIndexSettings();
 }
 
 TEST_F(QuoteTableTest, HongKongLadderStepsFromTheBestPrices) {

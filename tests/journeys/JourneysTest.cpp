@@ -728,6 +728,62 @@ TEST_F(Journeys, EveryMenuItem) {
   EXPECT_TRUE(App().Running()) << "the program ended during the menu walk";
 }
 
+// 7b. The stock-selection tools of the 工具 menu open windows a person works in: 综合选股 its
+// selection window with the result grid (a black table) below the formulas, and 公式查找 its
+// search, whose Return opens the formula found in formula management.
+TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
+  ASSERT_TRUE(EnsureRunning());
+  BackToReport();
+  const std::vector<int> titles = MenuTitles();
+  ASSERT_GE(titles.size(), 5u) << "menu titles on the bar";
+  const int tools = titles[4];
+  // Chooses the n-th item of the 工具 menu with the keys and gives the window that opens.
+  const auto choose = [&](int n, const char* title) -> TopWindow {
+    CloseOthers();
+    NewErrors();
+    if (!OpenMenu(tools).id) return {};
+    for (int i = 0; i < n; ++i) Screen().Key("Down");
+    Screen().Key("Return");
+    TopWindow found;
+    WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.title == title) found = w;
+      return found.id != 0;
+    }, 5);
+    return found;
+  };
+  const TopWindow selection = choose(1, "条件选股");
+  Check(nullptr, selection.id != 0, "综合选股 opens the selection window '条件选股'");
+  if (selection.id) {
+    // The result grid fills the lower part of the window with its black table.
+    const Rect lower{selection.rect.x + 20, selection.rect.y + selection.rect.h * 2 / 3, selection.rect.w - 40, 40};
+    const bool grid = WaitFor([&] {
+      const Image img = Screen().Grab(lower);
+      int dark = 0;
+      for (uint32_t c : img.px) dark += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 60;
+      return dark > lower.w * lower.h / 2;
+    }, 3);
+    Shot("stock-selection");
+    Check(nullptr, grid, "the selection window shows the result grid below its formulas");
+  }
+  ExpectNoErrors("stock selection window");
+  const TopWindow search = choose(6, "公式查找");
+  Check(nullptr, search.id != 0, "公式查找 opens the formula search '公式查找'");
+  if (search.id) {
+    Screen().Focus(search.id);
+    Screen().Type("MACD");
+    Screen().Key("Return");
+    const bool managed = WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.title == "公式管理") return true;
+      return false;
+    }, 5);
+    Check(nullptr, managed, "Return in the search opens the formula found in '公式管理'");
+  }
+  CloseOthers();
+  ExpectNoErrors("formula search");
+}
+
 // 8. One window of each other family a person reaches from the menus opens (seen in the menu
 // walk's table: a window of its own, no error).
 TEST_F(Journeys, OtherFamilies) {

@@ -14,6 +14,7 @@
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
 #include "quarn/kestrom/KestromComponent.h"
+#include "tests/kestrom/ComponentWindowTest.h"
 
 namespace {
 
@@ -33,36 +34,15 @@ class CFormulaReceiver : public CWnd {
   }
 };
 
-class IndicatorChooserTest : public ::testing::Test {
+class IndicatorChooserTest : public ComponentWindowTest<CFormulaReceiver> {
  protected:
-  void SetUp() override {
-    ::DeleteFile(CFormulaStore::GetFilePath());
-    CFormulaStore::Get().Unload();
-    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               CRect(0, 0, 800, 600), nullptr, 0));
-  }
-  void TearDown() override {
-    CKestromComponent::Get().CloseCompile(nullptr);
-    frame.DestroyWindow();
-    PumpUntilIdle();
-    CFormulaStore::Get().Unload();
-    ::DeleteFile(CFormulaStore::GetFilePath());
-  }
   // Opens the chooser as a command of the page frame does.
   CIndicatorChooserWnd* Open(DWORD dwType, const char* prompt) {
-    CString strPrompt(prompt ? prompt : "");
-    KestromOpenInfo info;
-    info.Init(WORD(dwType));
-    info.text = prompt ? &strPrompt : nullptr;
-    info.window = &frame;
-    void* pWindow = CKestromComponent::Get().OpenExpress(nullptr, &info);
-    PumpUntilIdle();
-    return static_cast<CIndicatorChooserWnd*>(pWindow);
+    return static_cast<CIndicatorChooserWnd*>(OpenWindow(dwType, prompt));
   }
   static bool Has(const std::vector<CString>& names, const char* name) {
     return std::find(names.begin(), names.end(), CString(name)) != names.end();
   }
-  CFormulaReceiver frame;
 };
 
 TEST_F(IndicatorChooserTest, TheWindowTypeNamesTheKindsAndThePromptTheTitle) {

@@ -19,7 +19,7 @@ TEST(ReportScreenshot, TheReportPageShowsLiveQuotesOfTheSimulator) {
   const fs::path shot = home / "shot.png";
   const int port = 20000 + ::getpid() % 20000;
   // The program ends as ./run.sh's does, at once after the picture.
-  const std::string command = "env -u QUELBO_FORCE_EXIT QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() +
+  const std::string command = "env QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() +
                               "' QUELBO_SIM_PORT=" +
                               std::to_string(port) + " bash " QUELBO_SOURCE_DIR "/scripts/start.sh " QUELBO_BINARY_DIR
                               " --screenshot '" + shot.string() + "' >/dev/null 2>&1";

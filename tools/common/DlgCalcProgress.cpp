@@ -17,8 +17,11 @@ BEGIN_MESSAGE_MAP(CDlgCalcProgress, CQevBaseDialog)
   ON_MESSAGE(WM_WORKER_PROGRESS, OnWorkerProgress)
 END_MESSAGE_MAP()
 
-CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails)
-    : CQevBaseDialog(IDD_CALC_PROGRESS, pParent), m_bShowDetails(bShowDetails), m_dwUiThread(::GetCurrentThreadId()) {
+CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails, BOOL bActivate)
+    : CQevBaseDialog(IDD_CALC_PROGRESS, pParent),
+      m_bShowDetails(bShowDetails),
+      m_dwUiThread(::GetCurrentThreadId()),
+      m_bActivate(bActivate) {
   if (ppSelf) {
     SetOwnerReference(ppSelf);
     *ppSelf = this;
@@ -26,8 +29,9 @@ CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, sig
   Create(IDD_CALC_PROGRESS, pParent);
 }
 
-CDlgCalcProgress* CDlgCalcProgress::Open(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails) {
-  auto* pDialog = new CDlgCalcProgress(ppSelf, pParent, bShowDetails);
+CDlgCalcProgress* CDlgCalcProgress::Open(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails,
+                                         BOOL bActivate) {
+  auto* pDialog = new CDlgCalcProgress(ppSelf, pParent, bShowDetails, bActivate);
   if (pDialog->GetSafeHwnd()) return pDialog;
   delete pDialog;
   if (ppSelf) *ppSelf = nullptr;
@@ -38,6 +42,8 @@ CDlgCalcProgress::~CDlgCalcProgress() { BlockStatisticsRunningFlag() = 0; }
 
 BOOL CDlgCalcProgress::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
+  // Set before the window first shows: the showing then leaves the activation where it is.
+  if (!m_bActivate) ModifyStyleEx(0, WS_EX_NOACTIVATE);
   m_status.SubclassDlgItem(IDC_PROGRESS_STATUS, this);
   m_progress.SubclassDlgItem(IDC_PROGRESS_BAR, this);
   CWnd* pDetails = GetDlgItem(IDC_PROGRESS_DETAILS);

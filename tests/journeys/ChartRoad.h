@@ -1,0 +1,80 @@
+// The road from the report to the chart pages as a person takes it: back to the report, a
+// code typed into the keyboard wizard, the page its Enter opens and the title that names it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+
+class ChartRoad : public Journey {
+ protected:
+  static bool IsWizard(const TopWindow& w) {
+    return w.title.find("精灵") != std::string::npos || w.title.find("键盘") != std::string::npos;
+  }
+
+  // Back on the default market's report (Escape out of pages), its first row chosen.
+  bool OnReport() {
+    CloseOthers();
+    if (s_reportCaption.empty()) {
+      const Rect page = PageArea();
+      const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+      WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
+      // A new start's tip box comes up once the first page is drawn, and takes the keys: it is
+      // closed before anything is typed.
+      WaitFor([&] {
+        for (const TopWindow& w : Others())
+          if (w.title.find("每日提示") != std::string::npos) return true;
+        return false;
+      }, 5);
+      CloseOthers();
+      s_reportCaption = Caption();
+    }
+    for (int i = 0; i < 3 && !IsReport(); ++i) {
+      FocusMain();
+      Screen().Key("Escape");
+      WaitFor([&] { return IsReport(); }, 2);
+    }
+    if (!IsReport()) return false;
+    const Rect page = PageArea();
+    Screen().Click(page.x + 150, page.y + 42);
+    return true;
+  }
+
+  // Types text on the page shown; whether the keyboard wizard came up for it.
+  bool WizardOpens(const std::string& text) {
+    const std::vector<TopWindow> before = Others();
+    Screen().Type(text);
+    return WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (IsWizard(w)) return true;
+      return false;
+    }, 5);
+  }
+
+  // The main title once it holds still (the page has its security).
+  std::string SettledCaption() {
+    std::string caption = Caption();
+    WaitFor([&] {
+      const std::string now = Caption();
+      const bool still = now == caption;
+      caption = now;
+      return still;
+    }, 2);
+    return caption;
+  }
+
+  // Types a code on the report and takes the wizard's first choice with Enter; the caption of
+  // the page it opened ("" when the report stayed).
+  std::string OpenByWizard(const std::string& code) {
+    if (!OnReport()) return "";
+    WizardOpens(code);
+    Screen().Key("Return");
+    if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
+    return SettledCaption();
+  }
+};
+
+}  // namespace journeys

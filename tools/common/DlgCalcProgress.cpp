@@ -27,6 +27,9 @@ CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, sig
     *ppSelf = this;
   }
   Create(IDD_CALC_PROGRESS, pParent);
+  // Shown without taking the activation, it is a box like any other from then on: a click
+  // activates it and Escape closes it.
+  if (!m_bActivate && GetSafeHwnd()) ModifyStyleEx(WS_EX_NOACTIVATE, 0);
 }
 
 CDlgCalcProgress* CDlgCalcProgress::Open(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails,

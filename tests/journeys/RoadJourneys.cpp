@@ -64,6 +64,40 @@ TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
   ExpectNoErrors("wizard initials");
 }
 
+// Ctrl+F on the report opens the formula manager with its tree of formulas, and Ctrl+I on the
+// K-line page the indicator choice with its list: each window shows, with its content drawn.
+TEST_F(RoadJourneys, CtrlFAndCtrlIOpenTheirWindowsWithContent) {
+  ASSERT_TRUE(EnsureRunning());
+  // A window titled so, opened by the key, and how much of its inside is drawn.
+  const auto opens = [&](const char* key, const std::string& title) {
+    const std::vector<TopWindow> before = Others();
+    Screen().Key(key, {"ctrl"});
+    TopWindow shown;
+    const bool drawn = WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (w.title.find(title) != std::string::npos) shown = w;
+      if (!shown.id) return false;
+      const Rect inside{shown.rect.x + 8, shown.rect.y + 30, shown.rect.w * 2 / 3, shown.rect.h / 2};
+      return Screen().Grab(inside).Drawn(inside) > inside.w * inside.h / 40;
+    }, 5);
+    Shot(std::string("ctrl-") + key);
+    Check(nullptr, drawn,
+          "Ctrl+" + std::string(key) + (shown.id ? " shows '" + title + "' without its content" : " opens no '" + title + "'"));
+    CloseOthers();
+  };
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  opens("f", "公式管理");
+  // The K-line page: the wizard opens the intraday page, F5 turns it.
+  const std::string intraday = OpenByWizard("600038");
+  ASSERT_FALSE(intraday.empty()) << "the wizard on the report opened no page";
+  Screen().Key("F5");
+  WaitFor([&] { return Caption() != intraday; }, 5);
+  SettledCaption();
+  opens("i", "选择技术指标");
+  OnReport();
+  ExpectNoErrors("Ctrl+F and Ctrl+I");
+}
+
 // Ctrl+Enter in the wizard over a chart overlays the chosen security on it: the page keeps its
 // own security in the title and its plot takes the other's line.
 TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {

@@ -148,31 +148,21 @@ void CKPBaseView::DrawUnderObjects(CDC*) {}
 void CKPBaseView::DrawOverObjects(CDC*, CRect) {}
 void CKPBaseView::DrawOverlay(CDC*, CRect) {}
 
-namespace {
-
-// The objects of a view asked for a key, the selection first: the first non-zero answer, else 0.
-// Asked for a typed character, a drawing object answers with its key operation, which takes
-// only the keys the object uses (the text note's box its characters): a figure or a splitter
-// of a chart page takes none, and a digit typed over the chart goes on to the page frame's
-// keyboard wizard.
-int AskObjects(CPtrList& selection, CPtrList& objects, UINT nChar, UINT nRepCnt, UINT nFlags, CViewObject* pCharView) {
-  for (CPtrList* pList : {&selection, &objects}) {
+int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  const auto lView = reinterpret_cast<LPARAM>(static_cast<CViewObject*>(this));
+  for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
     for (POSITION pos = pList->GetHeadPosition(); pos;) {
       auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
       if (!pObject || !pObject->IsVisible()) continue;
-      auto* pDraw = pCharView ? dynamic_cast<CKPDrawObj*>(pObject) : nullptr;
-      if (int nAnswer = pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, reinterpret_cast<LPARAM>(pCharView))
-                              : pObject->OnKeyDown(nChar, nRepCnt, nFlags))
+      // A drawing object answers with its key operation, which takes only the keys the object
+      // uses (the text note's box its characters): a figure or a splitter of a chart page takes
+      // none, and a digit typed over the chart goes on to the page frame's keyboard wizard.
+      auto* pDraw = dynamic_cast<CKPDrawObj*>(pObject);
+      if (int nAnswer = pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, lView) : pObject->OnKeyDown(nChar, nRepCnt, nFlags))
         return nAnswer;
     }
   }
   return 0;
-}
-
-}  // namespace
-
-int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  return AskObjects(m_SecondList, m_ObjectList, nChar, nRepCnt, nFlags, nullptr);
 }
 
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -559,7 +549,7 @@ void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   if (nChar == '+') return;
-  if (AskObjects(m_SecondList, m_ObjectList, nChar, nRepCnt, nFlags, this)) {
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) {
     // An object took the character itself (the text note's box takes it as the key that
     // opened it): no character of that key is left for the page frame to drop.
     KeySwallowFlag() = FALSE;

@@ -149,17 +149,11 @@ void CKPBaseView::DrawOverObjects(CDC*, CRect) {}
 void CKPBaseView::DrawOverlay(CDC*, CRect) {}
 
 int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  const auto lView = reinterpret_cast<LPARAM>(static_cast<CViewObject*>(this));
   for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
     for (POSITION pos = pList->GetHeadPosition(); pos;) {
       auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
       if (!pObject || !pObject->IsVisible()) continue;
-      // A drawing object answers with its key operation, which takes only the keys the object
-      // uses (the text note's box its characters): a figure or a splitter of a chart page takes
-      // none, and a digit typed over the chart goes on to the page frame's keyboard wizard.
-      auto* pDraw = dynamic_cast<CKPDrawObj*>(pObject);
-      if (int nAnswer = pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, lView) : pObject->OnKeyDown(nChar, nRepCnt, nFlags))
-        return nAnswer;
+      if (int nAnswer = pObject->OnKeyDown(nChar, nRepCnt, nFlags)) return nAnswer;
     }
   }
   return 0;

@@ -22,13 +22,6 @@ class ChartRoad : public Journey {
       const Rect page = PageArea();
       const Rect rows{page.x, page.y + 32, page.w / 3, 200};
       WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
-      // A new start's tip box comes up once the first page is drawn, and takes the keys: it is
-      // closed before anything is typed.
-      WaitFor([&] {
-        for (const TopWindow& w : Others())
-          if (w.title.find("每日提示") != std::string::npos) return true;
-        return false;
-      }, 5);
       CloseOthers();
       s_reportCaption = Caption();
     }
@@ -70,7 +63,13 @@ class ChartRoad : public Journey {
   // the page it opened ("" when the report stayed).
   std::string OpenByWizard(const std::string& code) {
     if (!OnReport()) return "";
-    WizardOpens(code);
+    const std::vector<TopWindow> before = Others();
+    Screen().Type(code);
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (!IsCommentaryPopup(w)) return true;
+      return false;
+    }, 5);
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
     return SettledCaption();

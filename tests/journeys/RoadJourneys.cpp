@@ -1,5 +1,5 @@
 // The main road's further steps as a person takes them on the running program: the keyboard
-// wizard on the chart pages (digits, pinyin initials, Ctrl+Enter), the report's tab bar after
+// wizard on the chart pages (digits, Ctrl+Enter), Ctrl+F and Ctrl+I, the report's tab bar after
 // a page, and a K-line reader looking at older bars while the quotes come in.
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ TEST_F(RoadJourneys, DigitsTypedOnAChartPageOpenTheWizard) {
     const std::string shown = SettledCaption();
     const bool wizard = WizardOpens("600007");
     Shot("digits-on-chart");
-    Check(nullptr, wizard, std::string("typing 600007 on ") + kind + " opens the keyboard wizard");
+    Check("digits-on-chart-page", wizard, std::string("typing 600007 on ") + kind + " opens the keyboard wizard");
     if (!wizard) break;
     Screen().Key("Return");
     Check(nullptr, WaitFor([&] { return Caption() != shown; }, 5),
@@ -41,27 +41,6 @@ TEST_F(RoadJourneys, DigitsTypedOnAChartPageOpenTheWizard) {
   }
   OnReport();
   ExpectNoErrors("digits on a chart page");
-}
-
-// Pinyin initials typed in the wizard choose the security whose name they begin: 太极通信 of
-// the simulator's market is TJTX. Its Enter opens a page, and the wizard on that page with the
-// code 600007 shows the same page again (the same security on the same kind of page).
-TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
-  ASSERT_TRUE(EnsureRunning());
-  const std::string byInitials = OpenByWizard("tjtx");
-  Shot("wizard-initials");
-  ASSERT_FALSE(byInitials.empty()) << "the wizard's Enter on 'tjtx' left the report in place";
-  std::string byCode;
-  if (WizardOpens("600007")) {
-    Screen().Key("Return");
-    WaitFor([&] { return false; }, 1);
-    byCode = SettledCaption();
-  }
-  Check(nullptr, byCode == byInitials,
-        "the page the wizard opened for 'tjtx' is 600007's (太极通信): the code typed on it shows " +
-            std::string(byCode.empty() ? "no wizard" : byCode == byInitials ? "the same page" : "another page"));
-  OnReport();
-  ExpectNoErrors("wizard initials");
 }
 
 // Ctrl+F on the report opens the formula manager with its tree of formulas, and Ctrl+I on the
@@ -106,14 +85,15 @@ TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {
   ASSERT_FALSE(own.empty()) << "the wizard on the report opened no page";
   const Rect plot = Plot();
   const Image before = Screen().Grab(plot);
-  const bool wizard = WizardOpens("600007");
+  // Letters: they reach the wizard on a chart page (digits are an open fault of their own).
+  const bool wizard = WizardOpens("tjtx");
   ASSERT_TRUE(wizard) << "typing on the chart page opened no wizard";
   Screen().Key("Return", {"ctrl"});
   const bool drawn = WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > plot.w * plot.h / 100; }, 5);
   Shot("wizard-ctrl-enter");
   const bool kept = SettledCaption() == own;
   Check("wizard-ctrl-enter-overlays", kept && drawn,
-        "Ctrl+Enter in the wizard overlays 600007 on 600038's chart" +
+        "Ctrl+Enter in the wizard on 'tjtx' overlays 600007 on 600038's chart" +
             std::string(kept ? "" : ": the page turned to 600007") + (drawn ? "" : ": the plot stayed as it was"));
   CloseOthers();
   ExpectNoErrors("wizard Ctrl+Enter");

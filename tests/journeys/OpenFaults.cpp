@@ -19,8 +19,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
                    "initialisation packets are applied one a second"},
     // The keyboard wizard.
-    {"digits-on-chart-page", "digits typed on a chart page open no keyboard wizard: the page's figures and splitters "
-                             "take every character offered to the drawing objects"},
     {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard opens the chosen security's page instead of "
                                    "overlaying it on the chart shown"},
     {"info-tree-shifts-menu-bar", "showing the info-tree bar moves the menu bar's titles to the right"},

@@ -159,6 +159,24 @@ int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
   return 0;
 }
 
+int CKPBaseView::DispatchCharToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // A typed character goes to a drawing object only when the object uses it (the text note's
+  // box takes its characters): a chart's figure or splitter takes no character, so a digit or
+  // letter typed over a chart goes on to the page frame's keyboard wizard. Key-downs (F5, the
+  // arrows) still go to the objects' key-down handlers.
+  const auto lView = reinterpret_cast<LPARAM>(static_cast<CViewObject*>(this));
+  for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
+    for (POSITION pos = pList->GetHeadPosition(); pos;) {
+      auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
+      if (!pObject || !pObject->IsVisible()) continue;
+      auto* pDraw = dynamic_cast<CKPDrawObj*>(pObject);
+      if (int nAnswer = pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, lView) : pObject->OnKeyDown(nChar, nRepCnt, nFlags))
+        return nAnswer;
+    }
+  }
+  return 0;
+}
+
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (OnViewKeyDown(nChar, nRepCnt, nFlags)) return;
   if (CWnd::GetFocus() == this) return;
@@ -543,7 +561,7 @@ void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   if (nChar == '+') return;
-  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) {
+  if (DispatchCharToObjects(nChar, nRepCnt, nFlags)) {
     // An object took the character itself (the text note's box takes it as the key that
     // opened it): no character of that key is left for the page frame to drop.
     KeySwallowFlag() = FALSE;

@@ -67,6 +67,7 @@ class CKPBaseView : public CScrollView, public CViewObject {
   // Offers a key to the selected objects, then to every visible object; the first non-zero
   // answer, else 0.
   virtual int DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags);
+  int DispatchCharToObjects(UINT nChar, UINT nRepCnt, UINT nFlags);
   // The cursor of the chosen drawing tool; non-zero when the tool consumes the move.
   virtual int SetDrawToolCursor(UINT nFlags, int x, int y);
   virtual void OnLButtonDown(UINT nFlags, CPoint point);

@@ -88,7 +88,9 @@ const CStringArray& GetServerTextList() { return s_serverTexts; }
 void OpenConnectProgress(CWnd* pOwner) {
   CDlgCalcProgress*& pProgress = ConnectProgressWindow();
   if (pProgress) return;
-  CDlgCalcProgress::Open(&pProgress, pOwner);
+  // The connections come up one after another while the user may already be typing in the
+  // main window or the keyboard wizard: the progress report must not take the keys from them.
+  CDlgCalcProgress::Open(&pProgress, pOwner, 0, FALSE);
 }
 
 BOOL ShowQuotesLoginWindow(CCommConnection* pConnection, CWnd* pParent) {

@@ -9,6 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "chartlib/views/KeySwallow.h"
 #include "views/PageRecord.h"
 #include "views/QevCoolTab.h"
@@ -103,6 +104,27 @@ TEST_F(BaseView, KeysGoToTheObjectsFirstAndThenToThePageFrame) {
   EXPECT_FALSE(KeySwallowFlag());
   pView->RemoveObject(pTaker);
   delete pTaker;
+}
+
+// A drawing object is asked with its key operation, which takes only the keys it uses: a chart's
+// figure or splitter (no key of its own) lets a typed digit go on to the page frame, where the
+// keyboard wizard opens; the text note's box keeps the character it takes.
+TEST_F(BaseView, ADrawingObjectTakesOnlyTheKeysItUses) {
+  struct CNoteBox : CKPDrawObj {
+    int OnKey(UINT nChar, UINT, UINT, LPARAM) override { return nChar == '5' ? 1 : 0; }
+  };
+  CDocument* pDoc = OpenPage();
+  CStateView* pView = ViewOf(pDoc);
+  CTestPageFrame* pFrame = FrameOf(pDoc);
+  for (const bool bNote : {false, true}) {
+    CKPDrawObj* pObject = bNote ? new CNoteBox : new CKPDrawObj;
+    pView->AddObject(pObject);
+    pFrame->m_Keys.clear();
+    pView->SendMessage(WM_CHAR, '5', 1);
+    EXPECT_EQ(bNote, pFrame->m_Keys.empty()) << (bNote ? "the note box" : "a figure");
+    pView->RemoveObject(pObject);
+    delete pObject;
+  }
 }
 
 TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {

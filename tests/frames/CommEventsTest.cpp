@@ -66,6 +66,10 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   CDlgCalcProgress* progress = ConnectProgressWindow();
   ASSERT_NE(nullptr, progress);
   EXPECT_EQ(CString("Q1:") + "\xd5\xfd\xd4\xda\xb3\xa2\xca\xd4\xc1\xac\xbd\xd3...", progress->Lines()[0]);
+  // It reports and shows, but leaves the activation and the keys with the window in use (the
+  // keyboard wizard closes when another window becomes active).
+  EXPECT_TRUE(progress->IsWindowVisible());
+  EXPECT_NE(progress->GetSafeHwnd(), ::GetActiveWindow());
 
   // A refused login: prompt, its timer off, the tip not yet asked for.
   GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);

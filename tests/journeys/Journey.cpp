@@ -319,9 +319,11 @@ std::string Journey::CopyFocusedCode() {
 void Journey::FocusMain() { Screen().Focus(Main().id); }
 
 bool Journey::CloseOthers(double seconds) {
-  for (int round = 0; round < 6 && !Others().empty(); ++round) {
-    // The topmost window first: the one a person sees and answers.
+  for (int round = 0; round < 6; ++round) {
+    // The topmost window first: the one a person sees and answers (taken once: a window may
+    // go of its own between two looks).
     const std::vector<TopWindow> open = Others();
+    if (open.empty()) break;
     Screen().Focus(open.back().id);
     Screen().Key("Escape");
     if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;

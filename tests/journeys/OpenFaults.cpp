@@ -18,8 +18,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
     {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
                    "initialisation packets are applied one a second"},
-    {"popup-takes-keys", "a commentary pop-up shown while the report waits for keys sometimes leaves the display's "
-                         "keyboard focus away from the main window: typed digits open no wizard until a click"},
+    // The keyboard wizard.
+    {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard opens the chosen security's page instead of "
+                                   "overlaying it on the chart shown"},
 };
 
 std::vector<std::string> g_expected;

@@ -4,38 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Journey.h"
+#include "ChartRoad.h"
 
 namespace journeys {
-
-class ChartRoad : public Journey {
- protected:
-  bool OnReport() { return BackToReport(); }
-
-  // Types a code on the report and takes the wizard's first choice with Enter; the caption of
-  // the page it opened ("" when the report stayed).
-  std::string OpenByWizard(const std::string& code) {
-    if (!OnReport()) return "";
-    const std::vector<TopWindow> before = Others();
-    Screen().Type(code);
-    WaitFor([&] {
-      for (const TopWindow& w : NewSince(before))
-        if (!IsCommentaryPopup(w)) return true;
-      return false;
-    }, 5);
-    Screen().Key("Return");
-    if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
-    // The title settles once the page has its security.
-    std::string caption = Caption();
-    WaitFor([&] {
-      const std::string now = Caption();
-      const bool still = now == caption;
-      caption = now;
-      return still;
-    }, 2);
-    return caption;
-  }
-};
 
 // The wizard opens the chosen security's chart, and the title names it: two codes, two titles,
 // neither the report's.
@@ -43,9 +14,9 @@ TEST_F(ChartRoad, WizardOpensTheSecurityNamedInTheTitle) {
   ASSERT_TRUE(EnsureRunning());
   const std::string first = OpenByWizard("600038");
   Shot("wizard-600038");
-  Check("popup-takes-keys", !first.empty(), "Enter in the keyboard wizard opens 600038's page");
+  Check(nullptr, !first.empty(), "Enter in the keyboard wizard opens 600038's page");
   const std::string second = OpenByWizard("600007");
-  Check("popup-takes-keys", !second.empty(), "Enter in the keyboard wizard opens 600007's page");
+  Check(nullptr, !second.empty(), "Enter in the keyboard wizard opens 600007's page");
   Check(nullptr, first.empty() || second.empty() || first != second,
         "the main title names the security the wizard opened (600038 and 600007 give one title)");
   OnReport();

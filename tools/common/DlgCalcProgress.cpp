@@ -17,17 +17,24 @@ BEGIN_MESSAGE_MAP(CDlgCalcProgress, CQevBaseDialog)
   ON_MESSAGE(WM_WORKER_PROGRESS, OnWorkerProgress)
 END_MESSAGE_MAP()
 
-CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails)
-    : CQevBaseDialog(IDD_CALC_PROGRESS, pParent), m_bShowDetails(bShowDetails), m_dwUiThread(::GetCurrentThreadId()) {
+CDlgCalcProgress::CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails, BOOL bActivate)
+    : CQevBaseDialog(IDD_CALC_PROGRESS, pParent),
+      m_bShowDetails(bShowDetails),
+      m_dwUiThread(::GetCurrentThreadId()),
+      m_bActivate(bActivate) {
   if (ppSelf) {
     SetOwnerReference(ppSelf);
     *ppSelf = this;
   }
   Create(IDD_CALC_PROGRESS, pParent);
+  // Shown without taking the activation, it is a box like any other from then on: a click
+  // activates it and Escape closes it.
+  if (!m_bActivate && GetSafeHwnd()) ModifyStyleEx(WS_EX_NOACTIVATE, 0);
 }
 
-CDlgCalcProgress* CDlgCalcProgress::Open(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails) {
-  auto* pDialog = new CDlgCalcProgress(ppSelf, pParent, bShowDetails);
+CDlgCalcProgress* CDlgCalcProgress::Open(CDlgCalcProgress** ppSelf, CWnd* pParent, signed char bShowDetails,
+                                         BOOL bActivate) {
+  auto* pDialog = new CDlgCalcProgress(ppSelf, pParent, bShowDetails, bActivate);
   if (pDialog->GetSafeHwnd()) return pDialog;
   delete pDialog;
   if (ppSelf) *ppSelf = nullptr;
@@ -38,6 +45,8 @@ CDlgCalcProgress::~CDlgCalcProgress() { BlockStatisticsRunningFlag() = 0; }
 
 BOOL CDlgCalcProgress::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
+  // Set before the window first shows: the showing then leaves the activation where it is.
+  if (!m_bActivate) ModifyStyleEx(0, WS_EX_NOACTIVATE);
   m_status.SubclassDlgItem(IDC_PROGRESS_STATUS, this);
   m_progress.SubclassDlgItem(IDC_PROGRESS_BAR, this);
   CWnd* pDetails = GetDlgItem(IDC_PROGRESS_DETAILS);

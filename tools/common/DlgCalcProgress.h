@@ -42,11 +42,14 @@ class CDlgCalcProgress : public CQevBaseDialog, public ProgressSink {
   };
 
   // Creates the modeless window at once (it is visible). With ppSelf the object deletes
-  // itself when its window goes and clears *ppSelf.
-  CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent = nullptr, signed char bShowDetails = 0);
+  // itself when its window goes and clears *ppSelf. A window that only reports (bActivate
+  // FALSE) shows without taking the activation and the keys from the window in use.
+  CDlgCalcProgress(CDlgCalcProgress** ppSelf, CWnd* pParent = nullptr, signed char bShowDetails = 0,
+                   BOOL bActivate = TRUE);
   ~CDlgCalcProgress() override;
   // Made on the heap into *ppSelf; null (and *ppSelf cleared) when the window cannot be made.
-  static CDlgCalcProgress* Open(CDlgCalcProgress** ppSelf, CWnd* pParent = nullptr, signed char bShowDetails = 0);
+  static CDlgCalcProgress* Open(CDlgCalcProgress** ppSelf, CWnd* pParent = nullptr, signed char bShowDetails = 0,
+                                BOOL bActivate = TRUE);
 
   // 0 (nothing done) when the bar has no window.
   int SetProgress(float fFraction);
@@ -82,6 +85,7 @@ class CDlgCalcProgress : public CQevBaseDialog, public ProgressSink {
  private:
   void ApplyProgress(BOOL bReset, BOOL bFraction, float fFraction, LPCSTR pszText);
   DWORD m_dwUiThread;
+  BOOL m_bActivate;
   std::mutex m_pendingLock;
   struct Pending {
     BOOL bReset;

@@ -1,0 +1,61 @@
+// The road from the report to the chart pages as a person takes it: back to the report, a
+// code typed into the keyboard wizard, the page its Enter opens and the title that names it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+
+namespace journeys {
+
+class ChartRoad : public Journey {
+ protected:
+  static bool IsWizard(const TopWindow& w) {
+    return w.title.find("精灵") != std::string::npos || w.title.find("键盘") != std::string::npos;
+  }
+
+  // Back on the default market's report (Escape out of pages), its first row chosen.
+  bool OnReport() { return BackToReport(); }
+
+  // Types text on the page shown; whether the keyboard wizard came up for it.
+  bool WizardOpens(const std::string& text) {
+    const std::vector<TopWindow> before = Others();
+    Screen().Type(text);
+    return WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (IsWizard(w)) return true;
+      return false;
+    }, 5);
+  }
+
+  // The main title once it holds still (the page has its security).
+  std::string SettledCaption() {
+    std::string caption = Caption();
+    WaitFor([&] {
+      const std::string now = Caption();
+      const bool still = now == caption;
+      caption = now;
+      return still;
+    }, 2);
+    return caption;
+  }
+
+  // Types a code on the report and takes the wizard's first choice with Enter; the caption of
+  // the page it opened ("" when the report stayed).
+  std::string OpenByWizard(const std::string& code) {
+    if (!OnReport()) return "";
+    const std::vector<TopWindow> before = Others();
+    Screen().Type(code);
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (!IsCommentaryPopup(w)) return true;
+      return false;
+    }, 5);
+    Screen().Key("Return");
+    if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
+    return SettledCaption();
+  }
+};
+
+}  // namespace journeys

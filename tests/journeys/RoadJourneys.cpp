@@ -1,0 +1,164 @@
+// The main road's further steps as a person takes them on the running program: the keyboard
+// wizard on the chart pages (digits, Ctrl+Enter), Ctrl+F and Ctrl+I, the report's tab bar after
+// a page, and a K-line reader looking at older bars while the quotes come in.
+#include <string>
+#include <vector>
+
+#include "ChartRoad.h"
+
+namespace journeys {
+namespace {
+
+class RoadJourneys : public ChartRoad {
+ protected:
+  // The K-line or intraday plot of a chart page, left of its right-hand column.
+  Rect Plot() {
+    const Rect page = PageArea();
+    return {page.x + 60, page.y + 30, page.w * 6 / 10, page.h / 2};
+  }
+};
+
+// Digits typed on a chart page open the keyboard wizard with them, on the intraday and on the
+// K-line page alike, and its Enter opens the security typed.
+TEST_F(RoadJourneys, DigitsTypedOnAChartPageOpenTheWizard) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string first = OpenByWizard("600038");
+  ASSERT_FALSE(first.empty()) << "the wizard on the report opened no page";
+  for (const char* kind : {"the first chart page", "the other chart page (F5)"}) {
+    const std::string shown = SettledCaption();
+    const bool wizard = WizardOpens("600007");
+    Shot("digits-on-chart");
+    Check("digits-on-chart-page", wizard, std::string("typing 600007 on ") + kind + " opens the keyboard wizard");
+    if (!wizard) break;
+    Screen().Key("Return");
+    Check(nullptr, WaitFor([&] { return Caption() != shown; }, 5),
+          std::string("Enter in the wizard opened on ") + kind + " shows 600007");
+    // Back to 600038 for the next kind of page, by the wizard again.
+    if (WizardOpens("600038")) Screen().Key("Return");
+    WaitFor([&] { return Caption() == shown; }, 5);
+    Screen().Key("F5");
+    WaitFor([&] { return Caption() != shown; }, 5);
+  }
+  OnReport();
+  ExpectNoErrors("digits on a chart page");
+}
+
+// Ctrl+F on the report opens the formula manager with its tree of formulas, and Ctrl+I on the
+// K-line page the indicator choice with its list: each window shows, with its content drawn.
+TEST_F(RoadJourneys, CtrlFAndCtrlIOpenTheirWindowsWithContent) {
+  ASSERT_TRUE(EnsureRunning());
+  // A window titled so, opened by the key, and how much of its inside is drawn.
+  const auto opens = [&](const char* key, const std::string& title) {
+    const std::vector<TopWindow> before = Others();
+    Screen().Key(key, {"ctrl"});
+    TopWindow shown;
+    const bool drawn = WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (w.title.find(title) != std::string::npos) shown = w;
+      if (!shown.id) return false;
+      const Rect inside{shown.rect.x + 8, shown.rect.y + 30, shown.rect.w * 2 / 3, shown.rect.h / 2};
+      return Screen().Grab(inside).Drawn(inside) > inside.w * inside.h / 40;
+    }, 5);
+    Shot(std::string("ctrl-") + key);
+    Check(nullptr, drawn,
+          "Ctrl+" + std::string(key) + (shown.id ? " shows '" + title + "' without its content" : " opens no '" + title + "'"));
+    CloseOthers();
+  };
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  opens("f", "公式管理");
+  // The K-line page: the wizard opens the intraday page, F5 turns it.
+  const std::string intraday = OpenByWizard("600038");
+  ASSERT_FALSE(intraday.empty()) << "the wizard on the report opened no page";
+  Screen().Key("F5");
+  WaitFor([&] { return Caption() != intraday; }, 5);
+  SettledCaption();
+  opens("i", "选择技术指标");
+  OnReport();
+  ExpectNoErrors("Ctrl+F and Ctrl+I");
+}
+
+// Ctrl+Enter in the wizard over a chart overlays the chosen security on it: the page keeps its
+// own security in the title and its plot takes the other's line.
+TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string own = OpenByWizard("600038");
+  ASSERT_FALSE(own.empty()) << "the wizard on the report opened no page";
+  const Rect plot = Plot();
+  const Image before = Screen().Grab(plot);
+  // Letters: they reach the wizard on a chart page (digits are an open fault of their own).
+  const bool wizard = WizardOpens("tjtx");
+  ASSERT_TRUE(wizard) << "typing on the chart page opened no wizard";
+  Screen().Key("Return", {"ctrl"});
+  const bool drawn = WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > plot.w * plot.h / 100; }, 5);
+  Shot("wizard-ctrl-enter");
+  const bool kept = SettledCaption() == own;
+  Check("wizard-ctrl-enter-overlays", kept && drawn,
+        "Ctrl+Enter in the wizard on 'tjtx' overlays 600007 on 600038's chart" +
+            std::string(kept ? "" : ": the page turned to 600007") + (drawn ? "" : ": the plot stayed as it was"));
+  CloseOthers();
+  ExpectNoErrors("wizard Ctrl+Enter");
+  // Until the overlay is mended the page keeps the chosen security in its parameters while it
+  // shows its own: the next journey starts on a new program rather than on that page.
+  if (IsOpen("wizard-ctrl-enter-overlays")) App().Stop();
+}
+
+// The report's tab bar keeps its 设置 button and its arrows at the right end after a page was
+// opened from a row and left with Escape.
+TEST_F(RoadJourneys, TheTabBarKeepsItsButtonsAfterAPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  const Rect page = PageArea();
+  const Rect right{page.x + page.w / 2, page.Bottom() + 4, page.w / 2, 16};
+  const Image before = Screen().Grab(right);
+  const int ink = before.Drawn(right);
+  ASSERT_GT(ink, 50) << "no buttons at the right end of the tab bar";
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on a row opened no page";
+  SettledCaption();
+  Screen().Key("Escape");
+  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, 5)) << "Escape did not return to the report";
+  int now = 0;
+  const bool kept = WaitFor([&] { return (now = Screen().Grab(right).Drawn(right)) >= ink * 8 / 10; }, 3);
+  Shot("tab-bar-after-page");
+  Check(nullptr, kept,
+        "the tab bar's right end keeps its buttons after a page (" + std::to_string(now) + " of " + std::to_string(ink) +
+            " drawn pixels)");
+  ExpectNoErrors("tab bar after a page");
+}
+
+// A reader who has moved the K-line chart back to older bars keeps them while quotes arrive: a
+// push changes the newest bar, which is not shown, and must not bring the chart back to it.
+TEST_F(RoadJourneys, PushesLeaveAReaderOnOlderBars) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_FALSE(OpenByWizard("600038").empty()) << "the wizard on the report opened no page";
+  const Rect plot = Plot();
+  // The K-line page: the one of the two whose title changes under F5 and whose plot holds
+  // candles over its whole width after a few zooms in.
+  const std::string first = SettledCaption();
+  Screen().Key("F5");
+  WaitFor([&] { return Caption() != first; }, 5);
+  SettledCaption();
+  for (int i = 0; i < 3; ++i) Screen().Key("Up");
+  // The cross-hair walks back past the left edge, which moves the chart to older bars.
+  for (int i = 0; i < 160; ++i) Screen().Key("Left");
+  Image last = Screen().Grab(plot);
+  WaitFor([&] {
+    Image now = Screen().Grab(plot);
+    const bool still = now.Changed(last, plot) == 0;
+    last = std::move(now);
+    return still;
+  }, 3);
+  const Image reading = Screen().Grab(plot);
+  // Quotes come every few seconds: the plot as the reader left it, within a little.
+  int changed = 0;
+  const bool moved = WaitFor([&] { return (changed = Screen().Grab(plot).Changed(reading, plot)) > plot.w * plot.h / 50; }, 8);
+  Shot("kline-reader-older-bars");
+  Check(nullptr, !moved,
+        "quotes leave the K-line reader on the older bars (" + std::to_string(changed) + " pixels of the plot changed)");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("K-line reader and pushes");
+}
+
+}  // namespace
+}  // namespace journeys

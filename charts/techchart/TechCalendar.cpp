@@ -1,5 +1,6 @@
 #include "charts/techchart/TechCalendar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -93,7 +94,8 @@ int NextCalendarDay(int nDate) {
     d = 1;
     if (++m > 12) m = 1, ++y;
   }
-  return y * 10000 + m * 100 + d;
+  // A date from the wire may lie past any calendar: the next day holds inside an int.
+  return (int)std::clamp(y * 10000LL + m * 100 + d, -0x7FFFFFFFLL, 0x7FFFFFFFLL);
 }
 
 DWORD NextPackedDay(DWORD dwPacked) {

@@ -32,9 +32,8 @@ CCutRKLine::CCutRKLine(const RECT& rect, const StockRecord* pStock, CViewObject*
 }
 
 CCutRKLine::~CCutRKLine() {
-  CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
-  if (pProvider && (m_nKind == 0 || m_nKind == 1) && pProvider->GetPaneFigure(m_nKind) == GetChildAt(0))
-    pProvider->SetPaneFigure(m_nKind, nullptr);
+  if (m_pSlotProvider && m_pSlotProvider->GetPaneFigure(m_nKind) == m_pSlotFigure)
+    m_pSlotProvider->SetPaneFigure(m_nKind, nullptr);
 }
 
 CDrawTechKLine* CCutRKLine::CreateFigure(int) {
@@ -71,7 +70,11 @@ CKPBase* CCutRKLine::GetFigure(BOOL bWantFigure) {
   CKPBase* pFirst = GetChildCount() > 0 ? GetChildAt(0) : nullptr;
   CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
   if (pProvider && pFirst) {
+    if (m_pSlotProvider && m_pSlotProvider != pProvider && m_pSlotProvider->GetPaneFigure(m_nKind) == m_pSlotFigure)
+      m_pSlotProvider->SetPaneFigure(m_nKind, nullptr);
     pProvider->SetPaneFigure(m_nKind, pFirst);
+    m_pSlotProvider = pProvider;
+    m_pSlotFigure = pFirst;
     // A pane shown after the page's bars arrived takes them now, not with the next answer.
     // The page of the pane's own view, else that of the frame's current view.
     CKPBase* pPage = m_pView->GetTechAnalysisPage();

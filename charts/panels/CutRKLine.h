@@ -33,4 +33,8 @@ class CCutRKLine : public CCutBase {
 
  private:
   int m_nKind;
+  // The provider slot this pane's figure was handed to, so that the pane takes it back from
+  // there even when its view changed since.
+  CDataProvider* m_pSlotProvider = nullptr;
+  CKPBase* m_pSlotFigure = nullptr;
 };

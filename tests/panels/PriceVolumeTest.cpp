@@ -237,6 +237,16 @@ TEST_F(PriceVolumeTest, KLinePanesFillTheirOwnProviderSlot) {
   EXPECT_EQ(cost->GetChildAt(0), provider->GetPaneFigure(0)) << "the other slot stays";
   delete cost;
   EXPECT_EQ(nullptr, provider->GetPaneFigure(0));
+
+  // A pane detached from its view before it goes still empties the slot it filled: a later page
+  // must not feed a figure that is gone.
+  auto* detached = new CCutRKLine(CRect(), nullptr, &view, 0);
+  ASSERT_TRUE(detached->CreateFigure(40008));
+  detached->GetFigure(TRUE);
+  ASSERT_EQ(detached->GetChildAt(0), provider->GetPaneFigure(0));
+  detached->SetOwner(nullptr);
+  delete detached;
+  EXPECT_EQ(nullptr, provider->GetPaneFigure(0));
 }
 
 // A day answer of 600000 to the page: closes rising by 10 from 10000.

@@ -159,7 +159,7 @@ bool Program::Start() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("QUELBO_", 0) == 0 && v.rfind("QUELBO_FORCE_EXIT=", 0) != 0) continue;
+    if (v.rfind("QUELBO_", 0) == 0) continue;
     if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("SDL_", 0) == 0) continue;
     env.push_back(v);
   }

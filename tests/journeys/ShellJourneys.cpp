@@ -227,18 +227,13 @@ TEST_F(ShellJourneys, InfoTreeBarLeavesTheMenuBarInPlace) {
   ExpectNoErrors("info-tree bar");
 }
 
-// A second copy started on another installation folder leaves the running copy alone, even
-// when ending other copies is on.
+// A second copy started on another installation folder leaves the running copy alone: a start
+// ends only an earlier copy of the same user on the same installation.
 TEST_F(ShellJourneys, ASecondCopyOfAnotherInstallationLeavesTheFirstRunning) {
   ASSERT_TRUE(EnsureRunning());
   const pid_t first = App().Pid();
-  const char* was = std::getenv("QUELBO_FORCE_EXIT");
-  const std::string saved = was ? was : "";
-  setenv("QUELBO_FORCE_EXIT", "1", 1);
   Program second(BuildDir(), QUELBO_SOURCE_DIR, App().OutDir() + "/second", Screen().Display());
   const bool started = second.Install() && second.Start();
-  if (was) setenv("QUELBO_FORCE_EXIT", saved.c_str(), 1);
-  else unsetenv("QUELBO_FORCE_EXIT");
   ASSERT_TRUE(started) << "the second copy could not be started";
   const bool up = WaitFor([&] {
     if (second.Pid() <= 0) return false;

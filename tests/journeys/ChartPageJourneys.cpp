@@ -108,7 +108,7 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   };
   WaitFor([&] { return drawn() == 4; }, 10);
   Shot("multi-stock-intraday");
-  Check(nullptr, drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
+  Check("multi-stock-panes", drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
                                    std::to_string(drawn()) + " of 4 do)");
   OnReport();
   ExpectNoErrors("multi-stock intraday panes");

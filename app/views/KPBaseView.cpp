@@ -1,6 +1,7 @@
 #include "app/views/KPBaseView.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -148,15 +149,27 @@ void CKPBaseView::DrawUnderObjects(CDC*) {}
 void CKPBaseView::DrawOverObjects(CDC*, CRect) {}
 void CKPBaseView::DrawOverlay(CDC*, CRect) {}
 
-int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
+namespace {
+
+// Offers a key to the visible objects of the view, the second list first; the first answer that
+// is not zero ends it.
+template <class Offer>
+int OfferToVisibleObjects(std::initializer_list<CPtrList*> lists, Offer offer) {
+  for (CPtrList* pList : lists) {
     for (POSITION pos = pList->GetHeadPosition(); pos;) {
       auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
       if (!pObject || !pObject->IsVisible()) continue;
-      if (int nAnswer = pObject->OnKeyDown(nChar, nRepCnt, nFlags)) return nAnswer;
+      if (int nAnswer = offer(pObject)) return nAnswer;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  return OfferToVisibleObjects({&m_SecondList, &m_ObjectList},
+                               [&](CKPBase* pObject) { return pObject->OnKeyDown(nChar, nRepCnt, nFlags); });
 }
 
 int CKPBaseView::DispatchCharToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -165,16 +178,10 @@ int CKPBaseView::DispatchCharToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // letter typed over a chart goes on to the page frame's keyboard wizard. Key-downs (F5, the
   // arrows) still go to the objects' key-down handlers.
   const auto lView = reinterpret_cast<LPARAM>(static_cast<CViewObject*>(this));
-  for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
-    for (POSITION pos = pList->GetHeadPosition(); pos;) {
-      auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
-      if (!pObject || !pObject->IsVisible()) continue;
-      auto* pDraw = dynamic_cast<CKPDrawObj*>(pObject);
-      if (int nAnswer = pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, lView) : pObject->OnKeyDown(nChar, nRepCnt, nFlags))
-        return nAnswer;
-    }
-  }
-  return 0;
+  return OfferToVisibleObjects({&m_SecondList, &m_ObjectList}, [&](CKPBase* pObject) {
+    auto* pDraw = dynamic_cast<CKPDrawObj*>(pObject);
+    return pDraw ? pDraw->OnKey(nChar, nRepCnt, nFlags, lView) : pObject->OnKeyDown(nChar, nRepCnt, nFlags);
+  });
 }
 
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -411,6 +411,17 @@ class TourTest : public testing::Test {
     }
   }
 
+  void WaitForOtherThreadWindow(const std::vector<HWND>& before) {
+    for (int round = 0; round < 500; ++round) {
+      for (HWND hwnd : TopLevelWindows())
+        if (std::find(before.begin(), before.end(), hwnd) == before.end() &&
+            GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+          return;
+      PumpFor(20);
+    }
+    ADD_FAILURE() << "the command's thread showed no window within 10 s";
+  }
+
   // A point of the active page's view, in screen coordinates.
   CPoint ViewPoint(int xPercent, int yPercent) {
     CKPChildFrame* frame = GetActiveChildFrame();
@@ -527,6 +538,9 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
         // indicator, trading-system, coloured K-line and system-sign commands) and the print
         // preview are modeless: the user closes them.
         static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901, ID_FILE_PRINT_PREVIEW};
+        // The data download builds its window on a thread of its own, which on a loaded machine
+        // comes after the command has returned: it is waited for, then closed.
+        if (id == 30025) WaitForOtherThreadWindow(before);
         CloseOtherThreadWindows(before, std::find(std::begin(kModeless), std::end(kModeless), id) != std::end(kModeless));
         // A command that shows a menu (the Hong Kong ranking menu, once that market is known)
         // leaves it for the user's pick; the user dismisses it with Esc.

@@ -32,6 +32,17 @@ class ChartPages : public Journey {
       for (int x = r.x; x < r.Right(); ++x) n += IsBarColour(img.At(x, y)) ? 1 : 0;
     return n;
   }
+  // Whether a region holds a K-line chart's period label ("日线" on its yellow ground).
+  bool HasPeriodLabel(const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 60 ? 1 : 0;
+      }
+    return n > 300;
+  }
   // Columns of a region that stand in a bar: eight pixels or more of the bars' colours (the
   // thin indicator lines of a K-line chart's lower band have a few at most).
   int BarColumns(const Rect& r) {
@@ -94,21 +105,32 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   FocusMain();
   WaitFor([&] { return false; }, 1);
   Screen().Key("F5");
-  // The first minutes of each pane's day: the left part of its volume band.
-  std::vector<Rect> bands;
+  // Each pane: the first minutes of its day (the left part of its volume band), and the
+  // corner where a K-line pane keeps its period label. The K-line panes have volume bars
+  // there as well: a pane counts only once its label is gone, so the panes' earlier pixels
+  // never pass for their day.
+  struct Pane {
+    Rect band, label;
+  };
+  std::vector<Pane> panes;
   for (int row = 0; row < 2; ++row)
     for (int col = 0; col < 2; ++col) {
-      const Rect band = VolumeBand({page.x + col * page.w / 2, page.y + row * page.h / 2, page.w / 2, page.h / 2}, 240);
-      bands.push_back({band.x, band.y, band.w / 4, band.h});
+      const Rect pane{page.x + col * page.w / 2, page.y + row * page.h / 2, page.w / 2, page.h / 2};
+      const Rect band = VolumeBand(pane, 240);
+      panes.push_back({{band.x, band.y, band.w / 4, band.h}, {pane.x + 2, pane.Bottom() - 40, 48, 60}});
     }
   auto drawn = [&] {
+    // A market commentary that pops up meanwhile would hide a pane: its close box (an Escape
+    // could reach the page once the pop-up is gone).
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
     int n = 0;
-    for (const Rect& band : bands) n += BarColumns(band) >= 20 ? 1 : 0;
+    for (const Pane& pane : panes) n += !HasPeriodLabel(pane.label) && BarColumns(pane.band) >= 20 ? 1 : 0;
     return n;
   };
   WaitFor([&] { return drawn() == 4; }, 10);
   Shot("multi-stock-intraday");
-  Check("multi-stock-panes", drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
+  Check(nullptr, drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
                                    std::to_string(drawn()) + " of 4 do)");
   OnReport();
   ExpectNoErrors("multi-stock intraday panes");

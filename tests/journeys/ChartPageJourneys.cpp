@@ -155,4 +155,32 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   ExpectNoErrors("the recent days of the intraday page");
 }
 
+// An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)
+// goes onto the page's volume figure: its lines stand where the volume bars were.
+TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  const Rect band = VolumeBand(page, 240);
+  const Rect first{band.x, band.y, band.w / 8, band.h};
+  ASSERT_TRUE(WaitFor([&] { return BarColumns(first) >= 10; }, 8)) << "the intraday page drew no volume bars";
+  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  FocusMain();
+  const std::vector<TopWindow> before = Others();
+  Screen().Type("KDJ");
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w)) return true;
+    return false;
+  }, 5);
+  Screen().Key("Return");
+  // The bars give way to the indicator's thin lines: few columns of bars, many drawn pixels.
+  const bool lines = WaitFor([&] { return BarColumns(first) < 3 && Screen().Grab(first).Drawn(first) > 60; }, 5);
+  Shot("intraday-indicator");
+  Check("intraday-indicator-wizard", lines, "KDJ chosen in the keyboard wizard draws its lines on the intraday page");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("an indicator on the intraday page");
+}
+
 }  // namespace journeys

@@ -19,6 +19,8 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
                    "initialisation packets are applied one a second"},
     // The keyboard wizard.
+    {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
+                                  "intraday page"},
     {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard opens the chosen security's page instead of "
                                    "overlaying it on the chart shown"},
 };

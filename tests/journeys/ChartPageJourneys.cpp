@@ -32,6 +32,17 @@ class ChartPages : public Journey {
       for (int x = r.x; x < r.Right(); ++x) n += IsBarColour(img.At(x, y)) ? 1 : 0;
     return n;
   }
+  // Whether a region holds a K-line chart's period label ("日线" on its yellow ground).
+  bool HasPeriodLabel(const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        n += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 60 ? 1 : 0;
+      }
+    return n > 300;
+  }
   // Columns of a region that stand in a bar: eight pixels or more of the bars' colours (the
   // thin indicator lines of a K-line chart's lower band have a few at most).
   int BarColumns(const Rect& r) {
@@ -94,21 +105,32 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   FocusMain();
   WaitFor([&] { return false; }, 1);
   Screen().Key("F5");
-  // The first minutes of each pane's day: the left part of its volume band.
-  std::vector<Rect> bands;
+  // Each pane: the first minutes of its day (the left part of its volume band), and the
+  // corner where a K-line pane keeps its period label. The K-line panes have volume bars
+  // there as well: a pane counts only once its label is gone, so the panes' earlier pixels
+  // never pass for their day.
+  struct Pane {
+    Rect band, label;
+  };
+  std::vector<Pane> panes;
   for (int row = 0; row < 2; ++row)
     for (int col = 0; col < 2; ++col) {
-      const Rect band = VolumeBand({page.x + col * page.w / 2, page.y + row * page.h / 2, page.w / 2, page.h / 2}, 240);
-      bands.push_back({band.x, band.y, band.w / 4, band.h});
+      const Rect pane{page.x + col * page.w / 2, page.y + row * page.h / 2, page.w / 2, page.h / 2};
+      const Rect band = VolumeBand(pane, 240);
+      panes.push_back({{band.x, band.y, band.w / 4, band.h}, {pane.x + 2, pane.Bottom() - 40, 48, 60}});
     }
   auto drawn = [&] {
+    // A market commentary that pops up meanwhile would hide a pane: its close box (an Escape
+    // could reach the page once the pop-up is gone).
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
     int n = 0;
-    for (const Rect& band : bands) n += BarColumns(band) >= 20 ? 1 : 0;
+    for (const Pane& pane : panes) n += !HasPeriodLabel(pane.label) && BarColumns(pane.band) >= 20 ? 1 : 0;
     return n;
   };
   WaitFor([&] { return drawn() == 4; }, 10);
   Shot("multi-stock-intraday");
-  Check("multi-stock-panes", drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
+  Check(nullptr, drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
                                    std::to_string(drawn()) + " of 4 do)");
   OnReport();
   ExpectNoErrors("multi-stock intraday panes");
@@ -131,6 +153,34 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   Screen().Key("Escape");
   OnReport();
   ExpectNoErrors("the recent days of the intraday page");
+}
+
+// An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)
+// goes onto the page's volume figure: its lines stand where the volume bars were.
+TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  const Rect band = VolumeBand(page, 240);
+  const Rect first{band.x, band.y, band.w / 8, band.h};
+  ASSERT_TRUE(WaitFor([&] { return BarColumns(first) >= 10; }, 8)) << "the intraday page drew no volume bars";
+  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  FocusMain();
+  const std::vector<TopWindow> before = Others();
+  Screen().Type("KDJ");
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w)) return true;
+    return false;
+  }, 5);
+  Screen().Key("Return");
+  // The bars give way to the indicator's thin lines: few columns of bars, many drawn pixels.
+  const bool lines = WaitFor([&] { return BarColumns(first) < 3 && Screen().Grab(first).Drawn(first) > 60; }, 5);
+  Shot("intraday-indicator");
+  Check("intraday-indicator-wizard", lines, "KDJ chosen in the keyboard wizard draws its lines on the intraday page");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("an indicator on the intraday page");
 }
 
 }  // namespace journeys

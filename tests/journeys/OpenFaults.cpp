@@ -18,10 +18,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
     {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
                    "initialisation packets are applied one a second"},
-    // The chart pages.
-    {"multi-stock-panes", "after F5 on the multi-stock page its small intraday panes sometimes draw nothing "
-                          "within 10 s (0 of 4 in one run of three)"},
     // The keyboard wizard.
+    {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
+                                  "intraday page"},
     {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard opens the chosen security's page instead of "
                                    "overlaying it on the chart shown"},
 };

@@ -1,6 +1,7 @@
 // Indicators over 5000 securities of 2500 day bars, on one core: the engine (series
 // build included) beside a one-pass plain C++ loop over the same records, with the
-// ratio of their CPU times (the median of seven rounds). OBV also runs over 1250 to 10000
+// ratio of their CPU times (the median of seven rounds); MACD, KDJ and OBV are to stay
+// within 1.5 times their loops ("target"). OBV also runs over 1250 to 10000
 // bars with the same total number of bars, so that its time per bar shows whether it
 // stays linear.
 #include <benchmark/benchmark.h>
@@ -150,6 +151,7 @@ struct Indicator {
   const char* source;
   std::vector<int> series;  // what a caller that knows the formula builds
   double (*plain)(const KLineRecord*, int, Plain&);
+  double target = 0;  // the ratio the engine is to hold, 0 for none
 };
 
 void Run(benchmark::State& state, const Indicator& indicator) {
@@ -207,22 +209,25 @@ void Run(benchmark::State& state, const Indicator& indicator) {
   const double iterations = double(state.iterations());
   const double totalBars = double(bars) * securities * iterations;
   state.counters["engine_ms"] = engineSeconds / iterations * 1e3;
-  state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
+  state.counters["reference_ms"] = plainSeconds / iterations * 1e3;  // the plain loop's
   state.counters["ratio"] = MedianRatio(ratios);
+  if (indicator.target > 0) state.counters["target"] = indicator.target;
   state.counters["engine_ns_per_bar"] = engineSeconds / totalBars * 1e9;
 }
 
 const Indicator kMa{"MA5:MA(C,5);", {SeriesClose}, PlainMa5};
 const Indicator kEma{"EMA12:EMA(C,12);", {SeriesClose}, PlainEma12};
-const Indicator kMacd{"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", {SeriesClose}, PlainMacd};
+const Indicator kMacd{"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", {SeriesClose}, PlainMacd, 1.5};
 const Indicator kKdj{
     "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
     {SeriesHigh, SeriesLow, SeriesClose},
-    PlainKdj};
+    PlainKdj,
+    1.5};
 const Indicator kBoll{"BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);", {SeriesClose}, PlainBoll};
 const Indicator kObv{"OBV:SUM(IF(CLOSE>REF(CLOSE,1),VOL,IF(CLOSE<REF(CLOSE,1),-VOL,0)),0);MAOBV:MA(OBV,30);",
                      {SeriesClose, SeriesVolume},
-                     PlainObv};
+                     PlainObv,
+                     1.5};
 
 void BM_Ma(benchmark::State& state) { Run(state, kMa); }
 void BM_Ema(benchmark::State& state) { Run(state, kEma); }

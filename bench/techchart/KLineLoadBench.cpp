@@ -8,9 +8,18 @@
 // step, which one product of factors cannot do. "ratio_arithmetic" measures the page against
 // that least work as well: a memcpy plus one plain loop that gives each bar its later events
 // in turn, each step truncated (printed, without a target).
+//
+// KLineLocalLoad: a page with VOL and MACD bands opening ten years of day bars from the local
+// day file (the local read, the page's take, the two indicators' lines), beside fopen, fread
+// and one plain loop of the two indicators over the same records; "ratio_local" (target at
+// most 1.5) is the median ratio of the rounds.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
@@ -21,6 +30,9 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
+#include "bench/techchart/BenchFormulas.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 
 namespace {
 
@@ -157,9 +169,120 @@ void Load(benchmark::State& state, int period) {
   TechChartOptions() &= ~0x40000u;
 }
 
+// The day file of the security in a scratch installation, removed with the object.
+struct DayFile {
+  std::string home, path;
+  explicit DayFile(const StockKey& key, const std::vector<KLineRecord>& bars) {
+    CString where;
+    GetDataFilePath(where, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+    std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);
+    WriteKLineRecords(bars.data(), (int)bars.size(), bytes.data(), bytes.size());
+    if (CFile* file = OpenDataFile(where, FALSE)) {
+      file->Write(bytes.data(), (UINT)bytes.size());
+      file->Close();
+      delete file;
+      path = QMapPath(where);
+    }
+  }
+  ~DayFile() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+  }
+};
+
+// The plain side: the file read whole, its records taken as they lie, then VOL (the volume
+// and its 5- and 10-bar averages) and MACD (12, 26, 9) of the closes in one pass.
+struct PlainLoad {
+  std::vector<KLineRecord> records;
+  std::vector<double> out[6];
+  double Run(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    records.resize((size_t)size / sizeof(KLineRecord));
+    const size_t n = std::fread(records.data(), sizeof(KLineRecord), records.size(), f);
+    std::fclose(f);
+    for (auto& v : out) v.resize(n);
+    double v5 = 0, v10 = 0, fast = 0, slow = 0, dea = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double c = records[i].m_lClose / 1000.0, v = records[i].m_lVolume;
+      v5 += v;
+      v10 += v;
+      if (i >= 5) v5 -= records[i - 5].m_lVolume;
+      if (i >= 10) v10 -= records[i - 10].m_lVolume;
+      out[0][i] = v5 / 5;
+      out[1][i] = v10 / 10;
+      fast = i ? (2 * c + 11 * fast) / 13 : c;
+      slow = i ? (2 * c + 25 * slow) / 27 : c;
+      const double dif = fast - slow;
+      dea = i ? (2 * dif + 8 * dea) / 10 : dif;
+      out[2][i] = dif;
+      out[3][i] = dea;
+      out[4][i] = 2 * (dif - dea);
+    }
+    return n ? out[4][n - 1] : 0;
+  }
+};
+
+void KLineLocalLoad(benchmark::State& state) {
+  BenchFormulas formulas;
+  class SilentView : public CViewObject {
+   public:
+    void RedrawObject(CKPBase*) override {}
+  } view;
+  StockRecord stock;
+  stock.m_Key.Set(0x1101, "600000");
+  const DayFile file(stock.m_Key, WeekdayBars());
+  if (file.path.empty()) {
+    state.SkipWithError("the day file was not written");
+    return;
+  }
+  CStringArray group;
+  for (const char* name : {"VOL", "MACD"}) group.Add(name);
+  CCutTechAnalysis page(&view, &stock, &group, 6, 0, 4, 0);
+  const CRect rect(0, 0, 1920, 1080);
+  page.SetRect(rect, nullptr);
+  page.AttachToView(&view, 1);
+  page.Layout(rect, &view);
+  FigureDataRecord* main = page.GetRecord(0);
+  PlainLoad plain;
+  std::vector<double> ratios;
+  double pageSum = 0, refSum = 0, sink = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    main->SetRawKLines(nullptr, 0);
+    const double t0 = ThreadSeconds();
+    const KLineBuffer* days = RequestLocalKLineData(&stock.m_Key);
+    if (!days || days->m_nCount != kBars) {
+      state.SkipWithError("the day file was not read");
+      return;
+    }
+    page.MergeRecords(main, days->m_pData, days->m_nCount, TRUE);
+    const double t1 = ThreadSeconds();
+    sink += plain.Run(file.path);
+    const double t2 = ThreadSeconds();
+    pageSum += t1 - t0;
+    refSum += t2 - t1;
+    if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
+    ++rounds;
+  }
+  benchmark::DoNotOptimize(sink);
+  if (main->GetCount() != kBars || page.GetFigureCount() < 3) {
+    state.SkipWithError("the page did not take the bars into its bands");
+    return;
+  }
+  state.counters["page_ms"] = pageSum / (double)rounds * 1e3;
+  state.counters["reference_local_ms"] = refSum / (double)rounds * 1e3;
+  state.counters["ratio_local"] = MedianRatio(ratios);
+  state.counters["target_local"] = 1.5;
+}
+
 void KLineLoadDay(benchmark::State& state) { Load(state, 6); }
 void KLineLoadWeek(benchmark::State& state) { Load(state, 7); }
 BENCHMARK(KLineLoadDay)->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK(KLineLoadWeek)->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(KLineLocalLoad)->Unit(benchmark::kMillisecond)->Iterations(41);
 
 }  // namespace

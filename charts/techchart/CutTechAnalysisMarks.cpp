@@ -26,18 +26,44 @@ void SortedDates(std::vector<DWORD>& dates) {
   dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
 }
 
-BOOL HasDate(const std::vector<DWORD>& dates, DWORD dwDate) {
-  return !dates.empty() && std::binary_search(dates.begin(), dates.end(), dwDate);
-}
+// Sorted dates searched for the bars one after the other: bars come in time order, so each
+// search after the first goes on from where the one before stopped instead of halving the
+// whole list again. A key below the last one (bars out of order) searches the whole list.
+class DateWalk {
+ public:
+  explicit DateWalk(const std::vector<DWORD>& dates)
+      : m_begin(dates.data()), m_end(dates.data() + dates.size()), m_at(m_begin) {}
+  bool Empty() const { return m_begin == m_end; }
+  // The first date not before the key, as std::lower_bound finds it.
+  const DWORD* LowerBound(DWORD dwKey) {
+    if (!m_bStarted || dwKey < m_dwKey)
+      m_at = std::lower_bound(m_begin, m_end, dwKey);
+    else
+      while (m_at != m_end && *m_at < dwKey) ++m_at;
+    m_bStarted = true;
+    m_dwKey = dwKey;
+    return m_at;
+  }
+  BOOL Has(DWORD dwDate) {
+    const DWORD* p = LowerBound(dwDate);
+    return p != m_end && *p == dwDate;
+  }
+  // A dated event belongs to the bar that takes its day in: a week or month bar (dated by its
+  // last day) every day since the bar before, a day bar the holidays before it as well.
+  // Minute bars carry packed times, not days, and take none.
+  BOOL InBar(DWORD dwBefore, DWORD dwDate) {
+    if (Empty() || dwDate >= 100000000u) return FALSE;
+    const DWORD* p = LowerBound(dwBefore ? dwBefore + 1 : dwDate);
+    return p != m_end && *p <= dwDate;
+  }
 
-// A dated event belongs to the bar that takes its day in: a week or month bar (dated by its
-// last day) every day since the bar before, a day bar the holidays before it as well. Minute
-// bars carry packed times, not days, and take none.
-BOOL HasDateInBar(const std::vector<DWORD>& dates, DWORD dwBefore, DWORD dwDate) {
-  if (dates.empty() || dwDate >= 100000000u) return FALSE;
-  const auto it = std::lower_bound(dates.begin(), dates.end(), dwBefore ? dwBefore + 1 : dwDate);
-  return it != dates.end() && *it <= dwDate;
-}
+ private:
+  const DWORD* m_begin;
+  const DWORD* m_end;
+  const DWORD* m_at;
+  DWORD m_dwKey = 0;
+  bool m_bStarted = false;
+};
 
 }  // namespace techmarks
 
@@ -145,15 +171,17 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   // Every kind of mark as sorted dates, kept while its list stays: a bar of a live update
   // then costs a few searches, not a walk over the security's lists.
   UpdateMarkDates();
+  techmarks::DateWalk info(m_InfoDates), memos(m_MemoDates), exRights(m_ExRightDates), notices(m_NoticeDates);
+  const BOOL bAny = !info.Empty() || !memos.Empty() || !exRights.Empty() || !notices.Empty();
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
     r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO | TECH_FLAG_NOTICE);
-    if (techmarks::HasDate(m_InfoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
-    if (techmarks::HasDate(m_MemoDates, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
+    if (!bAny) continue;
+    if (!info.Empty() && info.Has(r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
+    if (!memos.Empty() && memos.Has(r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;
     const DWORD dwBefore = i > 0 ? pRecords[i - 1].m_dwTime : 0;
-    if (techmarks::HasDateInBar(m_ExRightDates, dwBefore, r.m_dwTime))
-      r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
-    if (techmarks::HasDateInBar(m_NoticeDates, dwBefore, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_NOTICE | TECH_FLAG_MARKED;
+    if (exRights.InBar(dwBefore, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
+    if (notices.InBar(dwBefore, r.m_dwTime)) r.m_wFlags |= TECH_FLAG_NOTICE | TECH_FLAG_MARKED;
   }
 }
 

@@ -161,13 +161,22 @@ int CKLineConverter::CountMonthGroup(const KLineRecord* first) const {
 }
 
 KLineBuffer* CKLineConverter::Fill(Result& result, const KLineRecord* records, int count) {
+  KLineBuffer& buffer = result.buffer;
+  if (count <= result.room && buffer.m_pData != nullptr) {
+    // The array has room: the records (which may lie in it already) are moved in.
+    if (records != buffer.m_pData)
+      std::memmove(static_cast<void*>(buffer.m_pData), records, static_cast<size_t>(count) * sizeof(KLineRecord));
+    buffer.m_nCount = count;
+    return &buffer;
+  }
   try {
-    if (!result.buffer.Alloc(count)) return nullptr;
+    if (!buffer.Assign(records, count)) return nullptr;
   } catch (const std::bad_alloc&) {
+    result.room = 0;
     return nullptr;  // the buffer is empty
   }
-  std::memcpy(static_cast<void*>(result.buffer.m_pData), records, static_cast<size_t>(count) * sizeof(KLineRecord));
-  return &result.buffer;
+  result.room = count;
+  return &buffer;
 }
 
 KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLineRequestPart* part, int mode,
@@ -181,15 +190,20 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
   if (part->m_nPeriod == 1 || (ProgramOptionWord() & PROGRAM_OPTION_RAW_PERIODS)) return Fill(*result, records, count);
   if (dataType == KLINE_DATA_FIXED) return nullptr;
 
-  std::vector<KLineRecord>& out = result->work;
-  try {
-    // Every bar is written before it is read: the records of the last conversion are not
-    // cleared first.
-    out.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    result->buffer.Free();
-    return nullptr;
+  // The bars are written into the result's array as they are merged, each written before it is
+  // read. A bar is written only after the records it merges were read, and never ahead of them:
+  // records that lie in the array themselves (an earlier result converted again) are safe.
+  KLineBuffer& buffer = result->buffer;
+  KLineRecord* out = buffer.m_pData;
+  KLineRecord* fresh = nullptr;
+  if (count > result->room || out == nullptr) {
+    fresh = new (std::nothrow) KLineRecord[static_cast<size_t>(count)];
+    if (fresh == nullptr) {
+      buffer.Free();
+      result->room = 0;
+      return nullptr;
+    }
+    out = fresh;
   }
   m_pLast = records + count - 1;
   m_nConsumed = 0;
@@ -210,13 +224,44 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
     } else if (dataType == KLINE_DATA_MIN5 || dataType == KLINE_DATA_MIN1) {
       n = CountMinuteGroup(cursor, part, dataType);
     }
-    out[static_cast<size_t>(bars++)] = *MergeRecords(&cursor, n);
+    out[bars++] = *MergeRecords(&cursor, n);
   }
-  out.resize(static_cast<size_t>(bars));
-  return Fill(*result, out.data(), bars);
+  if (fresh != nullptr) {
+    // The old array goes once the records that may lie in it are merged.
+    buffer.Free();
+    buffer.m_pData = fresh;
+    result->room = count;
+  }
+  buffer.m_nCount = bars;
+  return bars > 0 ? &buffer : nullptr;
 }
 
-KLineBuffer* ConvertKLineRecords(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag) {
-  thread_local CKLineConverter converter;
-  return converter.Convert(records, count, part, mode, flag);
+KLineRecord* CKLineConverter::Room(int count, int mode) {
+  Result* result = (mode == 0 || mode == 2) ? &m_ResultA : mode == 1 ? &m_ResultB : nullptr;
+  if (result == nullptr || count <= 0) return nullptr;
+  KLineBuffer& buffer = result->buffer;
+  if (count > result->room || buffer.m_pData == nullptr) {
+    auto* fresh = new (std::nothrow) KLineRecord[static_cast<size_t>(count)];
+    if (fresh == nullptr) return nullptr;
+    buffer.Free();
+    buffer.m_pData = fresh;
+    buffer.m_nCount = count;
+    result->room = count;
+  }
+  return buffer.m_pData;
 }
+
+namespace {
+
+CKLineConverter& ThreadConverter() {
+  thread_local CKLineConverter converter;
+  return converter;
+}
+
+}  // namespace
+
+KLineBuffer* ConvertKLineRecords(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag) {
+  return ThreadConverter().Convert(records, count, part, mode, flag);
+}
+
+KLineRecord* KLineConversionRoom(int count, int mode) { return ThreadConverter().Room(count, mode); }

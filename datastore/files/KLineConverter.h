@@ -3,8 +3,6 @@
 // N-minute bars from 1-minute records, along the trading sessions of the market.
 #pragma once
 
-#include <vector>
-
 #include "datastore/files/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 
@@ -23,6 +21,10 @@ class CKLineConverter {
   // same buffer. `flag` non-zero asks for the ex-rights adjustment of day records (in
   // place). Null when there is nothing to give.
   KLineBuffer* Convert(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag);
+  // Room for `count` records in the result buffer of the mode, its contents left as they are
+  // (an earlier result there is no longer valid); null when there is no memory. Records put
+  // there and converted with the same mode are taken where they lie, without a copy.
+  KLineRecord* Room(int count, int mode);
 
   // Merges up to n records from the cursor (never past the last input record) into
   // the work record, moves the cursor past them and returns the work record.
@@ -38,10 +40,11 @@ class CKLineConverter {
   static BOOL GetMinuteOffset(DWORD time, const MarketSubType* subType, int& offset);
 
  private:
-  // The buffer handed out; the merge builds its bars in `work` first.
+  // The buffer handed out, the merge writing its bars straight into it; `room` is the
+  // number of records its array holds, which may be more than the bars it hands out.
   struct Result {
-    std::vector<KLineRecord> work;
     KLineBuffer buffer;
+    int room = 0;
     Result() = default;
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
@@ -60,3 +63,5 @@ class CKLineConverter {
 // Converts through the calling thread's converter (each thread has its own, so the
 // formula workers and the user-interface thread never share a result buffer).
 KLineBuffer* ConvertKLineRecords(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag);
+// The calling thread's converter's Room: where a reader puts records it converts next.
+KLineRecord* KLineConversionRoom(int count, int mode);

@@ -65,6 +65,26 @@ BOOL KLineBuffer::Alloc(int n) {
   return 1;
 }
 
+BOOL KLineBuffer::Assign(const KLineRecord* pRecords, int n) {
+  if (n <= 0 || pRecords == nullptr) {
+    Free();
+    return 0;
+  }
+  const size_t bytes = static_cast<size_t>(n) * KLINE_RECORD_SIZE;
+  if (n == m_nCount) {
+    // Records that lie in the array itself stay where they are.
+    if (pRecords != m_pData) std::memmove(static_cast<void*>(m_pData), pRecords, bytes);
+    return 1;
+  }
+  // A new array is filled before the old one, which may hold the records, goes.
+  auto* pNew = new KLineRecord[static_cast<size_t>(n)];
+  std::memcpy(static_cast<void*>(pNew), pRecords, bytes);
+  Free();
+  m_pData = pNew;
+  m_nCount = n;
+  return 1;
+}
+
 void KLineBuffer::Free() {
   delete[] m_pData;
   m_pData = nullptr;

@@ -41,6 +41,10 @@ struct KLineBuffer {
   // n records, all zero; the array is kept when n equals the count. n <= 0 empties the buffer
   // and gives 0. A failed allocation throws std::bad_alloc and leaves the buffer empty.
   BOOL Alloc(int n);
+  // A copy of n records (the array kept when n equals the count), without zeroing it first;
+  // n <= 0 empties the buffer and gives 0. A failed allocation throws std::bad_alloc and leaves
+  // the buffer empty.
+  BOOL Assign(const KLineRecord* pRecords, int n);
   void Free();
 };
 

@@ -48,17 +48,18 @@ class Reused {
   size_t m_capacity = 0;
 };
 
-// Reads `count` records at byte `offset` with one read into the thread's record buffer;
-// `out` points to them. The number of whole records read. A little-endian machine holds the
-// records as the file does and reads them in place; any other decodes them from the bytes.
-int ReadRecordsAt(CFile& file, LONGLONG offset, int count, KLineRecord*& out) {
+// Reads `count` records at byte `offset` with one read into the room of the thread's
+// converter for `mode`, where the conversion takes them without another copy; `out` points to
+// them. The number of whole records read. A little-endian machine holds the records as the
+// file does and reads them in place; any other decodes them from the bytes.
+int ReadRecordsAt(CFile& file, LONGLONG offset, int count, int mode, KLineRecord*& out) {
   thread_local Reused<BYTE> bytes;
-  thread_local Reused<KLineRecord> records;
   if (count <= 0) return 0;
   const size_t size = static_cast<size_t>(count) * KLINE_RECORD_SIZE;
   BYTE* raw = nullptr;
   try {
-    out = records.Get(static_cast<size_t>(count));
+    out = KLineConversionRoom(count, mode);
+    if (out == nullptr) return 0;
     raw = std::endian::native == std::endian::little ? reinterpret_cast<BYTE*>(out) : bytes.Get(size);
   } catch (const std::bad_alloc&) {
     return 0;
@@ -143,11 +144,11 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   } else if (length <= 0 || total > 0x7FFFFFFF / KLINE_RECORD_SIZE ||
              (nMode != KLINE_READ_ALL && skip * KLINE_RECORD_SIZE >= length)) {
   } else if (nMode == KLINE_READ_ALL || nMode == KLINE_READ_FILE) {
-    n = ReadRecordsAt(*file, 0, static_cast<int>(total), records);
+    n = ReadRecordsAt(*file, 0, static_cast<int>(total), nMode, records);
   } else if (total < skip + count) {
-    n = ReadRecordsAt(*file, 0, static_cast<int>(total - skip), records);
+    n = ReadRecordsAt(*file, 0, static_cast<int>(total - skip), nMode, records);
   } else {
-    n = ReadRecordsAt(*file, length - (skip + count) * KLINE_RECORD_SIZE, static_cast<int>(count), records);
+    n = ReadRecordsAt(*file, length - (skip + count) * KLINE_RECORD_SIZE, static_cast<int>(count), nMode, records);
   }
   file->Close();
   delete file;

@@ -221,6 +221,37 @@ TEST(KLineConverter, CopiesRefusalsAndSeparateResults) {
   EXPECT_EQ(b->m_nCount, 3);
 }
 
+// A reader puts the records in the converter's own buffer: converting them where they lie, to
+// fewer bars or as they are, after results of more and of fewer records, gives what converting
+// a separate copy gives.
+TEST(KLineConverter, RecordsInTheResultBufferConvertInPlace) {
+  std::vector<KLineRecord> days;
+  for (DWORD d = 20130101u; days.size() < 40; ++d) {
+    if (d % 100 > 28) d = (d / 100 + 1) * 100 + 1;
+    days.push_back(Bar(d, static_cast<int>(days.size()) + 1));
+  }
+  for (int count : {40, 12, 40, 3}) {
+    for (SHORT period : {1, 7, 30, 5}) {
+      SCOPED_TRACE(testing::Message() << count << " records, period " << period);
+      KLineRequestPart part = Part(period, KLINE_DATA_DAY);
+      std::vector<KLineRecord> copy(days.begin(), days.begin() + count);
+      const KLineBuffer* want = ConvertKLineRecords(copy.data(), count, &part, 1, 0);
+      ASSERT_NE(want, nullptr);
+      const std::vector<KLineRecord> expected(want->m_pData, want->m_pData + want->m_nCount);
+
+      KLineRecord* room = KLineConversionRoom(count, 1);
+      ASSERT_NE(room, nullptr);
+      std::memcpy(static_cast<void*>(room), days.data(), static_cast<size_t>(count) * sizeof(KLineRecord));
+      const KLineBuffer* got = ConvertKLineRecords(room, count, &part, 1, 0);
+      ASSERT_NE(got, nullptr);
+      ASSERT_EQ(got->m_nCount, static_cast<int>(expected.size()));
+      EXPECT_EQ(std::memcmp(got->m_pData, expected.data(), expected.size() * sizeof(KLineRecord)), 0);
+    }
+  }
+  EXPECT_EQ(KLineConversionRoom(0, 1), nullptr);
+  EXPECT_EQ(KLineConversionRoom(5, 3), nullptr);
+}
+
 TEST(KLineConverter, ExRightsAdjustmentOnlyForFlaggedDayRecords) {
   static int calls;
   calls = 0;

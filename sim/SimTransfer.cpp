@@ -126,16 +126,17 @@ std::string SystemBlocksArchive(const CSimUniverse& universe) {
   return StoredZip(files);
 }
 
-// The information tree of the simulated provider: two news popups under one path, items
-// straight in the news menu, a custom popup inside the information menu and a system section
-// that no menu shows.
+// The information tree of the simulated provider: two news popups under one path, whose items
+// are title lists of the info server named in the installation's infopath.ini, items straight
+// in the news menu, a custom popup inside the information menu and a system section that no
+// menu shows.
 const char kInfoTree[] =
     "[\xBB\xA6\xC9\xEE\xD7\xCA\xD1\xB6-\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6]\r\n"  // [沪深资讯-公司公告]
-    "\xBD\xF1\xC8\xD5\xB9\xAB\xB8\xE6=info/gsgg_today.htm;urlie\r\n"
+    "\xBD\xF1\xC8\xD5\xB9\xAB\xB8\xE6=\xCA\xD0\xB3\xA1\xD2\xAA\xCE\xC5;info\r\n"  // 今日公告=市场要闻;info
     "\xB2\xCB\xB5\xA5\xB7\xD6\xB8\xEE\xCC\xF5=\r\n"  // 菜单分割条
-    "\xC0\xFA\xCA\xB7\xB9\xAB\xB8\xE6=info/gsgg_history.htm;urlie\r\n"
+    "\xC0\xFA\xCA\xB7\xB9\xAB\xB8\xE6=\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5;info\r\n"  // 历史公告=公司新闻;info
     "[\xBB\xA6\xC9\xEE\xD7\xCA\xD1\xB6-\xD0\xD0\xD2\xB5\xD1\xD0\xBE\xBF]\r\n"  // [沪深资讯-行业研究]
-    "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC=info/hyyj.htm;urlie\r\n"
+    "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC=\xCA\xD0\xB3\xA1\xD2\xAA\xCE\xC5;info\r\n"  // 行业动态=市场要闻;info
     "[\xCC\xED\xBC\xD3\xD7\xCA\xC1\xCF\xD7\xD3\xB2\xCB\xB5\xA5]\r\n"  // [添加资料子菜单]
     "\xB2\xC6\xBE\xAD\xC8\xD5\xC0\xFA=info/cjrl.htm;urlie\r\n"
     "[\xCC\xED\xBC\xD3\xD6\xF7\xB2\xCB\xB5\xA5-\xD7\xCA\xD1\xB6(&I)-\xC8\xAF\xC9\xCC\xD1\xD0\xBE\xBF]\r\n"  // [添加主菜单-资讯(&I)-券商研究]

@@ -164,6 +164,8 @@ int CDlgToolBarInfoTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // without it there is no formula folder.
   m_pInfoTree = new CNewsTreeCtrl;
   m_pInfoTree->m_bOwnsItemData = TRUE;
+  // The bar's tree is the one whose clicks open what its items stand for.
+  m_pInfoTree->m_nTreeKind = NEWSTREE_INFO_BAR;
   const DWORD dwTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_INFOTIP |
                             TVS_SHOWSELALWAYS;
   if (m_pInfoTree->Create(dwTreeStyle, CRect(0, 0, 0, 0), this, kInfoTreeControlId)) {

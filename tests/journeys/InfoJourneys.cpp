@@ -95,9 +95,92 @@ TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
   EXPECT_GE(lines, 5) << "the info tree shows " << lines << " lines, not the simulator's sections";
   const std::vector<int> after = MenuTitles();
   EXPECT_TRUE(!after.empty() && after.front() == titles.front()) << "the menu bar's titles moved with the bar shown";
+  // The bar opened its chosen item in the info browser, which took the keys.
+  CloseOthers();
+  FocusMain();
   Screen().Key("F1", {"ctrl"});
   EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, 3)) << "a second Ctrl+F1 leaves the bar shown";
   ExpectNoErrors("info-tree bar");
+}
+
+// Ctrl+F1 shows the info-tree bar and opens its chosen item, and a click on another item opens
+// what that item stands for: title lists of the info server in the info browser, under the
+// item's name, the first item's text below the list.
+TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  if (BarShown()) Screen().Key("F1", {"ctrl"});
+  WaitFor([&] { return !BarShown(); }, 3);
+  CloseOthers();
+  FocusMain();
+  const std::vector<TopWindow> before = Others();
+  TopWindow browser;
+  auto findBrowser = [&] {
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w) && w.rect.w > 200 && w.rect.h > 200) browser = w;
+    return browser.id != 0;
+  };
+  Screen().Key("F1", {"ctrl"});
+  ASSERT_TRUE(WaitFor([&] { return BarShown(); }, 5)) << "Ctrl+F1 shows no info-tree bar";
+  WaitFor(findBrowser, 10);
+  Shot("info-tree-chosen-item");
+  ASSERT_NE(browser.id, 0u) << "the info-tree bar's chosen item opened no info browser";
+  // The title list: rows of dark text on the list's white, under its header.
+  auto listRows = [&] {
+    const Rect list{browser.rect.x + 10, browser.rect.y + 45, browser.rect.w - 40, 60};
+    return WaitFor([&] {
+      const Image img = Screen().Grab(list);
+      int dark = 0;
+      for (int y = list.y; y < list.Bottom(); ++y)
+        for (int x = list.x; x < list.Right(); ++x)
+          if ((img.At(x, y) & 0xF0F0F0) == 0) ++dark;
+      return dark > 200;
+    }, 10);
+  };
+  EXPECT_TRUE(listRows()) << "the info browser \"" << browser.title << "\" lists no titles";
+  // The tree's lines of text (the chosen one is drawn highlighted, the others in the tree's
+  // colour): each line's centre and its first inked column.
+  const Rect tree = TreeArea();
+  std::vector<std::pair<int, int>> lines;
+  const Image img = Screen().Grab(tree);
+  for (int y = tree.y, top = -1; y <= tree.Bottom(); ++y) {
+    bool ink = false;
+    for (int x = tree.x; y < tree.Bottom() && x < tree.Right() && !ink; ++x) ink = img.At(x, y) == kTreeText;
+    if (ink && top < 0) top = y;
+    if (!ink && top >= 0) {
+      int left = tree.Right();
+      for (int yy = top; yy < y; ++yy)
+        for (int x = tree.x; x < left; ++x)
+          if (img.At(x, yy) == kTreeText) left = x;
+      lines.push_back({(top + y) / 2, left});
+      top = -1;
+    }
+  }
+  // Another item, tried from the bottom up (folders open nothing): the browser takes its name.
+  auto titleNow = [&] {
+    for (const TopWindow& w : Others())
+      if (w.id == browser.id) return w.title;
+    return std::string();
+  };
+  std::string first;
+  WaitFor([&] { return !(first = titleNow()).empty(); }, 3);
+  ASSERT_FALSE(first.empty()) << "the info browser has no title";
+  bool other = false;
+  for (auto line = lines.rbegin(); line != lines.rend() && !other; ++line) {
+    Screen().Click(line->second + 6, line->first);
+    other = WaitFor([&] {
+      const std::string now = titleNow();
+      return !now.empty() && now != first;
+    }, 3);
+  }
+  Shot("info-tree-other-item");
+  EXPECT_TRUE(other) << "a click on another item of the info tree left the browser on \"" << first << "\"";
+  EXPECT_TRUE(listRows()) << "the info browser lists no titles for the clicked item";
+  CloseOthers();
+  FocusMain();
+  Screen().Key("F1", {"ctrl"});
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, 3)) << "Ctrl+F1 leaves the bar shown";
+  ExpectNoErrors("info tree items");
 }
 
 // Ctrl+F10 opens the browser page on the home address the installation names (the simulator's

@@ -1,7 +1,9 @@
 // The information menu of the page frames: its fixed items (browser, information tree, search,
 // favourites), the news and custom items that the menus build from InfoTree.ini, the links of
 // the profile, and the opening of one link.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarInfoTree.h"
@@ -271,23 +273,26 @@ void FillLinkDragData(DragData& data, int nKind, const CString& strTarget) {
 }
 
 // Saved live commentary of every commentary server under the favourites folder: shown in
-// the commentary window, else the message that nothing was found.
+// the info browser, titled by the folder, else the message that nothing was found.
 void ShowSavedCommentary(CKPChildFrame* pFrame, const CString& strFolder, const CString& strMissing) {
   CString strName;
   CStringArray servers;
   ReadRealtimeCommentServers(strName, -1, &servers, nullptr);
-  int nTotal = 0;
+  std::vector<InfoItemRecord> records;
   for (INT_PTR i = 0; i < servers.GetSize(); ++i) {
     int nCount = 0;
     const CString strPath =
         GetFavoritesPath(CString("Favorites\\") + strFolder) + MakeServerFolderName(servers[i]) + ".fav";
     InfoItemRecord* pRecords = LoadInfoItemFile(&nCount, strPath);
-    if (pRecords) nTotal += nCount;
+    if (pRecords) records.insert(records.end(), pRecords, pRecords + std::max(nCount, 0));
     delete[] pRecords;
   }
-  CMainCommandServices& services = GetMainCommandServices();
-  if (nTotal > 0) services.OpenWindow(28512, "CDlgRealtimeComment", pFrame);
-  else services.ShowMessage(pFrame, strMissing, TEXT_PROMPT, MB_ICONWARNING);
+  if (records.empty()) {
+    GetMainCommandServices().ShowMessage(pFrame, strMissing, TEXT_PROMPT, MB_ICONWARNING);
+    return;
+  }
+  ShowInfoItem(pFrame, "", nullptr, nullptr, nullptr, nullptr, TEXT_LIVE_COMMENT, "", "", "", records.data(),
+               int(records.size()), 45, 0);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
+#include "datastore/local/LiveComment.h"
 #include "frames/DataSide.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
@@ -173,6 +174,27 @@ TEST_F(Links, FixedIdsAndNamedEntries) {
   EXPECT_EQ(frame->drags.back(), (std::pair<WPARAM, std::string>{4105, "http://sz"}));
   frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_STREQ(LastKeyboardEntry().text, "");
+}
+
+// 实时解盘 shows the saved commentary of the commentary servers in the info browser titled
+// 实时解盘; with nothing saved it says so.
+TEST_F(Links, LiveCommentaryShowsTheSavedItems) {
+  Write("serversetting.ini", "[\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC-258]\r\n1=A;a\r\n");  // [实时解盘-258]
+  Command(28512);
+  ASSERT_EQ(commands.calls.size(), 1u);
+  EXPECT_EQ(commands.calls[0].rfind("message ", 0), 0u) << commands.calls[0];
+  std::vector<BYTE> item(76 + 4, 0);
+  item[0] = 7;
+  item[74] = 4;
+  memcpy(item.data() + 76, "text", 4);
+  ASSERT_EQ(1, StoreLiveCommentItem(item.data(), int(item.size()), "A"));
+  commands.calls.clear();
+  Command(28512);
+  EXPECT_TRUE(commands.calls.empty()) << commands.calls.front();
+  HWND browser = ::FindWindow(nullptr, "\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC");  // 实时解盘
+  ASSERT_TRUE(browser != nullptr);
+  ::DestroyWindow(browser);
+  ::DeleteFile(GetPathOfType(PATH_SETTING) + "serversetting.ini");
 }
 
 // The link list of "外部超连接设置" takes the place of an item 28574 that stands for it, never

@@ -327,6 +327,15 @@ bool Journey::CloseOthers(double seconds) {
     Screen().Focus(open.back().id);
     Screen().Key("Escape");
     if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+    // Escape that asks whether to leave is answered 是 (Y); a box that Escape does not close
+    // (是/否, or a notice with only 确定) is answered 否 (N), else with its default button.
+    const bool asked = Others().size() > open.size();
+    Screen().Key(asked ? "y" : "n");
+    if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+    if (!asked) {
+      Screen().Key("Return");
+      if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+    }
     // A pop-up that Escape does not close (the commentary window): its close box, at the right
     // of its title bar.
     const Rect r = open.back().rect;

@@ -35,21 +35,41 @@ struct MenuOutcome {
   unsigned id = 0;
   std::string outcome;
   bool bad = false;
+  bool greyed = false;  // could not be chosen where it was tried
+  // Where the item stands, to try it again elsewhere.
+  std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
+  char key = 0;
+  int y = 0;
+  static MenuOutcome Of(std::string path, unsigned id, std::string outcome, bool bad) {
+    MenuOutcome o;
+    o.path = std::move(path), o.id = id, o.outcome = std::move(outcome), o.bad = bad;
+    return o;
+  }
 };
 
-// The rows of an open menu: the centre of each item, top to bottom.
-struct MenuRows {
-  Rect menu;
+// Where a menu level stands: the title it hangs from and the rows clicked down to it.
+struct MenuPlace {
+  int titleX = 0;
   std::vector<int> ys;
+  char key = 0;  // the title's letter: Alt and it open the menu
 };
 
-// The menu walk's share of the journeys' time.
-constexpr int kMenuWalkSeconds = 180;
+// The letter after "&" in a title, upper case.
+char Mnemonic(const std::string& text) {
+  const size_t at = text.find('&');
+  return at != std::string::npos && at + 1 < text.size() ? char(std::toupper(static_cast<unsigned char>(text[at + 1]))) : 0;
+}
 
-// Items chosen but not judged: they end the program or its session.
+// Items not chosen: they end the program or its session.
 const std::map<unsigned, const char*> kNotChosen = {
     {57665, "exits the program"},
     {30005, "ends the session with the server"},
+};
+
+// Items whose change a person takes back with a key once seen: full screen leaves with
+// Alt+Enter, as its notice says.
+const std::map<unsigned, std::pair<const char*, const char*>> kUndoKeys = {
+    {29996, {"Return", "alt"}},
 };
 
 // Where a person finds the report's parts on the screen.
@@ -76,12 +96,26 @@ class Journeys : public Journey {
   double BarsSpan(const Rect& plot);
   bool LinesDrawn(const Rect& plot);
 
-  // Opens a menu with `open` and finds its rows by pointing at them, as the menu highlights
-  // the row under the pointer; the menu is closed again.
-  MenuRows LearnRows(const std::function<TopWindow()>& open);
-  // Chooses an item (choose clicks it) and sees what it does; everything it opened is closed
-  // again and the report is shown.
-  MenuOutcome Choose(const std::string& path, unsigned id, const std::function<bool()>& choose);
+  // Opens the menu levels down to a place, as a person does: a click on the title, then on
+  // each row that leads to a sub-menu; the innermost menu's rectangle (empty when one did not
+  // open). `last` takes that menu's picture.
+  Rect OpenPlace(const MenuPlace& place, Image* last = nullptr);
+  // Closes what a menu walk left open: Escape for each sub-menu, the menu and the menu bar.
+  void CloseMenus(size_t levels);
+  // Walks every row of the menu at a place (sub-menus in turn), appending a verdict per item.
+  void WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
+                std::vector<MenuOutcome>& table);
+  // Chooses the item at row y of the menu at a place and sees what it does; everything it
+  // opened is closed again and the page it started on is shown again (`back`).
+  MenuOutcome ChooseItem(const MenuPlace& place, int y, const std::string& path, unsigned id,
+                         const std::function<void()>& back);
+  MenuOutcome Try(const MenuPlace& place, int y, const std::string& path, unsigned id,
+                  const std::function<void()>& back);
+  // What brings back the page a walk runs on after an item took the program elsewhere.
+  std::function<void()> m_back;
+  // When not empty, the walk chooses only these items (and opens only the sub-menus that hold
+  // one).
+  std::set<unsigned> m_only;
   void PrintTable(const std::vector<MenuOutcome>& table);
   static std::vector<MenuOutcome> s_table;
   static bool IsWizard(const TopWindow& w);
@@ -152,97 +186,314 @@ bool Bright(uint32_t c) {
 
 }  // namespace
 
-MenuRows Journeys::LearnRows(const std::function<TopWindow()>& open) {
-  MenuRows rows;
-  const TopWindow menu = open();
-  if (!menu.id) {
-    CloseOthers();
-    return rows;
-  }
-  rows.menu = menu.rect;
-  const Rect r = menu.rect;
-  // The menu opens with an animation: its look is taken once it holds still.
-  Image base = Screen().Grab(r);
-  WaitFor([&] {
-    Image now = Screen().Grab(r);
-    const bool still = now.Changed(base, r) == 0;
-    base = std::move(now);
-    return still;
-  }, 2);
-  const int cx = r.x + r.w / 2;
-  for (int y = r.y + 3; y < r.Bottom() - 2;) {
-    Screen().MoveTo(cx, y);
-    int top = -1, bottom = -1;
-    WaitFor([&] {
-      const Image now = Screen().Grab(r);
-      // The highlighted band: the rows around the pointer that changed across most of the width.
-      auto lit = [&](int yy) { return now.Changed(base, {r.x, yy, r.w, 1}) > r.w / 3; };
-      if (!lit(y)) return false;
-      top = bottom = y;
-      while (top - 1 > r.y && lit(top - 1)) --top;
-      while (bottom + 1 < r.Bottom() && lit(bottom + 1)) ++bottom;
-      return true;
-    }, 0.25);
-    if (top < 0) {
-      y += 3;
-      continue;
-    }
-    rows.ys.push_back((top + bottom) / 2);
-    y = bottom + 2;
-  }
-  // Closed as a person closes a menu: Escape for each level.
-  FocusMain();
-  Screen().Key("Escape");
-  Screen().Key("Escape");
-  CloseOthers();
-  return rows;
+namespace {
+
+// Whether an item is one of the ids, or a sub-menu that holds one.
+bool Holds(const MenuEntry& e, const std::set<unsigned>& ids) {
+  if (!e.IsPopup()) return ids.count(e.id) > 0;
+  return std::any_of(e.items.begin(), e.items.end(), [&](const MenuEntry& i) { return Holds(i, ids); });
 }
 
-MenuOutcome Journeys::Choose(const std::string& path, unsigned id, const std::function<bool()>& choose) {
-  MenuOutcome o{path, id, "", false};
+void CollectIds(const std::vector<MenuEntry>& entries, std::set<unsigned>& ids) {
+  for (const MenuEntry& e : entries) {
+    if (e.id) ids.insert(e.id);
+    CollectIds(e.items, ids);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool Light(uint32_t c, int min) { return int((c >> 16) & 0xFF) > min && int((c >> 8) & 0xFF) > min && int(c & 0xFF) > min; }
+
+// The menu whose face holds the point (x, y) of a picture: the columns and rows around the
+// point that are mostly of the face's light colour (separators, text and the icon column
+// taken in); empty when no menu stands there.
+Rect MenuFace(const Image& img, int sx, int sy) {
+  const Rect& R = img.rect;
+  if (img.Empty() || !R.Contains(sx, sy)) return {};
+  std::map<uint32_t, int> counts;
+  for (int y = std::max(R.y, sy - 6); y < std::min(R.Bottom(), sy + 7); ++y)
+    for (int x = std::max(R.x, sx - 10); x < std::min(R.Right(), sx + 40); ++x)
+      if (Light(img.At(x, y), 0xE0)) ++counts[img.At(x, y)];
+  if (counts.empty()) return {};
+  const uint32_t face =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const int ry0 = std::max(R.y, sy - 8), ry1 = std::min(R.Bottom(), sy + 30);
+  const auto column = [&](int x) {
+    int n = 0;
+    for (int y = ry0; y < ry1; ++y) n += img.At(x, y) == face;
+    return double(n) / std::max(1, ry1 - ry0);
+  };
+  int x0 = sx, x1 = sx;
+  while (x0 - 1 >= R.x && column(x0 - 1) >= 0.3) --x0;
+  while (x1 + 1 < R.Right() && column(x1 + 1) >= 0.3) ++x1;
+  if (x1 - x0 < 40) return {};
+  const auto row = [&](int y) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) n += img.At(x, y) == face;
+    return double(n) / (x1 - x0 + 1);
+  };
+  const auto extend = [&](int from, int step) {
+    int last = from;
+    for (int y = from, gap = 0; y >= R.y && y < R.Bottom() && gap <= 3; y += step) {
+      if (row(y) >= 0.3) last = y, gap = 0;
+      else ++gap;
+    }
+    return last;
+  };
+  const int y0 = extend(sy, -1), y1 = extend(sy, 1);
+  if (y1 - y0 < 15) return {};
+  // The icon column left of the items' text is light down the whole menu too.
+  const auto lightColumn = [&](int x) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) n += Light(img.At(x, y), 0xC0);
+    return n * 10 >= (y1 - y0 + 1) * 9;
+  };
+  for (int k = 0; k < 40 && x0 - 1 >= R.x && lightColumn(x0 - 1); ++k) --x0;
+  return {x0 - 2, y0 - 2, x1 - x0 + 5, y1 - y0 + 5};
+}
+
+// Waits for a menu to stand still at a point and gives its rectangle (empty when none came).
+Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds) {
+  Rect found{}, seen{};
+  WaitFor([&] {
+    const Rect r = MenuFace(screen.Grab(area), sx, sy);
+    const bool still = r.w > 0 && r.x == seen.x && r.y == seen.y && r.w == seen.w && r.h == seen.h;
+    seen = r;
+    if (still) found = r;
+    return still;
+  }, seconds);
+  return found;
+}
+
+}  // namespace
+
+Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
+  Rect panel{};
+  const Rect bar = MenuBar();
+  const Rect screen{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
+  for (int attempt = 0; attempt < 3 && !panel.w; ++attempt) {
+    // A click on a title that the menu bar ignored, or one that closed a menu still open, is
+    // followed by the Escapes that leave the menu bar and another click.
+    // The menu bar ignores a click on the title it holds for the keys (after an Escape): a
+    // click on a neighbouring title opens that menu, and one on this title then switches to it.
+    if (attempt) {
+      CloseMenus(0);
+      const int neighbour = place.titleX + (place.titleX < Screen().Width() / 4 ? 57 : -57);
+      Screen().Click(neighbour, bar.y + bar.h / 2);
+      WaitFor([&] { return false; }, 0.3);
+    }
+    Screen().Click(place.titleX, bar.y + bar.h / 2);
+    panel = WaitForMenu(Screen(), screen, place.titleX + 20, bar.Bottom() + 40, 1.5);
+  }
+  for (size_t i = 0; i < place.ys.size() && panel.w; ++i) {
+    // The sub-menu opens right of its row, its first row beside it.
+    const int x = panel.Right() + 24, y = place.ys[i];
+    Screen().Click(panel.x + panel.w / 2, y);
+    panel = WaitForMenu(Screen(), screen, x, y, 2);
+  }
+  // A menu fades in: it is read once it holds still.
+  if (panel.w) {
+    Image now = Screen().Grab(panel);
+    WaitFor([&] {
+      Image next = Screen().Grab(panel);
+      const bool still = next.Changed(now, panel) == 0;
+      now = std::move(next);
+      return still;
+    }, 1.5);
+    if (last) *last = std::move(now);
+  }
+  return panel;
+}
+
+void Journeys::CloseMenus(size_t levels) {
+  // Each Escape is let take effect before the next: the last one takes the menu bar out of the
+  // keys' hold, which a click on the same title would not open again.
+  for (size_t i = 0; i < levels + 2; ++i) {
+    Screen().Key("Escape");
+    WaitFor([&] { return false; }, 0.15);
+  }
+}
+
+void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
+                        std::vector<MenuOutcome>& table) {
+  Image img;
+  const Rect panel = OpenPlace(place, &img);
+  if (!panel.w) {
+    CloseMenus(place.ys.size());
+    std::printf("journeys: %s: the menu did not open\n", path.c_str());
+    Shot("menu-did-not-open");
+    table.push_back(MenuOutcome::Of(path, 0, "the menu did not open", true));
+    return;
+  }
+  const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+  std::printf("journeys: %s: %zu rows in the menu at %d,%d %dx%d\n", path.c_str(), rows.size(), panel.x, panel.y,
+              panel.w, panel.h);
+  // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.
+  if (!rows.empty() && rows.back().expander) std::printf("journeys: %s keeps items hidden\n", path.c_str());
+  CloseMenus(place.ys.size());
+  const std::vector<const MenuEntry*> entries =
+      script ? AlignRows(*script, rows) : std::vector<const MenuEntry*>(rows.size(), nullptr);
+  int added = 0;
+  for (size_t r = 0; r < rows.size() && App().Running(); ++r) {
+    if (rows[r].separator || rows[r].expander) continue;
+    const MenuEntry* e = entries[r];
+    if (!e) ++added;
+    const std::string here = path + " > " + (e ? e->Label() : "row " + std::to_string(added) + " (put in at run time)");
+    if (!m_only.empty() && (!e || !Holds(*e, m_only))) continue;
+    MenuPlace sub = place;
+    sub.ys.push_back(rows[r].y);
+    if (e && e->IsPopup() && !rows[r].greyed) {
+      WalkMenu(sub, here, &e->items, table);
+      continue;
+    }
+    if (rows[r].greyed) {
+      MenuOutcome o = MenuOutcome::Of(here, e ? e->id : 0, "greyed", false);
+      o.greyed = true;
+      o.place.push_back(place.titleX);
+      o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
+      o.key = place.key;
+      o.y = rows[r].y;
+      std::printf("journeys: %s (%u): greyed\n", here.c_str(), o.id);
+      table.push_back(o);
+      continue;
+    }
+    if (!e) {
+      // A row the program put in: it leads to a sub-menu when a click opens one.
+      const size_t before = table.size();
+      MenuOutcome o = ChooseItem(place, rows[r].y, here, 0, m_back);
+      if (o.outcome == "a sub-menu") {
+        WalkMenu(sub, here, nullptr, table);
+        if (table.size() == before) table.push_back(MenuOutcome::Of(here, 0, "its sub-menu is empty", true));
+        continue;
+      }
+      table.push_back(o);
+      continue;
+    }
+    table.push_back(ChooseItem(place, rows[r].y, here, e->id, m_back));
+  }
+}
+
+MenuOutcome Journeys::ChooseItem(const MenuPlace& place, int y, const std::string& path, unsigned id,
+                                 const std::function<void()>& back) {
+  const auto started = std::chrono::steady_clock::now();
+  MenuOutcome o = Try(place, y, path, id, back);
+  std::printf("journeys: %5.1f s  %s (%u): %s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), path.c_str(), id,
+              o.outcome.c_str());
+  std::fflush(stdout);
+  return o;
+}
+
+MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path, unsigned id,
+                          const std::function<void()>& back) {
+  MenuOutcome o = MenuOutcome::Of(path, id, "", false);
+  o.place.push_back(place.titleX);
+  o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
+  o.key = place.key;
+  o.y = y;
   if (auto it = kNotChosen.find(id); it != kNotChosen.end()) {
     o.outcome = std::string("not chosen: ") + it->second;
     return o;
   }
   CloseOthers();
   NewErrors();
+  const std::vector<TopWindow> before = Others();
   const std::string title = Caption();
   const Rect page = PageArea();
   const Image shown = Screen().Grab(page);
-  if (!choose()) {
+  Image menu;
+  const Rect panel = OpenPlace(place, &menu);
+  if (!panel.w) {
+    CloseMenus(place.ys.size());
     o.outcome = "its menu did not open";
     o.bad = true;
-    CloseOthers();
     return o;
   }
+  // A row drawn grey cannot be chosen here.
+  const Rect band{panel.x + 2, y - 7, panel.w - 4, 14};
+  const Image row = Screen().Grab(band);
+  const std::vector<PanelRow> rows = ReadPanelRows(menu, panel);
+  const auto at = std::find_if(rows.begin(), rows.end(), [&](const PanelRow& r) { return std::abs(r.y - y) <= 4; });
+  if (at == rows.end() || at->greyed) {
+    CloseMenus(place.ys.size());
+    o.outcome = at == rows.end() ? "its row is not where it was" : "greyed";
+    o.greyed = at != rows.end();
+    o.bad = !o.greyed;
+    return o;
+  }
+  // A row that leads to a sub-menu (one the program put in) opens it and stays open.
+  const Rect right{panel.Right(), panel.y, std::min(300, Screen().Width() - panel.Right()), 40};
+  const Image besideBefore = Screen().Grab(right);
+  Screen().Click(panel.x + panel.w / 2, y);
+  std::vector<std::string> errors;
   std::vector<TopWindow> opened;
-  bool changed = false;
-  WaitFor([&] {
-    opened = Others();
-    changed = Caption() != title || Screen().Grab(page).Changed(shown, page) > page.w * page.h / 30;
-    return !opened.empty() || changed || !App().Running();
-  }, 2);
+  bool moved = false, changed = false;
+  const auto look = [&] {
+    for (const std::string& e : NewErrors()) errors.push_back(e);
+    opened.clear();
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w)) opened.push_back(w);
+    moved = Caption() != title;
+    changed = Screen().Grab(page).Changed(shown, page) > page.w * page.h / 30;
+    return !opened.empty() || moved || changed || !errors.empty() || !App().Running();
+  };
+  if (WaitFor(look, 2)) {
+    // What it opened is given a moment to settle (a second window, an error line after it).
+    WaitFor([&] { return false; }, 0.3);
+    look();
+  }
   if (!App().Running()) {
     o.outcome = "the program ended";
     o.bad = true;
     return o;
   }
-  // What it opened is left a moment to settle (a page's data, a dialog's contents).
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  opened = Others();
+  if (opened.empty() && !moved && !changed && errors.empty() &&
+      Screen().Grab(right).Changed(besideBefore, right) > right.w * right.h / 4) {
+    CloseMenus(place.ys.size() + 1);
+    o.outcome = "a sub-menu";
+    return o;
+  }
   for (const TopWindow& w : opened) o.outcome += "window '" + w.title + "' ";
-  if (Caption() != title) o.outcome += "another page ";
+  if (moved) o.outcome += "another page ";
   else if (changed) o.outcome += "the page changed ";
-  if (o.outcome.empty()) {
+  if (opened.empty() && !moved) {
+    // An item that ticks a setting shows its tick changed when the menu is opened again; it is
+    // chosen again to put the setting back.
+    Image now;
+    const Rect again = OpenPlace(place, &now);
+    const Rect tick{band.x, band.y, std::min(band.w, 40), band.h};
+    if (again.w && again.x == panel.x && again.y == panel.y) {
+      if (Screen().Grab(tick).Changed(row, tick) > 8) {
+        o.outcome += "its tick changed ";
+        Screen().Click(panel.x + panel.w / 2, y);
+      } else {
+        CloseMenus(place.ys.size());
+      }
+    } else {
+      CloseMenus(place.ys.size());
+    }
+  }
+  if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
     o.bad = true;
   }
-  for (const std::string& e : NewErrors()) {
-    o.outcome += "| " + e;
+  for (const std::string& e : errors) {
+    o.outcome += "| " + e + " ";
     o.bad = true;
   }
-  if (!CloseOthers()) o.outcome += "(a window stayed open after Escape) ";
-  if (!IsReport()) BackToReport();
+  if (!CloseOthers()) {
+    o.outcome += "(a window stayed open after Escape and its close box) ";
+    o.bad = true;
+  }
+  if (auto it = kUndoKeys.find(id); it != kUndoKeys.end()) {
+    FocusMain();
+    Screen().Key(it->second.first, {it->second.second});
+    WaitFor([&] { return Caption() == title; }, 2);
+  }
+  back();
   return o;
 }
 
@@ -630,96 +881,84 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not yet in CI: each menu's rows are found (the menus are drawn inside the main window and
-  // found as the panel below their title), but after a menu was closed with Escape the next
-  // click on a title does not reliably open a menu again, so the walk cannot yet tell a dead
-  // item from a menu that did not open. It runs when QUELBO_JOURNEYS_MENUS=1 is set.
-  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk does not reopen the menus reliably yet";
+  // Not yet in CI: each item takes 5 to 15 s (its menu opened, what it opened closed, the page
+  // it left brought back), some 25 minutes for the main menus, far beyond the journeys' share;
+  // and the first menu opened does not always open at the first click. It runs when
+  // QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes.
+  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk takes far longer than the journeys' share";
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
   ASSERT_FALSE(menus.empty()) << "the main menu's script was not read";
   const std::vector<int> titles = MenuTitles();
-  const auto bar = [&] { return MenuBar(); };
   ASSERT_EQ(titles.size(), menus.size()) << "menu titles on the bar";
+  const auto started = std::chrono::steady_clock::now();
   std::vector<MenuOutcome> table;
-  // The walk keeps within its share of the journeys' five minutes: items not reached in time
-  // are listed as such (a slow machine, a sanitizer build), not judged.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kMenuWalkSeconds);
-  const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
-  for (size_t t = 0; t < menus.size() && App().Running(); ++t) {
-    std::vector<const MenuEntry*> entries;
-    for (const MenuEntry& e : menus[t].items)
-      if (!e.separator) entries.push_back(&e);
-    const MenuRows rows = LearnRows([&] { return OpenMenu(titles[t]); });
-    if (rows.ys.size() != entries.size())
-      std::printf("journeys: menu %s shows %zu items, its script %zu\n", menus[t].Label().c_str(), rows.ys.size(), entries.size());
-    for (size_t k = 0; k < rows.ys.size() && App().Running(); ++k) {
-      const MenuEntry* entry = k < entries.size() && rows.ys.size() == entries.size() ? entries[k] : nullptr;
-      const std::string path = menus[t].Label() + " > " + (entry ? entry->Label() : "item " + std::to_string(k + 1));
-      if (entry && entry->IsPopup()) {
-        const auto openSub = [&]() -> TopWindow {
-          const TopWindow menu = OpenMenu(titles[t]);
-          if (!menu.id) return menu;
-          // The sub-menu: the panel that appears right of the menu, from its row down.
-          const Rect right{menu.rect.Right(), bar().Bottom(), 420, Screen().Height() - bar().Bottom()};
-          const Image before = Screen().Grab(right);
-          Screen().Click(menu.rect.x + menu.rect.w / 2, rows.ys[k]);
-          TopWindow sub;
-          WaitFor([&] {
-            const Image now = Screen().Grab(right);
-            int top = -1, bottom = -1, width = 0;
-            for (int y = right.y; y < right.Bottom(); ++y) {
-              int n = 0;
-              for (int x = right.x; x < right.Right(); ++x) n += now.At(x, y) != before.At(x, y);
-              if (n >= 40) {
-                if (top < 0) top = y;
-                bottom = y;
-                width = std::max(width, n);
-              } else if (top >= 0 && y > bottom + 2) {
-                break;
-              }
-            }
-            if (top < 0 || bottom - top < 12) return false;
-            sub.id = 1;
-            sub.rect = {right.x, top, width, bottom - top + 1};
-            return true;
-          }, 2);
-          return sub;
-        };
-        const MenuRows subRows = late() ? MenuRows{} : LearnRows(openSub);
-        if (subRows.ys.empty()) table.push_back({path, 0, late() ? "not reached in time" : "its sub-menu did not open", !late()});
-        std::vector<const MenuEntry*> subEntries;
-        for (const MenuEntry& e : entry->items)
-          if (!e.separator) subEntries.push_back(&e);
-        for (size_t j = 0; j < subRows.ys.size() && App().Running(); ++j) {
-          const MenuEntry* sub = j < subEntries.size() && subRows.ys.size() == subEntries.size() ? subEntries[j] : nullptr;
-          const std::string subPath = path + " > " + (sub && !sub->IsPopup() && sub->id != 0 && sub->Label() != "无"
-                                                          ? sub->Label() : "item " + std::to_string(j + 1));
-          if (late()) {
-            table.push_back({subPath, sub ? sub->id : 0, "not reached in time", false});
-            continue;
-          }
-          table.push_back(Choose(subPath, sub ? sub->id : 0, [&] {
-            const TopWindow menu = openSub();
-            if (menu.id) Screen().Click(menu.rect.x + menu.rect.w / 2, subRows.ys[j]);
-            return menu.id != 0;
-          }));
-        }
-        continue;
-      }
-      if (late()) {
-        table.push_back({path, entry ? entry->id : 0, "not reached in time", false});
-        continue;
-      }
-      table.push_back(Choose(path, entry ? entry->id : 0, [&] {
-        const TopWindow menu = OpenMenu(titles[t]);
-        if (menu.id) Screen().Click(menu.rect.x + menu.rect.w / 2, rows.ys[k]);
-        return menu.id != 0;
-      }));
+  // On the report first; what is greyed there is tried on a K-line page, then on an intraday
+  // page, the pages whose commands they are.
+  m_back = [&] {
+    if (!IsReport()) BackToReport();
+  };
+  std::vector<size_t> order;
+  for (size_t t = 0; t < menus.size(); ++t) order.push_back(t);
+  // A menu that did not open at the first go is tried once more after the others.
+  for (size_t k = 0; k < order.size() && App().Running(); ++k) {
+    const size_t t = order[k];
+    const size_t before = table.size();
+    WalkMenu({titles[t], {}, Mnemonic(menus[t].text)}, menus[t].Label(), &menus[t].items, table);
+    if (k < menus.size() && table.size() == before + 1 && table.back().outcome == "the menu did not open") {
+      table.pop_back();
+      order.push_back(t);
     }
   }
+  for (const bool kline : {true, false}) {
+    if (std::none_of(table.begin(), table.end(), [](const MenuOutcome& o) { return o.greyed; })) break;
+    if (!App().Running() || !OpenChart(kline)) break;
+    const std::string chart = Caption();
+    const char* where = kline ? "the K-line page" : "the intraday page";
+    m_back = [&] {
+      if (Caption() == chart) return;
+      CloseOthers();
+      OpenChart(kline);
+    };
+    for (MenuOutcome& o : table) {
+      if (!o.greyed || !App().Running()) continue;
+      MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key};
+      MenuOutcome again = ChooseItem(place, o.y, o.path, o.id, m_back);
+      again.outcome = (again.greyed ? "" : std::string("on ") + where + ": ") + again.outcome;
+      o = again;
+    }
+  }
+  // The items that only another market's menu holds (its menu shows while a page of that
+  // market is current) are chosen on that market's report, reached with its item of 系统.
+  std::set<unsigned> walked;
+  for (const MenuOutcome& o : table) walked.insert(o.id);
+  for (const auto& [variant, marketItem] : {std::pair{24102u, 26578u}, std::pair{24105u, 26583u}}) {
+    const std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
+    std::set<unsigned> ids;
+    CollectIds(other, ids);
+    for (unsigned id : walked) ids.erase(id);
+    auto market = std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
+    if (ids.empty() || market == table.end() || market->bad || !App().Running()) continue;
+    const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
+    const int y = market->y;
+    std::string page;
+    m_back = [&] {
+      if (!page.empty() && Caption() == page) return;
+      CloseOthers();
+      ChooseItem(at, y, "", marketItem, [] {});
+      page = Caption();
+    };
+    m_back();
+    m_only = ids;
+    for (size_t t = 0; t < other.size() && t < titles.size() && App().Running(); ++t)
+      WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label(), &other[t].items, table);
+    m_only.clear();
+  }
+  BackToReport();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PrintTable(table);
+  std::printf("journeys: %zu menu items walked in %.0f s\n", table.size(), seconds);
   s_table = table;
   for (const MenuOutcome& o : table) {
     const std::string mark = "menu-" + std::to_string(o.id);

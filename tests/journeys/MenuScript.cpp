@@ -1,6 +1,8 @@
 #include "MenuScript.h"
 
+#include <algorithm>
 #include <fstream>
+#include <unordered_map>
 #include <regex>
 #include <sstream>
 
@@ -58,6 +60,111 @@ std::vector<MenuEntry> ReadMenuScript(const std::string& path, unsigned resource
     }
   }
   return root.items;
+}
+
+namespace {
+
+// A placeholder that the program replaces with what its settings or the server list.
+bool IsPlaceholder(const MenuEntry& e) {
+  const std::string label = e.Label();
+  return !e.IsPopup() && (label == "无" || label == "无定义" || label == "服务端没有定制项目");
+}
+
+}  // namespace
+
+std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel) {
+  std::vector<PanelRow> rows;
+  if (img.Empty() || panel.w < 20 || panel.h < 20) return rows;
+  std::unordered_map<uint32_t, int> counts;
+  for (int y = panel.y; y < panel.Bottom(); ++y)
+    for (int x = panel.x; x < panel.Right(); ++x) ++counts[img.At(x, y)];
+  uint32_t bg = 0;
+  int most = 0;
+  for (auto [c, n] : counts)
+    if (n > most) most = n, bg = c;
+  // The menu's face: the columns and rows mostly of its background (the border, the shadow and
+  // the icon column are not).
+  const auto columnShare = [&](int x) {
+    int n = 0;
+    for (int y = panel.y; y < panel.Bottom(); ++y) n += img.At(x, y) == bg;
+    return double(n) / panel.h;
+  };
+  int x0 = panel.x, x1 = panel.Right() - 1;
+  while (x0 < x1 && columnShare(x0) < 0.5) ++x0;
+  while (x1 > x0 && columnShare(x1) < 0.5) --x1;
+  if (x1 - x0 < 20) return rows;
+  // Columns drawn on every row (the icon column's edge, a border) are no text.
+  std::vector<bool> face(size_t(x1 - x0 + 1));
+  for (int x = x0; x <= x1; ++x) face[size_t(x - x0)] = columnShare(x) >= 0.5;
+  const auto rowShare = [&](int y) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) n += img.At(x, y) == bg;
+    return double(n) / (x1 - x0 + 1);
+  };
+  int y0 = panel.y, y1 = panel.Bottom() - 1;
+  while (y0 < y1 && rowShare(y0) < 0.3) ++y0;
+  while (y1 > y0 && rowShare(y1) < 0.3) --y1;
+  // Each pixel row: blank, a separator's line (one colour that is not the background across
+  // the face) or ink of a text line.
+  int top = -1, bottom = -1, left = x1, right = x0;
+  bool dark = false;
+  const auto flush = [&] {
+    if (top < 0) return;
+    PanelRow r;
+    r.y = (top + bottom) / 2;
+    r.greyed = !dark;
+    dark = false;
+    // The expander's chevron stands alone in the middle; an item's text starts at the left.
+    r.expander = left > x0 + (x1 - x0) / 3 && right - left < 24;
+    rows.push_back(r);
+    top = -1;
+    left = x1, right = x0;
+  };
+  const int faceWidth = int(std::count(face.begin(), face.end(), true));
+  for (int y = y0; y <= y1; ++y) {
+    uint32_t colour = bg;
+    bool oneColour = true;
+    int ink = 0, l = -1, r = -1;
+    for (int x = x0; x <= x1; ++x) {
+      if (!face[size_t(x - x0)]) continue;
+      const uint32_t c = img.At(x, y);
+      if (c == bg) continue;
+      if (ink++ == 0) colour = c;
+      // An item that can be chosen has its text in the menu's dark text colour.
+      if (((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) dark = true;
+      oneColour = oneColour && c == colour;
+      if (l < 0) l = x;
+      r = x;
+    }
+    // A line of one colour across most of the face: a separator (text is narrower).
+    if (oneColour && ink >= faceWidth * 6 / 10) {
+      flush();
+      if (rows.empty() || !rows.back().separator) rows.push_back({y, true, false});
+      continue;
+    }
+    if (ink == 0) {
+      // Text lines of one item lie closer together than two items.
+      if (top >= 0 && y - bottom > 3) flush();
+      continue;
+    }
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, l);
+    right = std::max(right, r);
+  }
+  flush();
+  return rows;
+}
+
+std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows) {
+  std::vector<const MenuEntry*> out(rows.size(), nullptr);
+  size_t s = 0;
+  for (size_t r = 0; r < rows.size() && s < script.size(); ++r, ++s) {
+    const MenuEntry& e = script[s];
+    if (IsPlaceholder(e) || e.separator != rows[r].separator || rows[r].expander) break;
+    out[r] = &e;
+  }
+  return out;
 }
 
 }  // namespace journeys

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
+
 namespace journeys {
 
 struct MenuEntry {
@@ -20,5 +22,23 @@ struct MenuEntry {
 
 // The menus of one MENU resource (e.g. 24101); empty when it is not found.
 std::vector<MenuEntry> ReadMenuScript(const std::string& path, unsigned resource);
+
+// A row of an open menu as its pixels show it: an item's text line or a separator's line, or
+// the button at the bottom that shows the items the menu keeps hidden.
+struct PanelRow {
+  int y = 0;  // the row's middle
+  bool separator = false;
+  bool expander = false;
+  bool greyed = false;  // its text drawn grey: it cannot be chosen here
+};
+
+// The rows of a menu drawn in `panel` (the picture holds at least that region): the items'
+// text lines on the menu's background right of its icon column, and the separators' lines.
+std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel);
+
+// Which script entry each row shows, top down, for as long as the rows follow the script; a
+// row the program put in at run time (for a placeholder such as "无", a list of open windows)
+// and every row after it get null.
+std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows);
 
 }  // namespace journeys

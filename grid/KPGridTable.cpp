@@ -745,11 +745,13 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
   if (pText) {
     pText->Empty();
     if (nIndex >= 0) {
-      // The market's value file, loaded when the market is first shown.
-      LoadNegativeIndexInfo(marketType, TRUE);
-      CString strKey;
-      strKey.Format("%s-%d", code ? code : "", nColumnId);
-      GetNegativeIndexValue(marketType, strKey, *pText);
+      // The market's value file, loaded when the market is first shown. With no value file
+      // loaded no cell has a text of its own: a push's cells skip the key and the look-up.
+      if (LoadNegativeIndexInfo(marketType, TRUE) > 0) {
+        CString strKey;
+        strKey.Format("%s-%d", code ? code : "", nColumnId);
+        GetNegativeIndexValue(marketType, strKey, *pText);
+      }
     }
   }
   return nIndex;

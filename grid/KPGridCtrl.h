@@ -300,6 +300,10 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   // given (the latest record of a row wins); only the cells marked are drawn then, unless
   // something else needs painting too.
   void MarkCellForPaint(int nRow, int nCol, const CGridChangeRecord* pChange);
+  // Between these the marks of a batch (one push) wait: the end invalidates each marked row
+  // once, a rectangle per run of adjacent marked cells, instead of a rectangle per cell.
+  void BeginCellMarks();
+  void EndCellMarks();
   void RedrawFixedRows();
   void InvalidateCell(const CGridCellPos& cell);
   COLORREF GetGridBackColor();
@@ -522,7 +526,11 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   struct RowToPaint {
     std::vector<BYTE> marks;
     CGridChangeRecord change;
+    bool waiting = false;  // marked inside a batch, not yet invalidated
   };
+  // The shown marked cells of a row as rectangles, adjacent cells joined; `pCols` takes the
+  // columns of the cells.
+  void MarkedRowRuns(int nRow, const RowToPaint& row, std::vector<CRect>& runs, std::vector<int>* pCols);
   // Draws the marked cells alone when the window needs nothing else painted; FALSE otherwise.
   BOOL PaintMarkedCellsOnly();
   // The sort direction's triangle beside the sort column's heading text.
@@ -599,6 +607,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   std::map<int, RowToPaint> m_cellsToPaint;
   int m_nLastRowToPaint = -1;  // the row the last mark went to, and its entry
   RowToPaint* m_pLastRowToPaint = nullptr;
+  BOOL m_bHoldCellMarks = FALSE;
+  std::vector<int> m_waitingMarkRows;  // the rows marked in the open batch
 
   DECLARE_MESSAGE_MAP()
 };

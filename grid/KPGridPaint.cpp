@@ -333,9 +333,61 @@ void CKPGridCtrl::MarkCellForPaint(int nRow, int nCol, const CGridChangeRecord* 
     return;
   }
   mark = wanted;
+  if (m_bHoldCellMarks) {
+    if (!pRow->waiting) {
+      pRow->waiting = true;
+      m_waitingMarkRows.push_back(nRow);
+    }
+    return;
+  }
   rc.right += 1;
   rc.bottom += 1;
   InvalidateGridRect(&rc, FALSE);
+}
+
+void CKPGridCtrl::BeginCellMarks() { m_bHoldCellMarks = TRUE; }
+
+void CKPGridCtrl::EndCellMarks() {
+  m_bHoldCellMarks = FALSE;
+  std::vector<CRect> runs;
+  for (int nRow : m_waitingMarkRows) {
+    auto it = m_cellsToPaint.find(nRow);
+    // A row drawn whole meanwhile has no marks left.
+    if (it == m_cellsToPaint.end() || !it->second.waiting) continue;
+    it->second.waiting = false;
+    runs.clear();
+    MarkedRowRuns(nRow, it->second, runs, nullptr);
+    for (const CRect& rc : runs) InvalidateGridRect(&rc, FALSE);
+  }
+  m_waitingMarkRows.clear();
+}
+
+void CKPGridCtrl::MarkedRowRuns(int nRow, const RowToPaint& row, std::vector<CRect>& runs, std::vector<int>* pCols) {
+  if (nRow >= m_nRows) return;
+  bool bJoinable = false;
+  for (int c = 0; c < (int)row.marks.size() && c < m_nCols; ++c) {
+    if (row.marks[size_t(c)] < kPaintPlain) {
+      bJoinable = false;
+      continue;
+    }
+    CRect rc;
+    if (!IsCellVisible(nRow, c) || !GetCellRect(nRow, c, &rc)) {
+      bJoinable = false;
+      continue;
+    }
+    rc.right += 1;
+    rc.bottom += 1;
+    if (pCols) pCols->push_back(c);
+    CRect* pLast = bJoinable ? &runs.back() : nullptr;
+    // The next cell starts where the last ends (or inside it): one rectangle covers both.
+    if (pLast && rc.top == pLast->top && rc.bottom == pLast->bottom && rc.left >= pLast->left &&
+        rc.left <= pLast->right) {
+      pLast->right = std::max(pLast->right, rc.right);
+    } else {
+      runs.push_back(rc);
+    }
+    bJoinable = true;
+  }
 }
 
 CGridChangeRecord* CKPGridCtrl::MarkedChangeOf(int nRow, int nCol) {
@@ -361,19 +413,18 @@ BOOL CKPGridCtrl::PaintMarkedCellsOnly() {
   rest.CreateRectRgn(0, 0, 0, 0);
   if (GetUpdateRgn(&rest, FALSE) == ERROR) return FALSE;
   // What needs painting must lie in the marked cells: anything else takes the full pass.
+  std::vector<CRect> runs;
+  std::vector<int> cols;
   for (auto& [nRow, row] : m_cellsToPaint) {
-    for (int c = 0; c < (int)row.marks.size() && c < m_nCols; ++c) {
-      const BYTE mark = row.marks[size_t(c)];
-      if (mark < kPaintPlain) continue;
-      CRect rc;
-      if (nRow >= m_nRows || !IsCellVisible(nRow, c) || !GetCellRect(nRow, c, &rc)) continue;
-      rc.right += 1;
-      rc.bottom += 1;
-      CRgn cell;
-      cell.CreateRectRgnIndirect(&rc);
-      rest.CombineRgn(&rest, &cell, RGN_DIFF);
-      cells.push_back({nRow, c, mark == kPaintChanged ? &row.change : nullptr});
-    }
+    cols.clear();
+    MarkedRowRuns(nRow, row, runs, &cols);
+    for (int c : cols)
+      cells.push_back({nRow, c, row.marks[size_t(c)] == kPaintChanged ? &row.change : nullptr});
+  }
+  for (const CRect& rc : runs) {
+    CRgn run;
+    run.CreateRectRgnIndirect(&rc);
+    rest.CombineRgn(&rest, &run, RGN_DIFF);
   }
   CRect box;
   if (rest.GetRgnBox(&box) != NULLREGION) return FALSE;

@@ -384,36 +384,40 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   if (nFirst < 0) nFirst = m_nFixedRows;
   if (nLast == -1) nLast = m_nRows - 1;
   if (nFirst >= nLast) return FALSE;
-  // Each row's text is read once and the rows are sorted as an index: the exchanges are those
-  // of the classic middle-pivot quicksort, so rows with equal texts end where it leaves them.
+  // Each row's key is read once and the rows are sorted as items of key and row: the exchanges
+  // are those of the classic middle-pivot quicksort, so rows with equal texts end where it
+  // leaves them. The items lie together, so a comparison reads no row of the grid.
   const int n = nLast - nFirst + 1;
   std::vector<CString> texts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) texts[size_t(i)] = GetCellText(nFirst + i, nCol);
   // With the base comparison the numbers are read once too.
   const bool base = UsesBaseCompare();
   const bool numeric = base && (m_dwCompareFlags & 0x60000);
-  std::vector<double> numbers;
-  if (numeric) {
-    numbers.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-      const double v = atof(texts[size_t(i)]);
-      numbers[size_t(i)] = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
+  struct Item {
+    double number;
+    LPCSTR text;
+    int index;
+  };
+  std::vector<Item> items(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Item& item = items[size_t(i)];
+    item.text = texts[size_t(i)];
+    item.index = i;
+    item.number = 0;
+    if (numeric) {
+      const double v = atof(item.text);
+      item.number = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
     }
   }
-  auto compare = [&](int a, int b) -> int {
-    if (numeric) {
-      const double x = numbers[size_t(a)], y = numbers[size_t(b)];
-      return x == y ? 0 : x > y ? -1 : 1;
-    }
+  auto compare = [&](const Item& a, const Item& b) -> int {
+    if (numeric) return a.number == b.number ? 0 : a.number > b.number ? -1 : 1;
     if (base) {
-      const int r = strcmp(texts[size_t(a)], texts[size_t(b)]);
+      const int r = strcmp(a.text, b.text);
       return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
-    return CompareCells(texts[size_t(a)], texts[size_t(b)]);
+    return CompareCells(a.text, b.text);
   };
-  std::vector<int> order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[size_t(i)] = i;
-  auto key = [&](int row) { return order[size_t(row - nFirst)]; };
+  auto at = [&](int row) -> Item& { return items[size_t(row - nFirst)]; };
   struct Frame {
     int lo, hi;
   };
@@ -421,18 +425,18 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   while (!stack.empty()) {
     const Frame f = stack.back();
     stack.pop_back();
-    const int pivot = key((f.lo + f.hi) / 2);
+    const Item pivot = at((f.lo + f.hi) / 2);
     int i = f.lo, j = f.hi;
     do {
       if (bAscending) {
-        while (i < f.hi && compare(key(i), pivot) > 0) ++i;
-        while (j > f.lo && compare(key(j), pivot) < 0) --j;
+        while (i < f.hi && compare(at(i), pivot) > 0) ++i;
+        while (j > f.lo && compare(at(j), pivot) < 0) --j;
       } else {
-        while (i < f.hi && compare(key(i), pivot) < 0) ++i;
-        while (j > f.lo && compare(key(j), pivot) > 0) --j;
+        while (i < f.hi && compare(at(i), pivot) < 0) ++i;
+        while (j > f.lo && compare(at(j), pivot) > 0) --j;
       }
       if (i <= j) {
-        if (compare(key(j), key(i)) != 0) std::swap(order[size_t(i - nFirst)], order[size_t(j - nFirst)]);
+        if (compare(at(j), at(i)) != 0) std::swap(at(i), at(j));
         ++i;
         --j;
       }
@@ -440,6 +444,8 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
     if (i < f.hi) stack.push_back({i, f.hi});
     if (f.lo < j) stack.push_back({f.lo, j});
   }
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[size_t(i)] = items[size_t(i)].index;
   // The rows and their heights take the order.
   std::vector<CObject*> rows(static_cast<size_t>(n));
   std::vector<UINT> heights(static_cast<size_t>(n));

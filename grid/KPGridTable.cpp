@@ -1,6 +1,8 @@
 // The report table: rows of securities, column records, style records and column sets.
 #include "grid/KPGridTable.h"
 
+#include <cstring>
+
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "blocks/BlockBatch.h"
@@ -745,11 +747,13 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
   if (pText) {
     pText->Empty();
     if (nIndex >= 0) {
-      // The market's value file, loaded when the market is first shown.
-      LoadNegativeIndexInfo(marketType, TRUE);
-      CString strKey;
-      strKey.Format("%s-%d", code ? code : "", nColumnId);
-      GetNegativeIndexValue(marketType, strKey, *pText);
+      // The market's value file, loaded when the market is first shown. With no value file
+      // loaded no cell has a text of its own: a push's cells skip the key and the look-up.
+      if (LoadNegativeIndexInfo(marketType, TRUE) > 0) {
+        CString strKey;
+        strKey.Format("%s-%d", code ? code : "", nColumnId);
+        GetNegativeIndexValue(marketType, strKey, *pText);
+      }
     }
   }
   return nIndex;
@@ -902,11 +906,11 @@ void* CKPGridTable::SortSecurityList(int, int, CPtrArray* pList, int nColumnId, 
       for (INT_PTR i = nLead; i < pList->GetSize(); ++i) {
         SecurityTextKey key{};
         key.record = static_cast<StockRecord*>(pList->GetAt(i));
-        if (key.record) {
-          CString strText = nColumnId == 10047 ? CString(key.record->m_szName, sizeof(key.record->m_szName))
-                                               : key.record->GetCode();
-          strncpy(key.text, strText, sizeof(key.text) - 1);
-        }
+        // The name up to its first zero (it fills all its bytes when it is that long), or the code.
+        if (key.record && nColumnId == 10047)
+          std::memcpy(key.text, key.record->m_szName, strnlen(key.record->m_szName, sizeof(key.record->m_szName)));
+        else if (key.record)
+          key.record->m_Key.GetCodeText(key.text);
         m_sortKeys.push_back(key);
       }
       m_nSortKeyColumn = nColumnId;

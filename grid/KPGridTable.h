@@ -295,6 +295,11 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual void FillQueueColumns(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
                                 const void* pHeader, const void* pRecord, LPARAM colours, UINT flags);
   StockRecord* FindRowByKey(const StockKey* pKey, int* pRow) override;
+  // The rows FindRowByKey looks in: the visible data rows (of every pane).
+  void GetKeyedRowSpan(int* pFirst, int* pLast);
+  // Indexes the visible rows' keys for the entries of one answer, and drops the index again.
+  void IndexVisibleRowKeys();
+  void ForgetVisibleRowKeys();
   virtual BOOL IsOwnAnswer(const RequestHeader* pHeader);
   virtual BOOL IsCurrentCodeList(BYTE cSequence, WORD wType);
   // In answers of {StockKey, int32 k, k x 24 bytes} entries: the byte offset of the security's
@@ -485,6 +490,15 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // The finance-data source of the local sort, and the list entries it keeps out of the sort.
   void* m_pFinanceSource = nullptr;
   int m_nLeadingEntries = 0;
+  // While an answer or push is taken: the visible rows' securities by key, so that each of its
+  // entries finds its row without walking the rows.
+  struct VisibleRowKey {
+    UINT64 key;  // the StockKey's eight bytes
+    int row;
+    StockRecord* stock;
+  };
+  std::vector<VisibleRowKey> m_visibleRowKeys;
+  BOOL m_bVisibleRowKeys = FALSE;
 
   // The three cursors of the table, loaded once for all tables.
   static HCURSOR s_hDragInsideCursor;

@@ -457,15 +457,68 @@ BOOL CKPGridTable::IsCurrentCodeList(BYTE cSequence, WORD wType) {
   return !(wType == 0x0A01 && (signed char)cSequence != (signed char)GetPacketSequence());
 }
 
+namespace {
+
+UINT64 KeyBits(const StockKey& key) {
+  UINT64 bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  return bits;
+}
+
+// The visible rows' key index for the entries of one answer: an answer changes cells, never
+// which security a row shows, so the index holds until the answer is taken.
+class CVisibleRowKeysScope {
+ public:
+  explicit CVisibleRowKeysScope(CKPGridTable* pTable) : m_pTable(pTable) { m_pTable->IndexVisibleRowKeys(); }
+  ~CVisibleRowKeysScope() { m_pTable->ForgetVisibleRowKeys(); }
+  CVisibleRowKeysScope(const CVisibleRowKeysScope&) = delete;
+  CVisibleRowKeysScope& operator=(const CVisibleRowKeysScope&) = delete;
+
+ private:
+  CKPGridTable* m_pTable;
+};
+
+}  // namespace
+
+void CKPGridTable::GetKeyedRowSpan(int* pFirst, int* pLast) {
+  CGridCellRange visible;
+  GetVisibleRowsRect(&visible);
+  int nLast = visible.maxRow;
+  if (m_nPaneCount >= 2) nLast *= m_nPaneCount;
+  *pFirst = std::max(visible.minRow, m_nFixedRows);
+  *pLast = std::min(nLast, m_nRows - 1);
+}
+
+void CKPGridTable::IndexVisibleRowKeys() {
+  m_visibleRowKeys.clear();
+  int nFirst = 0, nLast = -1;
+  GetKeyedRowSpan(&nFirst, &nLast);
+  for (int r = nFirst; r <= nLast; ++r)
+    if (StockRecord* pStock = GetRowStock(r)) m_visibleRowKeys.push_back({KeyBits(pStock->m_Key), r, pStock});
+  // Stable: of two rows showing one security the upper is found, as by a walk down the rows.
+  std::stable_sort(m_visibleRowKeys.begin(), m_visibleRowKeys.end(),
+                   [](const VisibleRowKey& a, const VisibleRowKey& b) { return a.key < b.key; });
+  m_bVisibleRowKeys = TRUE;
+}
+
+void CKPGridTable::ForgetVisibleRowKeys() {
+  m_bVisibleRowKeys = FALSE;
+  m_visibleRowKeys.clear();
+}
+
 StockRecord* CKPGridTable::FindRowByKey(const StockKey* pKey, int* pRow) {
   if (pRow) *pRow = -1;
   if (!pKey) return nullptr;
-  CGridCellRange visible;
-  GetVisibleRowsRect(&visible);
-  int nFirst = std::max(visible.minRow, m_nFixedRows);
-  int nLast = visible.maxRow;
-  if (m_nPaneCount >= 2) nLast *= m_nPaneCount;
-  nLast = std::min(nLast, m_nRows - 1);
+  if (m_bVisibleRowKeys) {
+    const UINT64 key = KeyBits(*pKey);
+    auto it = std::lower_bound(m_visibleRowKeys.begin(), m_visibleRowKeys.end(), key,
+                               [](const VisibleRowKey& e, UINT64 k) { return e.key < k; });
+    if (it == m_visibleRowKeys.end() || it->key != key) return nullptr;
+    if (pRow) *pRow = it->row;
+    return it->stock;
+  }
+  int nFirst = 0, nLast = -1;
+  GetKeyedRowSpan(&nFirst, &nLast);
   for (int r = nFirst; r <= nLast; ++r) {
     StockRecord* pStock = GetRowStock(r);
     if (pStock && pStock->m_Key == *pKey) {
@@ -609,6 +662,7 @@ void CKPGridTable::FillRowsFromPacket(const RequestHeader* pHeader, const BYTE* 
                                       const CommNotify* pNotify) {
   if (!pHeader || !pFirst || nCount <= 0 || !pNotify) return;
   const int nAvailable = (int)pNotify->done - (int)(pFirst - pNotify->data);
+  CVisibleRowKeysScope keys(this);
   WalkQuoteEntries(pFirst, nCount, nAvailable, pHeader->m_wType == REPORT_QUOTES, [&](const BYTE* pEntry) {
     StockKey key;
     if (TakeCorrelationEntry(this, pEntry, key)) return;
@@ -635,6 +689,8 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   // now, all with one device context: taking one per cell costs more than drawing the cell.
   m_bBatchToPaint = CanDeferCellPaint();
   m_pBatchDC = !m_bBatchToPaint && IsLive() ? GetGridDC() : nullptr;
+  if (m_bBatchToPaint) BeginCellMarks();
+  CVisibleRowKeysScope keys(this);
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
     if (TakeCorrelationEntry(this, pEntry, key)) return;
@@ -668,6 +724,7 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   });
   if (m_pBatchDC) ReleaseGridDC(m_pBatchDC);
   m_pBatchDC = nullptr;
+  if (m_bBatchToPaint) EndCellMarks();
   m_bBatchToPaint = FALSE;
   colours = saved;
 }

@@ -3,12 +3,13 @@
 // WM_PAINT and the buffered copy, against the same cells drawn in one pass with the layer's
 // own calls and against FreeType with a glyph cache; the same repaint of the quote report
 // grid with its default columns, filled from a server-sorted page; one cell's redraw against
-// one fill and one text; and the local sort against std::sort of the same keys extracted once.
+// one fill and one text; and the local sorts against std::sort of the same keys extracted once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/tables/RealTimeRecords.h"
+#include "core/securities/StockRecord.h"
 #include "bench/grid/PagedReportTable.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
@@ -31,6 +33,15 @@ constexpr int kRows = 40, kCols = 30;
 constexpr int kSubColumn = 7;
 
 using Clock = std::chrono::steady_clock;
+
+// The counters of a measure from its seconds per call: the project's under `name`, the
+// reference's, their ratio and, when one is given, its target.
+void Report(benchmark::State& state, const char* name, double perCall, double referencePerCall, double target = 0) {
+  state.counters[name] = perCall * 1e3;
+  state.counters["reference_ms"] = referencePerCall * 1e3;
+  state.counters["ratio"] = perCall / referencePerCall;
+  if (target > 0) state.counters["target"] = target;
+}
 
 // Times `grid` in the benchmark's loop and `reference` as often after it.
 template <class Grid, class Reference>
@@ -46,10 +57,7 @@ void Compare(benchmark::State& state, Grid&& grid, Reference&& reference) {
   const auto t0 = Clock::now();
   for (int64_t i = 0; i < reps; ++i) reference();
   const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
-  const double perCall = gridSeconds / double(state.iterations());
-  state.counters["grid_ms"] = perCall * 1e3;
-  state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = perCall / referenceSeconds;
+  Report(state, "grid_ms", gridSeconds / double(state.iterations()), referenceSeconds);
 }
 
 const char* const kNames[] = {"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0", "\xCD\xF2\xBF\xC6\xA3\xC1",
@@ -335,61 +343,129 @@ void BM_GridRedrawCell(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRedrawCell)->Unit(benchmark::kMicrosecond);
 
-// The local sort: 5,000 rows by a numeric column and by a name column.
+// The local sort with its refill: 5,000 and 20,000 rows by a numeric column and by a name
+// column, the texts set into the cells and the rows sorted, against the texts copied into
+// cells, the keys extracted once, std::sort and the cells reordered.
 class CSortGrid : public CKPGridCtrl {
  public:
-  CSortGrid() : CKPGridCtrl(5001, 2, 1, 0) { m_bAutoDelete = 0; }
+  explicit CSortGrid(int nRows) : CKPGridCtrl(nRows + 1, 2, 1, 0) { m_bAutoDelete = 0; }
 };
 
 void BM_GridSortRows(benchmark::State& state) {
   const bool numeric = state.range(0) == 1;
+  const int nRows = int(state.range(1));
   std::mt19937 random(7);
   std::vector<CString> texts;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < nRows; ++i) {
     CString s;
     if (numeric) s.Format("%c%d.%02d", random() % 2 ? '+' : '-', int(random() % 500), int(random() % 100));
     else s = CString(kNames[random() % 4]) + CString(char('A' + random() % 26)) + CString(char('A' + random() % 26));
     texts.push_back(s);
   }
-  CSortGrid grid;
-  auto load = [&] {
-    for (int i = 0; i < 5000; ++i) grid.SetItemText(i + 1, 1, texts[size_t(i)]);
-  };
+  CSortGrid grid(nRows);
   grid.SetCompareFlags(numeric ? 0x20000 : 0);
-  std::vector<double> numbers;
-  std::vector<CString> names;
+  std::vector<CString> cells(texts.size());
+  std::vector<std::pair<double, int>> numbers;
+  std::vector<int> order;
+  std::vector<CString> sorted(texts.size());
   double gridSeconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    load();
-    state.ResumeTiming();
     const auto t0 = Clock::now();
+    for (int i = 0; i < nRows; ++i) grid.SetItemText(i + 1, 1, texts[size_t(i)]);
     grid.SortRows(1, TRUE, 1, -1);
     gridSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
   }
   const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
   double referenceSeconds = 0;
-  for (int64_t i = 0; i < reps; ++i) {
-    // The keys are extracted once, then sorted.
+  for (int64_t r = 0; r < reps; ++r) {
     const auto t0 = Clock::now();
+    for (size_t i = 0; i < texts.size(); ++i) cells[i] = texts[i];
+    // The keys are extracted once, then sorted, then the cells follow.
+    order.clear();
     if (numeric) {
       numbers.clear();
-      for (const CString& s : texts) numbers.push_back(atof(s));
-      std::sort(numbers.begin(), numbers.end());
-      benchmark::DoNotOptimize(numbers.data());
+      for (size_t i = 0; i < cells.size(); ++i) numbers.push_back({atof(cells[i]), int(i)});
+      std::sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (const auto& n : numbers) order.push_back(n.second);
     } else {
-      names = texts;
-      std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return strcmp(a, b) > 0; });
-      benchmark::DoNotOptimize(names.data());
+      for (size_t i = 0; i < cells.size(); ++i) order.push_back(int(i));
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return strcmp(cells[size_t(a)], cells[size_t(b)]) > 0; });
     }
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(cells[size_t(order[i])]);
+    benchmark::DoNotOptimize(sorted.data());
     referenceSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
   }
-  const double perCall = gridSeconds / double(state.iterations());
-  referenceSeconds /= double(reps);
-  state.counters["grid_ms"] = perCall * 1e3;
-  state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = perCall / referenceSeconds;
+  Report(state, "grid_ms", gridSeconds / double(state.iterations()), referenceSeconds / double(reps), 1.5);
 }
-BENCHMARK(BM_GridSortRows)->Arg(1)->Arg(0)->ArgName("numeric")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSortRows)
+    ->ArgsProduct({{1, 0}, {5000, 20000}})
+    ->ArgNames({"numeric", "rows"})
+    ->Unit(benchmark::kMillisecond);
+
+// The report's local sort by name: 5,000 securities with GBK names of up to 16 bytes, the sort
+// keys built from the records and sorted (as every local sort of the report does), against the
+// names copied once and std::sort.
+class CNameSortTable : public CKPGridTable {
+ public:
+  CNameSortTable() { m_bAutoDelete = 0; }
+};
+
+void BM_ReportNameSort(benchmark::State& state) {
+  constexpr int kSecurities = 5000;
+  std::mt19937 random(11);
+  std::vector<StockRecord> stocks(kSecurities);
+  CPtrArray listed;
+  for (int i = 0; i < kSecurities; ++i) {
+    StockRecord& s = stocks[size_t(i)];
+    s.m_Key.Set(0x1101, std::to_string(600000 + i).c_str());
+    // Four GBK characters of a common stem, then up to four more: some names fill all 16 bytes.
+    std::string name = kNames[random() % 4];
+    for (int k = int(random() % 5); k > 0; --k) {
+      name += char(0xB0 + random() % 0x30);
+      name += char(0xA1 + random() % 0x5E);
+    }
+    std::memcpy(s.m_szName, name.data(), std::min(name.size(), sizeof s.m_szName));
+    listed.Add(&s);
+  }
+  CNameSortTable table;
+  CPtrArray list;
+  double tableSeconds = 0;
+  bool ascending = true;
+  for (auto _ : state) {
+    list.Copy(listed);
+    const auto t0 = Clock::now();
+    table.m_nSortKeyColumn = -1;
+    table.SortSecurityList(0, kSecurities - 1, &list, 10047, ascending);
+    tableSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    ascending = !ascending;
+  }
+  struct Key {
+    char name[16];
+    StockRecord* record;
+  };
+  std::vector<Key> keys;
+  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
+  double referenceSeconds = 0;
+  for (int64_t r = 0; r < reps; ++r) {
+    list.Copy(listed);
+    const auto t0 = Clock::now();
+    keys.clear();
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+      auto* s = static_cast<StockRecord*>(list[i]);
+      Key k;
+      std::memcpy(k.name, s->m_szName, sizeof k.name);
+      k.record = s;
+      keys.push_back(k);
+    }
+    const int direction = r % 2 ? -1 : 1;
+    std::sort(keys.begin(), keys.end(),
+              [&](const Key& a, const Key& b) { return direction * std::memcmp(a.name, b.name, sizeof a.name) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i) list[INT_PTR(i)] = keys[i].record;
+    referenceSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  benchmark::DoNotOptimize(list.GetData());
+  Report(state, "table_ms", tableSeconds / double(state.iterations()), referenceSeconds / double(reps), 1.5);
+}
+BENCHMARK(BM_ReportNameSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
-// A report table following the pushes: 5,000 quote entries (100 pushes of 50) into a paged
-// table of 5,000 securities whose 40 visible rows all change, from the answer handler
-// through the redraw of the changed cells and the next WM_PAINT; beside a reference that
-// looks each key up in a hash map of the visible keys and formats the same values with
-// snprintf into a cell array. Prints the "ratio" (table time over reference time).
+// A report table following a burst of pushes: 1,000 or 4,000 quote entries (pushes of 50)
+// into a paged table of 5,000 securities whose 40 visible rows all change. The merge (the
+// answer handler taking the entries into the cells) beside a reference that looks each key up
+// in a hash map of the visible keys and formats the same values with snprintf into a cell
+// array: "ratio". Showing the burst (the next WM_PAINT of the changed cells) beside a full
+// repaint of the same window: "ratio_show".
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSecurities = 5000;
 constexpr int kVisible = 40;
-constexpr int kPushes = 100;
+constexpr int kMaxPushes = 80;
 constexpr int kPerPush = 50;
 constexpr int kRowHeight = 20;
 constexpr WORD kType = 0x1101;
@@ -46,7 +47,7 @@ struct Fixture {
     stocks = ListBenchMarket(kType, kSecurities, codes);
     LayOutPagedTable(table, parent, 1600, (kVisible + 1) * kRowHeight + 2, kColumns, kRowHeight, stocks);
     for (int round = 0; round < 2; ++round)
-      for (int p = 0; p < kPushes; ++p) {
+      for (int p = 0; p < kMaxPushes; ++p) {
         std::vector<BYTE> push(20, 0);
         RequestHeader h{};
         h.m_wType = 0x0A01;
@@ -59,7 +60,7 @@ struct Fixture {
           std::memcpy(entry.data(), &s->m_Key, 8);
           RealTimeStockQuote q{};
           // Every push moves every visible row's price.
-          q.m_lLast = s->m_lPrevClose + (round * kPushes + p) % 97 - 48;
+          q.m_lLast = s->m_lPrevClose + (round * kMaxPushes + p) % 97 - 48;
           q.m_lOpen = s->m_lPrevClose, q.m_lHigh = s->m_lPrevClose + 60, q.m_lLow = s->m_lPrevClose - 60;
           q.m_dwVolume = UINT32(100000 + p * 100 + e);
           q.m_Bid[0] = {q.m_lLast - 1, 500}, q.m_Ask[0] = {q.m_lLast + 1, 700};
@@ -116,6 +117,7 @@ struct Reference {
 };
 
 void BM_QuotePushes(benchmark::State& state) {
+  const size_t nPushes = size_t(state.range(0)) / kPerPush;
   Fixture f;
   if (f.table.GetRowCount() < kVisible + 1) {
     state.SkipWithError("the table shows fewer than 40 rows");
@@ -123,26 +125,38 @@ void BM_QuotePushes(benchmark::State& state) {
   }
   Reference reference(f);
   int round = 0;
-  double tableSeconds = 0;
+  double mergeSeconds = 0, showSeconds = 0, repaintSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    for (const auto& push : f.pushes[round]) f.Deliver(push);
+    for (size_t p = 0; p < nPushes; ++p) f.Deliver(f.pushes[round][p]);
+    const auto t1 = Clock::now();
     f.table.UpdateWindow();
-    tableSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto t2 = Clock::now();
+    // The reference of the showing: the same window repainted whole.
+    f.table.Invalidate(FALSE);
+    f.table.UpdateWindow();
+    const auto t3 = Clock::now();
+    mergeSeconds += std::chrono::duration<double>(t1 - t0).count();
+    showSeconds += std::chrono::duration<double>(t2 - t1).count();
+    repaintSeconds += std::chrono::duration<double>(t3 - t2).count();
     round ^= 1;
   }
   const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
   const auto t0 = Clock::now();
   for (int64_t i = 0; i < reps; ++i)
-    for (const auto& push : f.pushes[i & 1]) reference.Take(push, f);
+    for (size_t p = 0; p < nPushes; ++p) reference.Take(f.pushes[i & 1][p], f);
   benchmark::DoNotOptimize(reference.cells.data());
   const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
-  const double perRound = tableSeconds / double(state.iterations());
-  state.counters["table_ms"] = perRound * 1e3;
+  const double n = double(state.iterations());
+  state.counters["table_ms"] = mergeSeconds / n * 1e3;
   state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = perRound / referenceSeconds;
-  state.counters["target"] = 3;
+  state.counters["ratio"] = mergeSeconds / n / referenceSeconds;
+  state.counters["target"] = 1.5;
+  state.counters["show_ms"] = showSeconds / n * 1e3;
+  state.counters["reference_show_ms"] = repaintSeconds / n * 1e3;
+  state.counters["ratio_show"] = showSeconds / repaintSeconds;
+  state.counters["target_show"] = 1.5;
 }
-BENCHMARK(BM_QuotePushes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuotePushes)->Arg(1000)->Arg(4000)->ArgName("entries")->Unit(benchmark::kMillisecond);
 
 }  // namespace

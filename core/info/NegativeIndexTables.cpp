@@ -1,5 +1,7 @@
 #include "core/info/NegativeIndexTables.h"
 
+#include <cstdio>
+
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -10,10 +12,10 @@ const char kPairSeparator[] = "\x02";
 }  // namespace
 
 CString GetNegativeIndexMarketKey(WORD wMarketType) {
-  CString key;
-  key.Format("%0x", (unsigned int)(int)(SHORT)(wMarketType & 0xFFF0));
-  key = key.Left(4);
-  key.MakeUpper();
+  // The type's hex digits in capitals, the first four of them (a report asks for every cell).
+  char key[16];
+  std::snprintf(key, sizeof key, "%X", (unsigned int)(int)(SHORT)(wMarketType & 0xFFF0));
+  key[4] = 0;
   return key;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "datastore/files/KLineRecord.h"
@@ -227,4 +229,62 @@ TEST(RecordSort, PackedMinuteTimesOrderAsUnsigned) {
   for (size_t i = 0; i < recs.size(); ++i) EXPECT_EQ(recs[i].m_dwTime, expected[i]);
   const DWORD key = 3001021300u;
   EXPECT_EQ(BinarySearchRecords(&spec, &key, TRUE), 4);
+}
+
+TEST(RecordSort, NameKeysKeepTheirOrderEqualPrefixesAndEmptyNamesIncluded) {
+  // 16-byte GBK names as the security records hold them: zero-padded, not terminated when 16
+  // long. A name that ends where a longer one goes on compares equal to it, so where such
+  // names end depends on the exchanges of the sort itself: the order below is the one users
+  // have always seen, sorted both ways and back.
+  struct Name {
+    char text[16];
+    INT32 id;
+  };
+  const char* const kNames[] = {
+      "",
+      "\xD6\xD0\xB9\xFA",
+      "\xD6\xD0\xB9\xFA\xC6\xBD\xB0\xB2",
+      "\xD6\xD0\xB9\xFA\xD2\xF8\xD0\xD0",
+      "ABC",
+      "ABCD",
+      "AB",
+      "ST\xD6\xD0",
+      "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0",
+      "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD1",
+      "\x80" "A",
+      "zz",
+      "A\xFF",
+      "",
+      "\xD6\xD0",
+      "ABD",
+      "\xC6\xD6\xB7\xA2\xD2\xF8",
+      " ",
+  };
+  std::vector<Name> names;
+  for (const char* s : kNames) {
+    Name n{};
+    memcpy(n.text, s, std::min<size_t>(strlen(s), sizeof n.text));
+    n.id = static_cast<INT32>(names.size());
+    names.push_back(n);
+  }
+  // A name whose first byte is zero counts all its bytes.
+  names[13].text[3] = 'X';
+  RecordSortSpec spec;
+  spec.data = names.data();
+  spec.recordSize = sizeof(Name);
+  spec.keyOffset = 0;
+  spec.keyType = sizeof(Name::text);
+  spec.first = 0;
+  spec.last = static_cast<INT>(names.size()) - 1;
+  auto order = [&] {
+    std::string ids;
+    for (const Name& n : names) ids += std::to_string(n.id) + " ";
+    return ids;
+  };
+  SortRecordsAscending(&spec);
+  EXPECT_EQ(order(), "0 13 17 6 5 4 15 12 7 11 10 16 8 9 14 2 3 1 ");
+  SortRecordsDescending(&spec);
+  EXPECT_EQ(order(), "1 3 2 14 9 8 16 10 11 7 12 15 4 5 6 17 13 0 ");
+  SortRecordsAscending(&spec);
+  EXPECT_EQ(order(), "0 13 17 6 5 4 15 12 7 11 10 16 8 9 14 2 3 1 ");
 }

@@ -627,6 +627,65 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
             sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
 }
 
+// A push finds each entry's row among the visible rows: of two rows showing one security the
+// upper, never a security of the same code in another market, never a row out of sight. Its
+// changed cells are invalidated together, and nothing between them.
+TEST_F(ListedTableTest, APushFindsTheUpperRowOfItsSecurityAndInvalidatesOnlyItsCells) {
+  StockRecord* a = Listed(0x1101, "600000");
+  StockRecord* b = Listed(0x1101, "600004");
+  StockRecord* c = Listed(0x1101, "600006");
+  StockRecord* hk = Listed(0x2100, "00005");
+  StockRecord otherMarket;
+  otherMarket.m_Key.Set(0x2100, "600004");
+  ShowColumns({10058, 10049, 10122, 10057}, 40);
+  std::vector<StockRecord*> stocks = {a, b, c, b};
+  for (int k = 0; k < 35; ++k) stocks.push_back(hk);
+  stocks.push_back(c);  // row 40: below the visible rows
+  table->SetStocksFromArray(stocks.data(), (int)stocks.size());
+  for (int r = 1; r <= 40; ++r) table->RefreshRowCells(r, nullptr, 1);
+  table->SetRowHeightRange(1, -1, 20);
+  table->UpdateWindow();
+  CGridCellRange visible;
+  table->GetVisibleRowsRect(&visible);
+  ASSERT_LT(visible.maxRow, 40);
+  SetCell(40, 10049, "old");
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 4,
+                              {QuoteEntry(b, 20000, 112), QuoteEntry(a, 10000, 112), QuoteEntry(c, 5000, 112)}));
+  table->UpdateWindow();
+  // Only the prices move: price and change.
+  Deliver(table.get(), Answer(0x0A01, 0, 4,
+                              {QuoteEntry(&otherMarket, 30000, 108), QuoteEntry(b, 21000, 112),
+                               QuoteEntry(a, 10100, 112), QuoteEntry(c, 5100, 112)}));
+  EXPECT_EQ(Cell(2, 10049), "+21.00");
+  EXPECT_EQ(Cell(4, 10049), "") << "only the upper row of a security shown twice";
+  EXPECT_EQ(Cell(1, 10049), "+10.10");
+  EXPECT_EQ(Cell(3, 10049), "+5.10");
+  EXPECT_EQ(Cell(40, 10049), "old");
+
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(table->GetUpdateRgn(&update, FALSE), ERROR);
+  auto centre = [&](int row, int id) {
+    CRect rc;
+    table->GetCellRect(row, table->ColumnIndexOfId(id), &rc);
+    return rc.CenterPoint();
+  };
+  for (int row : {1, 2, 3}) {
+    EXPECT_TRUE(update.PtInRegion(centre(row, 10049))) << row;
+    EXPECT_TRUE(update.PtInRegion(centre(row, 10057))) << row;
+    EXPECT_FALSE(update.PtInRegion(centre(row, 10122))) << "the unchanged cell between, row " << row;
+    EXPECT_FALSE(update.PtInRegion(centre(row, 10058))) << row;
+  }
+  EXPECT_FALSE(update.PtInRegion(centre(4, 10049)));
+  table->drawn.clear();
+  table->UpdateWindow();
+  for (const auto& [row, col] : table->drawn) {
+    EXPECT_TRUE(row >= 1 && row <= 3) << row;
+    EXPECT_TRUE(col == table->ColumnIndexOfId(10049) || col == table->ColumnIndexOfId(10057)) << col;
+  }
+  EXPECT_EQ(table->drawn.size(), 6u) << "the marked cells alone";
+}
+
 TEST_F(ListedTableTest, RowsFromAHundredOnDoNotFlash) {
   StockRecord* a = Listed(0x1101, "600000");
   std::vector<StockRecord*> stocks(100, Listed(0x1101, "600004"));

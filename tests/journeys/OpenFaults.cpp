@@ -21,9 +21,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The chart pages.
     {"multi-stock-panes", "after F5 on the multi-stock page its small intraday panes sometimes draw nothing "
                           "within 10 s (0 of 4 in one run of three)"},
-    // The keyboard wizard.
-    {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard opens the chosen security's page instead of "
-                                   "overlaying it on the chart shown"},
 };
 
 std::vector<std::string> g_expected;

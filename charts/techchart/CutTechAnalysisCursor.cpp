@@ -782,25 +782,11 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   return 1;
 }
 
-namespace {
-// The block in which the page view hands on a formula chosen for its page: drag codes 0x1002
-// (the keyboard wizard, the indicator lists, the MA commands) and 0x1003 (the indicator
-// chooser).
-#pragma pack(push, 1)
-struct ChosenFormulaBlock {
-  INT32 size;
-  UINT16 code;
-  const void* item;
-};
-#pragma pack(pop)
-static_assert(sizeof(ChosenFormulaBlock) == 14);
-}  // namespace
-
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
   // A formula chosen for the page: the main figure takes a main-chart formula, any other gets
   // a band of its own, as when it is dropped on the page.
-  if ((wParam == 0x1002 || wParam == 0x1003) && lParam) {
-    ChosenFormulaBlock block;
+  if ((wParam == CHOSEN_FORMULA || wParam == CHOOSER_FORMULA) && lParam) {
+    ChosenItemBlock block;
     std::memcpy(&block, reinterpret_cast<const void*>(lParam), sizeof block);
     const auto* pFormula = static_cast<const CExpression*>(block.item);
     if (!pFormula || pFormula->name.IsEmpty() || m_cPageMode == 1) return 0;

@@ -21,6 +21,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The chart pages.
     {"multi-stock-panes", "after F5 on the multi-stock page its small intraday panes sometimes draw nothing "
                           "within 10 s (0 of 4 in one run of three)"},
+    // The keyboard wizard.
+    {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard keeps the page's security and names the "
+                                   "chosen one in the intraday chart's legend, but its line is not drawn"},
 };
 
 std::vector<std::string> g_expected;

@@ -314,7 +314,13 @@ LRESULT CKPChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     case 4096: {
       if (!pData) return 0;
       const int n = atoi(pData->text);
-      if (n <= 0 && ::GetKeyState(VK_CONTROL) >= 0) {
+      // A chart page shows the chosen security itself, on its own kind of chart (the K-line
+      // page stays a K-line page); another page would be a new default page.
+      CViewCutPage* pShown = GetCurrentCutPage();
+      const int nKind = pShown ? pShown->GetPageKind(nullptr) : 0;
+      if (nKind >= 3 && nKind <= 5 && (pData->stock.m_wMarketType & 0xFFF0) != 0x1400)
+        return OnDragDataCommand(wParam, lParam);
+      if (n <= 0 && !IsOverlayEntry(pData)) {
         if (StockRecord* pStock = FindStockByCodeText(&pData->stock)) {
           CKPChildFrame* pPage = OpenStockInPage(this, pStock);
           if (pPage && pPage != this) return pPage->OnDragDataCommand(wParam, lParam);

@@ -496,7 +496,9 @@ int CViewCutPage::PrevExchangePage(CViewCutPage* pView) {
 
 CString CViewCutPage::GetTitle() {
   StockRecord* pStock = GetCurrentStock();
-  if (!pStock) return CKPBaseView::GetTitle();
+  // A page without a security of its own holds a nameless stand-in record: there is no
+  // security to name (the title is the page's).
+  if (!pStock || pStock->GetName().IsEmpty()) return CKPBaseView::GetTitle();
   CString strPage;
   switch (GetPageKind(nullptr)) {
     case 1: strPage = "\xB1\xA8\xBC\xDB\xB1\xED"; break;

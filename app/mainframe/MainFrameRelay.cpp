@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/mainframe/MainFrame.h"
+#include "views/PageConfig.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/ClientWindowInfo.h"
 #include "app/startup/DlgTip.h"
@@ -197,7 +198,10 @@ void SetActivePageTitle(LPCSTR pszText, BOOL bKeep) {
   }
   const CString& strPage = pChild->m_strPageName;
   CString strTitle;
-  if (strPage.IsEmpty()) strTitle = strText;
+  // A page that is neither named nor shows a security is named after its kind of page (the
+  // multi-chart page's "多图组合").
+  if (strPage.IsEmpty() && strText.IsEmpty()) strTitle = GetSystemPageName(pChild->GetTemplateId());
+  else if (strPage.IsEmpty()) strTitle = strText;
   else if (!strText.IsEmpty()) strTitle.Format("%s-%s", static_cast<LPCSTR>(strPage), static_cast<LPCSTR>(strText));
   pChild->m_strDisplayTitle = strTitle;
   if (CMainFrame* pMain = GetMainFrame(); pMain && pMain->GetMenuBar()) pMain->GetMenuBar()->Invalidate();

@@ -16,3 +16,17 @@ struct OverlayRequest {
   CWnd* view = nullptr;
   StockRecord* stock = nullptr;
 };
+
+// The block in which a page view hands on an item chosen for its page: a formula for the drag
+// codes CHOSEN_FORMULA (the keyboard wizard, the indicator lists, the MA commands) and
+// CHOOSER_FORMULA (the indicator chooser).
+#pragma pack(push, 1)
+struct ChosenItemBlock {
+  INT32 size;
+  UINT16 code;
+  const void* item;
+};
+#pragma pack(pop)
+static_assert(sizeof(ChosenItemBlock) == 14);
+constexpr WPARAM CHOSEN_FORMULA = 0x1002;
+constexpr WPARAM CHOOSER_FORMULA = 0x1003;

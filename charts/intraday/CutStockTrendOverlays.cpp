@@ -148,24 +148,9 @@ BOOL CCutStockTrend::OverlaySecurity(const StockRecord* pRecord) {
   return TRUE;
 }
 
-namespace {
-// The block in which a page view hands on an item chosen for its page: a formula for the
-// drag codes 0x1002 (the indicator lists, the MA commands) and 0x1003 (the indicator chooser).
-#pragma pack(push, 1)
-struct ChosenItemBlock {
-  INT32 size;
-  UINT16 code;
-  const void* item;
-};
-#pragma pack(pop)
-static_assert(sizeof(ChosenItemBlock) == 14);
-constexpr WPARAM kChosenFormula = 0x1002;
-constexpr WPARAM kChooserFormula = 0x1003;
-}  // namespace
-
 int CCutStockTrend::OnNotify(WPARAM wParam, LPARAM lParam) {
   // A formula chosen while the page shows goes where a dropped indicator would.
-  if ((wParam == kChosenFormula || wParam == kChooserFormula) && lParam) {
+  if ((wParam == CHOSEN_FORMULA || wParam == CHOOSER_FORMULA) && lParam) {
     ChosenItemBlock block;
     std::memcpy(&block, reinterpret_cast<const void*>(lParam), sizeof block);
     if (!block.item || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_NO_MENU | TRENDSTYLE_MULTI_DAY | TRENDSTYLE_TICKS))

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "charts/intraday/DrawCursorLabel.h"
@@ -14,6 +15,7 @@
 #include "charts/techchart/TechCalendar.h"
 #include "chartlib/data/DataProvider.h"
 #include "formula/batch/DragData.h"
+#include "formula/evaluation/Expression.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -781,6 +783,17 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // A formula chosen for the page: the main figure takes a main-chart formula, any other gets
+  // a band of its own, as when it is dropped on the page.
+  if ((wParam == CHOSEN_FORMULA || wParam == CHOOSER_FORMULA) && lParam) {
+    ChosenItemBlock block;
+    std::memcpy(&block, reinterpret_cast<const void*>(lParam), sizeof block);
+    const auto* pFormula = static_cast<const CExpression*>(block.item);
+    if (!pFormula || pFormula->name.IsEmpty() || m_cPageMode == 1) return 0;
+    DragData data;
+    data.SetText(pFormula->name);
+    return ApplyDragData(DROP_FORMULA, &data, m_pView, POINT{-1, -1}, FALSE);
+  }
   // A security chosen to be overlaid.
   if (wParam == OVERLAY_REQUEST && lParam) {
     const auto* pNotice = reinterpret_cast<const OverlayRequest*>(lParam);

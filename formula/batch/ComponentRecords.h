@@ -66,6 +66,10 @@ struct CKeyWizardEntry {
   void* pointer = nullptr;
 };
 enum : int { KEY_WIZARD_ADD = 0, KEY_WIZARD_REMOVE = 1 };
+// The command of the wizard's record ("Compile Drag Data" 0x1000) when the choice was made
+// with Ctrl held: the security is overlaid on the chart shown. The wizard reads Ctrl with
+// the key that chose, since it may be up by the time the owner handles the record.
+enum : int { KEY_WIZARD_OVERLAY = 0x465 };
 
 // The control colours that the page frames hand to the formula component with
 // SetControlColor: eight entries from the 64th byte on, each two colours (background and

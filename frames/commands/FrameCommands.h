@@ -60,6 +60,9 @@ void SetLinkProgramStarter(LinkProgramStarter pfnStarter);
 // The keyboard wizard's last choice; Enter in a page frame clears it.
 struct DragData;
 DragData& LastKeyboardEntry();
+// Whether a keyboard entry asks for its security to be overlaid on the chart shown: chosen
+// with Ctrl held (the wizard marks its record so), or Ctrl held now.
+BOOL IsOverlayEntry(const DragData* pData);
 // The record of drag code 0x100C: the data tip's title and text.
 struct TipDialogRecord {
   int nKind;

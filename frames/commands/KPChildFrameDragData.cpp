@@ -15,6 +15,7 @@
 #include "core/info/InfoRequest.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
+#include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
@@ -52,6 +53,10 @@ void SendExchangeInfoRequest(CKPChildFrame* pFrame) {
 // The wizard's entry is the one record the page views read when the wizard hands Enter on.
 DragData& LastKeyboardEntry() { return *GetSharedDragData(); }
 
+BOOL IsOverlayEntry(const DragData* pData) {
+  return (pData && pData->command == KEY_WIZARD_OVERLAY) || ::GetKeyState(VK_CONTROL) < 0;
+}
+
 LRESULT CKPChildFrame::OnKeyboardEntry(DragData* pData) {
   if (!pData) return 0;
   LastKeyboardEntry().CopyFrom(pData);
@@ -81,20 +86,23 @@ LRESULT CKPChildFrame::OnKeyboardEntry(DragData* pData) {
   }
   auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView);
   if (!pPage) return reinterpret_cast<LRESULT>(GetSafeHwnd());
-  PageParams params;
-  params.Clear();
-  if (const PageParams* pOwn = pPage->GetPageParams()) params = *pOwn;
-  params.stock = pData->stock;
-  pPage->SetPageParams(&params);
-  if (::GetKeyState(VK_CONTROL) < 0) {
-    StockKey empty;
+  if (IsOverlayEntry(pData)) {
+    // The chart keeps its own security: the chosen one is drawn over it.
     OverlayRequest request;
     request.view = pPage;
-    request.stock = FindStockByCodeText(&empty);
-    pPage->SendMessage(0x465, OVERLAY_REQUEST, reinterpret_cast<LPARAM>(&request));
-  } else {
-    pPage->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+    request.stock = pData->stock.IsEmpty() ? nullptr : FindStockByCodeText(&pData->stock);
+    if (request.stock) pPage->SendMessage(0x465, OVERLAY_REQUEST, reinterpret_cast<LPARAM>(&request));
+    return reinterpret_cast<LRESULT>(GetSafeHwnd());
   }
+  // A command typed in the wizard carries no security: the page keeps its own.
+  if (!pData->stock.IsEmpty()) {
+    PageParams params;
+    params.Clear();
+    if (const PageParams* pOwn = pPage->GetPageParams()) params = *pOwn;
+    params.stock = pData->stock;
+    pPage->SetPageParams(&params);
+  }
+  pPage->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
   return reinterpret_cast<LRESULT>(GetSafeHwnd());
 }
 

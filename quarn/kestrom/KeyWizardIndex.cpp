@@ -14,6 +14,41 @@ std::string KeyWizardKey(LPCSTR pszText, size_t nMax) {
 
 namespace {
 
+// The short commands: the start page, the function keys of the chart pages (typed as two
+// digits), the market reports (one digit), their rankings (60-69) and comprehensive rankings
+// (80-89). A row with a market type is named after that market and is offered only when the
+// market is in the list.
+struct CommandRow {
+  const char* shortcut;
+  const char* name;  // the whole name, or what follows the market's
+  WORD market;
+};
+constexpr char kRanking[] = "\xC5\xC5\xC3\xFB";                  // 排名
+constexpr char kOverallRanking[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";  // 综合排名
+constexpr CommandRow kCommandRows[] = {
+    {"0", "\xD6\xF7\xB2\xCB\xB5\xA5", 0},                                      // 主菜单
+    {"01", "\xB3\xC9\xBD\xBB\xC3\xF7\xCF\xB8", 0},                              // 成交明细
+    {"02", "\xB7\xD6\xBC\xDB\xB1\xED", 0},                                      // 分价表
+    {"03", "\xC9\xCF\xD6\xA4\xC1\xEC\xCF\xC8", 0},                              // 上证领先
+    {"04", "\xC9\xEE\xD6\xA4\xC1\xEC\xCF\xC8", 0},                              // 深证领先
+    {"05", "\xC8\xD5\xCF\xDF/\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\xC7\xD0\xBB\xBB", 0},  // 日线/分时走势切换
+    {"06", "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9", 0},                              // 自选板块
+    {"07", "\xC8\xD5\xCF\xDF\xD6\xDC\xC6\xDA-\xB2\xD9\xD7\xF7", 0},              // 日线周期-操作
+    {"08", "\xC8\xD5\xCF\xDF\xD6\xDC\xC6\xDA+\xB2\xD9\xD7\xF7", 0},              // 日线周期+操作
+    {"09", "\xBB\xAD\xCF\xDF\xB9\xA4\xBE\xDF\xCC\xF5", 0},                      // 画线工具条
+    {"10", "\xB8\xF6\xB9\xC9\xD7\xCA\xC1\xCF", 0},                              // 个股资料
+    {"1", "", 0x1101}, {"2", "", 0x1102}, {"3", "", 0x1201}, {"4", "", 0x1202},
+    {"5", "", 0x1103}, {"6", "", 0x1203}, {"7", "", 0x1208}, {"9", "", 0x1206},
+    {"60", kRanking, 0x1141}, {"61", kRanking, 0x1101}, {"62", kRanking, 0x1102}, {"63", kRanking, 0x1201},
+    {"64", kRanking, 0x1202}, {"65", kRanking, 0x1103}, {"66", kRanking, 0x1203}, {"67", kRanking, 0x1104},
+    {"68", kRanking, 0x1204}, {"69", kRanking, 0x1206},
+    {"80", kOverallRanking, 0x1141}, {"81", kOverallRanking, 0x1101}, {"82", kOverallRanking, 0x1102},
+    {"83", kOverallRanking, 0x1201}, {"84", kOverallRanking, 0x1202}, {"85", kOverallRanking, 0x1103},
+    {"86", kOverallRanking, 0x1203}, {"87", kOverallRanking, 0x1208}, {"89", kOverallRanking, 0x1206},
+};
+
+bool StartsWith(const std::string& value, const std::string& prefix) { return value.compare(0, prefix.size(), prefix) == 0; }
+
 void CopyField(char* pOut, size_t nOut, const char* pIn, size_t nIn) {
   const size_t n = strnlen(pIn, nIn);
   std::memcpy(pOut, pIn, std::min(n, nOut - 1));
@@ -25,6 +60,28 @@ void CopyField(char* pOut, size_t nOut, const char* pIn, size_t nIn) {
 void CKeyWizardIndex::ClearSecurities() {
   m_securities.clear();
   m_groups.clear();
+  BuildCommands();
+}
+
+void CKeyWizardIndex::BuildCommands() {
+  m_commands.clear();
+  for (const CommandRow& row : kCommandRows) {
+    if (!row.market) {
+      m_commands.push_back(Command{row.shortcut, row.name});
+      continue;
+    }
+    for (const Group& g : m_groups)
+      if (g.wType == row.market && !g.name.IsEmpty()) {
+        m_commands.push_back(Command{row.shortcut, g.name + row.name});
+        break;
+      }
+  }
+}
+
+void CKeyWizardIndex::SetIndicators(const std::vector<std::pair<CString, CString>>& indicators) {
+  m_indicators.clear();
+  for (const auto& [name, description] : indicators)
+    if (!name.IsEmpty()) m_indicators.push_back(Indicator{name, description, KeyWizardKey(name, name.GetLength())});
 }
 
 void CKeyWizardIndex::SetGroups(const WizardGroupEntry* pEntries, int nCount) {
@@ -81,6 +138,7 @@ void CKeyWizardIndex::AddGroup(LPCSTR pszName, WORD wType, const StockRecord* co
   sortBy(g.byPinyin, &Security::pinyinKey);
   sortBy(g.byName, &Security::nameKey);
   m_groups.push_back(std::move(g));
+  BuildCommands();
 }
 
 CString CKeyWizardIndex::GetGroupName(int nGroup) const {
@@ -125,24 +183,31 @@ void CKeyWizardIndex::Find(LPCSTR pszText, std::vector<Match>& matches, int nMax
   matches.clear();
   const std::string text = KeyWizardKey(pszText, 64);
   if (text.empty() || nMax <= 0) return;
+  auto add = [&](MatchKind kind, size_t i) {
+    if (static_cast<int>(matches.size()) >= nMax) return;
+    matches.push_back(Match{kind, static_cast<int>(i)});
+  };
+  auto commandKey = [&](size_t i) { return KeyWizardKey(m_commands[i].shortcut, 16); };
 
-  std::vector<char> pageTaken(m_pages.size(), 0);
-  for (size_t i = 0; i < m_pages.size() && static_cast<int>(matches.size()) < nMax; ++i) {
-    if (m_pages[i].shortcutKey == text) {
-      pageTaken[i] = 1;
-      matches.push_back(Match{MATCH_PAGE, static_cast<int>(i)});
-    }
-  }
+  // What the text names exactly comes first: typing a shortcut and Enter runs it.
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (m_pages[i].shortcutKey == text) add(MATCH_PAGE, i);
+  for (size_t i = 0; i < m_commands.size(); ++i)
+    if (commandKey(i) == text) add(MATCH_COMMAND, i);
+  for (size_t i = 0; i < m_indicators.size(); ++i)
+    if (m_indicators[i].nameKey == text) add(MATCH_INDICATOR, i);
   std::vector<char> seen(m_securities.size(), 0);
   for (const Group& g : m_groups) AddPrefixRange(g.byCode, &Security::codeKey, text, matches, seen, nMax);
   for (const Group& g : m_groups) {
     AddPrefixRange(g.byPinyin, &Security::pinyinKey, text, matches, seen, nMax);
     AddPrefixRange(g.byName, &Security::nameKey, text, matches, seen, nMax);
   }
-  for (size_t i = 0; i < m_pages.size() && static_cast<int>(matches.size()) < nMax; ++i) {
-    if (pageTaken[i]) continue;
+  for (size_t i = 0; i < m_indicators.size(); ++i)
+    if (m_indicators[i].nameKey != text && StartsWith(m_indicators[i].nameKey, text)) add(MATCH_INDICATOR, i);
+  for (size_t i = 0; i < m_pages.size(); ++i) {
     const Page& p = m_pages[i];
-    if (p.shortcutKey.compare(0, text.size(), text) == 0 || p.nameKey.compare(0, text.size(), text) == 0)
-      matches.push_back(Match{MATCH_PAGE, static_cast<int>(i)});
+    if (p.shortcutKey != text && (StartsWith(p.shortcutKey, text) || StartsWith(p.nameKey, text))) add(MATCH_PAGE, i);
   }
+  for (size_t i = 0; i < m_commands.size(); ++i)
+    if (commandKey(i) != text && StartsWith(commandKey(i), text)) add(MATCH_COMMAND, i);
 }

@@ -1,11 +1,13 @@
 // The keyboard wizard's searchable list: the securities of the market groups the program
-// handed over, in the program's group order, and the pages announced with their shortcuts.
+// handed over, in the program's group order, the pages announced with their shortcuts, the
+// short commands the program's pages understand (digits) and the indicator formulas.
 // A typed text finds securities by code prefix and by the pinyin initials or the name of the
-// security, and pages by shortcut or name. The list keeps copies, so a security list that
+// security, pages by shortcut or name, commands by shortcut and indicators by name. The list keeps copies, so a security list that
 // the program rebuilds later leaves nothing dangling here.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/securities/StockKey.h"
@@ -29,11 +31,23 @@ class CKeyWizardIndex {
     CString name;
     std::string shortcutKey, nameKey;
   };
-  enum MatchKind { MATCH_SECURITY, MATCH_PAGE };
+  // A short command: digits that the page the wizard answers turns into a page or a key.
+  struct Command {
+    CString shortcut;
+    CString name;
+  };
+  struct Indicator {
+    CString name;
+    CString description;
+    std::string nameKey;
+  };
+  enum MatchKind { MATCH_SECURITY, MATCH_PAGE, MATCH_COMMAND, MATCH_INDICATOR };
   struct Match {
     MatchKind kind;
     int index;  // into the securities or the pages
   };
+
+  CKeyWizardIndex() { BuildCommands(); }
 
   // Replaces the securities with those of the groups, in that order.
   void SetGroups(const WizardGroupEntry* pEntries, int nCount);
@@ -45,16 +59,22 @@ class CKeyWizardIndex {
   void AddPage(const CString& strShortcut, const CString& strName);
   void RemovePage(const CString& strShortcut, const CString& strName);
 
-  // At most nMax matches for the typed text, in this order: pages whose shortcut is the
-  // text, securities whose code starts with it, securities whose pinyin initials or name
-  // start with it, then the other pages whose shortcut or name starts with it. Each kind in
-  // the program's group order, then by code. An empty text finds nothing.
+  // The indicators offered (name and description each), replacing those offered before.
+  void SetIndicators(const std::vector<std::pair<CString, CString>>& indicators);
+
+  // At most nMax matches for the typed text, in this order: pages, commands and indicators
+  // whose shortcut or name is the text, securities whose code starts with it, securities
+  // whose pinyin initials or name start with it, then the other indicators, pages and
+  // commands that start with it. Securities in the program's group order, then by code. An
+  // empty text finds nothing.
   void Find(LPCSTR pszText, std::vector<Match>& matches, int nMax) const;
 
   int GetSecurityCount() const { return static_cast<int>(m_securities.size()); }
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
   const Security& GetSecurity(int i) const { return m_securities[i]; }
   const Page& GetPage(int i) const { return m_pages[i]; }
+  const Command& GetCommand(int i) const { return m_commands[i]; }
+  const Indicator& GetIndicator(int i) const { return m_indicators[i]; }
   // The name of a group (its market sub-type's name).
   CString GetGroupName(int nGroup) const;
 
@@ -68,9 +88,14 @@ class CKeyWizardIndex {
   void AddPrefixRange(const std::vector<int>& order, std::string Security::*field,
                       const std::string& prefix, std::vector<Match>& matches, std::vector<char>& seen, int nMax) const;
 
+  // The commands whose names the market groups give: after every change of the groups.
+  void BuildCommands();
+
   std::vector<Security> m_securities;
   std::vector<Group> m_groups;
   std::vector<Page> m_pages;
+  std::vector<Command> m_commands;
+  std::vector<Indicator> m_indicators;
 };
 
 // A lower-cased copy of a GBK text (ASCII letters only; double-byte characters whole).

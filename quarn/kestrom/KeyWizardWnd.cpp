@@ -4,6 +4,8 @@
 
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
+#include "formula/evaluation/Expression.h"
+#include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
 
 namespace {
@@ -17,12 +19,27 @@ constexpr int kPageStep = 10;
 
 // "键盘精灵"
 constexpr char kWizardTitle[] = "\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9";
-// "页面"
+// "页面", "命令", "指标"
 constexpr char kPageColumn[] = "\xD2\xB3\xC3\xE6";
+constexpr char kCommandColumn[] = "\xC3\xFC\xC1\xEE";
+constexpr char kIndicatorColumn[] = "\xD6\xB8\xB1\xEA";
 
-// Codes of "Compile Drag Data" the owner understands.
+// Codes of "Compile Drag Data" the owner understands: a security or a typed command, a page,
+// an indicator for the chart shown.
 constexpr WPARAM kDragSecurityCode = 0x1000;
 constexpr WPARAM kDragPageCode = 4104;
+constexpr WPARAM kDragIndicatorCode = 4098;
+constexpr int kIndicatorType = 1;
+
+// The indicator formulas the wizard offers, as the formula store has them now.
+void OfferIndicators(CKeyWizardIndex& index) {
+  std::vector<std::pair<CString, CString>> indicators;
+  for (const CFormulaStore::Entry& e : CFormulaStore::Get().List(kIndicatorType))
+    indicators.emplace_back(e.formula->name, e.formula->description);
+  index.SetIndicators(indicators);
+}
+
+WPARAM IsCtrlHeld() { return ::GetKeyState(VK_CONTROL) < 0 ? 1 : 0; }
 
 UINT CompileDragDataMessage() {
   static const UINT nMessage = ::RegisterWindowMessage("Compile Drag Data");
@@ -75,7 +92,7 @@ void CKeyWizardEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_NEXT: m_pWizard->MoveSelection(kPageStep); return;
     case VK_PRIOR: m_pWizard->MoveSelection(-kPageStep); return;
     // The wizard closes with its edit: it does so after this key's handling.
-    case VK_RETURN: m_pWizard->PostMessage(CKeyWizardWnd::WM_WIZARD_CHOOSE); return;
+    case VK_RETURN: m_pWizard->PostMessage(CKeyWizardWnd::WM_WIZARD_CHOOSE, IsCtrlHeld()); return;
     case VK_ESCAPE: m_pWizard->PostMessage(WM_CLOSE); return;
     default: CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
   }
@@ -114,8 +131,9 @@ void CKeyWizardWnd::CloseOpen() {
   if (s_pOpenWizard) s_pOpenWizard->Close();
 }
 
-CKeyWizardWnd* CKeyWizardWnd::Open(const CKeyWizardIndex& index, const KestromWindowInfo* pInfo, LPCSTR pszText) {
+CKeyWizardWnd* CKeyWizardWnd::Open(CKeyWizardIndex& index, const KestromWindowInfo* pInfo, LPCSTR pszText) {
   CloseOpen();
+  OfferIndicators(index);
   auto* pWizard = new CKeyWizardWnd(index);
   if (!pWizard->CreateAt(pInfo, pszText)) {
     // A window that was never created is deleted here; one that was is deleted by its
@@ -183,6 +201,14 @@ CString CKeyWizardWnd::GetRowText(int nRow, int nColumn) const {
     const CKeyWizardIndex::Page& p = m_index.GetPage(m.index);
     return nColumn == 0 ? p.shortcut : nColumn == 1 ? p.name : CString(kPageColumn);
   }
+  if (m.kind == CKeyWizardIndex::MATCH_COMMAND) {
+    const CKeyWizardIndex::Command& c = m_index.GetCommand(m.index);
+    return nColumn == 0 ? c.shortcut : nColumn == 1 ? c.name : CString(kCommandColumn);
+  }
+  if (m.kind == CKeyWizardIndex::MATCH_INDICATOR) {
+    const CKeyWizardIndex::Indicator& i = m_index.GetIndicator(m.index);
+    return nColumn == 0 ? i.name : nColumn == 1 ? i.description : CString(kIndicatorColumn);
+  }
   const CKeyWizardIndex::Security& s = m_index.GetSecurity(m.index);
   return nColumn == 0 ? CString(s.code) : nColumn == 1 ? CString(s.name) : m_index.GetGroupName(s.group);
 }
@@ -198,7 +224,7 @@ void CKeyWizardWnd::MoveSelection(int nDelta) {
   m_list.SetCurSel(nRow);
 }
 
-void CKeyWizardWnd::Choose() {
+void CKeyWizardWnd::Choose(BOOL bOverlay) {
   const int nRow = GetCurrentRow();
   if (nRow < 0) {
     Close();
@@ -209,8 +235,31 @@ void CKeyWizardWnd::Choose() {
   const CKeyWizardIndex::Match m = m_matches[nRow];
   DragData data;
   WPARAM nCode;
+  LPARAM lParam = reinterpret_cast<LPARAM>(&data);
   CString strLog;
-  if (m.kind == CKeyWizardIndex::MATCH_PAGE) {
+  if (m.kind == CKeyWizardIndex::MATCH_INDICATOR) {
+    // The catalogue's formula, compiled, as the chart pages take it; a formula that no longer
+    // compiles (or was deleted since the list was made) is not sent.
+    const CString strName = m_index.GetIndicator(m.index).name;
+    CExpression* pFormula = CFormulaStore::Get().Find(strName, kIndicatorType);
+    if (pFormula && (pFormula->compiling || (!pFormula->IsCompiled() && pFormula->Compile() != 0))) pFormula = nullptr;
+    HWND hTarget = m_hOwner;
+    if (!hTarget || !::IsWindow(hTarget)) hTarget = CKestromComponent::Get().GetMainWindow();
+    Close();
+    strLog.Format("\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9: %s%s", strName.GetString(),
+                  pFormula ? "" : " (\xB9\xAB\xCA\xBD\xB4\xED\xCE\xF3)");  // 键盘精灵, 公式错误
+    WriteRunLog(strLog);
+    if (pFormula && hTarget && ::IsWindow(hTarget))
+      ::SendMessage(hTarget, CompileDragDataMessage(), kDragIndicatorCode, reinterpret_cast<LPARAM>(pFormula));
+    return;
+  }
+  if (m.kind == CKeyWizardIndex::MATCH_COMMAND) {
+    // The command goes as typed text without a security: the owner's page reads the digits.
+    const CKeyWizardIndex::Command& c = m_index.GetCommand(m.index);
+    data.SetText(c.shortcut);
+    nCode = kDragSecurityCode;
+    strLog.Format("\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9: %s %s", c.shortcut.GetString(), c.name.GetString());
+  } else if (m.kind == CKeyWizardIndex::MATCH_PAGE) {
     const CKeyWizardIndex::Page& p = m_index.GetPage(m.index);
     data.SetText(p.name);
     nCode = kDragPageCode;
@@ -218,6 +267,7 @@ void CKeyWizardWnd::Choose() {
   } else {
     const CKeyWizardIndex::Security& s = m_index.GetSecurity(m.index);
     data.SetData(&s.key);
+    if (bOverlay) data.command = KEY_WIZARD_OVERLAY;
     nCode = kDragSecurityCode;
     strLog.Format("\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9: %04X %s %s", s.key.m_wMarketType, s.code, s.name);
   }
@@ -226,7 +276,7 @@ void CKeyWizardWnd::Choose() {
   Close();
   WriteRunLog(strLog);
   if (hTarget && ::IsWindow(hTarget))
-    ::SendMessage(hTarget, CompileDragDataMessage(), nCode, reinterpret_cast<LPARAM>(&data));
+    ::SendMessage(hTarget, CompileDragDataMessage(), nCode, lParam);
 }
 
 void CKeyWizardWnd::Close() {
@@ -245,10 +295,10 @@ void CKeyWizardWnd::PostNcDestroy() {
 
 void CKeyWizardWnd::OnEditChange() { Refill(); }
 
-void CKeyWizardWnd::OnListDblClk() { PostMessage(WM_WIZARD_CHOOSE); }
+void CKeyWizardWnd::OnListDblClk() { PostMessage(WM_WIZARD_CHOOSE, IsCtrlHeld()); }
 
-LRESULT CKeyWizardWnd::OnChooseMessage(WPARAM, LPARAM) {
-  Choose();
+LRESULT CKeyWizardWnd::OnChooseMessage(WPARAM wParam, LPARAM) {
+  Choose(wParam != 0);
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // The keyboard wizard: a small popup beside the calling window with an edit that starts with
-// the typed character and a list of the matching securities and pages (code, name, market).
-// The arrow and page keys move in the list, Enter or a double click sends the choice to the
-// owner ("Compile Drag Data": a security's key with code 0x1000, a page's name with 4104),
+// the typed character and a list of the matching securities, pages, commands and indicators
+// (code, name, market or kind). The arrow and page keys move in the list, Enter or a double
+// click sends the choice to the owner ("Compile Drag Data": a security's key or a command's
+// digits with code 0x1000, a page's name with 4104, an indicator's formula with 4098),
 // Esc or losing the focus closes it. One wizard at a time: a new one replaces the old.
 #pragma once
 
@@ -29,14 +30,15 @@ class CKeyWizardEdit : public CEdit {
 class CKeyWizardWnd : public CWnd {
  public:
   enum { IDC_WIZARD_EDIT = 1001, IDC_WIZARD_LIST = 1002 };
-  // Posted by the edit and the list, whose own handlers must end before the wizard closes.
+  // Posted by the edit and the list, whose own handlers must end before the wizard closes;
+  // wParam 1 when Ctrl was held with the key or click that chose.
   enum : UINT { WM_WIZARD_CHOOSE = WM_APP + 0x60 };
   // The most rows the list shows: a wider choice needs more typing.
   static constexpr int kMaxRows = 200;
 
   // Opens the wizard for the index, beside the rectangle of the window info (or centred on
   // the screen without one), with the text typed so far. Null when it cannot be created.
-  static CKeyWizardWnd* Open(const CKeyWizardIndex& index, const KestromWindowInfo* pInfo, LPCSTR pszText);
+  static CKeyWizardWnd* Open(CKeyWizardIndex& index, const KestromWindowInfo* pInfo, LPCSTR pszText);
   // The open wizard, or null.
   static CKeyWizardWnd* GetOpen();
   // Closes the open wizard, if any.
@@ -49,8 +51,8 @@ class CKeyWizardWnd : public CWnd {
   int GetCurrentRow() const;
   void MoveSelection(int nDelta);
   // Sends the current row (the first when none is selected) to the owner and closes; closes
-  // without sending when the list is empty.
-  void Choose();
+  // without sending when the list is empty. bOverlay: chosen with Ctrl held.
+  void Choose(BOOL bOverlay = FALSE);
   void Close();
   // Re-reads the edit and fills the list again.
   void Refill();

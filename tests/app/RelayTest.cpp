@@ -204,7 +204,8 @@ TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {
       {"Report", "600000", FALSE, "Report-600000"},
       {"Report", "", TRUE, ""},
       {"", "600000", FALSE, "600000"},
-      {"", "", TRUE, ""},
+      // Neither a name nor a text: the page's kind names it (the default page here).
+      {"", "", TRUE, "\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6"},  // 技术分析
   };
   for (const Case& c : cases) {
     pPage->m_strPageName = c.page;
@@ -212,6 +213,10 @@ TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {
     SetActivePageTitle(c.text, c.keep);
     EXPECT_EQ(std::string(pPage->m_strDisplayTitle), c.title) << c.page << "/" << c.text;
   }
+  pPage->m_strPageName = "";
+  pPage->SetTemplateId(29856);
+  SetActivePageTitle("", TRUE);
+  EXPECT_STREQ("\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF", pPage->m_strDisplayTitle);  // 多图组合
 }
 
 TEST_F(ShellTest, MainToolBarButtonsAreEnabledByTheActivePageFrame) {

@@ -30,7 +30,13 @@ namespace {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  // A process's /proc file fails to read (an exception of the stream) when the process ends
+  // between the directory walk and the read: it reads as empty, like a missing file.
+  try {
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  } catch (const std::exception&) {
+    return std::string();
+  }
 }
 
 bool PortFree(int port) {

@@ -1,5 +1,5 @@
-// The keyboard wizard's matching: codes, pinyin initials, names and pages, in the program's
-// group order.
+// The keyboard wizard's matching: codes, pinyin initials, names, pages, commands and
+// indicators, in the program's group order.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,16 +45,19 @@ class KeyWizardIndexTest : public ::testing::Test {
     }
     index.AddGroup(name, type, pointers.data(), static_cast<int>(pointers.size()));
   }
-  // The matches as "code" for securities and "page:name-shortcut" for pages.
+  // The matches as "code" for securities, "page:shortcut" for pages, "cmd:shortcut" for
+  // commands and "ind:name" for indicators.
   std::vector<std::string> Find(const char* text, int nMax = 100) {
     std::vector<CKeyWizardIndex::Match> matches;
     index.Find(text, matches, nMax);
     std::vector<std::string> out;
     for (const auto& m : matches) {
-      if (m.kind == CKeyWizardIndex::MATCH_PAGE)
-        out.push_back("page:" + std::string(index.GetPage(m.index).shortcut.GetString()));
-      else
-        out.push_back(index.GetSecurity(m.index).code);
+      switch (m.kind) {
+        case CKeyWizardIndex::MATCH_PAGE: out.push_back("page:" + std::string(index.GetPage(m.index).shortcut)); break;
+        case CKeyWizardIndex::MATCH_COMMAND: out.push_back("cmd:" + std::string(index.GetCommand(m.index).shortcut)); break;
+        case CKeyWizardIndex::MATCH_INDICATOR: out.push_back("ind:" + std::string(index.GetIndicator(m.index).name)); break;
+        default: out.push_back(index.GetSecurity(m.index).code);
+      }
     }
     return out;
   }
@@ -68,7 +71,8 @@ TEST_F(KeyWizardIndexTest, FindsByCodePinyinNameAndPage) {
     const char* text;
     std::vector<std::string> expected;
   } cases[] = {
-      {"6", {"600000", "600036", "601398", "600999"}},  // code prefix, group order, then code
+      // code prefix, group order, then code; then the rankings of the two markets listed
+      {"6", {"600000", "600036", "601398", "600999", "cmd:61", "cmd:63"}},
       {"60", {"600000", "600036", "601398", "600999"}},
       {"600", {"600000", "600036", "600999"}},
       {"6000", {"600000", "600036"}},
@@ -78,8 +82,8 @@ TEST_F(KeyWizardIndexTest, FindsByCodePinyinNameAndPage) {
       {"zs", {"page:ZS", "600036", "002600"}},          // the page of that exact shortcut first
       {"1a", {"1A0001"}},                               // index codes with letters
       {"\xD5\xD0\xC9\xCC", {"600036", "002600"}},       // a name's beginning: 招商
-      {"8", {"page:81"}},                               // a page by shortcut prefix
-      {"81", {"page:81"}},
+      {"8", {"page:81", "cmd:81", "cmd:83"}},           // pages, then commands, by shortcut prefix
+      {"81", {"page:81", "cmd:81"}},
       {"\xB6\xE0\xB9\xC9", {"page:81"}},               // a page by its name: 多股
       {"999999", {}},                                   // no match: an empty list
       {"", {}},
@@ -104,9 +108,33 @@ TEST_F(KeyWizardIndexTest, PagesAreRenamedAndRemovedByShortcut) {
   ASSERT_EQ(2, index.GetPageCount());
   EXPECT_STREQ("\xD0\xC2\xC3\xFB", index.GetPage(0).name);
   index.RemovePage("81", "");
-  EXPECT_EQ((std::vector<std::string>{}), Find("81"));
+  EXPECT_EQ((std::vector<std::string>{"cmd:81"}), Find("81"));
   index.AddPage("", "x");  // a page without shortcut is not announced
   EXPECT_EQ(1, index.GetPageCount());
+}
+
+// What the text names exactly comes before the securities that start with it, so that a
+// command's digits or an indicator's name and Enter run that command or show that indicator.
+TEST_F(KeyWizardIndexTest, CommandsAndIndicatorsNamedExactlyComeFirst) {
+  index.SetIndicators({{"KDJ", "\xCB\xE6\xBB\xFA\xD6\xB8\xB1\xEA"}, {"MACD", ""}, {"MA", ""}});  // 随机指标
+  records.push_back(MakeRecord(0x1201, "000777", "KDJ", "KDJT"));
+  const StockRecord* p = records.back().get();
+  index.AddGroup("SZ A", 0x1201, &p, 1);
+  EXPECT_EQ((std::vector<std::string>{"cmd:0", "000001", "002600", "000777", "cmd:01", "cmd:02", "cmd:03", "cmd:04",
+                                      "cmd:05", "cmd:06", "cmd:07", "cmd:08", "cmd:09"}),
+            Find("0"));
+  EXPECT_EQ((std::vector<std::string>{"cmd:1", "1A0001", "cmd:10"}), Find("1"));
+  std::vector<CKeyWizardIndex::Match> matches;
+  index.Find("1", matches, 1);
+  ASSERT_EQ(1u, matches.size());
+  EXPECT_STREQ("SH A", index.GetCommand(matches[0].index).name);  // the report of that market
+  EXPECT_EQ((std::vector<std::string>{"ind:KDJ", "000777"}), Find("kdj"));
+  EXPECT_EQ((std::vector<std::string>{"ind:MA", "ind:MACD"}), Find("ma"));
+  // A market the list does not hold names no command.
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398", "600999", "cmd:61", "cmd:63"}), Find("6"));
+  // A new list of indicators replaces the old one.
+  index.SetIndicators({});
+  EXPECT_EQ((std::vector<std::string>{"000777"}), Find("kdj"));
 }
 
 TEST_F(KeyWizardIndexTest, GroupsOfAMarketAreCopied) {

@@ -14,6 +14,7 @@
 #include "core/securities/MarketInfo.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
+#include "formula/evaluation/Expression.h"
 #include "frames/KeyboardWizard.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
@@ -25,7 +26,8 @@ class CDragOwner : public CWnd {
  public:
   struct Delivery {
     WPARAM code;
-    DragData data;
+    DragData data;            // the record of a security, a command or a page
+    const void* item = nullptr;  // the formula of an indicator (code 4098)
   };
   std::vector<Delivery> deliveries;
 
@@ -37,7 +39,10 @@ class CDragOwner : public CWnd {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == g_nMsgCompileDragData) {
-      deliveries.push_back({wParam, *reinterpret_cast<const DragData*>(lParam)});
+      if (wParam == 4098)
+        deliveries.push_back({wParam, DragData(), reinterpret_cast<const void*>(lParam)});
+      else
+        deliveries.push_back({wParam, *reinterpret_cast<const DragData*>(lParam)});
       return 1;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -161,7 +166,8 @@ TEST_F(KeyWizardWindowTest, TypingNarrowsTheListAndEnterSendsTheSecurity) {
   Type(WM_CHAR, '6');
   ASSERT_TRUE(wizard && ::IsWindowVisible(wizard));
   EXPECT_EQ("6", Input());
-  EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398"}), Codes());
+  // The securities, then the market's ranking (61).
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398", "61"}), Codes());
   CharToEdit('0');
   EXPECT_EQ("60", Input());
   EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398"}), Codes());
@@ -184,7 +190,7 @@ TEST_F(KeyWizardWindowTest, InitialsPagesAndNoMatch) {
     std::vector<std::string> rows;
   } cases[] = {
       {"SZZS", {"1A0001"}},       // the initials of a name
-      {"81", {"81"}},             // a page by its shortcut
+      {"81", {"81", "81"}},       // a page by its shortcut, then the command of those digits
       {"99", {}},                 // nothing: an empty list
   };
   for (const Case& c : cases) {
@@ -204,6 +210,52 @@ TEST_F(KeyWizardWindowTest, InitialsPagesAndNoMatch) {
   KeyToEdit(VK_RETURN);
   EXPECT_FALSE(::IsWindow(wizard));
   EXPECT_EQ(1u, owner.deliveries.size());
+}
+
+// A command's digits go as text without a security, an indicator as its compiled formula, and
+// Ctrl held with Enter marks the record for an overlay even when Ctrl is up by the time the
+// wizard sends it.
+TEST_F(KeyWizardWindowTest, CommandsIndicatorsAndCtrlReachTheOwner) {
+  auto ctrl = [](bool down) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+  };
+  Type(WM_CHAR, '0');
+  ASSERT_TRUE(wizard);
+  ASSERT_FALSE(Codes().empty());
+  EXPECT_EQ("0", Codes()[0]);
+  KeyToEdit(VK_RETURN);
+  ASSERT_EQ(1u, owner.deliveries.size());
+  EXPECT_EQ(0x1000u, owner.deliveries[0].code);
+  EXPECT_STREQ("0", owner.deliveries[0].data.text);
+  EXPECT_TRUE(owner.deliveries[0].data.stock.IsEmpty());
+  EXPECT_EQ(-1, owner.deliveries[0].data.command);
+
+  Type(WM_CHAR, 'k');
+  CharToEdit('d');
+  CharToEdit('j');
+  ASSERT_FALSE(Codes().empty());
+  EXPECT_EQ("KDJ", Codes()[0]);
+  KeyToEdit(VK_RETURN);
+  ASSERT_EQ(2u, owner.deliveries.size());
+  EXPECT_EQ(4098u, owner.deliveries[1].code);
+  ASSERT_NE(nullptr, owner.deliveries[1].item);
+  const auto* pFormula = static_cast<const CExpression*>(owner.deliveries[1].item);
+  EXPECT_STREQ("KDJ", pFormula->name);
+  EXPECT_TRUE(pFormula->IsCompiled());
+
+  Type(WM_CHAR, '6');
+  CharToEdit('0');
+  CharToEdit('1');
+  ctrl(true);
+  ::SendMessage(Edit(), WM_KEYDOWN, VK_RETURN, 0);
+  ctrl(false);
+  PumpUntilIdle();
+  ASSERT_EQ(3u, owner.deliveries.size());
+  EXPECT_EQ(0, std::memcmp("601398", owner.deliveries[2].data.stock.m_szCode, 6));
+  EXPECT_EQ(KEY_WIZARD_OVERLAY, owner.deliveries[2].data.command);
 }
 
 TEST_F(KeyWizardWindowTest, EscAndLosingTheFocusClose) {

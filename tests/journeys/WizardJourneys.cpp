@@ -1,0 +1,165 @@
+// The keyboard wizard on the chart pages as a person uses it: Enter keeps the kind of chart
+// shown, a short command's digits run that command, an indicator's name puts the indicator on
+// the chart, and the multi-stock page's title names the page rather than a placeholder.
+#include <string>
+#include <vector>
+
+#include "ChartRoad.h"
+
+namespace journeys {
+namespace {
+
+class WizardJourneys : public ChartRoad {
+ protected:
+
+  // The chart page of a code as the wizard opens it from the report (the intraday page), then
+  // turned with F5 (the K-line page); its caption, "" when it did not open or turn.
+  std::string KLineOf(const std::string& code) {
+    const std::string intraday = OpenByWizard(code);
+    if (intraday.empty()) return "";
+    Screen().Key("F5");
+    if (!WaitFor([&] { return Caption() != intraday; }, 5)) return "";
+    return SettledCaption();
+  }
+
+  // Types in the wizard on the page shown and takes its first row with Enter; false when no
+  // wizard came up.
+  bool ChooseInWizard(const std::string& text) {
+    if (!WizardOpens(text)) return false;
+    Screen().Key("Return");
+    return true;
+  }
+
+  // The lower band of a chart page, left of its right-hand column and clear of the axis texts.
+  Rect LowerBand() {
+    const Rect page = PageArea();
+    return {page.x + 70, page.y + page.h * 68 / 100, page.w * 55 / 100, page.h * 22 / 100};
+  }
+
+  // Pixels of the indicators' third colour (magenta): neither the grid, the volume bars, the
+  // price and average lines nor the axis texts of an intraday chart have it.
+  int MagentaPixels(const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += red > 150 && blue > 150 && green < 90 ? 1 : 0;
+      }
+    return n;
+  }
+
+  // The width of the caption's text, light on the title bar's dark gradient: from its first to
+  // its last column with a light pixel.
+  int CaptionWidth() {
+    const Rect r = CaptionRect();
+    const Image img = Screen().Grab(r);
+    int first = -1, last = -1;
+    for (int x = r.x; x < r.Right(); ++x)
+      for (int y = r.y; y < r.Bottom(); ++y) {
+        const uint32_t c = img.At(x, y);
+        if ((c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+      }
+    return first < 0 ? 0 : last - first;
+  }
+};
+
+// On the K-line page, Enter in the wizard shows the chosen security's K-line page, as F5 on
+// that security's intraday page does, not its intraday page.
+TEST_F(WizardJourneys, EnterOnTheKLinePageKeepsTheKLine) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string other = KLineOf("600007");
+  ASSERT_FALSE(other.empty()) << "no K-line page of 600007";
+  const std::string own = KLineOf("600038");
+  ASSERT_FALSE(own.empty()) << "no K-line page of 600038";
+  ASSERT_NE(own, other);
+  ASSERT_TRUE(ChooseInWizard("600007")) << "typing on the K-line page opened no wizard";
+  WaitFor([&] { return Caption() != own; }, 5);
+  const std::string shown = SettledCaption();
+  Shot("wizard-on-kline");
+  Check(nullptr, shown == other, "Enter in the wizard on 600038's K-line page shows 600007's K-line page");
+  OnReport();
+  ExpectNoErrors("wizard on the K-line page");
+}
+
+// "0" and Enter on a chart page opens the start page (主菜单, links on a black page), not the
+// first security that the wizard lists for "0".
+TEST_F(WizardJourneys, ZeroAndEnterOpensTheStartPage) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string chart = OpenByWizard("600038");
+  ASSERT_FALSE(chart.empty()) << "the wizard on the report opened no page";
+  const Rect band = LowerBand();
+  ASSERT_GT(Screen().Grab(band).Drawn(band), 500) << "the intraday chart draws nothing in its lower band";
+  ASSERT_TRUE(ChooseInWizard("0")) << "typing 0 on the chart page opened no wizard";
+  WaitFor([&] { return Caption() != chart; }, 5);
+  SettledCaption();
+  int drawn = 0;
+  const bool start = WaitFor([&] { return (drawn = Screen().Grab(band).Drawn(band)) < 50; }, 5);
+  Shot("wizard-zero");
+  Check(nullptr, start, "\"0\" and Enter opens the start page (" + std::to_string(drawn) +
+                            " drawn pixels where a chart has its lower band)");
+  ExpectNoErrors("0 in the wizard");
+  // Escape does not leave the start page: the next journey starts on a new program.
+  App().Stop();
+}
+
+// "kdj" in the wizard lists the indicator, and Enter draws it on the intraday chart shown.
+TEST_F(WizardJourneys, AnIndicatorsNamePutsItOnTheChart) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string chart = OpenByWizard("600038");
+  ASSERT_FALSE(chart.empty()) << "the wizard on the report opened no page";
+  const Rect band = LowerBand();
+  ASSERT_LT(MagentaPixels(band), 20) << "the intraday chart has the indicator's colour already";
+  const std::vector<TopWindow> before = Others();
+  Screen().Type("kdj");
+  TopWindow wizard;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (IsWizard(w)) wizard = w;
+    return wizard.id != 0;
+  }, 5);
+  ASSERT_NE(0u, wizard.id) << "typing kdj on the chart page opened no wizard";
+  // The first row of its list, below the edit.
+  const Rect row{wizard.rect.x + 4, wizard.rect.y + wizard.rect.h / 5, wizard.rect.w - 24, 16};
+  const bool listed = WaitFor([&] { return Screen().Grab(row).Drawn(row) > 30; }, 3);
+  Shot("wizard-kdj");
+  Check(nullptr, listed, "the wizard lists a row for \"kdj\"");
+  Screen().Key("Return");
+  int shown = 0;
+  const bool drawn = WaitFor([&] { return (shown = MagentaPixels(band)) > 60; }, 5);
+  Shot("wizard-kdj-drawn");
+  Check(nullptr, drawn && SettledCaption() == chart,
+        "Enter on \"kdj\" draws the indicator on the intraday chart (" + std::to_string(shown) + " pixels of its lines)");
+  OnReport();
+  ExpectNoErrors("an indicator from the wizard");
+}
+
+// The multi-stock page (Ctrl+M on the K-line page) names the page in the title, not the
+// placeholder "-000001 上证" of a page without a security. The caption's text is measured
+// against the report's ("[上证A股]"): a page name of four characters is about as wide, the
+// placeholder some 50 pixels wider.
+TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  const int report = CaptionWidth();
+  const std::string kline = KLineOf("600038");
+  ASSERT_FALSE(kline.empty()) << "no K-line page of 600038";
+  Screen().Key("m", {"ctrl"});
+  ASSERT_TRUE(WaitFor([&] { return Caption() != kline; }, 5)) << "Ctrl+M left the K-line page";
+  SettledCaption();
+  const int titled = CaptionWidth();
+  Shot("multi-stock-title");
+  Check(nullptr, report > 0 && titled - report < 25,
+        "the multi-stock page's title is a page name (its caption " + std::to_string(titled - report) +
+            " pixels wider than the report's)");
+  OnReport();
+  ExpectNoErrors("the multi-stock page's title");
+}
+
+}  // namespace
+}  // namespace journeys

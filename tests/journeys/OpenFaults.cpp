@@ -16,8 +16,6 @@ namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
-    {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
-                   "initialisation packets are applied one a second"},
     // The chart pages.
     {"multi-stock-panes", "after F5 on the multi-stock page its small intraday panes sometimes draw nothing "
                           "within 10 s (0 of 4 in one run of three)"},

@@ -30,7 +30,13 @@ namespace {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  // A process that ends while its /proc entry is read fails the read (ESRCH), which the
+  // stream buffer throws: it is a process no longer there, not a fault of the journey.
+  try {
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 bool PortFree(int port) {

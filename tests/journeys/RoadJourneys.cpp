@@ -1,6 +1,8 @@
 // The main road's further steps as a person takes them on the running program: the keyboard
-// wizard on the chart pages (digits, Ctrl+Enter), Ctrl+F and Ctrl+I, the report's tab bar after
-// a page, and a K-line reader looking at older bars while the quotes come in.
+// wizard on the chart pages (digits, Ctrl+Enter) and its pinyin initials, Ctrl+F and Ctrl+I, the
+// report's tab bar after a page, a K-line reader looking at older bars while the quotes come in,
+// and the data tip of a candle.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,75 @@ TEST_F(RoadJourneys, PushesLeaveAReaderOnOlderBars) {
   Screen().Key("Escape");
   OnReport();
   ExpectNoErrors("K-line reader and pushes");
+}
+
+// Pinyin initials typed on the report list the securities whose names they begin: 太极通信
+// (600007 of the simulator's Shanghai market) is TJTX, and the wizard's Enter opens the page
+// that its code opens.
+TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string byCode = OpenByWizard("600007");
+  ASSERT_FALSE(byCode.empty()) << "the wizard's Enter on '600007' left the report in place";
+  const std::string byInitials = OpenByWizard("tjtx");
+  Shot("wizard-initials");
+  Check(nullptr, byInitials == byCode,
+        "the wizard's Enter on 'tjtx' opens 600007 (太极通信): " +
+            std::string(byInitials.empty() ? "the report stayed" : byInitials == byCode ? "its page" : "another page"));
+  OnReport();
+  ExpectNoErrors("wizard initials");
+}
+
+// The pointer resting on a candle of the K-line page shows the data tip with that bar's values:
+// a small window beside the pointer with its text drawn, gone again at a key press.
+TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string intraday = OpenByWizard("600038");
+  ASSERT_FALSE(intraday.empty()) << "the wizard on the report opened no page";
+  Screen().Key("F5");
+  WaitFor([&] { return Caption() != intraday; }, 5);
+  SettledCaption();
+  // A rising candle's body: its red, not the dim red of the grid lines.
+  const Rect plot = Plot();
+  int cx = -1, cy = -1;
+  WaitFor([&] {
+    const Image img = Screen().Grab(plot);
+    for (int x = plot.Right() - 1; x >= plot.x && cx < 0; x -= 2)
+      for (int y = plot.y; y < plot.Bottom(); ++y) {
+        const uint32_t c = img.At(x, y);
+        if ((c >> 16) > 200 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100) {
+          cx = x, cy = y;
+          break;
+        }
+      }
+    return cx >= 0;
+  }, 5);
+  ASSERT_GE(cx, 0) << "no rising candle on the K-line plot";
+  const std::vector<TopWindow> before = Others();
+  Screen().MoveTo(cx - 1, cy);
+  Screen().MoveTo(cx, cy);
+  TopWindow tip;
+  const bool shown = WaitFor([&] {
+    for (const TopWindow& w : NewSince(before)) {
+      if (IsCommentaryPopup(w) || w.rect.w < 60 || w.rect.h < 60) continue;
+      const bool near = std::abs(w.rect.x - cx) < 200 && std::abs(w.rect.y - cy) < 200;
+      if (near && Screen().Grab(w.rect).Drawn(w.rect) > w.rect.w * w.rect.h / 50) tip = w;
+    }
+    return tip.id != 0;
+  }, 5);
+  Shot("kline-data-tip");
+  Check(nullptr, shown, "the pointer resting on a candle shows its data tip");
+  if (shown) {
+    Screen().Key("Control_L");
+    const bool hidden = WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == tip.id) return false;
+      return true;
+    }, 3);
+    Check(nullptr, hidden, "a key press hides the data tip");
+  }
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("K-line data tip");
 }
 
 }  // namespace

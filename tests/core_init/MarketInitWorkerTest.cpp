@@ -200,7 +200,6 @@ std::atomic<bool> g_release{false};
 std::vector<std::vector<WORD>> g_seen;  // the worker's hook: the markets applied so far, per packet
 
 TEST_F(MarketInitWorkerTest, TheQuotesLoginsPacketGoesFirst) {
-  SetInitWorkerInterval(100);
   SetInitPacketAppliedHook([] {
     std::vector<WORD> applied;
     for (WORD t : {0x4100, 0x8100, 0x1100, 0x1200})
@@ -225,7 +224,6 @@ TEST_F(MarketInitWorkerTest, TheQuotesLoginsPacketGoesFirst) {
   g_release = true;
   for (int i = 0; i < 200 && g_hookCalls < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   SetInitPacketAppliedHook(nullptr);
-  SetInitWorkerInterval(1000);
   ASSERT_EQ(g_hookCalls.load(), 5);
   // The markets applied after each packet: Shanghai, Shenzhen, then futures and forex.
   const std::vector<std::vector<WORD>> want = {

@@ -44,9 +44,9 @@ TipState& State() {
 }
 
 const char kClassName[] = "CKPDataTip";
-const char kLockTip[] = "打开总是显示锁定";
-const char kUnlockTip[] = "取消总是显示锁定";
-const char kCloseTip[] = "关闭提示";
+const char kLockTip[] = "\xB4\xF2\xBF\xAA\xD7\xDC\xCA\xC7\xCF\xD4\xCA\xBE\xCB\xF8\xB6\xA8";  // 打开总是显示锁定
+const char kUnlockTip[] = "\xC8\xA1\xCF\xFB\xD7\xDC\xCA\xC7\xCF\xD4\xCA\xBE\xCB\xF8\xB6\xA8";  // 取消总是显示锁定
+const char kCloseTip[] = "\xB9\xD8\xB1\xD5\xCC\xE1\xCA\xBE";  // 关闭提示
 
 void RemakeEditBrush(CKPDataTip* tip) {
   TipState& s = State();

@@ -70,22 +70,21 @@ CString ServerNameOfMenuText(LPCSTR pszText) {
   return text;
 }
 
-// The first entry, in the map's order, for which the test holds (null when none); a test
-// that never holds visits every entry.
+// The first entry, in the order the connections were made, for which the test holds (null
+// when none); a test that never holds visits every entry. That order (quotes first) is the
+// order of their timers, so the quotes connection logs in and gets its market list first.
 template <typename Test>
-CommThreadData* FindEntry(const CMapWordToPtr& entries, Test&& test) {
-  for (POSITION pos = entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
+CommThreadData* FindEntry(const CMapWordToPtr& entries, const std::vector<WORD>& order, Test&& test) {
+  for (WORD wId : order) {
     void* p = nullptr;
-    entries.GetNextAssoc(pos, wId, p);
-    if (test(static_cast<CommThreadData*>(p))) return static_cast<CommThreadData*>(p);
+    if (entries.Lookup(wId, p) && test(static_cast<CommThreadData*>(p))) return static_cast<CommThreadData*>(p);
   }
   return nullptr;
 }
 
 template <typename Visit>
-void ForEachEntry(const CMapWordToPtr& entries, Visit&& visit) {
-  FindEntry(entries, [&](CommThreadData* e) {
+void ForEachEntry(const CMapWordToPtr& entries, const std::vector<WORD>& order, Visit&& visit) {
+  FindEntry(entries, order, [&](CommThreadData* e) {
     visit(e);
     return false;
   });
@@ -333,6 +332,7 @@ int CCommDataManager::AddConnection(WORD wId, HWND hOwner, DWORD dwLoginType, co
   // connected flag of the id's live connection before it is thrown away.
   if (GetEntry(wId)) return 1;
   m_entries.SetAt(wId, new CommThreadData(wId, hOwner, dwLoginType, pOverride, this));
+  m_order.push_back(wId);
   return 1;
 }
 
@@ -349,7 +349,7 @@ CCommConnection* CCommDataManager::GetConnection(int nId, CommThreadData** ppEnt
 }
 
 CCommConnection* CCommDataManager::GetConnectionByLoginType(DWORD dwLoginType, CommThreadData** ppEntry) const {
-  CommThreadData* pEntry = FindEntry(m_entries, [&](CommThreadData* e) { return e->m_dwLoginType == dwLoginType; });
+  CommThreadData* pEntry = FindEntry(m_entries, m_order, [&](CommThreadData* e) { return e->m_dwLoginType == dwLoginType; });
   if (ppEntry) *ppEntry = pEntry;
   return pEntry ? pEntry->m_pConnection : nullptr;
 }
@@ -360,7 +360,7 @@ CCommConnection* CCommDataManager::FindLiveConnection(int nId, CommThreadData** 
     if (ppEntry) *ppEntry = pEntry;
     return pEntry->m_pConnection;
   }
-  CommThreadData* pOther = FindEntry(m_entries, [&](CommThreadData* e) {
+  CommThreadData* pOther = FindEntry(m_entries, m_order, [&](CommThreadData* e) {
     CCommConnection* c = e->m_pConnection;
     return e != pEntry && c && c->IsConnected() && IsMarketServed(nId, e->m_wServedMarkets);
   });
@@ -374,7 +374,7 @@ BOOL CCommDataManager::IsEntryOfId(const CommThreadData* pEntry, int nId) {
 
 CCommConnection* CCommDataManager::FindConnectionByHandle(QEVHANDLE hHandle, int* pnId,
                                                           CommThreadData** ppEntry) const {
-  CommThreadData* pEntry = hHandle ? FindEntry(m_entries, [&](CommThreadData* e) {
+  CommThreadData* pEntry = hHandle ? FindEntry(m_entries, m_order, [&](CommThreadData* e) {
     return e->m_pConnection && e->m_pConnection->GetHandle() == hHandle;
   }) : nullptr;
   if (pnId) *pnId = pEntry ? pEntry->m_wId : -1;
@@ -383,7 +383,7 @@ CCommConnection* CCommDataManager::FindConnectionByHandle(QEVHANDLE hHandle, int
 }
 
 int CCommDataManager::TakeUnstartedConnection() {
-  CommThreadData* pEntry = FindEntry(m_entries, [](CommThreadData* e) {
+  CommThreadData* pEntry = FindEntry(m_entries, m_order, [](CommThreadData* e) {
     return e->m_pConnection && !e->m_pConnection->GetHandle() && e->m_bStartPending;
   });
   if (!pEntry) return -1;
@@ -394,7 +394,7 @@ int CCommDataManager::TakeUnstartedConnection() {
 int CCommDataManager::GetConnectedCount(int* pnConfiguredUnconnected) const {
   int nConnected = 0;
   if (pnConfiguredUnconnected) *pnConfiguredUnconnected = 0;
-  FindEntry(m_entries, [&](CommThreadData* e) {
+  FindEntry(m_entries, m_order, [&](CommThreadData* e) {
     if (e->m_wId <= 6 && g_nConnected[e->m_wId]) {
       ++nConnected;
     } else if (pnConfiguredUnconnected && e->m_pConnection) {
@@ -454,7 +454,7 @@ void CCommDataManager::ReconnectConnection(int nId, BOOL bDisconnectAll) {
 
 void CCommDataManager::ToggleConnection(int nId, LPCSTR pszServerName) {
   if (nId == -1) {
-    ForEachEntry(m_entries, [](CommThreadData* e) {
+    ForEachEntry(m_entries, m_order, [](CommThreadData* e) {
       if (!e->m_pConnection) return;
       e->m_bRandomStartDone = 0;
       e->m_wServedMarkets = 0;
@@ -496,7 +496,7 @@ void CCommDataManager::ToggleConnection(int nId, LPCSTR pszServerName) {
 
 void CCommDataManager::EnableTimers(BOOL bOn, int nId, BOOL bByLoginType) {
   if (nId == -1) {
-    ForEachEntry(m_entries, [&](CommThreadData* e) {
+    ForEachEntry(m_entries, m_order, [&](CommThreadData* e) {
       if (!e->m_pConnection) return;
       e->EnableTimer(bOn);
       e->m_bStartPending = 1;
@@ -520,7 +520,7 @@ LRESULT CCommDataManager::OnCommNotify(CommSink* pSink, WPARAM wParam, LPARAM lP
   if (wParam == COMM_REQUEST_CONNECT || wParam == COMM_REQUEST_IS_CONNECTED || wParam == COMM_REQUEST_DISCONNECT) {
     // Only a connection of this manager is acted on.
     auto* pWanted = reinterpret_cast<CCommConnection*>(lParam);
-    if (!FindEntry(m_entries, [&](CommThreadData* e) { return e->m_pConnection == pWanted; })) return 0;
+    if (!FindEntry(m_entries, m_order, [&](CommThreadData* e) { return e->m_pConnection == pWanted; })) return 0;
     if (wParam == COMM_REQUEST_CONNECT) return pWanted->Connect();
     if (wParam == COMM_REQUEST_IS_CONNECTED) return pWanted->IsConnected();
     return pWanted->Disconnect();
@@ -561,6 +561,7 @@ void CCommDataManager::ReleaseAll() {
     void* p = nullptr;
     m_entries.GetNextAssoc(pos, wId, p);
     m_entries.RemoveKey(wId);
+    std::erase(m_order, wId);
     auto* pEntry = static_cast<CommThreadData*>(p);
     pEntry->Stop();
     CCommConnection* c = pEntry->m_pConnection;
@@ -580,7 +581,7 @@ void CCommDataManager::ReleaseAll() {
 CString CCommDataManager::GetStatusText() {
   CString text;
   CString file = GetCommSettingsFile();
-  ForEachEntry(m_entries, [&](CommThreadData* pEntry) {
+  ForEachEntry(m_entries, m_order, [&](CommThreadData* pEntry) {
     CCommConnection* c = pEntry->m_pConnection;
     if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
     CString line = c->GetServerName() + "\xA3\xBA";  // ：
@@ -603,7 +604,7 @@ CString CCommDataManager::GetStatusText() {
 int CCommDataManager::BuildConnectionsMenu(CommMenu& menu, BOOL bAddFixed) {
   int nConnected = 0;
   CString file = GetCommSettingsFile();
-  ForEachEntry(m_entries, [&](CommThreadData* pEntry) {
+  ForEachEntry(m_entries, m_order, [&](CommThreadData* pEntry) {
     CCommConnection* c = pEntry->m_pConnection;
     if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
     BOOL bConnected = c->IsConnected();

@@ -169,6 +169,7 @@ class CCommDataManager {
  private:
   friend class CommThreadData;
   CMapWordToPtr m_entries{10};
+  std::vector<WORD> m_order;  // the ids of m_entries in the order they were added
   CPtrArray m_destroy;
   BYTE m_bRelay = 0;
   DWORD m_dwMainThreadId;  // the thread that made the manager

@@ -409,7 +409,14 @@ void EnqueueInitPacket(std::unique_ptr<InitPacketHolder> pHolder) {
   WorkerState& s = State();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.queue.push_back(std::move(pHolder));
+    // The quotes login's packet holds the stock markets that the first page and the keyboard
+    // wizard show: it goes before the queued packets of the other logins, which would each
+    // hold it back a second. Packets of one login keep their order.
+    auto at = s.queue.end();
+    if (pHolder && pHolder->m_nConnectionCode == LOGIN_QUOTES)
+      at = std::find_if(s.queue.begin(), s.queue.end(),
+                        [](const auto& h) { return !h || h->m_nConnectionCode != LOGIN_QUOTES; });
+    s.queue.insert(at, std::move(pHolder));
   }
   StartInitWorker();
 }

@@ -51,7 +51,8 @@ struct InitPacketHolder {
                                                 int nConnectionCode = 0);
 };
 
-// Queues a packet for the worker; starts the worker on first use and waits until it runs.
+// Queues a packet for the worker (one of the quotes login ahead of the other logins' packets);
+// starts the worker on first use and waits until it runs.
 void EnqueueInitPacket(std::unique_ptr<InitPacketHolder> pHolder);
 // Starts the worker unless it was started before, and waits until it runs (UI thread).
 void StartInitWorker();

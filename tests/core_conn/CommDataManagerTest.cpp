@@ -93,6 +93,25 @@ TEST_F(ManagerTest, WithoutTheLibraryNoConnectionIsMade) {
   EXPECT_EQ(0, state_->connects);
 }
 
+// The connections connect in the order they were made, the quotes one first: its login brings
+// the first page's market list, which must not wait behind those of the other kinds.
+TEST_F(ManagerTest, TimersConnectInTheOrderTheConnectionsWereMade) {
+  const char* names[] = {"行情-Q", "期货-F", "资讯-I", "外汇-W", "港股-H", "外盘-O"};
+  std::vector<std::pair<int, std::string>> current;
+  for (int id = 1; id <= 6; ++id) {
+    AddServer(names[id - 1], 7000 + id);
+    current.push_back({id, names[id - 1]});
+  }
+  WriteSite(MakeSite(current));
+  m_->m_bStartTimers = 0;
+  ASSERT_EQ(6, m_->StartConnections(owner_.Hwnd(), 0, 1, 1, 1, 1, 1, 1, FALSE, nullptr));
+  m_->EnableTimers(TRUE, -1, FALSE);
+  Tick(clock_);
+  std::vector<int> ports;
+  for (int i = 0; i < state_->connects; ++i) ports.push_back(state_->log[i].port);
+  EXPECT_EQ((std::vector<int>{7001, 7003, 7002, 7004, 7005, 7006}), ports);
+}
+
 TEST_F(ManagerTest, TimerRotatesThroughTheKindAndKeepsTheLinkAlive) {
   ThreeQuoteServers("行情-C");
   Start(1);

@@ -193,4 +193,42 @@ TEST_F(MarketInitWorkerTest, WorkerTakesQueuedPackets) {
   SetInitPacketAppliedHook(nullptr);
 }
 
+// The quotes login's packet holds the first page's market: it is taken before the packets that
+// other logins queued earlier, and packets of one login keep their order.
+std::atomic<int> g_hookCalls{0};
+std::atomic<bool> g_release{false};
+std::vector<std::vector<WORD>> g_seen;  // the worker's hook: the markets applied so far, per packet
+
+TEST_F(MarketInitWorkerTest, TheQuotesLoginsPacketGoesFirst) {
+  SetInitPacketAppliedHook([] {
+    std::vector<WORD> applied;
+    for (WORD t : {0x4100, 0x8100, 0x1100, 0x1200})
+      if (GetMarketInfo(t) && GetMarketInfo(t)->GetTableType() == t && GetMarketInfo(t)->m_dwDate) applied.push_back(t);
+    g_seen.push_back(applied);
+    // The first packet holds the worker until the others are queued behind it.
+    if (++g_hookCalls == 1)
+      while (!g_release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  const std::string first = Packet({Block("大连", 0x4500, 1, {{"A1", "豆一", 4000}})});
+  EnqueueInitPacket(InitPacketHolder::Copy(first.data(), (int)first.size(), NULL, LOGIN_FUTURES));
+  for (int i = 0; i < 200 && g_hookCalls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(g_hookCalls.load(), 1) << "the worker took no packet";
+  const struct {
+    WORD type;
+    WORD login;
+  } queued[] = {{0x4100, LOGIN_FUTURES}, {0x8100, LOGIN_FOREX}, {0x1100, LOGIN_QUOTES}, {0x1200, LOGIN_QUOTES}};
+  for (const auto& q : queued) {
+    const std::string p = Packet({Block("m", q.type, 1, {{"X1", "x", 100}})});
+    EnqueueInitPacket(InitPacketHolder::Copy(p.data(), (int)p.size(), NULL, q.login));
+  }
+  g_release = true;
+  for (int i = 0; i < 200 && g_hookCalls < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  SetInitPacketAppliedHook(nullptr);
+  ASSERT_EQ(g_hookCalls.load(), 5);
+  // The markets applied after each packet: Shanghai, Shenzhen, then futures and forex.
+  const std::vector<std::vector<WORD>> want = {
+      {}, {0x1100}, {0x1100, 0x1200}, {0x4100, 0x1100, 0x1200}, {0x4100, 0x8100, 0x1100, 0x1200}};
+  EXPECT_EQ(g_seen, want);
+}
+
 }  // namespace

@@ -16,8 +16,6 @@ namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
     // The report and the shell.
-    {"first-page", "a new installation's report shows its rows about 7 s after the main window: the market "
-                   "initialisation packets are applied one a second"},
     // The keyboard wizard.
     {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
                                   "intraday page"},

@@ -15,7 +15,6 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The report and the shell.
     // The keyboard wizard.
     {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
                                   "intraday page"},

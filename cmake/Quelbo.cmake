@@ -127,12 +127,17 @@ function(quelbo_make_shared_all)
   target_link_libraries(quelbo_all PUBLIC platform ZLIB::ZLIB)
 endfunction()
 
-# quelbo_unity(TARGET): with QUELBO_UNITY, TARGET compiles its sources in batches of eight, each
-# batch one compiler run that parses the shared headers once. File-local names (in an anonymous
+# quelbo_unity(TARGET [BATCH n]): with QUELBO_UNITY, TARGET compiles its sources in batches of n
+# (default eight; 0 is all of them in one), each batch one compiler run that parses the shared
+# headers and instantiates the shared templates once. File-local names (in an anonymous
 # namespace or static) must then differ between the files of a folder.
 function(quelbo_unity target)
+  cmake_parse_arguments(Q "" "BATCH" "" ${ARGN})
+  if(NOT DEFINED Q_BATCH)
+    set(Q_BATCH 8)
+  endif()
   if(QUELBO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Q_BATCH})
     # A class of a batched .cpp that holds a file-local type looks to the compiler like a header's
     # class doing so; each file on its own is checked by the build without batches.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -164,9 +169,18 @@ function(quelbo_test area)
   # assertion macros cost three times the compile time, and the code under test keeps its own
   # optimisation in its libraries.
   target_compile_options(test_${area} PRIVATE -O0)
+  if(QUELBO_SANITIZE)
+    # Nor do the test bodies carry line tables in the sanitizer build: a tenth of their compile
+    # time. A report still names the test's function, and the frames of the code under test, in
+    # the libraries, keep their file and line; an assertion names its own file and line.
+    target_compile_options(test_${area} PRIVATE -g0)
+  endif()
   quelbo_umbrella_pch(test_${area})
   if(NOT Q_NO_UNITY)
-    quelbo_unity(test_${area})
+    # A test program is one batch: its sources share the test framework's and the fixtures'
+    # headers and templates, which every further batch of the folder parsed and generated
+    # again (a folder of 23 sources: 67 CPU-seconds in three batches, 49 in one).
+    quelbo_unity(test_${area} BATCH 0)
   endif()
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${area} PRIVATE

@@ -164,7 +164,7 @@ class DispatchTest : public testing::Test {
  protected:
   void TearDown() override {
     clock_.Advance(1000);
-    Drain();
+    charttest::Drain();
   }
   // Dispatches records and a security list; the arrays are checked to be emptied.
   void Dispatch(int requester, std::vector<BYTE*> records, int flags, std::vector<StockRecord*> stocks = {},
@@ -184,7 +184,7 @@ class DispatchTest : public testing::Test {
   }
   void Advance(DWORD ms) {
     clock_.Advance(ms);
-    Drain();
+    charttest::Drain();
   }
   // The bundles sent since the last call.
   std::vector<SentBundle> Take() {

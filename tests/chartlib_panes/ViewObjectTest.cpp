@@ -86,10 +86,10 @@ TEST(ViewObjectTest, ObjectsPageKindsAndTypes) {
 }
 
 // A page that notes what reaches it and may handle going back itself.
-class Page : public CCutBase {
+class CountedPage : public CCutBase {
  public:
-  explicit Page(int* deleted = nullptr) : deleted_(deleted) {}
-  ~Page() override {
+  explicit CountedPage(int* deleted = nullptr) : deleted_(deleted) {}
+  ~CountedPage() override {
     if (deleted_) ++*deleted_;
   }
   int TakePendingValue() override { return handlesBack; }
@@ -116,8 +116,8 @@ class HistoryView : public RecordingView {
 TEST(ViewObjectTest, GoingBackOpensThePreviousPageAndDropsTheLeftOne) {
   int deleted = 0;
   HistoryView view;
-  auto* first = new Page(&deleted);
-  auto* second = new Page(&deleted);
+  auto* first = new CountedPage(&deleted);
+  auto* second = new CountedPage(&deleted);
   PageParams p1{}, p2{};
   p1.type = 105;
   p2.type = 96;
@@ -153,8 +153,8 @@ TEST(ViewObjectTest, SharingPagesTakesTheOtherViewsOwnPagesAndHistory) {
   int deleted = 0;
   {
     CViewObject own, other, third;
-    auto* tech = new Page(&deleted);
-    auto* trend = new Page(&deleted);
+    auto* tech = new CountedPage(&deleted);
+    auto* trend = new CountedPage(&deleted);
     other.SetOwnPage(VIEWPAGE_TECH_ANALYSIS, tech);
     third.SetOwnPage(VIEWPAGE_STOCK_TREND, trend);
     other.SharePages(&third);

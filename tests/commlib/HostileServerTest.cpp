@@ -58,12 +58,6 @@ class LargestAllocation {
 const char kConnectFailedText[] = "\xc1\xac\xbd\xd3\xd5\xbe\xb5\xe3\xca\xa7\xb0\xdc";  // 连接站点失败
 const char kLoginTimeoutText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1";  // 登录应答超时
 
-std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
-  std::vector<std::string> args{"--user", "trader:s3cret"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
 // How many lines of the run log so far hold the text.
 size_t RunLogLinesWith(const std::string& text) {
   std::ifstream in(QMapPath(GetRunLogPath()), std::ios::binary);

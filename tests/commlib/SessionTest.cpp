@@ -24,12 +24,6 @@ class SessionTest : public CommTest {
   bool ReceivedCount(size_t n) { return PumpUntil([&] { return owner.Received().size() >= n; }); }
 };
 
-std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
-  std::vector<std::string> args{"--user", "trader:s3cret"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
 TEST_F(SessionTest, LoginAccepted) {
   SimProcess sim(SimArgs());
   ASSERT_TRUE(Connect(sim.Port()));

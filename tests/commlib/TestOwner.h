@@ -105,6 +105,13 @@ inline QevConnectBlock MakeConnectBlock(HWND owner, QEVHANDLE* slot, const char*
   return block;
 }
 
+// The simulator's arguments that let the fixture's user log in, and any more.
+inline std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"--user", "trader:s3cret"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
 // One connection of a test, disconnected at the end when it is still listed.
 class CommTest : public ::testing::Test {
  protected:

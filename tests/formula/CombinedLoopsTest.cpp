@@ -12,8 +12,6 @@
 
 namespace {
 
-const double M = kMissing;
-
 // Series blocks made through the hook, and the one (counted from 1) that is refused.
 int g_seriesMadeForLoopsTest = 0, g_seriesRefusedForLoopsTest = 0;
 void* RefusingAllocForLoopsTest(INT_PTR arg, int kind) {

@@ -17,6 +17,8 @@
 #include "formula/values/KPDataSource.h"
 
 constexpr double kMissing = MissingValue;
+// The same, short, for the tables of expected values.
+constexpr double M = kMissing;
 
 // Day bars from closes: open = close - 0.5, high = close + 1, low = close - 1, volume
 // 100 * (i + 1); prices stored in thousandths.

@@ -6,8 +6,6 @@
 
 namespace {
 
-const double M = kMissing;
-
 TEST_F(EngineTest, VariablesAndOutputLines) {
   UseBars({10, 11, 12, 13});
   CExpression f;

@@ -9,10 +9,10 @@
 #include "formula/evaluation/ExpressionBase.h"
 #include "formula/evaluation/Operators.h"
 #include "formula/evaluation/WideInstructions.h"
+#include "EngineFixture.h"
 
 namespace {
 
-constexpr double M = MissingValue;
 using Values = std::vector<double>;
 
 // Evaluates trees whose name nodes stand for test series: a name node's value is the

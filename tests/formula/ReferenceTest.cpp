@@ -8,8 +8,6 @@
 
 namespace {
 
-const double M = kMissing;
-
 // The data services of a small market: "000001" (Shenzhen) and "600000" (Shanghai).
 struct Market {
   std::map<std::string, std::vector<KLineRecord>> bars;

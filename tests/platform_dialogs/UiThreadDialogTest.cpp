@@ -15,13 +15,13 @@ namespace {
 constexpr UINT kTakeAge = WM_APP + 40;
 
 std::atomic<HWND> g_dialog{nullptr};
-std::atomic<int> g_deleted{0};
+std::atomic<int> g_threadDialogsDeleted{0};
 HANDLE g_ready = nullptr;
 
 class CThreadDlg : public CDialog {
  public:
   int m_age = 7;
-  ~CThreadDlg() override { ++g_deleted; }
+  ~CThreadDlg() override { ++g_threadDialogsDeleted; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
@@ -63,7 +63,7 @@ IMPLEMENT_DYNCREATE(CDialogThread, CWinThread)
 
 TEST(UiThreadDialog, CrossThreadSendsAreAnsweredOnTheDialogsThread) {
   g_ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  g_deleted = 0;
+  g_threadDialogsDeleted = 0;
   CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CDialogThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   ASSERT_NE(thread, nullptr);
   thread->m_bAutoDelete = FALSE;
@@ -87,7 +87,7 @@ TEST(UiThreadDialog, CrossThreadSendsAreAnsweredOnTheDialogsThread) {
   SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL)));
   ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 5000), WAIT_OBJECT_0);
   EXPECT_FALSE(IsWindow(d));
-  EXPECT_EQ(g_deleted.load(), 1);
+  EXPECT_EQ(g_threadDialogsDeleted.load(), 1);
   delete thread;
   CloseHandle(g_ready);
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int kW = 41, kH = 27;
+constexpr int kPatternW = 41, kPatternH = 27;
 
 std::vector<uint32_t> Bits(HBITMAP bmp) {
-  std::vector<uint32_t> px(size_t(kW) * kH);
+  std::vector<uint32_t> px(size_t(kPatternW) * kPatternH);
   GetBitmapBits(bmp, LONG(px.size() * 4), px.data());
   return px;
 }
@@ -39,8 +39,8 @@ TEST(PatternBlit, RowsMatchTheGeneralPath) {
       for (bool clipped : {false, true})
         for (POINT org : {POINT{0, 0}, POINT{3, 6}}) {
           HDC dc = CreateCompatibleDC(nullptr);
-          HBITMAP bmp = CreateBitmap(kW, kH, 1, 32, nullptr);
-          std::vector<uint32_t> start(size_t(kW) * kH);
+          HBITMAP bmp = CreateBitmap(kPatternW, kPatternH, 1, 32, nullptr);
+          std::vector<uint32_t> start(size_t(kPatternW) * kPatternH);
           for (uint32_t& p : start) p = rng() & 0xFFFFFF;
           SetBitmapBits(bmp, LONG(start.size() * 4), start.data());
           HGDIOBJ oldBmp = SelectObject(dc, bmp);

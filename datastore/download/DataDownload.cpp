@@ -177,9 +177,23 @@ void CDataDownload::SendMarketListRequest() {
   pConnection->SendData(request.data(), static_cast<int>(request.size()));
 }
 
+bool CDataDownload::IsDownloadConnection(const CommNotify* pNotify) {
+  CCommConnection* pConnection = m_Manager.GetConnection(GetEnabledMarketCount());
+  if (pConnection == nullptr) return false;
+  // A failed start may have given its handle back already.
+  return pNotify->handle == pConnection->GetHandle() ||
+         (pNotify->kind == COMM_FAILED && pConnection->GetHandle() == nullptr);
+}
+
 LRESULT CDataDownload::OnCommNotify(WPARAM wParam, LPARAM lParam) {
   auto* pNotify = reinterpret_cast<CommNotify*>(lParam);
   if (wParam != 0 || pNotify == nullptr) return 0;
+  // The status line and the list follow the download connection only: the other markets'
+  // connections start on their own timers later, and their notices would put the line back
+  // to "trying to connect" under a filled list, or ask for the list a second time.
+  const bool bOwnState = pNotify->kind == COMM_RECEIVED || pNotify->kind == COMM_SENT ||
+                         pNotify->kind == 0x200 || IsDownloadConnection(pNotify);
+  if (!bOwnState) return pNotify->kind == COMM_CONNECTED ? 1 : 0;
   CString strText;
   if (GetConnectionNoticeText(pNotify, strText)) {
     SetStatus(strText);

@@ -61,6 +61,8 @@ class CDataDownload : public CQevBaseDialog, public IServerDataModifier {
 
  private:
   void ConnectServer();
+  // Whether a notice is of the connection that downloads (the one ConnectServer points).
+  bool IsDownloadConnection(const CommNotify* pNotify);
   void SetCaptionFromServer();
   void ClearTree();
   void SendMarketListRequest();

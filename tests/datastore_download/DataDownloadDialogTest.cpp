@@ -10,6 +10,7 @@
 #include "DownloadTestServer.h"
 #include "SimProcess.h"
 #include "datastore/download/DataDownload.h"
+#include "datastore/download/DataDownloadThread.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/LocalDataPath.h"
@@ -48,6 +49,17 @@ bool CheckMarket(CDataDownload* pDialog, const std::string& name) {
       return true;
     }
   return false;
+}
+
+// The colour on the screen inside the tree's left edge, half-way down: the tree's face once
+// it has painted itself, the dialog's face while it has not.
+COLORREF TreeFaceOnScreen(HWND hTree) {
+  RECT r{};
+  ::GetWindowRect(hTree, &r);
+  HDC screen = ::GetDC(nullptr);
+  const COLORREF colour = ::GetPixel(screen, r.left + 3, (r.top + r.bottom) / 2);
+  ::ReleaseDC(nullptr, screen);
+  return colour;
 }
 
 void Click(CDataDownload* pDialog, int nId) {
@@ -173,4 +185,57 @@ TEST_F(DataDownloadDialog, AddingASecurityAndKeysOnTheTreeGoToTheKeyboardWizard)
   msg.wParam = '7';
   static_cast<CWnd*>(pDialog)->PreTranslateMessage(&msg);  // without the page frames no key is taken
   EXPECT_EQ((std::vector<UINT>{0u, '6'}), s_wizardOffers);
+}
+
+// As the menu opens it: the dialog on a thread of its own, every market kind's server named
+// and the settings asking for an automatic start, so that the dialog's other connections come
+// up beside the download connection.
+TEST(DataDownloadDialogThread, ListsTheMarketsAndSaysSoWhileItsOtherConnectionsComeUp) {
+  SimProcess sim({"--user", "u:p", "--init-date", "20261211"});
+  ASSERT_GT(sim.Port(), 0);
+  UseServer(sim.Port());
+  {
+    CIniSettings settings;
+    SiteBlock site{};
+    ASSERT_TRUE(settings.ReadSiteBlock(&site, GetCommSettingsFile()));
+    site.bAutoConnect = 1;
+    // 期货, 外汇, 港股, 外盘 (kinds 2, 4, 5 and 6)
+    const struct {
+      int kind;
+      const char* name;
+    } servers[] = {{2, "\xC6\xDA\xBB\xF5-sim"}, {4, "\xCD\xE2\xBB\xE3-sim"}, {5, "\xB8\xDB\xB9\xC9-sim"}, {6, "\xCD\xE2\xC5\xCC-sim"}};
+    for (const auto& s : servers) {
+      ServerRecord record{};
+      std::strcpy(record.szName, s.name);
+      std::strcpy(record.szAddress, "127.0.0.1");
+      record.wPort = static_cast<WORD>(sim.Port());
+      ASSERT_TRUE(settings.WriteServerRecord(s.name, &record, GetCommSettingsFile()));
+      std::strcpy(site.szServerName[s.kind - 1], s.name);
+    }
+    ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
+  }
+  auto* pDialog = new CDataDownload(nullptr);
+  ASSERT_NE(StartDataDownloadThread(pDialog), nullptr);
+  HWND hWnd = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    hWnd = pDialog->m_hWnd;
+    return hWnd != nullptr && ::IsWindow(hWnd);
+  }));
+  HWND hTree = ::GetDlgItem(hWnd, IDC_DOWNLOAD_TREE);
+  auto status = [&] {
+    char text[128] = {};
+    ::GetDlgItemText(hWnd, IDC_DOWNLOAD_STATUS, text, sizeof text);
+    return std::string(text);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(hTree, TVM_GETCOUNT, 0, 0) > 10; }, 10000)) << status();
+  // The other connections start on the watch timers' first ticks; their notices do not put
+  // the line back to "trying to connect" nor ask for the list again.
+  PumpUntil([] { return false; }, 3000);
+  EXPECT_EQ(status(), "");
+  EXPECT_EQ(::SendMessage(hTree, TVM_GETNEXTITEM, TVGN_NEXT, ::SendMessage(hTree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0)
+      << "one list";
+  // The filled tree is on the screen, not covered by the dialog's face.
+  EXPECT_EQ(TreeFaceOnScreen(hTree), ::GetSysColor(COLOR_WINDOW));
+  ::PostMessage(hWnd, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); }));
 }

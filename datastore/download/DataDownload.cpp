@@ -470,10 +470,10 @@ void CDataDownload::OnAddSecurityButton() {
 void CDataDownload::OnNewDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }
 
 void CDataDownload::OnHideMain() {
-  CWnd* pMain = GetDownloadMainWindow();
-  if (pMain == nullptr || !::IsWindow(pMain->m_hWnd)) return;
-  const BOOL bVisible = ::IsWindowVisible(pMain->m_hWnd);
-  ::ShowWindow(pMain->m_hWnd, bVisible ? SW_HIDE : SW_SHOW);
+  const HWND hMain = GetDownloadMainWindow();
+  if (hMain == nullptr || !::IsWindow(hMain)) return;
+  const BOOL bVisible = ::IsWindowVisible(hMain);
+  ::ShowWindow(hMain, bVisible ? SW_HIDE : SW_SHOW);
   SetDlgItemText(IDC_DOWNLOAD_HIDE_MAIN, bVisible ? kShowMain : kHideMain);
 }
 
@@ -512,8 +512,8 @@ void CDataDownload::OnCancel() {
   if (m_bCounted) {
     m_bCounted = FALSE;
     if (--g_nOpenDownloads == 0 && g_bCloseMainWhenDone) {
-      CWnd* pMain = GetDownloadMainWindow();
-      if (pMain != nullptr && ::IsWindow(pMain->m_hWnd)) ::PostMessage(pMain->m_hWnd, WM_CLOSE, 0, 0);
+      const HWND hMain = GetDownloadMainWindow();
+      if (hMain != nullptr && ::IsWindow(hMain)) ::PostMessage(hMain, WM_CLOSE, 0, 0);
     }
   }
   for (StockKey* pKey : m_Keys) delete pKey;

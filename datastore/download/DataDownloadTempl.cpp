@@ -167,9 +167,9 @@ void CDataDownloadTempl::OnReceived(WPARAM wParam, CommNotify* pNotify) {
   notice.total = notice.done = static_cast<DWORD>(nLength);
   const WORD wType = notice.total >= 2 ? static_cast<WORD>(notice.data[0] | notice.data[1] << 8) : 0;
   if (pNotify->total == 4 && wType == REQ_DOWNLOAD_END) SetTimer(DOWNLOAD_IDLE_TIMER, DOWNLOAD_IDLE_DELAY, nullptr);
-  CWnd* pMain = GetDownloadMainWindow();
-  if (pMain != nullptr && ::IsWindow(pMain->m_hWnd))
-    ::SendMessage(pMain->m_hWnd, GetCommDataMessage(), wParam, reinterpret_cast<LPARAM>(&notice));
+  const HWND hMain = GetDownloadMainWindow();
+  if (hMain != nullptr && ::IsWindow(hMain))
+    ::SendMessage(hMain, GetCommDataMessage(), wParam, reinterpret_cast<LPARAM>(&notice));
   strStatus.Format("%hx,%i / %i", wType, static_cast<int>(notice.done), static_cast<int>(notice.total));
   SetStatus(strStatus);
 }

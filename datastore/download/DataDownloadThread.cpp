@@ -7,11 +7,11 @@
 IMPLEMENT_DYNCREATE(CDataDownloadThread, CWinThread)
 
 namespace {
-std::atomic<CWnd*> g_pDownloadMainWnd{nullptr};
+std::atomic<HWND> g_hDownloadMainWnd{nullptr};
 }  // namespace
 
-CWnd* GetDownloadMainWindow() { return g_pDownloadMainWnd.load(); }
-void SetDownloadMainWindow(CWnd* pWnd) { g_pDownloadMainWnd.store(pWnd); }
+HWND GetDownloadMainWindow() { return g_hDownloadMainWnd.load(); }
+void SetDownloadMainWindow(HWND hWnd) { g_hDownloadMainWnd.store(hWnd); }
 
 BOOL CDataDownloadThread::InitInstance() {
   auto* pDialog = static_cast<CQevBaseDialog*>(m_pThreadParams);
@@ -28,11 +28,11 @@ BOOL CDataDownloadThread::InitInstance() {
 int CDataDownloadThread::ExitInstance() { return CWinThread::ExitInstance(); }
 
 CWinThread* StartDataDownloadThread(CQevBaseDialog* pDialog) {
-  if (g_pDownloadMainWnd.load() == nullptr) {
+  if (g_hDownloadMainWnd.load() == nullptr) {
     CWinThread* pCaller = AfxGetThread();
     CWnd* pMain = pCaller != nullptr ? pCaller->GetMainWnd() : nullptr;
-    CWnd* pNone = nullptr;
-    g_pDownloadMainWnd.compare_exchange_strong(pNone, pMain);
+    HWND hNone = nullptr;
+    g_hDownloadMainWnd.compare_exchange_strong(hNone, pMain != nullptr ? pMain->GetSafeHwnd() : nullptr);
   }
   auto* pThread = new CDataDownloadThread;
   pThread->m_pThreadParams = pDialog;

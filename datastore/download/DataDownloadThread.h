@@ -23,6 +23,7 @@ class CDataDownloadThread : public CWinThread {
 // may overlap) and returns it. The first call remembers the calling thread's main window.
 CWinThread* StartDataDownloadThread(CQevBaseDialog* pDialog);
 // The main window remembered by the first start (null before); the hidden download window
-// relays its answers to it.
-CWnd* GetDownloadMainWindow();
-void SetDownloadMainWindow(CWnd* pWnd);
+// relays its answers to it. It is kept by its handle: the download threads outlive the main
+// window's object, and a handle of a window that is gone only fails IsWindow.
+HWND GetDownloadMainWindow();
+void SetDownloadMainWindow(HWND hWnd);

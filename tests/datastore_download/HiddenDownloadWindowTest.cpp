@@ -68,7 +68,7 @@ class HiddenDownloadWindow : public testing::Test {
     sim_ = std::make_unique<SimProcess>(simArgs);
     ASSERT_GT(sim_->Port(), 0);
     UseServer(sim_->Port());
-    SetDownloadMainWindow(&main_);
+    SetDownloadMainWindow(main_.m_hWnd);
     window_ = new CDataDownloadTempl(nullptr, 0x1000);
     ASSERT_TRUE(window_->CreateModeless());
     EXPECT_FALSE(window_->IsWindowVisible());

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "charts/intraday/DrawCursorLabel.h"
-#include "chartlib/panes/KPThumbnail.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"

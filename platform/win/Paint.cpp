@@ -377,6 +377,25 @@ void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool show
   if (wnd->style & WS_VISIBLE) Redraw(wnd, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+void QChildUncovered(QWnd* wnd, const std::vector<QWnd*>& wereInFront) {
+  CRegion uncovered;
+  {
+    QScreenLock lock(QScreenMutex());
+    const std::vector<QWnd*>& now = wnd->parent->children;
+    const auto at = std::find(now.begin(), now.end(), wnd);
+    for (QWnd* s : wereInFront) {
+      // Still in front: it covers what it covered.
+      if (std::find(now.begin(), at, s) != at) continue;
+      RECT overlap;
+      if (::IntersectRect(&overlap, &s->rcWindow, &wnd->rcWindow)) uncovered.Union(CRegion(overlap));
+    }
+  }
+  if (uncovered.IsEmpty()) return;
+  // Sibling rectangles are in the parent's client coordinates, like the window's own.
+  uncovered.Offset(-wnd->rcClient.left, -wnd->rcClient.top);
+  Redraw(wnd, &uncovered, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void QTopLevelCaptionChanged(QWnd* wnd) {
   RECT r;
   GetWindowRect(wnd->hwnd, &r);

@@ -9,6 +9,8 @@
 
 // Repaints what a change of position uncovered and tells the backend (Paint.cpp).
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreenRect, bool resized, bool shownOrHidden, UINT flags);
+// Repaints the parts of a child that siblings covered before it was raised past them (Paint.cpp).
+void QChildUncovered(QWnd* wnd, const std::vector<QWnd*>& wereInFront);
 // Activation on show and after hiding (Focus.cpp).
 void QActivateShown(QWnd* wnd);
 void QActivateAfterHide(QWnd* wnd);
@@ -527,8 +529,20 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   // takes the same place on the display.
   bool restack = false;
   if (!(flags & SWP_NOZORDER)) {
+    // A child raised past its siblings shows what they covered, which it and its children
+    // must paint again: a page brought in front of the others is otherwise left showing
+    // wherever nothing else repaints.
+    std::vector<QWnd*> inFront;
+    if (!wnd->IsTopLevel() && visible && !(flags & SWP_NOREDRAW)) {
+      QScreenLock lock(QScreenMutex());
+      for (QWnd* s : wnd->parent->children) {
+        if (s == wnd) break;
+        if (s->style & WS_VISIBLE) inFront.push_back(s);
+      }
+    }
     carried = MoveInZOrder(wnd, wp.hwndInsertAfter);
     restack = wnd->IsTopLevel();
+    if (!inFront.empty()) QChildUncovered(wnd, inFront);
   }
   if (flags & SWP_SHOWWINDOW) {
     wnd->style |= WS_VISIBLE;

@@ -89,4 +89,25 @@ TEST_F(ShowRepaint, HiddenThenShownAgainKeepsItsContents) {
   EXPECT_EQ(ClientPixel(other, 5, 5), kGreen);
 }
 
+// Pages stacked in one place, as maximised frames are: the one brought to the front shows its
+// own contents and its children's, not what the page in front of it had drawn there. (The
+// pixels are read through the parent, which does not clip its children.)
+TEST_F(ShowRepaint, AChildRaisedPastItsSiblingsPaintsWhatTheyCovered) {
+  constexpr COLORREF kYellow = RGB(255, 255, 0);
+  HWND top = Make(WS_POPUP, 100, 100, 200, 150, nullptr, kRed);
+  const DWORD page = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  HWND back = Make(page, 0, 0, 120, 100, top, kBlue);
+  Make(WS_CHILD | WS_VISIBLE, 80, 60, 30, 20, back, kGreen);
+  HWND front = Make(page, 20, 20, 120, 100, top, kYellow);
+  SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(top, SW_SHOW);
+  Drain();
+  ASSERT_EQ(ClientPixel(top, 90, 70), kYellow);  // the front page covers the back page's button
+  SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Drain();
+  EXPECT_EQ(ClientPixel(top, 40, 40), kBlue);
+  EXPECT_EQ(ClientPixel(top, 90, 70), kGreen);
+  EXPECT_EQ(ClientPixel(top, 130, 110), kYellow);  // the part of the front page left uncovered
+}
+
 }  // namespace

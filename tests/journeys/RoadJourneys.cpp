@@ -120,12 +120,14 @@ TEST_F(RoadJourneys, TheTabBarKeepsItsButtonsAfterAPage) {
   SettledCaption();
   Screen().Key("Escape");
   ASSERT_TRUE(WaitFor([&] { return IsReport(); }, 5)) << "Escape did not return to the report";
-  int now = 0;
-  const bool kept = WaitFor([&] { return (now = Screen().Grab(right).Drawn(right)) >= ink * 8 / 10; }, 3);
+  // As it was before the page: the buttons drawn, and nothing of the page's own strip left
+  // where they stand (which has as much ink as the buttons).
+  int changed = 0;
+  const bool kept = WaitFor([&] { return (changed = Screen().Grab(right).Changed(before, right)) <= ink / 10; }, 3);
   Shot("tab-bar-after-page");
   Check(nullptr, kept,
-        "the tab bar's right end keeps its buttons after a page (" + std::to_string(now) + " of " + std::to_string(ink) +
-            " drawn pixels)");
+        "the tab bar's right end shows its buttons as before the page (" + std::to_string(changed) +
+            " pixels differ; the buttons have " + std::to_string(ink) + ")");
   ExpectNoErrors("tab bar after a page");
 }
 

@@ -499,6 +499,8 @@ void CDrawTechKLine::DrawOffscreen(CDC* pDC, int nCentre, const RECT& rect) {
   m_cOffscreen = 1;
   AddStyle(0x8000000);
   m_rcCurrent = rect;
+  // The painter maps plot pixels of the borrowed rectangle, not those of the pane.
+  LayOutPainter(rect);
   SetScaleLevel(8, nullptr, nullptr, -1);
   const int nFirst = nCentre - (m_nShownCount - 1) / 2;
   SetFirstIndex(nullptr, nFirst);
@@ -509,6 +511,7 @@ void CDrawTechKLine::DrawOffscreen(CDC* pDC, int nCentre, const RECT& rect) {
   m_rcCurrent = rcOld;
   m_dwStyle = dwOldStyle;
   m_cOffscreen = 0;
+  LayOutPainter(rcOld);
   m_nScaleLevel = nOldLevel;
   m_fBarWidth = fOldBar;
   m_fBodyWidth = fOldBody;

@@ -318,6 +318,15 @@ std::string Journey::CopyFocusedCode() {
 
 void Journey::FocusMain() { Screen().Focus(Main().id); }
 
+void Journey::NarrowWeeklyBars() {
+  const Rect page = PageArea();
+  Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);
+  Screen().Key("F8");  // weeks: years of bars
+  WaitFor([&] { return false; }, 2);
+  for (int i = 0; i < 16; ++i) Screen().Key("Down");
+  WaitFor([&] { return false; }, 1.5);
+}
+
 bool Journey::CloseOthers(double seconds) {
   for (int round = 0; round < 6; ++round) {
     // The topmost window first: the one a person sees and answers (taken once: a window may

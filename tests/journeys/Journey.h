@@ -105,6 +105,8 @@ class Journey : public ::testing::Test {
   // Fails the journey on any error line since the last call.
   void ExpectNoErrors(const std::string& step);
   void Shot(const std::string& name);
+  // On a K-line page: weekly bars (F8) zoomed out to their narrowest, the pointer on the chart.
+  void NarrowWeeklyBars();
 
   static std::unique_ptr<Desktop> s_desktop;
   static std::unique_ptr<Program> s_program;

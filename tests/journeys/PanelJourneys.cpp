@@ -75,12 +75,8 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
 TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  NarrowWeeklyBars();
   const Rect page = PageArea();
-  Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);
-  Screen().Key("F8");  // weeks: years of bars
-  WaitFor([&] { return false; }, 2);
-  for (int i = 0; i < 16; ++i) Screen().Key("Down");
-  WaitFor([&] { return false; }, 1.5);
   const Rect corner{page.x + 4, page.y + 20, 136, 110};
   const Image before = Screen().Grab(corner);
   Screen().Key("Left");

@@ -2,6 +2,7 @@
 // over: keys through OnKeyDown, mouse gestures through the panes' drag and zoom operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -201,6 +202,19 @@ TEST_F(Cursor, TheThumbnailMagnifiesNarrowBarsAroundTheCursor) {
   };
   EXPECT_GT(drawn(0, rc.Height() * 2 / 3 - 1), 200) << "the candles";
   EXPECT_GT(drawn(rc.Height() * 2 / 3 + 2, rc.Height()), 100) << "the volume";
+  // The candles of the bars around the cursor spread over the picture's plot, at its own
+  // scale, not squeezed into a corner at the pane's.
+  const COLORREF candle[] = {FindPainterColour("\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)")->colour,   // 上涨线(阳线)
+                             FindPainterColour("\xCF\xC2\xB5\xF8\xCC\xEE\xB3\xE4(\xD2\xF5\xCF\xDF)")->colour};  // 下跌填充(阴线)
+  CRect spread(rc.Width(), rc.Height(), 0, 0);
+  for (int y = 0; y < rc.Height() * 2 / 3; ++y)
+    for (int x = 0; x < rc.Width(); ++x)
+      if (const COLORREF c = thumbnail->PixelAt(x, y); c == candle[0] || c == candle[1]) {
+        spread.left = std::min<int>(spread.left, x), spread.right = std::max<int>(spread.right, x);
+        spread.top = std::min<int>(spread.top, y), spread.bottom = std::max<int>(spread.bottom, y);
+      }
+  EXPECT_GT(spread.Width(), rc.Width() / 3) << "the candles' spread across the picture";
+  EXPECT_GT(spread.Height(), rc.Height() / 4) << "the candles' spread over the prices";
   // The view draws the picture where the panel stands.
   paintertest::Canvas canvas(800, 600);
   canvas.Clear(0x123456);

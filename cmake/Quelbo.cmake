@@ -174,6 +174,12 @@ function(quelbo_test area)
     # time. A report still names the test's function, and the frames of the code under test, in
     # the libraries, keep their file and line; an assertion names its own file and line.
     target_compile_options(test_${area} PRIVATE -g0)
+    # The undefined-behaviour checks watch the code under test, in the libraries; in the test
+    # bodies, whose expanded assertions they would instrument by the thousand, they cost a
+    # third of the compile time (36 CPU-seconds of a test program's batch against 25). The
+    # test bodies keep the address checks, so that the buffers they hand to the code under
+    # test keep their guards.
+    target_compile_options(test_${area} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
   endif()
   quelbo_umbrella_pch(test_${area})
   if(NOT Q_NO_UNITY)

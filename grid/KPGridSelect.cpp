@@ -388,11 +388,10 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   // are those of the classic middle-pivot quicksort, so rows with equal texts end where it
   // leaves them. The items lie together, so a comparison reads no row of the grid.
   const int n = nLast - nFirst + 1;
-  std::vector<CString> texts(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) texts[size_t(i)] = GetCellText(nFirst + i, nCol);
-  // With the base comparison the numbers are read once too.
+  // With the base comparison the numbers are read once too, and then the texts need not stay.
   const bool base = UsesBaseCompare();
   const bool numeric = base && (m_dwCompareFlags & 0x60000);
+  std::vector<CString> texts(numeric ? 0 : static_cast<size_t>(n));
   struct Item {
     double number;
     LPCSTR text;
@@ -401,12 +400,15 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   std::vector<Item> items(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     Item& item = items[size_t(i)];
-    item.text = texts[size_t(i)];
     item.index = i;
     item.number = 0;
+    item.text = nullptr;
     if (numeric) {
-      const double v = atof(item.text);
+      const double v = atof(GetCellText(nFirst + i, nCol));
       item.number = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
+    } else {
+      texts[size_t(i)] = GetCellText(nFirst + i, nCol);
+      item.text = texts[size_t(i)];
     }
   }
   auto at = [&](int row) -> Item& { return items[size_t(row - nFirst)]; };

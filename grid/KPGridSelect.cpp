@@ -388,11 +388,10 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   // are those of the classic middle-pivot quicksort, so rows with equal texts end where it
   // leaves them. The items lie together, so a comparison reads no row of the grid.
   const int n = nLast - nFirst + 1;
-  std::vector<CString> texts(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) texts[size_t(i)] = GetCellText(nFirst + i, nCol);
-  // With the base comparison the numbers are read once too.
+  // With the base comparison the numbers are read once too, and then the texts need not stay.
   const bool base = UsesBaseCompare();
   const bool numeric = base && (m_dwCompareFlags & 0x60000);
+  std::vector<CString> texts(numeric ? 0 : static_cast<size_t>(n));
   struct Item {
     double number;
     LPCSTR text;
@@ -401,49 +400,62 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   std::vector<Item> items(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     Item& item = items[size_t(i)];
-    item.text = texts[size_t(i)];
     item.index = i;
     item.number = 0;
+    item.text = nullptr;
     if (numeric) {
-      const double v = atof(item.text);
+      const double v = atof(GetCellText(nFirst + i, nCol));
       item.number = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
+    } else {
+      texts[size_t(i)] = GetCellText(nFirst + i, nCol);
+      item.text = texts[size_t(i)];
     }
   }
-  auto compare = [&](const Item& a, const Item& b) -> int {
-    if (numeric) return a.number == b.number ? 0 : a.number > b.number ? -1 : 1;
-    if (base) {
-      const int r = strcmp(a.text, b.text);
-      return r < 0 ? -1 : r > 0 ? 1 : 0;
-    }
-    return CompareCells(a.text, b.text);
-  };
   auto at = [&](int row) -> Item& { return items[size_t(row - nFirst)]; };
-  struct Frame {
-    int lo, hi;
-  };
-  std::vector<Frame> stack{{nFirst, nLast}};
-  while (!stack.empty()) {
-    const Frame f = stack.back();
-    stack.pop_back();
-    const Item pivot = at((f.lo + f.hi) / 2);
-    int i = f.lo, j = f.hi;
-    do {
-      if (bAscending) {
+  // The partitions of the classic quicksort, made once for each kind of comparison and
+  // direction so that the loops compare without asking which (a descending sort's
+  // comparison is the ascending one's turned round).
+  auto sortBy = [&](auto compare) {
+    struct Frame {
+      int lo, hi;
+    };
+    std::vector<Frame> stack{{nFirst, nLast}};
+    while (!stack.empty()) {
+      const Frame f = stack.back();
+      stack.pop_back();
+      const Item pivot = at((f.lo + f.hi) / 2);
+      int i = f.lo, j = f.hi;
+      do {
         while (i < f.hi && compare(at(i), pivot) > 0) ++i;
         while (j > f.lo && compare(at(j), pivot) < 0) --j;
-      } else {
-        while (i < f.hi && compare(at(i), pivot) < 0) ++i;
-        while (j > f.lo && compare(at(j), pivot) > 0) --j;
-      }
-      if (i <= j) {
-        if (compare(at(j), at(i)) != 0) std::swap(at(i), at(j));
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (i < f.hi) stack.push_back({i, f.hi});
-    if (f.lo < j) stack.push_back({f.lo, j});
-  }
+        if (i <= j) {
+          if (compare(at(j), at(i)) != 0) std::swap(at(i), at(j));
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+      if (i < f.hi) stack.push_back({i, f.hi});
+      if (f.lo < j) stack.push_back({f.lo, j});
+    }
+  };
+  auto directed = [&](auto compare) {
+    if (bAscending)
+      sortBy(compare);
+    else
+      sortBy([compare](const Item& a, const Item& b) {
+        const int r = compare(a, b);
+        return r < 0 ? 1 : r > 0 ? -1 : 0;
+      });
+  };
+  if (numeric)
+    directed([](const Item& a, const Item& b) { return a.number == b.number ? 0 : a.number > b.number ? -1 : 1; });
+  else if (base)
+    directed([](const Item& a, const Item& b) {
+      const int r = strcmp(a.text, b.text);
+      return r < 0 ? -1 : r > 0 ? 1 : 0;
+    });
+  else
+    directed([this](const Item& a, const Item& b) { return CompareCells(a.text, b.text); });
   std::vector<int> order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) order[size_t(i)] = items[size_t(i)].index;
   // The rows and their heights take the order.

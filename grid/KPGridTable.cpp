@@ -749,7 +749,14 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
     if (nIndex >= 0) {
       // The market's value file, loaded when the market is first shown. With no value file
       // loaded no cell has a text of its own: a push's cells skip the key and the look-up.
-      if (LoadNegativeIndexInfo(marketType, TRUE) > 0) {
+      const WORD wGroup = marketType & 0xFFF0;
+      int nLoaded = m_nValueFiles;
+      if (!m_bVisibleRowKeys || nLoaded < 0 || wGroup != m_wValueFilesGroup) {
+        nLoaded = LoadNegativeIndexInfo(marketType, TRUE);
+        m_wValueFilesGroup = wGroup;
+        m_nValueFiles = m_bVisibleRowKeys ? nLoaded : -1;
+      }
+      if (nLoaded > 0) {
         CString strKey;
         strKey.Format("%s-%d", code ? code : "", nColumnId);
         GetNegativeIndexValue(marketType, strKey, *pText);

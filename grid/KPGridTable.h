@@ -499,6 +499,10 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   };
   std::vector<VisibleRowKey> m_visibleRowKeys;
   BOOL m_bVisibleRowKeys = FALSE;
+  // Meanwhile, what the value files' loader answered for the market group asked last: every
+  // cell of a row asks, and the answer stays the same until the answer or push is taken.
+  WORD m_wValueFilesGroup = 0;
+  int m_nValueFiles = -1;
 
   // The three cursors of the table, loaded once for all tables.
   static HCURSOR s_hDragInsideCursor;

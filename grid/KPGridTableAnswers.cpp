@@ -499,11 +499,13 @@ void CKPGridTable::IndexVisibleRowKeys() {
   std::stable_sort(m_visibleRowKeys.begin(), m_visibleRowKeys.end(),
                    [](const VisibleRowKey& a, const VisibleRowKey& b) { return a.key < b.key; });
   m_bVisibleRowKeys = TRUE;
+  m_nValueFiles = -1;
 }
 
 void CKPGridTable::ForgetVisibleRowKeys() {
   m_bVisibleRowKeys = FALSE;
   m_visibleRowKeys.clear();
+  m_nValueFiles = -1;
 }
 
 StockRecord* CKPGridTable::FindRowByKey(const StockKey* pKey, int* pRow) {

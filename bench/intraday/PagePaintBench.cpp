@@ -5,7 +5,8 @@
 // bars with the layer's primitives, and cairo without antialiasing. "ratio_loop" is the
 // page's time over the loop's (target at most 1.5). Then a stream of quote pushes of 2,000
 // records, each merged and repainted in the rectangles the figures ask for, against one
-// pass of the loop per push (target at most 1.2).
+// pass of the loop per push (target at most 1.2): a push that widens no range repaints the
+// plots from its first changed point on.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -36,13 +37,21 @@ struct Surface : PaintSurface {
   Surface() : PaintSurface(kWidth, kHeight) {}
 };
 
-// A view that remembers the objects the figures ask to repaint.
+// A view that remembers the objects the figures ask to repaint, each with the bounds of the
+// rectangles it asked for (what a window's update region gathers).
 class PaintView : public CViewObject {
  public:
   void RedrawObject(CKPBase* pObject) override {
-    if (pObject && std::find(asked.begin(), asked.end(), pObject) == asked.end()) asked.push_back(pObject);
+    if (!pObject) return;
+    CRect rc;
+    pObject->GetDrawRect(&rc);
+    auto it = std::find_if(asked.begin(), asked.end(), [&](const auto& a) { return a.first == pObject; });
+    if (it == asked.end())
+      asked.emplace_back(pObject, rc);
+    else
+      it->second.UnionRect(&it->second, &rc);
   }
-  std::vector<CKPBase*> asked;
+  std::vector<std::pair<CKPBase*, CRect>> asked;
 };
 
 // A page in the buy/sell-force mode over the whole surface, its series filled with n points.
@@ -206,6 +215,7 @@ void BM_FullRepaint(benchmark::State& state) {
   Surface surface;
   Page page((int)state.range(0));
   const Scene scene = MakeScene(page);
+  page.Draw(&surface.cdc);  // as the references, a first pass over the surface before the timed ones
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -225,20 +235,26 @@ void BM_FullRepaint(benchmark::State& state) {
 BENCHMARK(BM_FullRepaint)->Arg(241)->Arg(2651)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Pushes of 2,000 records, the page's own security last, each a minute later with more
-// shares; each is merged and the figures it touched repainted.
+// shares, at prices within the range the morning set (a new high or low rescales the plot,
+// which is the full repaint above); each is merged and the figures it touched repainted.
+// Every round starts from the same morning of 120 minutes.
 void BM_PushAndRepaint(benchmark::State& state) {
   Market market(10000);
   Surface surface;
   Page page(241);
-  page.page.filledCount = 1;
+  constexpr int kMorning = 120;
   const Scene scene = MakeScene(page);
   constexpr int kPushes = 100;
   std::vector<std::vector<BYTE>> pushes;
   for (int n = 0; n < kPushes; ++n)
-    pushes.push_back(intradaybench::MakeQuotePush(kEntries, (WORD)(1 + n % 239), 10000 + n % 50, 100000u + 10u * (DWORD)n));
+    pushes.push_back(intradaybench::MakeQuotePush(kEntries, (WORD)(kMorning + n), 10000 + (n * 37 % 300) - 150,
+                                                  100000u + 10u * (DWORD)n));
   double seconds = 0;
   int64_t delivered = 0;
   for (auto _ : state) {
+    page.page.filledCount = kMorning;
+    page.page.lastTotalVolume = 100000;
+    page.page.totalAmount = 100000.0 * 10000;
     for (const auto& push : pushes) {
       const auto t0 = Clock::now();
       CommNotify notice{};
@@ -247,11 +263,9 @@ void BM_PushAndRepaint(benchmark::State& state) {
       notice.data = push.data();
       page.view.asked.clear();
       page.page.OnAnswer(&notice, &page.view);
-      for (CKPBase* pObject : page.view.asked) {
+      for (auto& [pObject, rc] : page.view.asked) {
         auto* pFigure = dynamic_cast<CKPDrawObj*>(pObject);
         if (!pFigure || pObject == &page.page) continue;
-        CRect rc;
-        pObject->GetDrawRect(&rc);
         surface.cdc.IntersectClipRect(&rc);
         pFigure->Draw(&surface.cdc, 0);
         surface.cdc.SelectClipRgn(nullptr);

@@ -97,8 +97,9 @@ void CCutStockTrend::HandTimeData(int nFirst) {
   timesKnown = !bPlain ? 0 : nFirst == 0 || nFirst <= nKnown ? n : nKnown;
   timesOf[0] = day[0];
   timesOf[1] = day[1];
+  // The figures hold the times they were given: they take the ones worked out again.
   for (int f = 0; f < 6; ++f)
-    if (CIntradayFigure* pFigure = GetFigure(f)) pFigure->SetTimeData(pointTimes.data(), n);
+    if (CIntradayFigure* pFigure = GetFigure(f)) pFigure->SetTimeData(pointTimes.data(), n, nFrom);
 }
 
 // ---- The cursor ----

@@ -216,7 +216,7 @@ void CDrawTMajorIndexLine::SetData(const FigureSeriesUpdate& u, CViewObject* pVi
   if (m_pValues)
     m_dTop = CKPMinuteFigure::ScanMaxValue(m_pValues, std::max(u.firstChanged, 0), u.pointCount, (INT32)m_dTop,
                                            &m_dBottom);
-  AfterScan(dOldTop, dOldBottom, pView);
+  AfterScan(dOldTop, dOldBottom, 0, pView);
 }
 
 void CDrawTMajorIndexLine::Draw(CDC* pDC, int) {

@@ -176,6 +176,39 @@ double CIntradayFigure::GetPointX(int nIndex) const {
   return nIndex >= 0 && nIndex < (int)m_XTable.size() ? m_XTable[(size_t)nIndex].x : -1.0;
 }
 
+void CIntradayFigure::SetTimeData(const INT32* pTimes, int nCount, int nFirst) {
+  const size_t n = (size_t)std::max(nCount, 0);
+  const size_t nFrom = std::min({(size_t)std::max(nFirst, 0), m_Times.size(), n});
+  m_Times.resize(n);
+  if (pTimes) std::copy(pTimes + nFrom, pTimes + n, m_Times.begin() + (std::ptrdiff_t)nFrom);
+}
+
+CRect CIntradayFigure::TailOfPlot(int nFirstChanged) const {
+  CRect rc = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+  const int nBefore = nFirstChanged - 1;
+  if (!m_pPainter || nBefore <= m_nFirstShown || nBefore >= (int)m_XTable.size()) return rc;
+  const int x = (int)m_XTable[(size_t)nBefore].x - 1;
+  if (x > rc.left && x < rc.right) rc.left = x;
+  return rc;
+}
+
+void CIntradayFigure::ClipToDrawn(int* pFirst, int* pCount) const {
+  CDC* pDC = m_pPainter ? m_pPainter->GetDC() : nullptr;
+  CRect clip;
+  if (!pDC || *pCount <= 0 || *pFirst < 0 || pDC->GetClipBox(&clip) == ERROR) return;
+  const int nEnd = std::min(*pFirst + *pCount, (int)m_XTable.size());
+  if (*pFirst >= nEnd) return;
+  // A point's bar or the lines to its neighbours lie within a point's width of it.
+  const float fReach = 2 * std::max(m_fBarWidth, 1.0f);
+  const auto begin = m_XTable.begin() + *pFirst, end = m_XTable.begin() + nEnd;
+  const auto xBelow = [](const ItemPosition& p, float x) { return p.x < x; };
+  const int a = (int)(std::lower_bound(begin, end, (float)clip.left - fReach, xBelow) - m_XTable.begin());
+  const int b = (int)(std::lower_bound(begin, end, (float)clip.right + fReach, xBelow) - m_XTable.begin());
+  const int nFirst = std::max(*pFirst, a - 1), nLast = std::min(nEnd, b + 1);
+  *pFirst = nFirst;
+  *pCount = std::max(nLast - nFirst, 0);
+}
+
 int CIntradayFigure::PositionOfX(int x, int, int) {
   if (m_XTable.empty() || !m_pPainter) return -1;
   const PlotRegion& p = m_pPainter->GetPlot();
@@ -396,6 +429,7 @@ void CDrawTStockTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pView) 
   m_bAverageInRange = u.seriesCount >= 4 && u.series[3];
 
   const INT32 lPrevious = m_nReference;
+  const double dPreviousStep = RowStep();
   const INT32 R = u.referencePrice;
   m_nReference = R;
   const int nHalfRows = m_nRows / 2;
@@ -435,10 +469,12 @@ void CDrawTStockTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pView) 
   }
   m_nHalfRange = std::max(H, nMinimum);
   m_dStep = m_nRows > 0 ? 2.0 * m_nHalfRange / m_nRows : 0.0;
-  m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+  UpdateScaleRatio();
+  // The same scale keeps the lines before the first changed point where they are.
+  const bool bSameScale = RowStep() == dPreviousStep && lPrevious == R;
+  m_rcDrawn = TailOfPlot(bSameScale ? nFirst : 0);
   // A new reference moves every scale label: the whole height is repainted.
   if (lPrevious != R) m_rcDrawn.top = m_rcCurrent.top;
-  UpdateScaleRatio();
   RedrawFigure(pView);
 }
 
@@ -521,6 +557,7 @@ void CDrawTStockTrend::DrawLines(CDC*, int nFirst, int nCount, double h) {
     DrawLineBuffers(nTop, nBottom, nCount);
     return;
   }
+  ClipToDrawn(&nFirst, &nCount);
   if (m_pAverages)
     m_pPainter->DrawIntLine(0, XTable(nFirst), m_pAverages + nFirst, nCount, nTop, nBottom,
                             FindPainterColour(kAverageLine));
@@ -731,7 +768,7 @@ void CDrawTVolume::SetData(const FigureSeriesUpdate& u, CViewObject* pView) {
   const INT32 nTop = CKPMinuteFigure::ScanMax(m_pVolumes, u.firstChanged, u.pointCount, nStart, nullptr);
   m_dTop = nTop;
   if (nTop == nStart) {
-    m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+    m_rcDrawn = TailOfPlot(u.firstChanged);
   } else {
     m_dStep = m_nRows > 0 ? (double)(INT32)m_dTop / m_nRows : 0.0;
     m_rcDrawn = m_rcCurrent;
@@ -754,6 +791,7 @@ void CDrawTVolume::DrawBars(int nFirst, int nCount, BOOL bKeepTitle) {
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
+  ClipToDrawn(&nFirst, &nCount);
   if (m_pVolumes && nCount > 0 && nFirst >= 0 && XTable(nFirst))
     m_pPainter->DrawSticksByRecord(XTable(nFirst), m_pPoints ? reinterpret_cast<const BYTE*>(m_pPoints + nFirst) : nullptr,
                                    m_pVolumes + nFirst, std::min(nCount, (int)m_XTable.size() - nFirst),
@@ -821,9 +859,9 @@ void CIntradayIndicator::ResizeOwned(std::vector<INT32>& buffer, int nCount) {
   if (nCount > 0) buffer.assign((size_t)nCount, 0);
 }
 
-void CIntradayIndicator::AfterScan(double dOldTop, double dOldBottom, CViewObject* pView) {
+void CIntradayIndicator::AfterScan(double dOldTop, double dOldBottom, int nFirstChanged, CViewObject* pView) {
   if ((INT32)m_dTop == (INT32)dOldTop && (INT32)m_dBottom == (INT32)dOldBottom) {
-    m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+    m_rcDrawn = TailOfPlot(nFirstChanged);
   } else {
     const int nSpan = trend::ToInt32(m_dTop - m_dBottom);
     m_dStep = m_nRows > 0 ? (double)nSpan / m_nRows : 0.0;
@@ -875,7 +913,20 @@ void CDrawTBuySellForce::SetData(const FigureSeriesUpdate& u, CViewObject* pView
   INT32 nTop = CKPMinuteFigure::ScanMaxValue(m_pBuy, u.firstChanged, u.pointCount, (INT32)m_dTop, &m_dBottom);
   nTop = CKPMinuteFigure::ScanMaxValue(m_pSell, u.firstChanged, u.pointCount, nTop, &m_dBottom);
   m_dTop = nTop;
-  AfterScan(dOldTop, dOldBottom, pView);
+  // The difference bars are scaled by the differences' range: a new one moves every bar.
+  AfterScan(dOldTop, dOldBottom, FillDifferences() == m_DrawnRange ? u.firstChanged : 0, pView);
+}
+
+std::pair<INT32, INT32> CDrawTBuySellForce::FillDifferences() {
+  INT32 P = 0, M = 0;
+  const int nEnd = m_pBuy && m_pSell ? std::min(m_nPointCount, (int)m_Differences.size()) : 0;
+  for (int i = std::max(m_nFirstShown, 0); i < nEnd; ++i) {
+    const INT32 d = (INT32)((INT64)m_pBuy[i] - m_pSell[i]);
+    m_Differences[(size_t)i] = d;
+    P = std::max(P, d);
+    M = std::min(M, d);
+  }
+  return {P, M};
 }
 
 int CDrawTBuySellForce::ZeroLineY(const CRect& rc, INT32 P, INT32 M) {
@@ -893,23 +944,18 @@ void CDrawTBuySellForce::Draw(CDC* pDC, int) {
   bool bComplete = false;
   const int n = ShownPoints(m_nPointCount);
   const int nFirst = m_nFirstShown;
-  if (m_pBuy && m_pSell && n > 0 && nFirst < m_nPointCount && XTable(nFirst)) {
-    INT32 P = 0, M = 0;
-    const int nEnd = std::min(m_nPointCount, (int)m_Differences.size());
-    for (int i = nFirst; i < nEnd; ++i) {
-      const INT32 d = (INT32)((INT64)m_pBuy[i] - m_pSell[i]);
-      m_Differences[(size_t)i] = d;
-      P = std::max(P, d);
-      M = std::min(M, d);
-    }
+  if (m_pBuy && m_pSell && n > 0 && nFirst >= 0 && nFirst < m_nPointCount && XTable(nFirst)) {
+    const auto [P, M] = m_DrawnRange = FillDifferences();
     if (P != M) {
-      const int nDraw = std::min(n, nEnd - nFirst);
+      const int nEnd = std::min(m_nPointCount, (int)m_Differences.size());
+      int nFrom = nFirst, nDraw = std::min(n, nEnd - nFirst);
+      ClipToDrawn(&nFrom, &nDraw);
       const int H = m_rcLayout.Height();
-      m_pPainter->DrawZeroLineBars(XTable(nFirst), m_Differences.data() + nFirst, nDraw, P - M, H / 2,
+      m_pPainter->DrawZeroLineBars(XTable(nFrom), m_Differences.data() + nFrom, nDraw, P - M, H / 2,
                                    ZeroLineY(m_rcLayout, P, M), FindPainterColour(kRise), FindPainterColour(kFall));
-      m_pPainter->DrawIntLine(0, XTable(nFirst), m_pBuy + nFirst, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
+      m_pPainter->DrawIntLine(0, XTable(nFrom), m_pBuy + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
                               FindPainterColour(kBuyLine));
-      m_pPainter->DrawIntLine(0, XTable(nFirst), m_pSell + nFirst, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
+      m_pPainter->DrawIntLine(0, XTable(nFrom), m_pSell + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
                               FindPainterColour(kSellLine));
       bComplete = true;
     }
@@ -959,7 +1005,7 @@ void CDrawTVolumeRatio::SetData(const FigureSeriesUpdate& u, CViewObject* pView)
   m_pRatios = static_cast<const INT32*>(u.series[0]);
   const double dOldTop = (INT32)m_dTop, dOldBottom = (INT32)m_dBottom;
   m_dTop = CKPMinuteFigure::ScanMaxValue(m_pRatios, u.firstChanged, u.pointCount, (INT32)m_dTop, &m_dBottom);
-  AfterScan(dOldTop, dOldBottom, pView);
+  AfterScan(dOldTop, dOldBottom, u.firstChanged, pView);
 }
 
 void CDrawTVolumeRatio::Draw(CDC* pDC, int) {
@@ -969,11 +1015,13 @@ void CDrawTVolumeRatio::Draw(CDC* pDC, int) {
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
-  const int n = ShownPoints(m_nPointCount);
-  if (m_pRatios && n > 0 && XTable(m_nFirstShown))
-    m_pPainter->DrawIntLine(0, XTable(m_nFirstShown), m_pRatios + m_nFirstShown,
-                            std::min(n, (int)m_XTable.size() - m_nFirstShown), (INT32)m_dTop, (INT32)m_dBottom,
+  int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
+  if (m_pRatios && n > 0 && XTable(nFrom)) {
+    n = std::min(n, (int)m_XTable.size() - nFrom);
+    ClipToDrawn(&nFrom, &n);
+    m_pPainter->DrawIntLine(0, XTable(nFrom), m_pRatios + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
+  }
   m_pPainter->EndDraw(pDC);
   if (HasIndicatorLines()) {
     DrawIndicator(pDC, TRUE, 0);
@@ -1012,12 +1060,17 @@ void CDrawTOpenInterest::SetData(const FigureSeriesUpdate& u, CViewObject* pView
     m_nPointCount = 0;
     m_dTop = m_dBottom = m_dStep = 0;
     std::fill(m_Copy.begin(), m_Copy.end(), 0);
+    m_nCopied = 0;
     return;
   }
-  // The copy holds at most the figure's points.
+  // The copy holds at most the figure's points; those before the first changed one that it
+  // holds already stay.
   m_nPointCount = std::min(u.pointCount, (int)m_Copy.size());
   const INT32* pSource = static_cast<const INT32*>(u.series[0]);
-  if (pSource && m_nPointCount > 0) std::memcpy(m_Copy.data(), pSource, sizeof(INT32) * (size_t)m_nPointCount);
+  const int nFrom = std::clamp(std::min(u.firstChanged, m_nCopied), 0, std::max(m_nPointCount, 0));
+  if (pSource && m_nPointCount > nFrom)
+    std::memcpy(m_Copy.data() + nFrom, pSource + nFrom, sizeof(INT32) * (size_t)(m_nPointCount - nFrom));
+  m_nCopied = pSource ? std::max(m_nPointCount, 0) : 0;
   if (m_nPointCount <= 0) return;
   INT32 nStart = (INT32)m_dTop;
   // A full answer starts the range again from its own values.
@@ -1027,7 +1080,7 @@ void CDrawTOpenInterest::SetData(const FigureSeriesUpdate& u, CViewObject* pView
   }
   m_dTop = CKPMinuteFigure::ScanMaxValue(m_Copy.data(), u.firstChanged, m_nPointCount, nStart, &m_dBottom);
   if ((INT32)m_dTop == nStart) {
-    m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+    m_rcDrawn = TailOfPlot(u.firstChanged);
   } else {
     m_dStep = m_nRows > 0 ? (double)(INT32)m_dTop / m_nRows : 0.0;
     m_dTop = (INT32)m_dTop;
@@ -1043,11 +1096,13 @@ void CDrawTOpenInterest::Draw(CDC* pDC, int) {
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(1);
-  const int n = ShownPoints(m_nPointCount);
-  if (n > 0 && XTable(m_nFirstShown))
-    m_pPainter->DrawIntLine(0, XTable(m_nFirstShown), m_Copy.data() + m_nFirstShown,
-                            std::min(n, (int)m_XTable.size() - m_nFirstShown), (INT32)m_dTop, (INT32)m_dBottom,
+  int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
+  if (n > 0 && XTable(nFrom)) {
+    n = std::min(n, (int)m_XTable.size() - nFrom);
+    ClipToDrawn(&nFrom, &n);
+    m_pPainter->DrawIntLine(0, XTable(nFrom), m_Copy.data() + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
+  }
   m_pPainter->EndDraw(pDC);
   if (HasIndicatorLines())
     DrawIndicator(pDC, TRUE, 0);

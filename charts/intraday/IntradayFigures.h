@@ -5,6 +5,7 @@
 // range and draws through its painter.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "charts/techchart/DrawTechKLine.h"
@@ -127,7 +128,8 @@ class CIntradayFigure : public CDrawTechKLine {
   // Index of an exact time of the page's points; else -1 with the nearest probed index (-1
   // before the first), -2 without time data.
   int FindTimeIndex(INT32 nTime, int* pNearest) const;
-  void SetTimeData(const INT32* pTimes, int nCount) { m_Times.assign(pTimes, pTimes + std::max(nCount, 0)); }
+  // Takes the page's times of its points; those before nFirst are the ones taken last time.
+  void SetTimeData(const INT32* pTimes, int nCount, int nFirst = 0);
   double GetPointX(int nIndex) const;
   // The time axis names the time of a point.
   void FormatAxisLabel(CString& text, int nValue, int nKind) override;
@@ -187,6 +189,13 @@ class CIntradayFigure : public CDrawTechKLine {
   BOOL IsSuppressed() const;
   void LayOut();
   void RedrawFigure(CViewObject* pView);
+  // The part of the plot that a change of the points from nFirstChanged on redraws: from the
+  // point before it to the plot's right edge; the whole plot when that point is not shown.
+  CRect TailOfPlot(int nFirstChanged) const;
+  // Narrows a run of points to those that reach the clip box of the painter's DC, with a
+  // point more on each side lying wholly outside it: a repaint of a strip draws there what a
+  // whole pass draws (lines into the strip, the rise or fall of its first bar).
+  void ClipToDrawn(int* pFirst, int* pCount) const;
   // Draws the indicator's lines over the shown points and its title line from the x
   // offset: in the value range the painter holds (the price figure's), or in the
   // indicator's own range over the shown points.
@@ -361,8 +370,8 @@ class CIntradayIndicator : public CIntradayFigure {
   // Erases the title strip when the cursor moved since the title was drawn last.
   void EraseTitleIfMoved(CDC* pDC);
   // The range after a scan: a widened range takes a new step and repaints the whole figure,
-  // else only the plot area.
-  void AfterScan(double dOldTop, double dOldBottom, CViewObject* pView);
+  // else the plot from the first changed point on.
+  void AfterScan(double dOldTop, double dOldBottom, int nFirstChanged, CViewObject* pView);
   // Frees and, for a count above 0, allocates an owned zero-filled buffer.
   static void ResizeOwned(std::vector<INT32>& buffer, int nCount);
 
@@ -380,9 +389,12 @@ class CDrawTBuySellForce : public CIntradayIndicator {
 
  protected:
   void SetData(const FigureSeriesUpdate& update, CViewObject* pView) override;
+  // Fills the differences of the shown points; answers their largest and smallest (0 bound).
+  std::pair<INT32, INT32> FillDifferences();
   const INT32* m_pBuy = nullptr;
   const INT32* m_pSell = nullptr;
   std::vector<INT32> m_Differences;
+  std::pair<INT32, INT32> m_DrawnRange{0, 0};  // the differences' range of the last drawing
 };
 
 class CDrawTVolumeRatio : public CIntradayIndicator {
@@ -408,4 +420,5 @@ class CDrawTOpenInterest : public CIntradayIndicator {
  protected:
   void SetData(const FigureSeriesUpdate& update, CViewObject* pView) override;
   std::vector<INT32> m_Copy;
+  int m_nCopied = 0;  // the points of the copy that hold the page's values
 };

@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 #include "charts/techchart/FigurePainter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 
@@ -323,10 +325,23 @@ void CFigurePainter::DrawDottedLine(int x1, int y1, int x2, int y2, signed char 
   if (!pItem) return;
   // A negative step would never reach the end.
   if (nStep < 0) return;
+  // A dot is a call of its own: the dots outside the clip box (a repaint of a strip) are
+  // skipped, those inside keep their places along the line.
+  CRect clip;
+  const int nClip = m_dc->GetClipBox(&clip);
+  if (nClip == NULLREGION) return;
+  if (nClip == ERROR) clip.SetRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+  const auto firstFrom = [nStep](int start, int from) {
+    return from <= start ? start : start + (int)(((long long)from - start + nStep - 1) / nStep) * nStep;
+  };
   if (y1 == y2) {
-    for (int x = x1; x <= x2; x += nStep) m_dc->SetPixel(x, y1, pItem->colour);
+    if (y1 < clip.top || y1 >= clip.bottom) return;
+    const int xEnd = std::min(x2, (int)clip.right - 1);
+    for (int x = firstFrom(x1, clip.left); x <= xEnd; x += nStep) m_dc->SetPixel(x, y1, pItem->colour);
   } else {
-    for (int y = y1; y <= y2; y += nStep) m_dc->SetPixel(x1, y, pItem->colour);
+    if (x1 < clip.left || x1 >= clip.right) return;
+    const int yEnd = std::min(y2, (int)clip.bottom - 1);
+    for (int y = firstFrom(y1, clip.top); y <= yEnd; y += nStep) m_dc->SetPixel(x1, y, pItem->colour);
   }
 }
 

@@ -546,6 +546,28 @@ TEST_F(ListedTableTest, AnswersFillTheirRowsAndEndAtBadEntries) {
   EXPECT_EQ(Cell(3, 10049), "-19.50");
 }
 
+// An answer's rows of a market listed in NegativeIndex.ini take the texts of its value file,
+// loaded by the first of its rows even after rows of other markets.
+TEST_F(ListedTableTest, AnswerRowsTakeTheValueFileOfTheirMarket) {
+  StockRecord* hk = Listed(0x2100, "00005");
+  StockRecord* listed = Listed(0x1101, "600000");
+  StockRecord* other = Listed(0x1101, "600004");
+  ListStocks({hk, listed, other}, 3);
+  {
+    std::ofstream(Installation::Path("Setting/NegativeIndex.ini")) << "[SHOWVALUE]\n1100=\n";
+    std::ofstream(Installation::Path("Setting/1100.ini")) << "[INFO]\n600000=10049=" << G("停牌") << "\n";
+  }
+  LoadNegativeIndexSettings();
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 3,
+                              {QuoteEntry(hk, 61000, 108), QuoteEntry(listed, 10500, 112), QuoteEntry(other, 19000, 112)}));
+  EXPECT_EQ(Cell(1, 10049), "+61.000");
+  EXPECT_EQ(QGbkToUtf8(Cell(2, 10049).c_str()), "停牌");
+  EXPECT_EQ(Cell(3, 10049), "-19.00");
+  GridTableHome::Remove("Setting/NegativeIndex.ini");
+  GridTableHome::Remove("Setting/1100.ini");
+  LoadNegativeIndexSettings();
+}
+
 TEST_F(PagedTableTest, SortedPageTakesTheServersOrderAndItsTotal) {
   StockRecord* a = Listed(0x1101, "600000");
   StockRecord* b = Listed(0x1101, "600004");

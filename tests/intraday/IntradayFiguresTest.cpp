@@ -153,7 +153,9 @@ TEST(IntradayFiguresTest, VolumeTopFallsOnlyWithAFullAnswer) {
   figure.UpdateSeries(Update(3, 2, 1000, {volumes.data()}, storage), nullptr);
   EXPECT_EQ(50, figure.GetTop()) << "an update of the last points keeps the top";
   figure.GetDrawRect(&rcDrawn);
-  EXPECT_EQ(figure.GetPainter()->GetDrawRect(), rcDrawn) << "and repaints the plot only";
+  CRect rcTail = figure.GetPainter()->GetDrawRect();
+  rcTail.left = (int)figure.GetPointX(1) - 1;
+  EXPECT_EQ(rcTail, rcDrawn) << "and repaints the plot from the point before the changed one";
   figure.UpdateSeries(Update(3, 0, 1000, {volumes.data()}, storage), nullptr);
   EXPECT_EQ(20, figure.GetTop()) << "a full answer lowers it";
 
@@ -405,24 +407,45 @@ TEST_F(PageDrawingTest, TitleStripNamesTheSecurityAndItsLines) {
   EXPECT_GT(page_->legendRight, 0);
 }
 
-TEST_F(PageDrawingTest, APushThatWidensNoRangeRepaintsThePlotsOnly) {
-  Deliver(*page_, TrendAnswer(TREND_DAY, *page_, key_, {{1000, 100}, {1050, 300}, {1010, 400}}));
-  view_.rects.clear();
-  Deliver(*page_, QuotePush({{key_, 2, 1020, 420, 112}}));
-  CIntradayFigure* price = page_->GetFigure(0);
-  CIntradayFigure* volume = page_->GetFigure(1);
-  int nFigures = 0;
-  for (const auto& [object, rc] : view_.rects) {
-    if (object == price) {
-      EXPECT_EQ(price->GetPainter()->GetDrawRect(), rc);
-      ++nFigures;
+// A push that widens no range asks each figure for the strip of its plot from the point
+// before the first changed one; drawn there over the picture before the push (on the
+// background the view lays first), the strips give the picture of a whole repaint.
+TEST_F(PageDrawingTest, APushRepaintsTheTailOfThePlotsAsAWholeRepaintDraws) {
+  struct Case {
+    WORD minute;
+    INT32 price;
+    DWORD shares;  // traded since the last push
+  } cases[] = {{5, 1020, 30}, {6, 1015, 90}, {9, 1030, 100}};  // the last point, the next, after a gap
+  Deliver(*page_, TrendAnswer(TREND_DAY, *page_, key_,
+                              {{1000, 100}, {1050, 300}, {1010, 400}, {990, 250}, {1005, 320}, {1012, 200}}));
+  CIntradayFigure* figures[] = {page_->GetFigure(0), page_->GetFigure(1)};
+  for (const Case& c : cases) {
+    DrawFigures();
+    view_.rects.clear();
+    Deliver(*page_, QuotePush({{key_, c.minute, c.price, (DWORD)page_->lastTotalVolume + c.shares, 112}}));
+    int nStrips = 0;
+    for (const auto& [object, rc] : view_.rects) {
+      auto* figure = dynamic_cast<CIntradayFigure*>(object);
+      if (!figure || (figure != figures[0] && figure != figures[1])) continue;
+      const CRect plot = figure->GetPainter()->GetDrawRect();
+      EXPECT_EQ(plot.right, rc.right) << c.minute;
+      EXPECT_EQ(plot.top, rc.top) << c.minute;
+      EXPECT_EQ(plot.bottom, rc.bottom) << c.minute;
+      EXPECT_GT(rc.left, plot.left) << "minute " << c.minute << ": only the tail";
+      EXPECT_LT(rc.left, (int)figure->GetPointX(c.minute < 6 ? c.minute : 5)) << c.minute;
+      canvas_.cdc.FillSolidRect(&rc, 0xFFFFFF);
+      canvas_.cdc.IntersectClipRect(&rc);
+      figure->Draw(&canvas_.cdc, 0);
+      canvas_.cdc.SelectClipRgn(nullptr);
+      ++nStrips;
     }
-    if (object == volume) {
-      EXPECT_EQ(volume->GetPainter()->GetDrawRect(), rc);
-      ++nFigures;
-    }
+    EXPECT_EQ(2, nStrips) << c.minute;
+    const std::vector<uint32_t> strips(canvas_.bits, canvas_.bits + 600 * 400);
+    DrawFigures();
+    int nDiffering = 0;
+    for (int i = 0; i < 600 * 400; ++i) nDiffering += ((strips[(size_t)i] ^ canvas_.bits[i]) & 0xFFFFFF) != 0;
+    EXPECT_EQ(0, nDiffering) << "minute " << c.minute;
   }
-  EXPECT_EQ(2, nFigures);
 }
 
 }  // namespace

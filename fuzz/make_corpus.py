@@ -1264,3 +1264,19 @@ put("index_pages", "breadth-bbi", bytes([1 | 8, 0]) + index_answer(0x0705, lead)
 put("index_pages", "breadth-kind-3", bytes([1 | 24, 0]) + index_answer(0x0704, [struct.pack("<iIi", 1000, 5, -7)] * 2))
 put("index_pages", "quote-table-past-day", b"\x05\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240305, 990) + bytes(120))
 put("index_pages", "trend-info-marks", b"\x00\x00" + own(0x0501, 1, body=struct.pack("<ii", 20240305, 1) + gbk("公告") + bytes(40)))
+# The star field (kind 11: the quote table's place with bit 3): a 0x0202 answer of packed
+# records (the masks at 16 and 20, the records' length at 24; here the key and the latest
+# price), and a push.
+def star_answer(rows, length=None, mask=0x8):
+    body = b"".join(key(0x1101, code) + struct.pack("<i", last) for code, last in rows)
+    head = bytearray(28)
+    head[0:2] = struct.pack("<H", 0x0202)
+    head[16:28] = struct.pack("<IIi", mask, 0, len(body) if length is None else length)
+    return bytes(head) + body
+
+
+put("index_pages", "star-field", b"\x0b\x00" + star_answer([(b"600000", 1010)]))
+put("index_pages", "star-field-length-past-end", b"\x0b\x00" + star_answer([(b"600000", 1010)], 0x7FFFFFFF))
+put("index_pages", "star-field-far-apart", b"\x0b\x00" + star_answer([(b"600000", -0x80000000)], mask=0xFFFFFFFF)
+    + bytes(200))
+put("index_pages", "star-field-push", b"\x0b\x80" + own(0x0A01, 1, body=quote_entry))

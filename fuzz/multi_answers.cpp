@@ -4,8 +4,9 @@
 // security), its bit 2 puts the index first and its bit 3 picks the A-share ranking or K-line
 // panes of the securities; the second byte, when its top bit is clear, makes the record the
 // page's own (the current sequence and, for the chart panes, a pane's security and one of its
-// objects as requester, picked by bits 0 to 6); the rest is the record. Each input opens a new
-// page in a headless program of the real page document and frame, which is closed afterwards.
+// objects as requester, picked by bits 0 to 6); the rest is the record. The pages are opened
+// in a headless program of the real page document and frame, each at its first input, and
+// take the inputs after it as a page on the screen takes one answer after another.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -65,20 +66,42 @@ struct MultiProgram {
     PumpUntilIdle();
   }
 
-  CViewMulti* OpenPage() {
+  // The page of the first byte, opened at its first input and kept: opening a page of chart
+  // panes costs many times what an answer does.
+  CViewMulti* PageOf(uint8_t kind) {
+    const int nPage = (kind & 3) % 3;
+    const bool index = kind & 4, variant = kind & 8;
+    CViewMulti*& pView = pages[nPage][index][variant];
+    if (pView) return pView;
     CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr, TRUE, nullptr);
     PumpUntilIdle();
-    if (!pDoc) return nullptr;
+    if (!pDoc) __builtin_trap();
     POSITION pos = pDoc->GetFirstViewPosition();
-    return DYNAMIC_DOWNCAST(CViewMulti, pDoc->GetNextView(pos));
+    pView = DYNAMIC_DOWNCAST(CViewMulti, pDoc->GetNextView(pos));
+    if (!pView) __builtin_trap();
+    PageParams pp{};
+    pp.stock = static_cast<StockRecord*>(stocks[index ? 1 : 0])->m_Key;
+    switch (nPage) {
+      case 0:
+        // The ranking page of the Shanghai market, or of its A shares.
+        pp.stock.m_wMarketType = variant ? 0x1141 : 0x1100;
+        if (!pView->CreateUnitGrid(26227, &pp)) __builtin_trap();
+        break;
+      case 1:
+        // Intraday panes, or K-line panes of days.
+        pp.type = variant ? 105 : 96;
+        pp.selector = variant ? 0x20006 : 48;
+        if (!pView->SetUpChartPanes(29856, &pp, &stocks)) __builtin_trap();
+        break;
+      default:
+        if (!pView->SetUpChartPanes(29857, &pp, nullptr)) __builtin_trap();
+        break;
+    }
+    PumpUntilIdle();
+    return pView;
   }
 
-  void CloseAllPages() {
-    for (CMDIChildWnd* pChild = pMain->MDIGetActive(); pChild; pChild = pMain->MDIGetActive()) {
-      pChild->MDIDestroy();
-      PumpUntilIdle();
-    }
-  }
+  CViewMulti* pages[3][2][2] = {};
 };
 
 // The requester an answer names: the pane's page object or one of the objects of its list.
@@ -99,33 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t kind = in.Byte();
   const uint8_t flags = in.Byte();
   std::vector<BYTE> record(in.data, in.data + in.size);
-  CViewMulti* pView = program.OpenPage();
-  if (!pView) __builtin_trap();
-  PageParams pp{};
-  const bool index = kind & 4;
-  pp.stock = static_cast<StockRecord*>(program.stocks[index ? 1 : 0])->m_Key;
-  switch ((kind & 3) % 3) {
-    case 0:
-      // The ranking page of the Shanghai market, or of its A shares.
-      pp.stock.m_wMarketType = (kind & 8) ? 0x1141 : 0x1100;
-      if (!pView->CreateUnitGrid(26227, &pp)) __builtin_trap();
-      break;
-    case 1:
-      // Intraday panes, or K-line panes of days.
-      pp.type = (kind & 8) ? 105 : 96;
-      pp.selector = (kind & 8) ? 0x20006 : 48;
-      if (!pView->SetUpChartPanes(29856, &pp, &program.stocks)) __builtin_trap();
-      break;
-    default:
-      if (!pView->SetUpChartPanes(29857, &pp, nullptr)) __builtin_trap();
-      break;
-  }
-  PumpUntilIdle();
+  CViewMulti* pView = program.PageOf(kind);
   if (!(flags & 0x80)) {
     if (record.size() > 2) record[2] = GetPacketSequence();
-    const int nPane = flags & 7;
-    CViewCutPage* pPane = pView->GetPane(nPane % std::max(1, pView->GetPaneCount()));
-    const StockRecord* pStock = pView->GetPaneStock(nPane % std::max(1, pView->GetPaneCount()));
+    const int nPanes = std::max(1, pView->GetPaneCount());
+    CViewCutPage* pPane = pView->GetPane((flags & 7) % nPanes);
+    const StockRecord* pStock = pView->GetPaneStock((flags & 7) % nPanes);
     if (pPane && record.size() >= 8) {
       const INT32 requester = RequesterOf(pPane, (flags >> 3) & 15);
       std::memcpy(record.data() + 4, &requester, 4);
@@ -135,6 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommNotify notice = fuzz::ReceivedNotice(record);
   pView->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&notice));
   PumpUntilIdle(2000);
-  program.CloseAllPages();
   return 0;
 }

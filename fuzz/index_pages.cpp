@@ -1,8 +1,8 @@
 // Answers and pushes of the quote servers as the index pages and the index panels take them:
 // the first byte picks the object (the index trend with its lead lines, the breadth page of ADL
 // and BBI, the grid of several indexes, the Shanghai and Shenzhen index grid, the right-hand
-// index trend or, with bit 3, its detail, the right-hand index quote table); its bits 3 and 4
-// pick the breadth page's kind. The second byte, when its top bit is clear, makes the record
+// index trend or, with bit 3, its detail, the right-hand index quote table or, with bit 3, the
+// star field of the security's market); its bits 3 and 4 pick the breadth page's kind. The second byte, when its top bit is clear, makes the record
 // the object's own (the current sequence, the object as requester and its security); its bit 0
 // shows a stock instead of the index. The rest is the record. Each input gets a new object.
 #include <cstdint>
@@ -19,7 +19,9 @@
 #include "core/securities/StockRecord.h"
 #include "fuzz/FuzzChartView.h"
 #include "fuzz/FuzzUtil.h"
+#include "formula/batch/PageParams.h"
 #include "platform/platform.h"
+#include "studies/StarField.h"
 
 namespace {
 
@@ -55,6 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object = std::make_unique<CCutRIndexTrend>(pStock, &program.view);
       break;
     default: {
+      if (kind & 8) {
+        // The stars of the securities of the stock's or the index's market.
+        auto star = std::make_unique<CCutStarField>(&program.view, pStock, 0);
+        PageParams page{};
+        page.type = 114;
+        page.stock = pStock->m_Key;
+        star->LoadPage(&page);
+        // The stars the records alone give, as a page whose columns need no server data
+        // has them, so that a push finds stars to move.
+        star->BuildStars(nullptr, 0, 0, 0);
+        object = std::move(star);
+        break;
+      }
       auto info = std::make_unique<CDrawRIndexInfo>(CRect());
       info->SetOwner(&program.view);
       info->SetStockList(pStock, 1, &program.view);

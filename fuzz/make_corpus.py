@@ -987,6 +987,34 @@ put("report_answers", "ranking-page-minutes", b"\x09\x00" + own(0x0205, 0, 24)[:
 
 
 
+# ---- answers to a multi-chart page: a byte picks the page with bits 0 and 1 (0 the ranking
+# page, 1 several securities, intraday or with bit 3 K-line panes, 2 the periods of one
+# security; bit 2 the index first, bit 3 the A-share ranking), a byte of flags (bits 0 to 2: the pane, bits 3 to 6: its object as requester, bit 7:
+# the record as it stands), then the record
+trend_day = own(0x0301, 2, 156, struct.pack("<iIiI", 1000, 100, 1010, 300))
+put("multi_answers", "ranking", b"\x00\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 1) + bytes(4)
+    + ranking * 3)
+put("multi_answers", "ranking-a-shares-minutes", b"\x08\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 2)
+    + struct.pack("<h", 5) + bytes(2) + ranking * 6)
+put("multi_answers", "ranking-count-past-end", b"\x00\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 0x7FFF)
+    + bytes(4) + ranking)
+put("multi_answers", "ranking-push", b"\x00\x80" + own(0x0A01, 1, body=quote_entry))
+put("multi_answers", "stocks-trend", b"\x01\x00" + trend_day)
+put("multi_answers", "stocks-trend-index-pane", b"\x01\x01" + trend_day)
+put("multi_answers", "stocks-quote", b"\x01\x08" + own(0x0201, 1, body=quote_entry))
+put("multi_answers", "stocks-push", b"\x01\x80" + own(0x0A01, 1, body=quote_entry))
+put("multi_answers", "stocks-tick-push", b"\x01\x80" + struct.pack("<HBBi8si", 0xA06, 0, 0, 0, key(0x1101, b"600000"), 1)
+    + key(0x1101, b"600000") + struct.pack("<i", 1) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0))
+put("multi_answers", "stocks-kline", b"\x09\x00" + own(0x0402, 2, body=bar(20240304, 1000) + bar(20240305, 1010)))
+put("multi_answers", "stocks-kline-count-past-end", b"\x09\x00" + own(0x0402, 0x7FFFFFFF, body=bar(20240305, 1000)))
+put("multi_answers", "periods-trend", b"\x02\x00" + trend_day)
+put("multi_answers", "periods-kline", b"\x02\x01" + own(0x0402, 2, body=bar(20240304, 1000) + bar(20240305, 1010)))
+put("multi_answers", "periods-kline-minutes", b"\x02\x03" + own(0x0402, 2, body=bar(2403050931, 1000)
+                                                                  + bar(2403050932, 1001)))
+put("multi_answers", "periods-index-kline", b"\x06\x02" + own(0x0402, 1, body=bar(20240305, 1000)))
+
+
+
 # ---- files the user keeps: a byte picks the file (0 the alert file, 1-3 the colour, font and
 # column-group templates, 4 a block file, 5-6 the system and user block catalogues, 7 the two
 # downloaded system-block files, the definition's length in two bytes first)
@@ -1236,3 +1264,19 @@ put("index_pages", "breadth-bbi", bytes([1 | 8, 0]) + index_answer(0x0705, lead)
 put("index_pages", "breadth-kind-3", bytes([1 | 24, 0]) + index_answer(0x0704, [struct.pack("<iIi", 1000, 5, -7)] * 2))
 put("index_pages", "quote-table-past-day", b"\x05\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240305, 990) + bytes(120))
 put("index_pages", "trend-info-marks", b"\x00\x00" + own(0x0501, 1, body=struct.pack("<ii", 20240305, 1) + gbk("公告") + bytes(40)))
+# The star field (kind 11: the quote table's place with bit 3): a 0x0202 answer of packed
+# records (the masks at 16 and 20, the records' length at 24; here the key and the latest
+# price), and a push.
+def star_answer(rows, length=None, mask=0x8):
+    body = b"".join(key(0x1101, code) + struct.pack("<i", last) for code, last in rows)
+    head = bytearray(28)
+    head[0:2] = struct.pack("<H", 0x0202)
+    head[16:28] = struct.pack("<IIi", mask, 0, len(body) if length is None else length)
+    return bytes(head) + body
+
+
+put("index_pages", "star-field", b"\x0b\x00" + star_answer([(b"600000", 1010)]))
+put("index_pages", "star-field-length-past-end", b"\x0b\x00" + star_answer([(b"600000", 1010)], 0x7FFFFFFF))
+put("index_pages", "star-field-far-apart", b"\x0b\x00" + star_answer([(b"600000", -0x80000000)], mask=0xFFFFFFFF)
+    + bytes(200))
+put("index_pages", "star-field-push", b"\x0b\x80" + own(0x0A01, 1, body=quote_entry))

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/html/HtmlDom.h"
 #include "platform/html/HtmlEdit.h"
+#include "platform/html/HtmlEditCore.h"
 #include "platform/html/HtmlEditRendering.h"
 #include "platform/html/HtmlPage.h"
 
@@ -100,5 +102,39 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   state.counters["ratio"] = perEdit / plainSeconds;
 }
 BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond);
+
+// The editor's clean-up dissolves every child of an element n children wide, from the last to
+// the first, joining the texts that meet, as removeNode does; beside it the parse of the same
+// document, which costs its length. "ratio" is the dissolving's time over the parse's: when a
+// step costs the element's width it grows fourfold from 10,000 to 40,000 children; what is left
+// of its growth is the move of the joined text as each new piece joins it at the front.
+void BM_DissolveWideElement(benchmark::State& state) {
+  const int n = int(state.range(0));
+  std::string html = "<body>";
+  for (int i = 0; i < n; ++i) html += "<center>x</center>";
+  double dissolveSeconds = 0, parseSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = EditClock::now();
+    qhtml::dom::NodeP doc = qhtml::dom::ParseDocument(html);
+    parseSeconds += std::chrono::duration<double>(EditClock::now() - t0).count();
+    qhtml::dom::Node* body = qhtml::dom::Body(doc.get());
+    t0 = EditClock::now();
+    for (size_t i = body->children.size(); i-- > 0;) {
+      if (i >= body->children.size() || !body->children[i]->IsElement()) continue;
+      qhtml::dom::Node* child = body->children[i].get();
+      const size_t at = size_t(child->Index());
+      const size_t last = at + child->children.size();
+      qhtml::dom::Unwrap(child);
+      qhtml::edit::MergeTexts(body, at ? at - 1 : 0, last);
+    }
+    dissolveSeconds += std::chrono::duration<double>(EditClock::now() - t0).count();
+    if (body->children.size() != 1) state.SkipWithError("the texts did not join");
+  }
+  const double runs = double(std::max<int64_t>(1, state.iterations()));
+  state.counters["dissolve_ms"] = dissolveSeconds / runs * 1e3;
+  state.counters["parse_ms"] = parseSeconds / runs * 1e3;
+  state.counters["ratio"] = dissolveSeconds / parseSeconds;
+}
+BENCHMARK(BM_DissolveWideElement)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

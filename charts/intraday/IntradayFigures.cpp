@@ -13,6 +13,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/KPDataSource.h"
+#include "formula/values/NumericValue.h"
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
@@ -485,7 +486,7 @@ void CDrawTStockTrend::UpdateScaleRatio() {
       if (m_nReference != 0) {
         const int nHalfRows = m_nRows / 2;
         const double r =
-            (double)((INT32)(nHalfRows * m_dStep + m_nReference + 0.5) - m_nReference) / m_nReference;
+            (double)((INT64)SaturatedInt(nHalfRows * m_dStep + m_nReference + 0.5) - m_nReference) / m_nReference;
         m_pScale->ratio = std::max(r, m_pScale->ratio);
       }
       break;
@@ -512,8 +513,8 @@ void CDrawTStockTrend::Draw(CDC* pDC, int) {
   const double s = RowStep();
   const double h = (m_nRows / 2 + 1) * s;
   m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange((INT32)(m_nReference - h), (INT32)(m_nReference + h), s, m_nReference, m_nDivisor,
-                            m_nDecimals, 0);
+  m_pPainter->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
+                            m_nDivisor, m_nDecimals, 0);
   m_pPainter->SetValueDivisions(m_nRows + 2);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
@@ -538,8 +539,8 @@ void CDrawTStockTrend::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
   const double s = RowStep();
   const double h = (m_nRows / 2) * s;
   m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange((INT32)(m_nReference - h), (INT32)(m_nReference + h), s, m_nReference, m_nDivisor,
-                            m_nDecimals, 0);
+  m_pPainter->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
+                            m_nDivisor, m_nDecimals, 0);
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
@@ -550,7 +551,7 @@ void CDrawTStockTrend::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
 }
 
 void CDrawTStockTrend::DrawLines(CDC*, int nFirst, int nCount, double h) {
-  const INT32 nTop = (INT32)(m_nReference + h), nBottom = (INT32)(m_nReference - h);
+  const INT32 nTop = SaturatedInt(m_nReference + h), nBottom = SaturatedInt(m_nReference - h);
   if (nCount <= 0 || nFirst < 0 || !XTable(nFirst)) return;
   nCount = std::min(nCount, (int)m_XTable.size() - nFirst);
   if (m_pLineBuffers) {
@@ -604,7 +605,8 @@ void CDrawTStockTrend::ShownValueRange(double* pTop, double* pBottom) {
 
 void CDrawTStockTrend::CentreValueRange() {
   const int nHalfRows = m_nRows / 2;
-  SetValueRange((INT32)(m_nReference + nHalfRows * m_dStep + 0.5), (INT32)(m_nReference - nHalfRows * m_dStep + 0.5));
+  SetValueRange(SaturatedInt(m_nReference + nHalfRows * m_dStep + 0.5),
+                SaturatedInt(m_nReference - nHalfRows * m_dStep + 0.5));
 }
 
 ValuePoint CDrawTStockTrend::PointToValue(int x, int y) {
@@ -690,7 +692,7 @@ void CDrawTStockOverlay::Draw(CDC* pDC, int) {
   else if (m_pScale && m_pParent && (m_pParent->GetStyle() & kPageMultiDay))
     s = m_pScale->ratio;
   const double h = nHalfRows * s;
-  const INT32 nBottom = (INT32)(m_nReference - h + 0.5), nTop = (INT32)(m_nReference + h + 0.5);
+  const INT32 nBottom = SaturatedInt(m_nReference - h + 0.5), nTop = SaturatedInt(m_nReference + h + 0.5);
   m_pPainter->BeginDraw(pDC);
   m_pPainter->SetValueRange(nBottom, nTop, s, m_nReference, m_nDivisor, m_nDecimals, 0);
   if (m_pPoints && n > 0 && XTable(m_nFirstShown))
@@ -931,7 +933,7 @@ std::pair<INT32, INT32> CDrawTBuySellForce::FillDifferences() {
 
 int CDrawTBuySellForce::ZeroLineY(const CRect& rc, INT32 P, INT32 M) {
   const double H = rc.bottom - rc.top;
-  return rc.bottom - (int)(H * 0.25 - (H * M / ((double)P - M)) * 0.5 + 0.5);
+  return rc.bottom - SaturatedInt(H * 0.25 - (H * M / ((double)P - M)) * 0.5 + 0.5, 1 << 24);
 }
 
 void CDrawTBuySellForce::Draw(CDC* pDC, int) {

@@ -12,6 +12,7 @@
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
 #include "datastore/files/KLineRecord.h"
+#include "formula/values/NumericValue.h"
 #include "formula/values/SeriesValue.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr double kMissingValue = 2147483647.0;
 constexpr INT32 kMissingInt = 0x7FFFFFFF;
+// A value far outside the plot's range lies this many pixels off it at most: the line still
+// leaves the plot towards it, and the coordinates stay well inside an int.
+constexpr int kFarPixels = 1 << 24;
 
 float XAt(const void* pX, int k) {
   float x;
@@ -83,7 +87,7 @@ void CFigurePainter::DrawSticks(const void* pX, const BYTE* pCompare, int nStrid
       if (v == nMin) continue;
       CPoint a, b;
       WorldToPixelF(&a, x - m_plot.left, 1.0f);
-      const int nTop = (int)((double)(v - nMin) * m_plot.height / ((double)nMax - nMin) + 0.5) - 1;
+      const int nTop = SaturatedInt(((double)v - nMin) * m_plot.height / ((double)nMax - nMin) + 0.5, kFarPixels) - 1;
       WorldToPixelF(&b, x - m_plot.left, (float)nTop);
       m_dc->MoveTo(a);
       m_dc->LineTo(b);
@@ -119,7 +123,7 @@ void CFigurePainter::DrawZeroLineBars(const void* pX, const INT32* pValues, int 
       const INT32 v = pValues[i];
       const float x = XAt(pX, i);
       if (v == kMissingInt || v == 0 || !IsValidX(x)) continue;
-      const int len = (int)((double)nSpanPixels * v / nSpan + 0.5);
+      const int len = SaturatedInt((double)nSpanPixels * v / nSpan + 0.5, kFarPixels);
       tools.Use(v > 0 ? hRise : hFall, nullptr);
       m_dc->MoveTo((int)x, yZero);
       m_dc->LineTo((int)x, v > 0 ? yZero - len - 1 : yZero - len + 1);
@@ -148,7 +152,7 @@ void CFigurePainter::DrawIntSeries(DWORD dwStyle, const void* pX, const BYTE* pV
       continue;
     }
     if (!IsValidX(x)) continue;
-    const int nOffset = (int)((double)(v - nMin) * m_plot.height / ((double)nMax - nMin));
+    const int nOffset = SaturatedInt(((double)v - nMin) * m_plot.height / ((double)nMax - nMin), kFarPixels);
     CPoint pt;
     WorldToPixelF(&pt, x - m_plot.left, (float)nOffset);
     if (!bRun) {

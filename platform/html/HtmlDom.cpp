@@ -279,8 +279,15 @@ bool Node::RemoveAttr(std::string_view name) {
 
 int Node::Index() const {
   if (!parent) return -1;
-  for (size_t i = 0; i < parent->children.size(); ++i)
-    if (parent->children[i].get() == this) return int(i);
+  const std::vector<NodeP>& kids = parent->children;
+  const size_t n = kids.size();
+  if (n == 0) return -1;
+  // Changes beside a node move it by as many places as were inserted or removed before it.
+  const size_t from = std::min(slot, n - 1);
+  for (size_t d = 0; d <= from || from + d < n; ++d) {
+    if (d <= from && kids[from - d].get() == this) return int(slot = from - d);
+    if (from + d < n && kids[from + d].get() == this) return int(slot = from + d);
+  }
   return -1;
 }
 
@@ -315,6 +322,7 @@ void InsertChild(Node* parent, size_t index, const NodeP& child) {
   index = std::min(index, parent->children.size());
   parent->children.insert(parent->children.begin() + long(index), keep);
   keep->parent = parent;
+  keep->slot = index;
 }
 
 void AppendChild(Node* parent, const NodeP& child) {
@@ -336,9 +344,16 @@ void Unwrap(Node* node) {
   Node* p = node ? node->parent : nullptr;
   if (!p) return;
   NodeP keep = node->Self();
-  size_t at = size_t(node->Index());
-  std::vector<NodeP> kids = node->children;
-  for (size_t i = 0; i < kids.size(); ++i) InsertChild(p, at + 1 + i, kids[i]);
+  const size_t at = size_t(node->Index());
+  // The children move in one step: one by one, a wide element would shift its own and its
+  // parent's children once for each of them.
+  std::vector<NodeP> kids = std::move(node->children);
+  node->children.clear();
+  for (size_t i = 0; i < kids.size(); ++i) {
+    kids[i]->parent = p;
+    kids[i]->slot = at + 1 + i;
+  }
+  p->children.insert(p->children.begin() + long(at + 1), kids.begin(), kids.end());
   Detach(node);
 }
 

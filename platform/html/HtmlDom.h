@@ -33,6 +33,10 @@ struct Node : std::enable_shared_from_this<Node> {
   std::u16string text;  // texts and comments
   Node* parent = nullptr;
   std::vector<NodeP> children;
+  // Where the node last stood among its parent's children: Index() looks there first and then
+  // outwards, so that a walk over a wide element does not search its children from the start
+  // for every node.
+  mutable size_t slot = 0;
   // The interface object that stands for this node while one exists, so that asking twice
   // gives the same object (callers compare them).
   void* wrapper = nullptr;

@@ -83,7 +83,14 @@ void MergeTexts(Node* parent, size_t first, size_t last) {
     Node* a = parent->children[i].get();
     Node* b = parent->children[i + 1].get();
     if (a->IsText() && b->IsText()) {
-      a->text += b->text;
+      // The joined text grows in the longer one's room: a walk that joins each new text to the
+      // one it has joined so far moves that text in place instead of copying it anew each time.
+      if (b->text.size() > a->text.size()) {
+        b->text.insert(0, a->text);
+        a->text.swap(b->text);
+      } else {
+        a->text += b->text;
+      }
       Detach(b);
       if (last != SIZE_MAX) --last;
     } else {

@@ -149,6 +149,23 @@ TEST(Cleanup, DeeplyNestedDocumentIsLoadedAndCleaned) {
   EXPECT_EQ(body.find("onmouseover"), std::string::npos);
 }
 
+// An element tens of thousands of children wide: the walk takes each child out of it and
+// joins the texts that meet, and each step must cost about the child, not the element's
+// width (this document took over half a minute and nearly 2 GB).
+TEST(Cleanup, WideDocumentIsCleaned) {
+  constexpr int kWide = 40000;
+  std::string html = "<body>";
+  for (int i = 0; i < kWide; ++i) html += "<center>x</center><font></font>";
+  DomFixture f(html);
+  std::vector<std::string> boxes = Clean(f);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], kWarning + " <CENTER>");
+  EXPECT_EQ(Count(f, "CENTER") + Count(f, "FONT"), 0);
+  qhtml::dom::Node* body = qhtml::dom::Body(f.edit->Root());
+  ASSERT_EQ(body->children.size(), 1u) << "the texts joined";
+  EXPECT_EQ(body->children[0]->text, std::u16string(kWide, u'x'));
+}
+
 TEST(Cleanup, StartTagScanner) {
   CString html = "<TABLE title='a > b' width=\"100%\" border=1 nowrap style = \"x: y\">rest";
   int end = -1;

@@ -243,7 +243,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   int GetScrollPos(int nBar, BOOL bTracking = FALSE);
   BOOL SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
   int GetScrollLimit(int nBar) const { return nBar == SB_VERT ? m_nVScrollMax : m_nHScrollMax; }
-  // Sets only the horizontal bar after a width pass: range twice the limit.
+  // Sets only the horizontal bar after a width pass.
   void ResetHorzScrollBarAfterWidths();
   void ScrollToRowRange(int nRow, int nBack);
   BOOL AutoSizeColumn(int nCol, BOOL bResetBars = TRUE);

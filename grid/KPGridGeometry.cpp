@@ -429,7 +429,9 @@ void CKPGridCtrl::ResetHorzScrollBarAfterWidths() {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE;
-  si.nMax = std::max(0, 2 * m_nHScrollMax);
+  // The range is the limit itself, as the other bars have it: a longer one would let the
+  // thumb be dragged past the last column into an empty grid.
+  si.nMax = std::max(0, m_nHScrollMax);
   si.nPage = UINT(std::max(0, int(rcPane.right - fixedWidth)));
   if (CScrollBar* pBar = GetHostScrollBar(SB_HORZ)) pBar->SetScrollInfo(&si, TRUE);
   else if (HasHorzScrollBar()) SetScrollInfo(SB_HORZ, &si, TRUE);

@@ -637,6 +637,21 @@ void CKPGridTable::ApplyStyleInfo(CGridStyleInfo* pInfo) {
 
 // ---- Widths ----
 
+namespace {
+
+// The columns the width pass gives a set width whatever their texts ask (the alert marker, the
+// message marker and the code); 0 for the others.
+int PassFixedChars(int nColumnId) {
+  switch (nColumnId) {
+    case 10075: return 1;
+    case 10076: return 6;
+    case 10058: return 9;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int CKPGridTable::GetColumnWidthChars(CGridColumn* pColumn) {
   if (!pColumn) return kUndefinedColumnChars;
   if (!pColumn->definition) pColumn->definition = GetColumnDef(pColumn->id);
@@ -680,6 +695,15 @@ void CKPGridTable::GrowColumnWidth(int nCol, int nTextLength) {
     if (nCol == GetSortColumn()) pColumn->pendingWidth = std::max(pColumn->pendingWidth, strHeading.GetLength() + 2);
   }
   pColumn->pendingWidth = std::max(pColumn->pendingWidth, nTextLength + 1);
+  // Texts also come without a width pass after them (pushes, or the quotes that refill a page
+  // whose pass saw only its emptied cells): a value wider than its column widens the column at
+  // once instead of being clipped into its neighbour until the next pass. Columns only grow
+  // here; the rest of a row is reached by the horizontal scroll bar.
+  if (nTextLength <= 0 || m_nPassDigitWidth <= 0 || PassFixedChars(pColumn->id) > 0) return;
+  if (GetColumnWidth(nCol) >= (nTextLength + 1) * m_nPassDigitWidth + 1) return;
+  SetColumnWidthFromDef(nCol);
+  ResetHorzScrollBarAfterWidths();
+  if (IsLive()) InvalidateGrid();
 }
 
 void CKPGridTable::RecalcColumnWidths() {
@@ -695,6 +719,7 @@ void CKPGridTable::RecalcColumnWidths() {
     CFont* pOld = measure.SelectObject(GetRowFont(2));
     int cx = measure.GetTextExtent("0", 1).cx;
     measure.SelectObject(pOld);
+    m_nPassDigitWidth = std::max(0, cx);
     if (cx >= 1) {
       CRect rect;
       GetGridClientRect(&rect);
@@ -708,22 +733,17 @@ void CKPGridTable::RecalcColumnWidths() {
   for (int k = 0; k < nColumns; ++k) {
     CGridColumn* pColumn = m_columns[k];
     if (!pColumn->pendingWidth) continue;
-    int nChars;
-    switch (pColumn->id) {
-      case 10075: nChars = 1; break;
-      case 10076: nChars = 6; break;
-      case 10058: nChars = 9; break;
-      default:
-        nChars = pColumn->pendingWidth;
-        if (bOneEach) {
-          if (nLeft > 0) {
-            ++nChars;
-            --nLeft;
-          }
-        } else {
-          nChars += nAdd;
+    int nChars = PassFixedChars(pColumn->id);
+    if (nChars == 0) {
+      nChars = pColumn->pendingWidth;
+      if (bOneEach) {
+        if (nLeft > 0) {
+          ++nChars;
+          --nLeft;
         }
-        break;
+      } else {
+        nChars += nAdd;
+      }
     }
     SetColumnDefWidth(pColumn, nChars);
     pColumn->pendingWidth = 0;
@@ -740,6 +760,8 @@ void CKPGridTable::RecalcColumnWidths() {
     }
   }
   Relayout(FALSE);
+  // A paged grid's bars were set when its rows were paginated, before these widths.
+  ResetHorzScrollBarAfterWidths();
 }
 
 int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, CString* pText) {

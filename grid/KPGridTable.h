@@ -480,6 +480,9 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   CDC* m_pBatchDC = nullptr;  // the one device context the cells of a push are drawn with
   BOOL m_bBatchToPaint = FALSE;  // the cells of a push wait for the next paint instead
   BOOL m_bFeedPassOpen = FALSE;  // a feed pass started and not yet ended
+  // The data font's digit width at the last width pass (0 before the first): what a text's
+  // characters take in pixels, for the texts that come between two passes.
+  int m_nPassDigitWidth = 0;
 
   int m_nContextColumn = -1;
   // The local sort's records of a name or code sort and the direction they are in.

@@ -147,6 +147,42 @@ TEST_F(QuoteTableTest, StockFillerWritesChangesVolumesAndRatios) {
   }
 }
 
+// A narrowed report keeps its values whole: the width pass that follows a page's refill sees only
+// its emptied cells (the headings' widths), and the quotes that then come in a push must widen
+// their columns rather than be clipped into the neighbour; the horizontal bar reaches the rest.
+TEST_F(QuoteTableTest, PushedValuesWidenTheColumnsOfANarrowedReport) {
+  ShowColumns({10058, 10047, 10048, 10049, 10050, 10057, 10067, 10069}, 2);
+  table->MoveWindow(0, 0, 300, 400);
+  table->RecalcColumnWidths();
+  StockRecord share, index;
+  share.m_Key.Set(0x1101, "600000");
+  share.m_lPrevClose = 1000;
+  index.m_Key.Set(0x1101, "1A0001");
+  index.m_lPrevClose = 304390;
+  StockBlock shareBlock = StockBlock().Price(1000, 1100, 990, 1050).Volume(2771700);
+  Put(shareBlock.b, 20, 140533300.0f);  // an amount of 14053.33 (ten thousands)
+  StockBlock indexBlock = StockBlock().Price(304390, 305120, 301005, 304390).Volume(178163100);
+  Put(indexBlock.b, 20, 2.3e12f);
+  table->FillStockQuoteRow(1, &share, 100, 2, 1000, shareBlock.b.data(), shareBlock.common.data(), 0, CELL_FLAGS_PUSH);
+  table->FillStockQuoteRow(2, &index, 100, 2, 304390, indexBlock.b.data(), indexBlock.common.data(), 0,
+                           CELL_FLAGS_PUSH);
+  ASSERT_NE(Cell(1, 10067).find("14053.33"), std::string::npos);
+  CDC* pDC = table->GetGridDC();
+  ASSERT_NE(pDC, nullptr);
+  for (int c = 0; c < table->GetColumnCount(); ++c)
+    for (int r = 1; r <= 2; ++r) {
+      const CString text = table->GetCellText(r, c);
+      CFont* pOld = pDC->SelectObject(table->GetCellFont(r, c));
+      const int need = pDC->GetTextExtent(text, text.GetLength()).cx + 2;  // the cell's margins
+      pDC->SelectObject(pOld);
+      EXPECT_LE(need, table->GetColumnWidth(c) - 1) << "row " << r << " column " << table->GetColumnDefAt(c)->id
+                                                    << " \"" << (LPCSTR)text << "\"";
+    }
+  table->ReleaseGridDC(pDC);
+  EXPECT_GT(table->GetTotalColumnWidth(), 300);
+  EXPECT_EQ(table->GetScrollLimit(SB_HORZ), table->GetTotalColumnWidth() - table->GetFixedColumnWidth() - 1);
+}
+
 // Prices far apart and amounts of no sensible size, as a damaged or hostile answer brings
 // them: the figures saturate at the ends of the cell's range, and an amount that is not a
 // number leaves the average empty.

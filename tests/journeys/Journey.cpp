@@ -102,6 +102,46 @@ bool Journey::BackToReport() {
   return true;
 }
 
+bool Journey::ReportByKeys() {
+  const Rect page = PageArea();
+  // The rows, not only the header: the market tabs come with the markets' initialisation.
+  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  if (!WaitFor([&] { return Screen().Grab(page).Drawn(rows) > rows.w * rows.h / 20; }, 30)) return false;
+  CloseOthers();
+  if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
+  for (int i = 0; i < 4 && !IsReport(); ++i) {
+    Screen().Key("Escape");
+    WaitFor([&] { return IsReport(); }, 2);
+  }
+  return IsReport();
+}
+
+std::vector<int> Journey::MarketTabs(int from) {
+  const Rect page = PageArea();
+  const int tabY = page.Bottom() + 12;
+  const Rect band{from, tabY - 7, page.w / 2, 14};
+  std::vector<int> tabs;
+  for (auto [a, b] : InkClusters(Screen().Grab(band), band, 3))
+    if (b - a >= 20) tabs.push_back((a + b) / 2);
+  return tabs;
+}
+
+std::vector<std::string> Journey::ShortReportRows(const Image& img, int left, int* titles) {
+  const Rect page = PageArea();
+  const int headerY = page.y + 19, firstRowY = page.y + 42, width = page.Right() - left;
+  *titles = 0;
+  for (auto [a, b] : InkClusters(img, {left, headerY - 8, width, 16}, 10)) *titles += b - a >= 12;
+  std::vector<std::string> shortRows;
+  for (int r = 0; r < 5; ++r) {
+    const Rect row{left, firstRowY + 20 * r - 8, width, 16};
+    if (img.Drawn(row) == 0) break;  // a tab of fewer rows
+    const int texts = int(InkClusters(img, row, 6).size());
+    if (texts < *titles - 1)
+      shortRows.push_back("row " + std::to_string(r + 1) + ": " + std::to_string(texts) + " texts");
+  }
+  return shortRows;
+}
+
 bool Journey::EnsureRunning() {
   if (App().Running() && Main().id) return true;
   if (!App().Install() || !App().Start()) {

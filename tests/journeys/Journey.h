@@ -71,6 +71,16 @@ class Journey : public ::testing::Test {
   // Back on the default market's report (pop-ups closed, Escape out of pages; its caption is
   // taken once its rows show), its first row chosen; false when the report does not come back.
   bool BackToReport();
+  // On the default market's report by keys only, no click landing on it: waits for its rows (a
+  // fresh start's tip box comes with them), closes what is open and Escapes out of pages; false
+  // when the report does not come.
+  bool ReportByKeys();
+  // The centres of the report's market tabs at the bottom of the page, right of x = from.
+  std::vector<int> MarketTabs(int from);
+  // The report's first five rows that show fewer separate texts than its header has titles
+  // less one (a value wider than its column runs into its neighbour), as "row N: M texts",
+  // between x = left and the page's right edge; the titles counted go to `titles`.
+  std::vector<std::string> ShortReportRows(const Image& img, int left, int* titles);
   // The program's mapped top-level windows other than the main window.
   std::vector<TopWindow> Others();
   // New mapped windows since a list was taken.

@@ -17,20 +17,24 @@ constexpr int kAddX = 431, kAddY = 210;      // 添加商品
 constexpr int kAllX = 260, kAllY = 68;       // 全部补充
 constexpr int kStartX = 305, kStartY = 181;  // 开始
 const Rect kProgress{15, 332, 470, 12};      // the progress bar
+const Rect kStatus{15, 308, 130, 14};        // the status line, left of a centred pop-up
 
 class DownloadJourneys : public Journey {
  protected:
-  // 系统 → 数据下载 on the report; the window (id 0 when none opened).
+  // 系统 → 数据下载 on the report; the window (id 0 when none opened). A menu that a box of the
+  // start-up took away is opened once more.
   TopWindow OpenDownload() {
-    const std::vector<int> titles = MenuTitles();
-    if (titles.empty() || OpenMenu(titles[0]).id == 0) return {};
-    Screen().Key("l");  // 数据下载(&L)...
     TopWindow download;
-    WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.title.find("下载") != std::string::npos) download = w;
-      return download.id != 0;
-    }, 10);
+    for (int attempt = 0; attempt < 2 && !download.id; ++attempt) {
+      const std::vector<int> titles = MenuTitles();
+      if (titles.empty() || OpenMenu(titles[0]).id == 0) continue;
+      Screen().Key("l");  // 数据下载(&L)...
+      WaitFor([&] {
+        for (const TopWindow& w : Others())
+          if (w.title.find("下载") != std::string::npos) download = w;
+        return download.id != 0;
+      }, 10);
+    }
     return download;
   }
 
@@ -44,11 +48,34 @@ class DownloadJourneys : public Journey {
     return white > tree.w * tree.h / 2 && img.Drawn(tree) > 200;
   }
 
+  // The download window once it lists the markets; id 0, with the journey failed, when it
+  // does not open or list them.
+  TopWindow OpenListedDownload() {
+    const TopWindow download = OpenDownload();
+    if (!download.id) {
+      ADD_FAILURE() << "数据下载 opened no window";
+      return {};
+    }
+    if (!WaitFor([&] { return Listed(download); }, 10)) {
+      ADD_FAILURE() << "the download window lists no markets";
+      return {};
+    }
+    return download;
+  }
+
   // A commentary pop-up standing over a point of the screen, or id 0.
   TopWindow PopupOver(int x, int y) {
     for (const TopWindow& w : Others())
       if (IsCommentaryPopup(w) && w.rect.Contains(x, y)) return w;
     return {};
+  }
+
+  // The program's front window on the display, commentary pop-ups aside.
+  unsigned long Front() {
+    unsigned long front = 0;
+    for (const TopWindow& w : Screen().Windows(App().Pid()))
+      if (w.mapped && !IsCommentaryPopup(w) && w.rect.w > 1 && w.rect.h > 1) front = w.id;
+    return front;
   }
 };
 
@@ -81,7 +108,6 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   ASSERT_TRUE(BackToReport());
   const std::string code = CopyFocusedCode();
   ASSERT_TRUE(IsCode(code)) << "the report's first row gave no code: '" << code << "'";
-  CloseOthers();
   NewErrors();
   const std::string dayFile = code + ".day";
   auto downloaded = [&] {
@@ -94,9 +120,8 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   };
   ASSERT_EQ(downloaded(), 0) << "the installation has " << dayFile << " before the download";
 
-  const TopWindow download = OpenDownload();
-  ASSERT_NE(download.id, 0u) << "数据下载 opened no window";
-  ASSERT_TRUE(WaitFor([&] { return Listed(download); }, 10)) << "the download window lists no markets";
+  const TopWindow download = OpenListedDownload();
+  ASSERT_NE(download.id, 0u);
   const int x = download.rect.x, y = download.rect.y;
 
   const std::vector<TopWindow> before = Others();
@@ -129,6 +154,40 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   EXPECT_GT(filled, bar.w * bar.h / 3) << "the progress bar shows nothing of the download";
   CloseOthers();
   ExpectNoErrors("data download of a security");
+}
+
+// A click on the report beside the download window puts the window behind the main window;
+// brought to the front again by the window system (a window manager or a task bar raises it),
+// the window takes the clicks a person gives it: 开始 with nothing checked says so in the
+// status line, and the window stays in front.
+TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const TopWindow download = OpenListedDownload();
+  ASSERT_NE(download.id, 0u);
+  const int x = download.rect.x, y = download.rect.y;
+  const Rect status{x + kStatus.x, y + kStatus.y, kStatus.w, kStatus.h};
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(status).Drawn(status) < 10; }, 5)) << "the status line is not empty";
+
+  const Rect page = PageArea();
+  Screen().Click(page.x + 60, page.y + 200);
+  ASSERT_TRUE(WaitFor([&] { return Front() == Main().id; }, 3)) << "a click on the report left the main window behind";
+  // A pop-up over the button is closed first, which brings the main window to the front too.
+  if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
+    Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
+    WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, 3);
+  }
+  Screen().Raise(download.id);
+  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, 3)) << "the display did not raise the window";
+
+  Screen().Click(x + kStartX, y + kStartY);
+  const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, 3);
+  Shot("data-download-raised");
+  EXPECT_TRUE(answered) << "开始 in the raised download window said nothing";
+  EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";
+  CloseOthers();
+  ExpectNoErrors("download window raised by the window system");
 }
 
 }  // namespace

@@ -212,9 +212,7 @@ LRESULT CDataBuildData::OnDragData(WPARAM wParam, LPARAM lParam) {
   // The page's own list reports check marks (wParam the page) and drags (0 and 1) here too.
   if (wParam == reinterpret_cast<WPARAM>(this) || wParam == kIgnoredSender || wParam <= 1 || !lParam) return 0;
   if (!GetActivePageFrameWnd()) return 0;
-  const auto* pDrag = reinterpret_cast<const DragData*>(lParam);
-  StockRecord* pStock = pDrag->stock.m_wMarketType ? FindStockByCode(&pDrag->stock, FALSE)
-                                                   : FindStock(pDrag->text, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE);
+  StockRecord* pStock = FindChosenStock(reinterpret_cast<const DragData*>(lParam));
   if (!pStock) return 0;
   const int nRow = m_List.InsertItem(m_List.GetItemCount(), FieldText(pStock->m_szName, sizeof pStock->m_szName).Trim(), 1);
   m_List.SetItemData(nRow, DWORD_PTR(INT_PTR(kAddedSecurity)));

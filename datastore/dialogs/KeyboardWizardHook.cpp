@@ -1,5 +1,10 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 
+#include <cstring>
+
+#include "core/securities/StockManager.h"
+#include "formula/batch/DragData.h"
+
 namespace {
 KEYBOARDWIZARDHOOK g_pfnKeyboardWizard = nullptr;
 }  // namespace
@@ -18,4 +23,12 @@ BOOL OfferKeyToWizard(CWnd* pDialog, const MSG* pMsg, HWND hCheckList) {
                       (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE);
   if (bSpace && hCheckList && pMsg->hwnd == hCheckList) return FALSE;
   return OpenKeyboardWizard(pDialog, pMsg);
+}
+
+StockRecord* FindChosenStock(const DragData* pDrag) {
+  if (!pDrag) return nullptr;
+  if (pDrag->stock.m_wMarketType) return FindStockByCode(&pDrag->stock, FALSE);
+  char text[sizeof pDrag->text + 1] = {};
+  std::memcpy(text, pDrag->text, sizeof pDrag->text);
+  return text[0] ? FindStock(text, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE) : nullptr;
 }

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 
+struct DragData;
+class StockRecord;
+
 // (window, key message) -> TRUE when the wizard took the key.
 typedef BOOL (*KEYBOARDWIZARDHOOK)(CWnd* pWnd, const MSG* pMsg);
 // Null removes the hook.
@@ -16,3 +19,6 @@ BOOL OpenKeyboardWizard(CWnd* pWnd, const MSG* pMsg);
 // controls go to the wizard, except the space bar in the check-mark list, which toggles the
 // focused entry. TRUE when the wizard took the key (the dialog then drops it).
 BOOL OfferKeyToWizard(CWnd* pDialog, const MSG* pMsg, HWND hCheckList);
+// The security of a "Compile Drag Data" record: the wizard sends its key, a list or a drag
+// may send the code as text. Null when the record names no known security.
+StockRecord* FindChosenStock(const DragData* pDrag);

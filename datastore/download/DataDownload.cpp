@@ -488,10 +488,7 @@ LRESULT CDataDownload::OnAddSecurity(WPARAM wParam, LPARAM lParam) {
   if (m_hRoot == nullptr || wParam == reinterpret_cast<WPARAM>(this) || wParam == DRAG_SENDER_IGNORED ||
       lParam == 0)
     return 0;
-  const auto* pDrag = reinterpret_cast<const DragData*>(lParam);
-  char text[sizeof pDrag->text + 1] = {};
-  std::memcpy(text, pDrag->text, sizeof pDrag->text);
-  StockRecord* pRecord = FindStock(text, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE);
+  StockRecord* pRecord = FindChosenStock(reinterpret_cast<const DragData*>(lParam));
   if (pRecord == nullptr) return 0;
   StockKey key;
   key.SetFromRecord(pRecord);

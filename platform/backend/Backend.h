@@ -106,8 +106,12 @@ bool QGetCursorPicture(HCURSOR cursor, QCursorPicture* out);
 // ---- Input, from a backend or from tests ----
 // Mouse at a screen position. message is WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP,
 // WM_MBUTTONDOWN/UP or WM_MOUSEWHEEL (wheelDelta in multiples of WHEEL_DELTA). Double
-// clicks are recognised by the window system, not by the backend.
-void QInputMouse(int x, int y, UINT message, int wheelDelta = 0);
+// clicks are recognised by the window system, not by the backend. shown: the top-level window
+// the display gave the event to, when the backend knows it. The display's stacking is what the
+// person sees, and a window manager or a task bar may have raised a window there: a button
+// pressed in a window that the program's Z-order keeps behind another brings it to the front
+// first, so that the click reaches the window under the pointer.
+void QInputMouse(int x, int y, UINT message, int wheelDelta = 0, HWND shown = nullptr);
 // A key went down or up (virtual-key code). Character messages come from TranslateMessage
 // for keys that make characters, and from QInputText for text input.
 void QInputKey(UINT vk, bool down);

@@ -31,6 +31,7 @@ struct RawEvent {
   UINT vk = 0;
   bool down = false;
   std::string text;  // what the key typed (UTF-8), or the composed text
+  HWND shown = nullptr;  // the top-level window the display gave a mouse event to
 };
 
 struct InputState {
@@ -172,6 +173,20 @@ void StartHover(InputState& s) {
   s.hoverTimer = SetTimer(nullptr, 0, s.hoverTime, HoverTimer);
 }
 
+// A button pressed in a top-level window that the display shows at the point while the
+// Z-order keeps another window there in front: the display's window comes to the front of
+// the Z-order too (without activation; the click activates it as any click does). A disabled
+// window (the owner of a modal box) stays where it is.
+void FollowDisplayStacking(HWND shown, POINT pt) {
+  QWndPtr w = QFindWnd(shown);
+  if (!w || w->destroyed || !w->IsTopLevel() || w->messageOnly || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) ||
+      !w->HitsShape(pt))
+    return;
+  QWnd* at = QWindowAt(pt);
+  if (at && QTopLevelOf(at) == w.get()) return;
+  SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void MouseEvent(const RawEvent& ev) {
   InputState& s = S();
   POINT pt{ev.x, ev.y};
@@ -186,6 +201,7 @@ void MouseEvent(const RawEvent& ev) {
   QWnd* target = nullptr;
   LRESULT hit = HTCLIENT;
   HWND capture = GetCapture();
+  if (ev.shown && IsButtonDown(message) && !capture) FollowDisplayStacking(ev.shown, pt);
   if (message == WM_MOUSEWHEEL) {
     // The wheel turns the focused window (or the one under the mouse when none has focus).
     QWndPtr f = QFindWnd(GetFocus());
@@ -364,13 +380,14 @@ void TextEvent(const RawEvent& ev) {
 
 // ---- Entry points of the backends ----
 
-void QInputMouse(int x, int y, UINT message, int wheelDelta) {
+void QInputMouse(int x, int y, UINT message, int wheelDelta, HWND shown) {
   RawEvent ev;
   ev.kind = RawEvent::kMouse;
   ev.x = x;
   ev.y = y;
   ev.message = message;
   ev.wheel = wheelDelta;
+  ev.shown = shown;
   InputState& s = S();
   if (UINT vk = ButtonVk(message)) {
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -9,6 +9,7 @@
 
 #include "DownloadTestServer.h"
 #include "SimProcess.h"
+#include "StoreTestMarket.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
@@ -16,6 +17,7 @@
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
 #include "datastore/res/DataDownloadIds.h"
+#include "formula/batch/DragData.h"
 #include "platform/gdi/ImageApi.h"
 #include "tests/platform_net/PumpUntil.h"
 
@@ -185,6 +187,38 @@ TEST_F(DataDownloadDialog, AddingASecurityAndKeysOnTheTreeGoToTheKeyboardWizard)
   msg.wParam = '7';
   static_cast<CWnd*>(pDialog)->PreTranslateMessage(&msg);  // without the page frames no key is taken
   EXPECT_EQ((std::vector<UINT>{0u, '6'}), s_wizardOffers);
+}
+
+// The wizard sends the chosen security's key (a list may send its code as text): it joins the
+// tree once, checked, after the markets; what names no security is left out.
+TEST_F(DataDownloadDialog, ASecurityChosenInTheWizardJoinsTheTreeChecked) {
+  AddTestMarket(0x1100, 3, 600000);
+  CDataDownload* pDialog = Open();
+  // The server's market list, empty: the root alone.
+  BYTE markets[26] = {0x03, 0x04};
+  markets[16] = 128;
+  pDialog->OnAnswer(markets, sizeof markets);
+  ASSERT_EQ(Children(pDialog), std::vector<std::string>{kAllMarkets});
+
+  StockKey chosen, unknown;
+  chosen.Set(0x1101, "600001");
+  unknown.Set(0x1101, "600009");
+  const struct {
+    const char* text;
+    const StockKey* key;
+  } sent[] = {{nullptr, &chosen}, {nullptr, &chosen}, {"600002", nullptr}, {nullptr, &unknown}, {"999999", nullptr}};
+  const UINT message = ::RegisterWindowMessage("Compile Drag Data");
+  for (const auto& s : sent) {
+    DragData drag;
+    if (s.key) drag.SetData(s.key);
+    else drag.SetText(s.text);
+    pDialog->SendMessage(message, 0x1000, reinterpret_cast<LPARAM>(&drag));
+  }
+  EXPECT_EQ(Children(pDialog), (std::vector<std::string>{kAllMarkets, "600001", "600002"}));
+  CTreeCtrl& tree = TreeOf(pDialog);
+  for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != nullptr; h = tree.GetNextSiblingItem(h))
+    EXPECT_TRUE(tree.GetCheck(h)) << tree.GetItemText(h).GetString();
+  FreeAllMarketInfos();
 }
 
 // As the menu opens it: the dialog on a thread of its own, every market kind's server named

@@ -316,6 +316,11 @@ void Desktop::Focus(unsigned long window) {
   Sync();
 }
 
+void Desktop::Raise(unsigned long window) {
+  XRaiseWindow(X(m_dpy), Window(window));
+  Sync();
+}
+
 unsigned long Desktop::FocusedWindow() {
   Window w = 0;
   int revert = 0;

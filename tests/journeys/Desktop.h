@@ -75,6 +75,9 @@ class Desktop {
   void Type(const std::string& text);
   // The window manager's part in a click-to-focus desktop: the X input focus to a window.
   void Focus(unsigned long window);
+  // The window manager's or a task bar's part in bringing a window to the front: the window
+  // raised on the display, without a click in it.
+  void Raise(unsigned long window);
   unsigned long FocusedWindow();
   void Sync();
   // The text of the clipboard (the CLIPBOARD selection, as UTF-8); empty when no program

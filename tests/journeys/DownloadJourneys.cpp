@@ -1,12 +1,83 @@
-// 系统 → 数据下载: the download window lists the markets the server delivers.
+// 系统 → 数据下载: the download window lists the markets the server delivers, takes a security
+// chosen in the keyboard wizard and downloads its day file into the installation.
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Journey.h"
+
+namespace fs = std::filesystem;
 
 namespace journeys {
 namespace {
 
-class DownloadJourneys : public Journey {};
+// Points of the download window, from its top-left corner (the window as the window tree
+// gives it, frame included).
+constexpr int kAddX = 431, kAddY = 210;      // 添加商品
+constexpr int kAllX = 260, kAllY = 68;       // 全部补充
+constexpr int kStartX = 305, kStartY = 181;  // 开始
+const Rect kProgress{15, 332, 470, 12};      // the progress bar
+const Rect kStatus{15, 308, 130, 14};        // the status line, left of a centred pop-up
+
+class DownloadJourneys : public Journey {
+ protected:
+  // 系统 → 数据下载 on the report; the window (id 0 when none opened). A menu that a box of the
+  // start-up took away is opened once more.
+  TopWindow OpenDownload() {
+    TopWindow download;
+    for (int attempt = 0; attempt < 2 && !download.id; ++attempt) {
+      const std::vector<int> titles = MenuTitles();
+      if (titles.empty() || OpenMenu(titles[0]).id == 0) continue;
+      Screen().Key("l");  // 数据下载(&L)...
+      WaitFor([&] {
+        for (const TopWindow& w : Others())
+          if (w.title.find("下载") != std::string::npos) download = w;
+        return download.id != 0;
+      }, 10);
+    }
+    return download;
+  }
+
+  // The tree (below the "下载内容" label at the window's left) white and inked: the markets
+  // are listed.
+  bool Listed(const TopWindow& download) {
+    const Rect tree{download.rect.x + 16, download.rect.y + 54, 200, 200};
+    const Image img = Screen().Grab(tree);
+    int white = 0;
+    for (uint32_t c : img.px) white += c == 0xFFFFFF;
+    return white > tree.w * tree.h / 2 && img.Drawn(tree) > 200;
+  }
+
+  // The download window once it lists the markets; id 0, with the journey failed, when it
+  // does not open or list them.
+  TopWindow OpenListedDownload() {
+    const TopWindow download = OpenDownload();
+    if (!download.id) {
+      ADD_FAILURE() << "数据下载 opened no window";
+      return {};
+    }
+    if (!WaitFor([&] { return Listed(download); }, 10)) {
+      ADD_FAILURE() << "the download window lists no markets";
+      return {};
+    }
+    return download;
+  }
+
+  // A commentary pop-up standing over a point of the screen, or id 0.
+  TopWindow PopupOver(int x, int y) {
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w) && w.rect.Contains(x, y)) return w;
+    return {};
+  }
+
+  // The program's front window on the display, commentary pop-ups aside.
+  unsigned long Front() {
+    unsigned long front = 0;
+    for (const TopWindow& w : Screen().Windows(App().Pid()))
+      if (w.mapped && !IsCommentaryPopup(w) && w.rect.w > 1 && w.rect.h > 1) front = w.id;
+    return front;
+  }
+};
 
 // The window opens on its own thread with its own connections; the server's markets fill its
 // tree (white, with the market names in ink), and the tree stays on the screen while the
@@ -15,35 +86,108 @@ TEST_F(DownloadJourneys, TheDownloadWindowListsTheMarkets) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
-  const std::vector<int> titles = MenuTitles();
-  ASSERT_FALSE(titles.empty());
-  ASSERT_NE(OpenMenu(titles[0]).id, 0u) << "系统 opens no menu";
-  Screen().Key("l");  // 数据下载(&L)...
-  TopWindow download;
-  WaitFor([&] {
-    for (const TopWindow& w : Others())
-      if (w.title.find("下载") != std::string::npos) download = w;
-    return download.id != 0;
-  }, 10);
+  const TopWindow download = OpenDownload();
   ASSERT_NE(download.id, 0u) << "数据下载 opened no window";
   Screen().Focus(download.id);
-  // The tree: below the "下载内容" label at the window's left.
-  const Rect tree{download.rect.x + 16, download.rect.y + 54, 200, 200};
-  auto listed = [&] {
-    const Image img = Screen().Grab(tree);
-    int white = 0;
-    for (uint32_t c : img.px) white += c == 0xFFFFFF;
-    return white > tree.w * tree.h / 2 && img.Drawn(tree) > 200;
-  };
-  const bool shown = WaitFor(listed, 10);
+  const bool shown = WaitFor([&] { return Listed(download); }, 10);
   Shot("data-download");
   EXPECT_TRUE(shown) << "the download window's tree shows no list of markets";
   // Still there once the other connections have started.
   WaitFor([] { return false; }, 3);
   Screen().Focus(download.id);
-  EXPECT_TRUE(WaitFor(listed, 3)) << "the list went from the screen";
+  EXPECT_TRUE(WaitFor([&] { return Listed(download); }, 3)) << "the list went from the screen";
   CloseOthers();
   ExpectNoErrors("data download");
+}
+
+// 添加商品 opens the keyboard wizard beside the window; the security chosen there joins the
+// tree checked, and 开始 with 全部补充 downloads its whole day history: the progress bar fills
+// and the security's day file is in the installation's data folder.
+TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  const std::string code = CopyFocusedCode();
+  ASSERT_TRUE(IsCode(code)) << "the report's first row gave no code: '" << code << "'";
+  NewErrors();
+  const std::string dayFile = code + ".day";
+  auto downloaded = [&] {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(App().Home() + "/data", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->path().filename() == dayFile && it->path().parent_path().filename() == "day")
+        return static_cast<long long>(fs::file_size(it->path(), ec));
+    return 0LL;
+  };
+  ASSERT_EQ(downloaded(), 0) << "the installation has " << dayFile << " before the download";
+
+  const TopWindow download = OpenListedDownload();
+  ASSERT_NE(download.id, 0u);
+  const int x = download.rect.x, y = download.rect.y;
+
+  const std::vector<TopWindow> before = Others();
+  Screen().Click(x + kAddX, y + kAddY);
+  TopWindow wizard;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (w.title.find("精灵") != std::string::npos) wizard = w;
+    return wizard.id != 0;
+  }, 5);
+  ASSERT_NE(wizard.id, 0u) << "添加商品 opened no keyboard wizard";
+  Screen().Type(code);
+  WaitFor([] { return false; }, 1);
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return NewSince(before).empty() || PopupOver(x + kStartX, y + kStartY).id; }, 3))
+      << "Enter left the keyboard wizard open";
+
+  Screen().Click(x + kAllX, y + kAllY);
+  // The commentary pop-up may come over the button meanwhile: the button's key then presses it.
+  if (PopupOver(x + kStartX, y + kStartY).id) Screen().Key("b", {"alt"});
+  else Screen().Click(x + kStartX, y + kStartY);
+  const Rect bar{x + kProgress.x, y + kProgress.y, kProgress.w, kProgress.h};
+  const bool written = WaitFor([&] { return downloaded() > 0; }, 15);
+  Shot("data-download-security");
+  EXPECT_TRUE(written) << "开始 wrote no " << dayFile << " into the installation";
+  EXPECT_EQ(downloaded() % 40, 0) << dayFile << " holds no whole K-line records";
+  const Image progress = Screen().Grab(bar);
+  int filled = 0;
+  for (uint32_t c : progress.px) filled += (c & 0xFF) > 96 && (c >> 8 & 0xFF) < 96 && (c >> 16 & 0xFF) < 96;
+  EXPECT_GT(filled, bar.w * bar.h / 3) << "the progress bar shows nothing of the download";
+  CloseOthers();
+  ExpectNoErrors("data download of a security");
+}
+
+// A click on the report beside the download window puts the window behind the main window;
+// brought to the front again by the window system (a window manager or a task bar raises it),
+// the window takes the clicks a person gives it: 开始 with nothing checked says so in the
+// status line, and the window stays in front.
+TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const TopWindow download = OpenListedDownload();
+  ASSERT_NE(download.id, 0u);
+  const int x = download.rect.x, y = download.rect.y;
+  const Rect status{x + kStatus.x, y + kStatus.y, kStatus.w, kStatus.h};
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(status).Drawn(status) < 10; }, 5)) << "the status line is not empty";
+
+  const Rect page = PageArea();
+  Screen().Click(page.x + 60, page.y + 200);
+  ASSERT_TRUE(WaitFor([&] { return Front() == Main().id; }, 3)) << "a click on the report left the main window behind";
+  // A pop-up over the button is closed first, which brings the main window to the front too.
+  if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
+    Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
+    WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, 3);
+  }
+  Screen().Raise(download.id);
+  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, 3)) << "the display did not raise the window";
+
+  Screen().Click(x + kStartX, y + kStartY);
+  const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, 3);
+  Shot("data-download-raised");
+  EXPECT_TRUE(answered) << "开始 in the raised download window said nothing";
+  EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";
+  CloseOthers();
+  ExpectNoErrors("download window raised by the window system");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WinTestUtil.h"
+#include "platform/backend/Backend.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -128,6 +129,40 @@ TEST_F(Input, WheelGoesToTheFocusAndUp) {
       EXPECT_EQ(r.lParam, MAKELPARAM(away.x, away.y));  // screen coordinates
     }
   EXPECT_EQ(got, (std::vector<HWND>{child, w_}));
+}
+
+// The display may stack the windows otherwise than the Z-order (a window manager or a task
+// bar raised one): a button pressed in the window the display shows reaches it, which comes
+// to the front and is activated; a disabled window stays behind and the click goes to the
+// window in front.
+TEST_F(Input, AClickInTheWindowTheDisplayShowsReachesIt) {
+  HWND front = CreateWindowEx(0, RecorderClass(), "front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(front);
+  PumpUntilIdle();
+  POINT p{150, 100};
+  ClientToScreen(w_, &p);
+  auto clickShown = [&](HWND shown) {
+    Recorded().clear();
+    QInputMouse(p.x, p.y, WM_LBUTTONDOWN, 0, shown);
+    QInputMouse(p.x, p.y, WM_LBUTTONUP, 0, shown);
+    ASSERT_TRUE(PumpUntilIdle());
+  };
+  auto frontOfTheTwo = [&] {
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (h == w_ || h == front) return h;
+    return HWND{};
+  };
+  clickShown(w_);
+  EXPECT_EQ(Count(WM_LBUTTONDOWN), 1);
+  EXPECT_EQ(frontOfTheTwo(), w_);
+  EXPECT_EQ(GetActiveWindow(), w_);
+
+  EnableWindow(front, FALSE);
+  clickShown(front);
+  EXPECT_EQ(frontOfTheTwo(), w_);
+  for (const auto& r : Recorded()) EXPECT_NE(r.hwnd, front) << r.message;
+  DestroyWindow(front);
 }
 
 TEST_F(Input, KeyStatesAndToggles) {

@@ -430,6 +430,13 @@ class CSdlBackend : public QBackend {
       SDL_SetWindowInputFocus(shown->second.window);
   }
 
+  // The program's window of an SDL window, null for none.
+  HWND WindowOf(Uint32 windowId) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto id = m_byId.find(windowId);
+    return id == m_byId.end() ? nullptr : id->second;
+  }
+
   // Screen position of a point in an SDL window.
   POINT ToScreen(Uint32 windowId, int x, int y) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -461,7 +468,7 @@ class CSdlBackend : public QBackend {
         if (e.button.button == SDL_BUTTON_LEFT) msg = down ? kLButtonDown : kLButtonUp;
         else if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? kRButtonDown : kRButtonUp;
         else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? kMButtonDown : kMButtonUp;
-        if (msg) QInputMouse(p.x, p.y, msg);
+        if (msg) QInputMouse(p.x, p.y, msg, 0, down ? WindowOf(e.button.windowID) : nullptr);
         break;
       }
       case SDL_MOUSEWHEEL: {

@@ -24,6 +24,8 @@ class CViewMulti : public CViewCutPage {
   // 26577, 26227 and 27331 make the page the ranking page of the parameters' market (Shanghai
   // without one); other combinations make no ranking page (0).
   int CreateUnitGrid(UINT nCommand, const PageParams* pParams) override;
+  // The multi-chart view builds its grids itself: it is the unit view of its page.
+  CViewCutPage* GetUnitView() override { return this; }
   // Sends the one request of the nine lists; FALSE without lists or a page frame.
   BOOL RequestRanking();
   WORD GetMultiStyle() const { return m_wMultiStyle; }

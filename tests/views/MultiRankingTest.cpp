@@ -84,6 +84,19 @@ TEST_F(MultiRanking, MinuteCountsTitleTheQuickRankings) {
   EXPECT_STREQ("\xBF\xEC\xCB\xD9\xB5\xF8\xB7\xF9\xC5\xC5\xC3\xFB", panes.GetTitle(4));  // 快速跌幅排名
 }
 
+// Other pages ask meanwhile and take newer numbers: the answer to the lists' own request is
+// still theirs.
+TEST_F(MultiRanking, TheAnswerToItsOwnRequestIsTakenAfterNewerRequests) {
+  CViewMulti* pView = OpenRanking();
+  ASSERT_TRUE(pView);
+  ASSERT_TRUE(pView->RequestRanking());
+  std::vector<BYTE> own = Answer(0x1FF, 1, 5, 9);
+  NextPacketSequence(1);
+  CommNotify notice = Notice(own);
+  EXPECT_GT(pView->GetRankingPanes().OnAnswer(&notice), 0);
+  EXPECT_STREQ("5\xB7\xD6\xD6\xD3\xD5\xC7\xB7\xF9\xC5\xC5\xC3\xFB", pView->GetRankingPanes().GetTitle(1));
+}
+
 TEST_F(MultiRanking, OtherSequencesTypesAndShortAnswersAreNotTaken) {
   CViewMulti* pView = OpenRanking();
   ASSERT_TRUE(pView);

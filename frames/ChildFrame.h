@@ -42,9 +42,9 @@ class CChildFrame : public CKPChildFrame {
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
-  // A page opened without a record of its own is its template's system page (the default page
-  // "技术分析", the multi-chart page "多图组合", ...): it is named so, and the next opening of
-  // the template finds it again instead of making another.
+  // A multi-chart page opened without a record of its own is the system page "多图组合": it is
+  // named so, and the next opening of the template (the rankings of 80-89, Ctrl+M) finds it
+  // again instead of making another, empty one.
   void NameUntitledPage();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -97,6 +97,16 @@ TEST_F(MultiRanking, TheAnswerToItsOwnRequestIsTakenAfterNewerRequests) {
   EXPECT_STREQ("5\xB7\xD6\xD6\xD3\xD5\xC7\xB7\xF9\xC5\xC5\xC3\xFB", pView->GetRankingPanes().GetTitle(1));
 }
 
+// The multi-chart page is a system page: opened again, it is the page already open, not a
+// second, empty one.
+TEST_F(MultiRanking, TheOpenMultiChartPageIsFoundAgain) {
+  if (!FindDocTemplate(29856)) AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
+  CKPChildFrame* pFirst = OpenPageByTemplate(29856, TRUE);
+  ASSERT_TRUE(pFirst);
+  EXPECT_STREQ("\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF", pFirst->m_PageRecord.m_strName.GetString());  // 多图组合
+  EXPECT_EQ(pFirst, OpenPageByTemplate(29856, TRUE));
+}
+
 TEST_F(MultiRanking, OtherSequencesTypesAndShortAnswersAreNotTaken) {
   CViewMulti* pView = OpenRanking();
   ASSERT_TRUE(pView);

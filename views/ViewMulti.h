@@ -32,6 +32,8 @@ class CViewMulti : public CViewCutPage {
   CRankingPanes& GetRankingPanes() { return m_Ranking; }
   // The page title: the market's name and "综合排名".
   CString RankingTitle() const;
+  // A ranking page is titled by its market ("上证A股综合排名"); the other pages as page views.
+  CString GetTitle() override;
 
   // ---- Chart panes (styles 512 and 2048) ----
   // A grid of chart panes for 29856 (rows and columns of the layout setting, one security of

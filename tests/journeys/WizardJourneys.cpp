@@ -184,7 +184,9 @@ TEST_F(WizardJourneys, EightyOneShowsTheNineRankings) {
     ASSERT_TRUE(OnReport()) << "not on the report";
     ASSERT_TRUE(ChooseInWizard("81")) << "typing 81 on the report opened no wizard";
     // An answer overtaken by the page's own refresh is asked for again by the 5 s timer.
-    WaitFor([&] { return (shown = filled()) == 9; }, 12);
+    // The report's rows fill the cells as well: only another page counts.
+    WaitFor([&] { return !IsReport() && (shown = filled()) == 9; }, 12);
+    shown = IsReport() ? 0 : shown;
     Shot("wizard-81");
     Check(nullptr, shown == 9, "\"81\" and Enter shows the nine ranking lists (" + std::to_string(shown) +
                                    " of 9 show rows, time " + std::to_string(time) + ")");

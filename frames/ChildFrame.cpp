@@ -8,6 +8,7 @@
 #include "core/base/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
+#include "views/PageConfig.h"
 
 namespace {
 constexpr UINT kFirstPaneId = 0xE900;
@@ -181,6 +182,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
     return TRUE;
   }
   NotePageCall("page info");
+  NameUntitledPage();
   if (m_nTemplateId != -1) return CKPChildFrame::OnCreateClient(lpcs, pContext);
   CObject* pObject = pContext->m_pNewViewClass->CreateObject();
   CWnd* pView = dynamic_cast<CWnd*>(pObject);
@@ -198,6 +200,14 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
     m_ChildWindows.SetAt(4096, pView);
   }
   return TRUE;
+}
+
+void CChildFrame::NameUntitledPage() {
+  if (!m_PageRecord.m_strName.IsEmpty() || m_nTemplateId != TEMPLATE_MULTI_CHART) return;
+  const CString strName = GetSystemPageName(m_nTemplateId);
+  if (strName.IsEmpty()) return;
+  m_PageRecord.m_strName = strName;
+  m_PageRecord.m_nTemplateId = m_nTemplateId;
 }
 
 void CChildFrame::ActivateFrame(int) {

@@ -64,6 +64,7 @@ void CRankingPanes::Layout(const CRect& rect) {
 
 BYTE* CRankingPanes::BuildRequest(BYTE cSequence, int* pLength) {
   if (pLength) *pLength = 0;
+  if (m_lists[0]) m_nAskedSequence = cSequence;
   return m_lists[0] ? m_lists[0]->BuildRowRequests(nullptr, cSequence, pLength, 0, nullptr, nullptr, nullptr) : nullptr;
 }
 
@@ -71,7 +72,8 @@ int CRankingPanes::OnAnswer(const CommNotify* pNotify) {
   if (!pNotify || pNotify->code != COMM_COMPLETE || !pNotify->data || pNotify->done < sizeof(RequestHeader)) return 0;
   RequestHeader h;
   std::memcpy(&h, pNotify->data, sizeof h);
-  if (h.m_wType != RANKING_REQUEST || !IsCurrentPacket(pNotify->data)) return 0;
+  const BOOL bOwn = m_nAskedSequence >= 0 && pNotify->data[2] == BYTE(m_nAskedSequence);
+  if (h.m_wType != RANKING_REQUEST || !(IsCurrentPacket(pNotify->data) || bOwn)) return 0;
   return DistributeAnswer(pNotify->data, int(pNotify->done));
 }
 

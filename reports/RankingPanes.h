@@ -24,7 +24,8 @@ class CRankingPanes {
   // The one request of the nine categories (owned by the caller, FreeRequestPacket), null
   // before the lists exist.
   BYTE* BuildRequest(BYTE cSequence, int* pLength);
-  // Splits an answer (0x0205 of the current sequence) into the lists; the lists filled. An
+  // Splits an answer (0x0205 of the current sequence, or of the lists' own last request: other
+  // pages' requests may have taken newer numbers before it came) into the lists; the lists filled. An
   // answer shorter than its count and kinds say is dropped with an error line (-1). A minute
   // count at +22 titles the quick rankings "%d分钟涨幅排名" and "%d分钟跌幅排名".
   int OnAnswer(const CommNotify* pNotify);
@@ -39,4 +40,5 @@ class CRankingPanes {
   // The page's own categories: a second ranking page must not take this one's lists.
   RankingCategory m_categories[RANKING_CATEGORY_COUNT] = {};
   CString m_titles[RANKING_CATEGORY_COUNT];
+  int m_nAskedSequence = -1;  // of the last request built, -1 none
 };

@@ -1,5 +1,6 @@
 #include "views/ViewMulti.h"
 
+#include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/tables/ExRightsData.h"
@@ -62,6 +63,7 @@ int CViewMulti::CreateUnitGrid(UINT nCommand, const PageParams* pParams) {
   GetClientRect(&client);
   m_Ranking.Layout(client);
   if (CKPChildFrame* pFrame = GetPageFrame()) pFrame->SetWindowText(RankingTitle());
+  if (GetPageFrame() && GetPageFrame() == GetActiveChildFrame()) SetActivePageTitle("", FALSE);
   RequestRanking();
   SetTimer(kRefreshTimer, kRefreshMs, nullptr);
   return 1;
@@ -79,6 +81,10 @@ CString CViewMulti::RankingTitle() const {
     name = CString(LPCSTR(name));
   }
   return name + kRankingTitle;
+}
+
+CString CViewMulti::GetTitle() {
+  return m_wMultiStyle == MULTI_STYLE_RANKING && m_Ranking.GetList(0) ? RankingTitle() : CViewCutPage::GetTitle();
 }
 
 BOOL CViewMulti::RequestRanking() {

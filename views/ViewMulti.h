@@ -24,12 +24,16 @@ class CViewMulti : public CViewCutPage {
   // 26577, 26227 and 27331 make the page the ranking page of the parameters' market (Shanghai
   // without one); other combinations make no ranking page (0).
   int CreateUnitGrid(UINT nCommand, const PageParams* pParams) override;
+  // The multi-chart view builds its grids itself: it is the unit view of its page.
+  CViewCutPage* GetUnitView() override { return this; }
   // Sends the one request of the nine lists; FALSE without lists or a page frame.
   BOOL RequestRanking();
   WORD GetMultiStyle() const { return m_wMultiStyle; }
   CRankingPanes& GetRankingPanes() { return m_Ranking; }
   // The page title: the market's name and "综合排名".
   CString RankingTitle() const;
+  // A ranking page is titled by its market ("上证A股综合排名"); the other pages as page views.
+  CString GetTitle() override;
 
   // ---- Chart panes (styles 512 and 2048) ----
   // A grid of chart panes for 29856 (rows and columns of the layout setting, one security of

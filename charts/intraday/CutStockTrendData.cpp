@@ -195,8 +195,11 @@ int CCutStockTrend::BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordA
       for (CDrawTStockOverlay* pOverlay : overlayOrder) {
         StockRecord* pStock = pOverlay->GetStockRecord();
         if (!pStock) continue;
+        // The length is read once the record is built: as arguments of one call, the two
+        // would be taken in no set order.
         int n = 0;
-        add(BuildRequest(pStock, cSequence, &n, TREND_MINUTES, &packets, &lengths), n);
+        BYTE* pMinutes = BuildRequest(pStock, cSequence, &n, TREND_MINUTES, &packets, &lengths);
+        add(pMinutes, n);
         if (StockRecord* pListed = listed(pStock)) stocks.Add(pListed);
       }
   }

@@ -788,11 +788,15 @@ void CDrawTVolume::RecalAxisScalePos() {
   if (m_nTotalPoints != 0 && m_nRows > 0) m_dStep = (double)(INT32)m_dTop / m_nRows;
 }
 
-void CDrawTVolume::DrawBars(int nFirst, int nCount, BOOL bKeepTitle) {
+void CDrawTVolume::DrawBars(int nFirst, int nCount, BOOL bKeepTitle, BOOL bBars) {
   m_pPainter->SetValueRange(0.0, m_dTop, 0.0, 0.0, m_nDivisor, m_nDecimals, 0);
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
+  if (!bBars) {
+    if (bKeepTitle) m_nTitleWidth = 0;
+    return;
+  }
   ClipToDrawn(&nFirst, &nCount);
   if (m_pVolumes && nCount > 0 && nFirst >= 0 && XTable(nFirst))
     m_pPainter->DrawSticksByRecord(XTable(nFirst), m_pPoints ? reinterpret_cast<const BYTE*>(m_pPoints + nFirst) : nullptr,
@@ -811,7 +815,9 @@ void CDrawTVolume::DrawBars(int nFirst, int nCount, BOOL bKeepTitle) {
 void CDrawTVolume::Draw(CDC* pDC, int) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || IsSuppressed() || !m_pPainter) return;
   m_pPainter->BeginDraw(pDC);
-  DrawBars(m_nFirstShown, ShownPoints(m_nPointCount), TRUE);
+  // An indicator put on the figure stands in place of the bars and their title, on the
+  // figure's grid.
+  DrawBars(m_nFirstShown, ShownPoints(m_nPointCount), TRUE, !HasIndicatorLines());
   m_pPainter->EndDraw(pDC);
   if (HasIndicatorLines())
     DrawIndicator(pDC, TRUE, IndicatorTitleOffset());
@@ -823,7 +829,7 @@ void CDrawTVolume::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || IsSuppressed() || !m_pPainter) return;
   m_pPainter->BeginDraw(pDC);
   const int nStartAt = std::max(nStart, 0);
-  DrawBars(nStartAt, std::min(nCount, m_nPointCount - nStartAt), FALSE);
+  DrawBars(nStartAt, std::min(nCount, m_nPointCount - nStartAt), FALSE, TRUE);
   m_pPainter->EndDraw(pDC);
   DrawIndicatorTitle(pDC);
 }
@@ -946,7 +952,8 @@ void CDrawTBuySellForce::Draw(CDC* pDC, int) {
   bool bComplete = false;
   const int n = ShownPoints(m_nPointCount);
   const int nFirst = m_nFirstShown;
-  if (m_pBuy && m_pSell && n > 0 && nFirst >= 0 && nFirst < m_nPointCount && XTable(nFirst)) {
+  // An indicator put on the figure stands in place of its own lines.
+  if (!HasIndicatorLines() && m_pBuy && m_pSell && n > 0 && nFirst >= 0 && nFirst < m_nPointCount && XTable(nFirst)) {
     const auto [P, M] = m_DrawnRange = FillDifferences();
     if (P != M) {
       const int nEnd = std::min(m_nPointCount, (int)m_Differences.size());
@@ -1018,7 +1025,7 @@ void CDrawTVolumeRatio::Draw(CDC* pDC, int) {
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
   int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
-  if (m_pRatios && n > 0 && XTable(nFrom)) {
+  if (!HasIndicatorLines() && m_pRatios && n > 0 && XTable(nFrom)) {
     n = std::min(n, (int)m_XTable.size() - nFrom);
     ClipToDrawn(&nFrom, &n);
     m_pPainter->DrawIntLine(0, XTable(nFrom), m_pRatios + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
@@ -1099,7 +1106,7 @@ void CDrawTOpenInterest::Draw(CDC* pDC, int) {
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(1);
   int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
-  if (n > 0 && XTable(nFrom)) {
+  if (!HasIndicatorLines() && n > 0 && XTable(nFrom)) {
     n = std::min(n, (int)m_XTable.size() - nFrom);
     ClipToDrawn(&nFrom, &n);
     m_pPainter->DrawIntLine(0, XTable(nFrom), m_Copy.data() + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,

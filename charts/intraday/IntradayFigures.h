@@ -342,7 +342,8 @@ class CDrawTVolume : public CIntradayFigure {
 
  protected:
   void SetData(const FigureSeriesUpdate& update, CViewObject* pView) override;
-  void DrawBars(int nFirst, int nCount, BOOL bKeepTitle);
+  // The grid and frame, and with bBars the bars and their title.
+  void DrawBars(int nFirst, int nCount, BOOL bKeepTitle, BOOL bBars);
 
   int m_nPointCount = 0;
   const INT32* m_pVolumes = nullptr;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "IntradayTestUtil.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "commlib/wire/WireRecords.h"
 #include "sim/SimMarketDay.h"
 #include "tests/techchart/PainterTestUtil.h"
@@ -34,6 +35,34 @@ class IntradayEndToEndTest : public SimEndToEndTest {
       }
     }
     return StockKey{};
+  }
+  // Two stocks of one market of the simulator's universe, listed together in that market; none
+  // when the universe has no such pair.
+  std::vector<StockKey> ListTwoStocks(CSimMarket& model) {
+    std::vector<StockKey> keys;
+    std::vector<CSimUniverse::Listing> listings;
+    CSimUniverse::Listing listing;
+    for (const StockKey& k : model.Universe().AllKeys()) {
+      const CSimMarketDay* day = model.Day(k);
+      if ((k.m_wMarketType & 0xF000) != 0x1000 || !day || day->IsIndex() || !model.Universe().Find(k, listing)) continue;
+      if (!keys.empty() && k.m_wMarketType != keys[0].m_wMarketType) continue;
+      keys.push_back(k);
+      listings.push_back(listing);
+      if (keys.size() == 2) break;
+    }
+    if (keys.size() < 2) return {};
+    AddSimulatedMarket(listings[0], keys[0], kDate);
+    MarketInfo* m = GetMarketInfo(keys[0].m_wMarketType & 0xFFF0);
+    const int sub = keys[0].m_wMarketType & 0xF;
+    m->m_SubTypes[sub].m_nStockCount = 2;
+    m->ResizeStockArray(2);
+    for (int i = 0; i < 2; ++i) {
+      StockRecord* r = m->GetStockAt(i);
+      r->m_Key = keys[(size_t)i];
+      r->m_lPrevClose = listings[(size_t)i].security->close;
+      m->AddStockToIndexes(r->GetCode(), "SIM", "", i);
+    }
+    return keys;
   }
   // What the page frame does with every answer: inflate it, then offer it to the page.
   void Follow(CCutStockTrend& page, TrendView& view) {
@@ -93,6 +122,36 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   EXPECT_TRUE(PumpUntil([&] { return page.GetFilledCount() > filled || page.GetLastTotalVolume() > volume; }, 10000))
       << "no quote push moved the last minute";
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+// A security overlaid on the page (the keyboard wizard's Ctrl+Enter) is asked for and takes
+// its own day, on the page's percentage scale.
+TEST_F(IntradayEndToEndTest, AnOverlaidSecurityTakesItsDay) {
+  CSimMarket model(kSeed, kDate);
+  const std::vector<StockKey> keys = ListTwoStocks(model);
+  ASSERT_EQ(2u, keys.size());
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+                     "--request-log", log_});
+  ASSERT_TRUE(Connect(quotes));
+  TrendView view;
+  CCutStockTrend page(CRect(), &view, FindStockOrDefault(&keys[0]), TRENDSTYLE_FACTORY);
+  Follow(page, view);
+  page.RequestData();
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_TRUE(PumpUntil([&] { return page.GetFilledCount() > 0; }, 10000));
+
+  OverlayRequest notice{13, nullptr, FindStockOrDefault(&keys[1])};
+  ASSERT_EQ(1, page.OnNotify(OVERLAY_REQUEST, reinterpret_cast<LPARAM>(&notice)));
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_EQ(1u, page.GetOverlays().size());
+  CDrawTStockOverlay* overlay = page.GetOverlays()[0];
+  ASSERT_TRUE(PumpUntil([&] { return overlay->filledCount > 10; }, 10000)) << "the overlay's day never came";
+  const std::vector<SimMinute> minutes = model.MinutesNow(keys[1]);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(minutes[(size_t)i].price, +overlay->Points()[i].price) << i;
+  EXPECT_EQ(TRENDSCALE_PERCENT, page.scale.mode);
+  RemoveMarketInfo(keys[0].m_wMarketType & 0xFFF0);
 }
 
 TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {

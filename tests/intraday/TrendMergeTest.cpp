@@ -1,10 +1,12 @@
 // The intraday page's merge of answers and live pushes into its series.
 #include "IntradayTestUtil.h"
+#include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
 #include "tests/techchart/PageFormulas.h"
+#include "tests/techchart/PainterTestUtil.h"
 
 using namespace intradaytest;
 
@@ -105,7 +107,7 @@ int PixelsOf(CIntradayFigure* pFigure, COLORREF colour, int w, int h) {
 }
 
 TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure) {
-  InstallDefaultAllocHooks();  // as the main frame installs them
+  paintertest::LoadCatalogue();  // the display colours, and the alloc hooks as the main frame installs them
   paintertest::PageFormulas formulas;
   CCutStockTrend& page = Open(0x1201, "000002");
   const CRect rc(0, 0, 360, 240);
@@ -143,7 +145,13 @@ TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure)
   ASSERT_TRUE(ma5 && ma5->count == 31);
   EXPECT_DOUBLE_EQ(1280, ma5->values[30].value);
 
-  // Drawn in their pens; the same formula dropped again takes them away.
+  // Drawn in their pens; the same formula dropped again takes them away. Below, the lines
+  // stand in place of the volume bars, which come back with the indicator gone.
+  ColorItem* rise = FindPainterColour("\xB3\xC9\xBD\xBB\xC1\xBF\xD5\xC7");  // 成交量涨
+  ASSERT_TRUE(rise);
+  const COLORREF riseBefore = rise->colour, bars = 0x1B6E2D;  // a colour no line or grid has
+  rise->colour = bars;
+  EXPECT_EQ(0, PixelsOf(page.volumeFigure, bars, rc.Width(), rc.Height())) << "no volume bars under the indicator";
   for (CIntradayFigure* figure : {(CIntradayFigure*)page.priceFigure, (CIntradayFigure*)page.volumeFigure}) {
     const COLORREF pen = figure->GetTechObject()->GetLine(0)->pen.colour;
     const int with = PixelsOf(figure, pen, rc.Width(), rc.Height());
@@ -151,6 +159,8 @@ TEST_F(TrendMergeTest, ADroppedIndicatorIsComputedOverTheDayAndDrawnOnItsFigure)
     EXPECT_FALSE(figure->HasIndicatorLines());
     EXPECT_GT(with, PixelsOf(figure, pen, rc.Width(), rc.Height()) + 20) << (LPCSTR)figure->GetName();
   }
+  EXPECT_GT(PixelsOf(page.volumeFigure, bars, rc.Width(), rc.Height()), 20) << "the bars are back";
+  rise->colour = riseBefore;
 }
 
 TEST_F(TrendMergeTest, AnswersOfOthersOrTooShortAreDropped) {

@@ -167,7 +167,7 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
   Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
   FocusMain();
   const std::vector<TopWindow> before = Others();
-  Screen().Type("KDJ");
+  Screen().Type("kdj");
   WaitFor([&] {
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) return true;
@@ -177,7 +177,7 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
   // The bars give way to the indicator's thin lines: few columns of bars, many drawn pixels.
   const bool lines = WaitFor([&] { return BarColumns(first) < 3 && Screen().Grab(first).Drawn(first) > 60; }, 5);
   Shot("intraday-indicator");
-  Check("intraday-indicator-wizard", lines, "KDJ chosen in the keyboard wizard draws its lines on the intraday page");
+  Check(nullptr, lines, "KDJ chosen in the keyboard wizard draws its lines on the intraday page");
   CloseOthers();
   OnReport();
   ExpectNoErrors("an indicator on the intraday page");

@@ -15,11 +15,6 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The keyboard wizard.
-    {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
-                                  "intraday page"},
-    {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard keeps the page's security and names the "
-                                   "chosen one in the intraday chart's legend, but its line is not drawn"},
 };
 
 std::vector<std::string> g_expected;

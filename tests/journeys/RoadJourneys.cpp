@@ -87,22 +87,31 @@ TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {
   const std::string own = OpenByWizard("600038");
   ASSERT_FALSE(own.empty()) << "the wizard on the report opened no page";
   const Rect plot = Plot();
-  const Image before = Screen().Grab(plot);
   // Letters: they reach the wizard on a chart page (digits are an open fault of their own).
   const bool wizard = WizardOpens("tjtx");
   ASSERT_TRUE(wizard) << "typing on the chart page opened no wizard";
   Screen().Key("Return", {"ctrl"});
-  const bool drawn = WaitFor([&] { return Screen().Grab(plot).Changed(before, plot) > plot.w * plot.h / 100; }, 5);
+  // The overlaid line in its colour (olive: neither the grid, the page's own lines nor a
+  // commentary pop-up that may come meanwhile have it).
+  const auto overlaid = [&] {
+    const Image img = Screen().Grab(plot);
+    int n = 0;
+    for (int y = plot.y; y < plot.Bottom(); ++y)
+      for (int x = plot.x; x < plot.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += red > 100 && red < 160 && green > 100 && green < 160 && blue < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  const bool drawn = WaitFor([&] { return overlaid() > 100; }, 5);
   Shot("wizard-ctrl-enter");
   const bool kept = SettledCaption() == own;
-  Check("wizard-ctrl-enter-overlays", kept && drawn,
+  Check(nullptr, kept && drawn,
         "Ctrl+Enter in the wizard on 'tjtx' overlays 600007 on 600038's chart" +
-            std::string(kept ? "" : ": the page turned to 600007") + (drawn ? "" : ": the plot stayed as it was"));
+            std::string(kept ? "" : ": the page turned to 600007") + (drawn ? "" : ": no overlaid line in the plot"));
   CloseOthers();
   ExpectNoErrors("wizard Ctrl+Enter");
-  // Until the overlay is mended the page keeps the chosen security in its parameters while it
-  // shows its own: the next journey starts on a new program rather than on that page.
-  if (IsOpen("wizard-ctrl-enter-overlays")) App().Stop();
 }
 
 // The report's tab bar keeps its 设置 button and its arrows at the right end after a page was

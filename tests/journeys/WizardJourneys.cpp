@@ -161,5 +161,39 @@ TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   ExpectNoErrors("the multi-stock page's title");
 }
 
+// "81" and Enter on the report shows the Shanghai A shares' comprehensive ranking: its nine
+// lists, three by three, each with its rows of figures. The multi-chart page it opens is found
+// again the next time, not made anew and left black.
+TEST_F(WizardJourneys, EightyOneShowsTheNineRankings) {
+  ASSERT_TRUE(EnsureRunning());
+  const Rect page = PageArea();
+  // The lists that show rows: the lower half of each of the nine cells holds their figures.
+  const auto filled = [&] {
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+    int n = 0;
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const Rect cell{page.x + col * page.w / 3, page.y + row * page.h / 3 + page.h / 6, page.w / 3, page.h / 6};
+        n += Screen().Grab(cell).Drawn(cell) > 300 ? 1 : 0;
+      }
+    return n;
+  };
+  int shown = 0;
+  for (int time = 1; time <= 2; ++time) {
+    ASSERT_TRUE(OnReport()) << "not on the report";
+    ASSERT_TRUE(ChooseInWizard("81")) << "typing 81 on the report opened no wizard";
+    // An answer overtaken by the page's own refresh is asked for again by the 5 s timer.
+    // The report's rows fill the cells as well: only another page counts.
+    WaitFor([&] { return !IsReport() && (shown = filled()) == 9; }, 12);
+    shown = IsReport() ? 0 : shown;
+    Shot("wizard-81");
+    Check(nullptr, shown == 9, "\"81\" and Enter shows the nine ranking lists (" + std::to_string(shown) +
+                                   " of 9 show rows, time " + std::to_string(time) + ")");
+  }
+  OnReport();
+  ExpectNoErrors("81 in the wizard");
+}
+
 }  // namespace
 }  // namespace journeys

@@ -84,6 +84,29 @@ TEST_F(MultiRanking, MinuteCountsTitleTheQuickRankings) {
   EXPECT_STREQ("\xBF\xEC\xCB\xD9\xB5\xF8\xB7\xF9\xC5\xC5\xC3\xFB", panes.GetTitle(4));  // 快速跌幅排名
 }
 
+// Other pages ask meanwhile and take newer numbers: the answer to the lists' own request is
+// still theirs.
+TEST_F(MultiRanking, TheAnswerToItsOwnRequestIsTakenAfterNewerRequests) {
+  CViewMulti* pView = OpenRanking();
+  ASSERT_TRUE(pView);
+  ASSERT_TRUE(pView->RequestRanking());
+  std::vector<BYTE> own = Answer(0x1FF, 1, 5, 9);
+  NextPacketSequence(1);
+  CommNotify notice = Notice(own);
+  EXPECT_GT(pView->GetRankingPanes().OnAnswer(&notice), 0);
+  EXPECT_STREQ("5\xB7\xD6\xD6\xD3\xD5\xC7\xB7\xF9\xC5\xC5\xC3\xFB", pView->GetRankingPanes().GetTitle(1));
+}
+
+// The multi-chart page is a system page: opened again, it is the page already open, not a
+// second, empty one.
+TEST_F(MultiRanking, TheOpenMultiChartPageIsFoundAgain) {
+  if (!FindDocTemplate(29856)) AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
+  CKPChildFrame* pFirst = OpenPageByTemplate(29856, TRUE);
+  ASSERT_TRUE(pFirst);
+  EXPECT_STREQ("\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF", pFirst->m_PageRecord.m_strName.GetString());  // 多图组合
+  EXPECT_EQ(pFirst, OpenPageByTemplate(29856, TRUE));
+}
+
 TEST_F(MultiRanking, OtherSequencesTypesAndShortAnswersAreNotTaken) {
   CViewMulti* pView = OpenRanking();
   ASSERT_TRUE(pView);

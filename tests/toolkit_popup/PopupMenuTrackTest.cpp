@@ -319,6 +319,28 @@ TEST_F(PopupTrackTest, SubMenuOpensAfterTheDelay) {
   EXPECT_EQ(more->GetSafeHwnd(), nullptr);
 }
 
+// A click on the row of a sub-menu that opened while the pointer rested there closes that
+// sub-menu; the menu of the row takes the keys and the mouse back, so Escape and clicks still
+// close the menus.
+TEST_F(PopupTrackTest, AClickOnTheRowOfAnOpenSubMenuKeepsTheMenusClosable) {
+  CTkPopupMenuWnd* menu = Track(IDM_POPUP);
+  CTkPopupMenuWnd* more = menu->GetItemSubMenu(6);
+  Hover(menu, 6);
+  Tick(560);
+  ASSERT_NE(more->GetSafeHwnd(), nullptr);
+  ASSERT_EQ(Active(), more);
+  CRect rc;
+  menu->GetItemRect(6, rc);
+  menu->ClientToScreen(&rc);
+  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
+  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  Tick(30);
+  EXPECT_EQ(more->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(Active(), menu);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(IsPopupMenuTracking());
+}
+
 TEST_F(PopupTrackTest, ScrollsWhileTheMouseRestsOnAScrollButton) {
   auto* menu = new CTkPopupMenuWnd;
   ASSERT_TRUE(menu->CreatePopupMenu(target->m_hWnd));

@@ -26,8 +26,12 @@ std::string BuildDir() {
   return QUELBO_BINARY_DIR;
 }
 
-// What the journeys keep (installation, store, screenshots, run logs): beside this test.
-std::string OutDir() { return QUELBO_BINARY_DIR "/journeys-out"; }
+// What the journeys keep (installation, store, screenshots, run logs): beside this test, or
+// where QUELBO_JOURNEYS_OUT says, so that several runs can go side by side.
+std::string OutDir() {
+  if (const char* o = std::getenv("QUELBO_JOURNEYS_OUT"); o && *o) return fs::absolute(o).string();
+  return QUELBO_BINARY_DIR "/journeys-out";
+}
 
 int g_shots = 0;
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <fstream>
 #include <set>
@@ -235,7 +236,7 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
     const int x = panel.Right() + 24, y = place.ys[i];
     const Rect area = below(panel.Right() - 4, bar.Bottom());
     Screen().MoveTo(panel.x + panel.w / 2, y);
-    Rect sub = WaitForMenu(Screen(), area, x, y, 2);
+    Rect sub = WaitForMenu(Screen(), area, x, y, 5);
     if (!sub.w) {
       Screen().Click(panel.x + panel.w / 2, y);
       for (int dy : {0, 22, 44})
@@ -345,11 +346,19 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   CloseOthers();
   NewErrors();
   const std::vector<TopWindow> before = Others();
-  const std::string title = Caption();
+  std::string title = Caption();
   const Rect page = PageArea();
-  const Image shown = Screen().Grab(page);
+  Image shown = Screen().Grab(page);
   Image menu;
-  const Rect panel = OpenPlace(place, &menu);
+  Rect panel = OpenPlace(place, &menu);
+  if (!panel.w) {
+    // Once more from the page the walk runs on: the item before may have left another.
+    CloseMenus(place.ys.size());
+    back();
+    title = Caption();
+    shown = Screen().Grab(page);
+    panel = OpenPlace(place, &menu);
+  }
   if (!panel.w) {
     CloseMenus(place.ys.size());
     o.outcome = "its menu did not open";
@@ -371,10 +380,14 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // A row that leads to a sub-menu (one the program put in) opens it and stays open.
   const Rect right{panel.Right(), panel.y, std::min(300, Screen().Width() - panel.Right()), 40};
   const Image besideBefore = Screen().Grab(right);
-  Screen().Click(panel.x + panel.w / 2, y);
+  const int cx = panel.x + panel.w / 2;
+  Screen().Click(cx, y);
   std::vector<std::string> errors;
   std::vector<TopWindow> opened;
-  bool moved = false, changed = false;
+  bool moved = false, changed = false, popup = false;
+  // A menu the item opens at the pointer (its top left there) stands where the chosen menu
+  // stood: it is another menu when its rectangle is not the chosen one's.
+  const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
   const auto look = [&] {
     for (const std::string& e : NewErrors()) errors.push_back(e);
     opened.clear();
@@ -382,9 +395,12 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
       if (!IsCommentaryPopup(w)) opened.push_back(w);
     moved = Caption() != title;
     changed = Screen().Grab(page).Changed(shown, page) > page.w * page.h / 30;
-    return !opened.empty() || moved || changed || !errors.empty() || !App().Running();
+    const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
+    popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
+    return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
-  if (WaitFor(look, 2)) {
+  // A window that a loaded machine makes late is still seen; what shows at once ends the wait.
+  if (WaitFor(look, 5)) {
     // What it opened is given a moment to settle (a second window, an error line after it).
     WaitFor([&] { return false; }, 0.3);
     look();
@@ -400,10 +416,14 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = "a sub-menu";
     return o;
   }
+  if (popup && opened.empty() && !moved) {
+    o.outcome += "a menu at the pointer ";
+    Screen().Key("Escape");
+  }
   for (const TopWindow& w : opened) o.outcome += "window '" + w.title + "' ";
   if (moved) o.outcome += "another page ";
   else if (changed && opened.empty()) o.outcome += "the page changed ";
-  if (opened.empty() && !moved) {
+  if (opened.empty() && !moved && !popup) {
     // An item that ticks a setting shows its tick changed when the menu is opened again; it is
     // chosen again to put the setting back.
     Image now;
@@ -846,20 +866,34 @@ TEST_F(Journeys, EveryMenuItem) {
   m_back = [&] {
     if (!IsReport()) BackToReport();
   };
-  if (const char* only = std::getenv("QUELBO_JOURNEYS_MENU_ONLY"))
-    for (const char* p = only; *p;) {
+  // A part of the walk, to see a mend again or to share the walk among runs side by side
+  // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
+  // QUELBO_JOURNEYS_MENU_TITLES the menus (0 the first) and "m" for the other markets' items.
+  const auto numbers = [](const char* text) {
+    std::set<unsigned> out;
+    for (const char* p = text ? text : ""; *p;) {
       char* end = nullptr;
-      m_only.insert(unsigned(std::strtoul(p, &end, 10)));
+      const unsigned long n = std::strtoul(p, &end, 10);
+      if (end != p) out.insert(unsigned(n));
       p = *end ? end + 1 : end;
     }
+    return out;
+  };
+  const std::set<unsigned> only = numbers(std::getenv("QUELBO_JOURNEYS_MENU_ONLY"));
+  const char* titlesWanted = std::getenv("QUELBO_JOURNEYS_MENU_TITLES");
+  const std::set<unsigned> menusWanted = numbers(titlesWanted);
+  const bool otherMarkets = !titlesWanted || std::strchr(titlesWanted, 'm');
+  m_only = only;
   std::vector<size_t> order;
-  for (size_t t = 0; t < menus.size(); ++t) order.push_back(t);
+  for (size_t t = 0; t < menus.size(); ++t)
+    if (!titlesWanted || menusWanted.count(unsigned(t))) order.push_back(t);
   // A menu that did not open at the first go is tried once more after the others.
   for (size_t k = 0; k < order.size() && App().Running(); ++k) {
     const size_t t = order[k];
     const size_t before = table.size();
     WalkMenu({titles[t], {}, Mnemonic(menus[t].text)}, menus[t].Label(), &menus[t].items, table);
-    if (k < menus.size() && table.size() == before + 1 && table.back().outcome == "the menu did not open") {
+    if (k < menus.size() && table.size() == before + 1 && table.back().outcome == "the menu did not open" &&
+        std::count(order.begin(), order.end(), t) == 1) {
       table.pop_back();
       order.push_back(t);
     }
@@ -891,6 +925,8 @@ TEST_F(Journeys, EveryMenuItem) {
     std::set<unsigned> ids;
     CollectIds(other, ids);
     for (unsigned id : walked) ids.erase(id);
+    if (!otherMarkets) ids.clear();
+    if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
     auto market = std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
     if (ids.empty() || market == table.end() || market->bad || !App().Running()) continue;
     const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
@@ -906,7 +942,7 @@ TEST_F(Journeys, EveryMenuItem) {
     m_only = ids;
     for (size_t t = 0; t < other.size() && t < titles.size() && App().Running(); ++t)
       WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label(), &other[t].items, table);
-    m_only.clear();
+    m_only = only;
   }
   BackToReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -848,10 +848,12 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not yet in CI: each item takes 5 to 15 s (its menu opened, what it opened closed, the page
-  // it left brought back), some 25 minutes for the main menus, far beyond the journeys' share;
-  // and the first menu opened does not always open at the first click. It runs when
-  // QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes.
+  // Not in CI: each item takes 4 to 12 s on a quiet machine and 20 to 40 s on a loaded one (its
+  // menu opened, what it opened closed, the page it left brought back); the main menus with
+  // the rows the program puts in are some 200 items, far beyond the journeys' share. It runs
+  // when QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes; shared
+  // among runs side by side (QUELBO_JOURNEYS_MENU_TITLES, QUELBO_JOURNEYS_OUT) it takes as
+  // long as its longest part.
   if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk takes far longer than the journeys' share";
   ASSERT_TRUE(EnsureRunning());
   BackToReport();

@@ -341,6 +341,32 @@ TEST_F(PopupTrackTest, AClickOnTheRowOfAnOpenSubMenuKeepsTheMenusClosable) {
   EXPECT_FALSE(IsPopupMenuTracking());
 }
 
+// The release of the click that opened a menu may come while the menu still fades in, away
+// from its items (on the title that opened it): the menu stays and fades in. A button going
+// down elsewhere meanwhile closes it.
+TEST_F(PopupTrackTest, AReleaseWhileTheMenuFadesInKeepsIt) {
+  TkPopupGlobalSettings().nDefaultAnimation = TKANIM_FADE;
+  for (const UINT message : {WM_LBUTTONUP, WM_LBUTTONDOWN}) {
+    SCOPED_TRACE(message == WM_LBUTTONUP ? "release" : "press");
+    auto* menu = new CTkPopupMenuWnd;  // the tracking deletes it
+    ASSERT_TRUE(menu->LoadMenu(target->m_hWnd, IDM_POPUP));
+    ASSERT_TRUE(menu->TrackPopupMenu(0, 100, 100, nullptr, 0, nullptr, nullptr));
+    Pump();
+    ASSERT_FALSE(menu->IsAnimationFinished());
+    InjectMouse(60, 60, WM_MOUSEMOVE);
+    InjectMouse(60, 60, message);
+    Pump();
+    EXPECT_EQ(IsPopupMenuTracking(), message == WM_LBUTTONUP);
+    if (message == WM_LBUTTONUP) {
+      Tick(300);
+      EXPECT_TRUE(menu->IsAnimationFinished());
+      EXPECT_TRUE(menu->IsWindowVisible());
+      CancelPopupMenuTracking();
+      Pump();
+    }
+  }
+}
+
 TEST_F(PopupTrackTest, ScrollsWhileTheMouseRestsOnAScrollButton) {
   auto* menu = new CTkPopupMenuWnd;
   ASSERT_TRUE(menu->CreatePopupMenu(target->m_hWnd));

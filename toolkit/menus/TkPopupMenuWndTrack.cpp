@@ -483,9 +483,11 @@ bool CTkPopupMenuWnd::OnMouseMove(CPoint point, bool& bPassOn) {
 
 bool CTkPopupMenuWnd::OnMouseClick(UINT message, CPoint point, bool& bPassOn) {
   CTkPopupMenuTracker& state = GetTrackingState();
-  if (!IsAnimationFinished() || state.m_pAnimatingMenu) return false;
   const bool bUp = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP ||
                    message == WM_MBUTTONUP || message == WM_NCRBUTTONUP || message == WM_NCMBUTTONUP;
+  // While a menu fades in, a button going down elsewhere closes it; the release of the click
+  // that opened it (on its title, before the fade ends) is no click outside the menu.
+  if (!IsAnimationFinished() || state.m_pAnimatingMenu) return bUp;
   const bool bNonClient = message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK;
   CPoint ptScreen = point;
   ClientToScreen(&ptScreen);

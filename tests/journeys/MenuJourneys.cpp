@@ -11,6 +11,27 @@ namespace journeys {
 
 class MenuJourneys : public Journey {};
 
+// Each title opens its menu at the first click, also after an Escape closed the menu before:
+// on a busy program the click's release comes while the menu still fades in.
+TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
+  ASSERT_TRUE(EnsureRunning());
+  BackToReport();
+  const std::vector<int> titles = MenuTitles();
+  ASSERT_GE(titles.size(), 3u) << "menu titles on the bar";
+  const Rect bar = MenuBar();
+  for (int round = 0; round < 2; ++round)
+    for (size_t t = 0; t < 3; ++t) {
+      Screen().Click(titles[t], bar.y + bar.h / 2);
+      const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, 10);
+      if (!menu.w) Shot("title-opened-nothing");
+      Check(nullptr, menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
+                                     std::to_string(round + 1) + ")");
+      Screen().Key("Escape");
+    }
+  Screen().Key("Escape");
+  ExpectNoErrors("menu titles");
+}
+
 // The click closes the sub-menu; Escape then closes the menu, and the next title opens its own.
 TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   ASSERT_TRUE(EnsureRunning());
@@ -24,8 +45,13 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   // The first menu, read off its pixels once it holds still, and its row of 分类报价, a
   // sub-menu of sub-menus.
   const Rect bar = MenuBar();
-  Screen().Click(titles[0], bar.y + bar.h / 2);
-  const Rect menu = WaitForMenu(Screen(), below, titles[0] + 20, bar.Bottom() + 40, 5);
+  Rect menu{};
+  // A title that opened nothing is clicked again (EveryClickOnATitleOpensItsMenu).
+  for (int attempt = 0; attempt < 3 && !menu.w; ++attempt) {
+    if (attempt) Screen().Key("Escape");
+    Screen().Click(titles[0], bar.y + bar.h / 2);
+    menu = WaitForMenu(Screen(), below, titles[0] + 20, bar.Bottom() + 40, 5);
+  }
   ASSERT_GT(menu.w, 0) << "the first menu did not open";
   const Image img = StillPicture(Screen(), menu, 3);
   const std::vector<PanelRow> rows = ReadPanelRows(img, menu);
@@ -38,7 +64,7 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   const Rect right{menu.Right(), menu.y, 240, menu.h};
   const Image beside = Screen().Grab(right);
   Screen().MoveTo(x, y);
-  const bool sub = WaitFor([&] { return Screen().Grab(right).Changed(beside, right) > 2000; }, 3);
+  const bool sub = WaitFor([&] { return Screen().Grab(right).Changed(beside, right) > 2000; }, 10);
   ASSERT_TRUE(sub) << "resting on 分类报价 opened no sub-menu";
   Screen().Click(x, y);
   Screen().Key("Escape");

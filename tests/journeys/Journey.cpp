@@ -328,6 +328,14 @@ bool Journey::CloseOthers(double seconds) {
     // go of its own between two looks).
     const std::vector<TopWindow> open = Others();
     if (open.empty()) break;
+    if (IsCommentaryPopup(open.back())) {
+      // A commentary pop-up takes no keys: the answers below would go to the page beneath
+      // (a typed "n" and Return open the keyboard wizard's first match there). Its close box.
+      const Rect r = open.back().rect;
+      Screen().Click(r.Right() - 15, r.y + 10);
+      WaitFor([&] { return Others().size() < open.size(); }, seconds / 3);
+      continue;
+    }
     Screen().Focus(open.back().id);
     Screen().Key("Escape");
     if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;

@@ -82,6 +82,14 @@ class PopupTrackTest : public PopupMenuTest {
     InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_MOUSEMOVE);
     Pump();
   }
+  // A click (button down and up) on the centre of a menu's item.
+  void Click(CTkPopupMenuWnd* menu, int nIndex) {
+    CRect rc;
+    ASSERT_TRUE(menu->GetItemRect(nIndex, rc));
+    menu->ClientToScreen(&rc);
+    InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
+    InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  }
   std::vector<std::string> TakeLog() {
     std::vector<std::string> l = target->log;
     target->log.clear();
@@ -280,11 +288,7 @@ TEST_F(PopupTrackTest, ClickOnAnItemDeliversItsCommand) {
   Hover(menu, 2);
   EXPECT_EQ(menu->GetCurrentIndex(), 2);
   TakeLog();
-  CRect rc;
-  menu->GetItemRect(2, rc);
-  menu->ClientToScreen(&rc);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  Click(menu, 2);
   Tick(1);
   EXPECT_FALSE(IsPopupMenuTracking());
   EXPECT_EQ(WithoutPrompts(TakeLog()), (std::vector<std::string>{"menu message 2002", "command 2002"}));
@@ -329,11 +333,7 @@ TEST_F(PopupTrackTest, AClickOnTheRowOfAnOpenSubMenuKeepsTheMenusClosable) {
   Tick(560);
   ASSERT_NE(more->GetSafeHwnd(), nullptr);
   ASSERT_EQ(Active(), more);
-  CRect rc;
-  menu->GetItemRect(6, rc);
-  menu->ClientToScreen(&rc);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  Click(menu, 6);
   Tick(30);
   EXPECT_EQ(more->GetSafeHwnd(), nullptr);
   EXPECT_EQ(Active(), menu);

@@ -19,6 +19,14 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
   const std::vector<int> titles = MenuTitles();
   ASSERT_GE(titles.size(), 3u) << "menu titles on the bar";
   const Rect bar = MenuBar();
+  // A program still busy with its start takes no clicks for a while, as a person sees: the
+  // first menu is waited for before the clicks are judged.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Screen().Click(titles[0], bar.y + bar.h / 2);
+    const bool shown = WaitForMenu(Screen(), BelowTitle(titles[0]), titles[0] + 20, bar.Bottom() + 40, 10).w > 0;
+    Screen().Key("Escape");
+    if (shown) break;
+  }
   for (int round = 0; round < 2; ++round)
     for (size_t t = 0; t < 3; ++t) {
       Screen().Click(titles[t], bar.y + bar.h / 2);

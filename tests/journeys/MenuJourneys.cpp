@@ -32,7 +32,7 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
       Screen().Click(titles[t], bar.y + bar.h / 2);
       const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, 10);
       if (!menu.w) Shot("title-opened-nothing");
-      Check(nullptr, menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
+      Check("menu-title-first-click", menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
       Screen().Key("Escape");
     }

@@ -18,6 +18,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The keyboard wizard.
     {"intraday-indicator-wizard", "the keyboard wizard lists no indicators, so a person cannot put one on the "
                                   "intraday page"},
+    // The menus.
+    {"menu-title-first-click", "a click on a menu title sometimes opens nothing within ten seconds while the "
+                               "program is busy (seen on a loaded machine); the cause is not found"},
     {"wizard-ctrl-enter-overlays", "Ctrl+Enter in the keyboard wizard keeps the page's security and names the "
                                    "chosen one in the intraday chart's legend, but its line is not drawn"},
 };

@@ -219,7 +219,7 @@ BOOL CInfoSend::OnInitDialog() {
   m_listTitles.InsertColumn(4, SEND_TEXT_DEPARTMENT_COLUMN, LVCFMT_LEFT, 14 * w);
 
   // The editor takes the placeholder's place, its tool bar the top of it.
-  CWnd* pPlace = GetDlgItem(IDC_SEND_EDITOR);
+  CWnd* pPlace = m_wndEditorPlace.SubclassDlgItem(IDC_SEND_EDITOR, this) ? &m_wndEditorPlace : nullptr;
   if (pPlace) {
     pPlace->GetWindowRect(&m_rcEditorArea);
     ScreenToClient(&m_rcEditorArea);

@@ -165,6 +165,9 @@ class CInfoSend : public CQevBaseDialog {
   InfoTagRecord m_Tag1{}, m_Tag2{};
   UINT_PTR m_nTimer = UINT_PTR(-1);
   BYTE m_SortDirections[5] = {};
+  // The editor's placeholder, kept by the editor and its tool bar for the dialog's life: a
+  // window of its own, not the passing one GetDlgItem lends until the next idle time.
+  CWnd m_wndEditorPlace;
   std::unique_ptr<CInfoSendEditor> m_pEditor;
   CHyperToolBar m_ToolBar;
   CRect m_rcEditorArea;

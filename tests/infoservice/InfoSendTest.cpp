@@ -343,6 +343,10 @@ TEST_F(InfoSendTest, ComposingInTheHtmlEditor) {
   pEditor->GetWindowRect(&rcEditor);
   EXPECT_LE(rcBar.bottom, rcEditor.top) << "the bar sits above the editor";
   EXPECT_TRUE(pBar->IsButtonChecked(HYPERBAR_EDIT_MODE)) << "the editor's notices reach the bar";
+  // The window objects lent for a moment go at idle time; the editor's placeholder, which the
+  // bar shows the address in, is none of them.
+  AfxUnlockTempMaps(TRUE);
+  pBar->OnEditorNotify(HTMLEDITOR_NOTIFY_REFRESHED);
 
   ::SetFocus(pEditor->m_wndServer.GetSafeHwnd());
   InjectText("今日行情");

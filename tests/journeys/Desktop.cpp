@@ -228,7 +228,16 @@ Image Desktop::Grab(const Rect& r) {
   if (!xi) return img;
   img.rect = r;
   img.px.resize(size_t(r.w) * size_t(r.h));
-  for (int y = 0; y < r.h; ++y)
+  // The server's usual 24-bit layout is copied row by row: a pixel at a time costs a screen's
+  // grab a good part of a second under the sanitizers, and the journeys grab many times a second.
+  const bool plain = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xFF0000 &&
+                     xi->green_mask == 0xFF00 && xi->blue_mask == 0xFF;
+  for (int y = 0; plain && y < r.h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(xi->data + size_t(y) * size_t(xi->bytes_per_line));
+    uint32_t* out = img.px.data() + size_t(y) * size_t(r.w);
+    for (int x = 0; x < r.w; ++x) out[x] = row[x] & 0xFFFFFF;
+  }
+  for (int y = 0; !plain && y < r.h; ++y)
     for (int x = 0; x < r.w; ++x) img.px[size_t(y) * size_t(r.w) + size_t(x)] = uint32_t(XGetPixel(xi, x, y) & 0xFFFFFF);
   XDestroyImage(xi);
   return img;

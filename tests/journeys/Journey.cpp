@@ -26,8 +26,12 @@ std::string BuildDir() {
   return QUELBO_BINARY_DIR;
 }
 
-// What the journeys keep (installation, store, screenshots, run logs): beside this test.
-std::string OutDir() { return QUELBO_BINARY_DIR "/journeys-out"; }
+// What the journeys keep (installation, store, screenshots, run logs): beside this test, or
+// where QUELBO_JOURNEYS_OUT says, so that several runs can go side by side.
+std::string OutDir() {
+  if (const char* o = std::getenv("QUELBO_JOURNEYS_OUT"); o && *o) return fs::absolute(o).string();
+  return QUELBO_BINARY_DIR "/journeys-out";
+}
 
 int g_shots = 0;
 
@@ -373,6 +377,14 @@ bool Journey::CloseOthers(double seconds) {
     // go of its own between two looks).
     const std::vector<TopWindow> open = Others();
     if (open.empty()) break;
+    if (IsCommentaryPopup(open.back())) {
+      // A commentary pop-up takes no keys: the answers below would go to the page beneath
+      // (a typed "n" and Return open the keyboard wizard's first match there). Its close box.
+      const Rect r = open.back().rect;
+      Screen().Click(r.Right() - 15, r.y + 10);
+      WaitFor([&] { return Others().size() < open.size(); }, seconds / 3);
+      continue;
+    }
     Screen().Focus(open.back().id);
     Screen().Key("Escape");
     if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <fstream>
 #include <set>
@@ -100,8 +101,9 @@ class Journeys : public Journey {
   // each row that leads to a sub-menu; the innermost menu's rectangle (empty when one did not
   // open). `last` takes that menu's picture.
   Rect OpenPlace(const MenuPlace& place, Image* last = nullptr);
-  // Closes what a menu walk left open: Escape for each sub-menu, the menu and the menu bar.
+  // Closes what a menu walk left open: Escape for each sub-menu and the menu.
   void CloseMenus(size_t levels);
+  int m_lastTitleX = 0;  // the title whose menu was opened last
   // Walks every row of the menu at a place (sub-menus in turn), appending a verdict per item.
   void WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
                 std::vector<MenuOutcome>& table);
@@ -146,9 +148,14 @@ class Journeys : public Journey {
     }
     CloseOthers();
     for (int i = 0; i < 3 && !IsReport(); ++i) {
+      // Escape leaves a page for the one it came from; on another market's report it does
+      // nothing, and the market tab takes the person back.
+      const std::string left = Caption();
       FocusMain();
       Screen().Key("Escape");
-      WaitFor([&] { return IsReport(); }, 2);
+      WaitFor([&] { return Caption() != left; }, 2);
+      if (Caption() == left) break;
+      WaitFor([&] { return IsReport(); }, 1);
     }
     if (!IsReport()) {
       CloseOthers();
@@ -203,118 +210,56 @@ void CollectIds(const std::vector<MenuEntry>& entries, std::set<unsigned>& ids) 
 
 }  // namespace
 
-namespace {
-
-bool Light(uint32_t c, int min) { return int((c >> 16) & 0xFF) > min && int((c >> 8) & 0xFF) > min && int(c & 0xFF) > min; }
-
-// The menu whose face holds the point (x, y) of a picture: the columns and rows around the
-// point that are mostly of the face's light colour (separators, text and the icon column
-// taken in); empty when no menu stands there.
-Rect MenuFace(const Image& img, int sx, int sy) {
-  const Rect& R = img.rect;
-  if (img.Empty() || !R.Contains(sx, sy)) return {};
-  std::map<uint32_t, int> counts;
-  for (int y = std::max(R.y, sy - 6); y < std::min(R.Bottom(), sy + 7); ++y)
-    for (int x = std::max(R.x, sx - 10); x < std::min(R.Right(), sx + 40); ++x)
-      if (Light(img.At(x, y), 0xE0)) ++counts[img.At(x, y)];
-  if (counts.empty()) return {};
-  const uint32_t face =
-      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-  const int ry0 = std::max(R.y, sy - 8), ry1 = std::min(R.Bottom(), sy + 30);
-  const auto column = [&](int x) {
-    int n = 0;
-    for (int y = ry0; y < ry1; ++y) n += img.At(x, y) == face;
-    return double(n) / std::max(1, ry1 - ry0);
-  };
-  int x0 = sx, x1 = sx;
-  while (x0 - 1 >= R.x && column(x0 - 1) >= 0.3) --x0;
-  while (x1 + 1 < R.Right() && column(x1 + 1) >= 0.3) ++x1;
-  if (x1 - x0 < 40) return {};
-  const auto row = [&](int y) {
-    int n = 0;
-    for (int x = x0; x <= x1; ++x) n += img.At(x, y) == face;
-    return double(n) / (x1 - x0 + 1);
-  };
-  const auto extend = [&](int from, int step) {
-    int last = from;
-    for (int y = from, gap = 0; y >= R.y && y < R.Bottom() && gap <= 3; y += step) {
-      if (row(y) >= 0.3) last = y, gap = 0;
-      else ++gap;
-    }
-    return last;
-  };
-  const int y0 = extend(sy, -1), y1 = extend(sy, 1);
-  if (y1 - y0 < 15) return {};
-  // The icon column left of the items' text is light down the whole menu too.
-  const auto lightColumn = [&](int x) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) n += Light(img.At(x, y), 0xC0);
-    return n * 10 >= (y1 - y0 + 1) * 9;
-  };
-  for (int k = 0; k < 40 && x0 - 1 >= R.x && lightColumn(x0 - 1); ++k) --x0;
-  return {x0 - 2, y0 - 2, x1 - x0 + 5, y1 - y0 + 5};
-}
-
-// Waits for a menu to stand still at a point and gives its rectangle (empty when none came).
-Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds) {
-  Rect found{}, seen{};
-  WaitFor([&] {
-    const Rect r = MenuFace(screen.Grab(area), sx, sy);
-    const bool still = r.w > 0 && r.x == seen.x && r.y == seen.y && r.w == seen.w && r.h == seen.h;
-    seen = r;
-    if (still) found = r;
-    return still;
-  }, seconds);
-  return found;
-}
-
-}  // namespace
-
 Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
   Rect panel{};
   const Rect bar = MenuBar();
-  const Rect screen{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
-  for (int attempt = 0; attempt < 3 && !panel.w; ++attempt) {
-    // A click on a title that the menu bar ignored, or one that closed a menu still open, is
-    // followed by the Escapes that leave the menu bar and another click.
-    // The menu bar ignores a click on the title it holds for the keys (after an Escape): a
-    // click on a neighbouring title opens that menu, and one on this title then switches to it.
+  const int bottom = Screen().Height();
+  const auto below = [&](int x, int y) {
+    const int x0 = std::max(0, x);
+    return Rect{x0, y, std::min(Screen().Width(), x0 + 760) - x0, bottom - y};
+  };
+  // The menu fades in under its title; a click on the title while it fades is not taken for
+  // another, so a menu that did not come is looked for again after one more click only.
+  for (int attempt = 0; attempt < 2 && !panel.w; ++attempt) {
     if (attempt) {
+      Shot("menu-came-late");
       CloseMenus(0);
-      const int neighbour = place.titleX + (place.titleX < Screen().Width() / 4 ? 57 : -57);
-      Screen().Click(neighbour, bar.y + bar.h / 2);
-      WaitFor([&] { return false; }, 0.3);
     }
+    m_lastTitleX = place.titleX;
     Screen().Click(place.titleX, bar.y + bar.h / 2);
-    panel = WaitForMenu(Screen(), screen, place.titleX + 20, bar.Bottom() + 40, 1.5);
+    panel = WaitForMenu(Screen(), below(place.titleX - 120, bar.Bottom()), place.titleX + 20, bar.Bottom() + 40, 5);
   }
   for (size_t i = 0; i < place.ys.size() && panel.w; ++i) {
-    // The sub-menu opens right of its row, its first row beside it.
+    // A sub-menu opens right of its row when the pointer rests on the row, its first row
+    // beside it, as a person opens it; a click opens it at once but chooses its first row,
+    // which hides the menu's face there.
     const int x = panel.Right() + 24, y = place.ys[i];
-    Screen().Click(panel.x + panel.w / 2, y);
-    panel = WaitForMenu(Screen(), screen, x, y, 2);
+    const Rect area = below(panel.Right() - 4, bar.Bottom());
+    Screen().MoveTo(panel.x + panel.w / 2, y);
+    Rect sub = WaitForMenu(Screen(), area, x, y, 5);
+    if (!sub.w) {
+      Screen().Click(panel.x + panel.w / 2, y);
+      for (int dy : {0, 22, 44})
+        if (!sub.w) sub = WaitForMenu(Screen(), area, x, y + dy, dy ? 0.3 : 2);
+    }
+    panel = sub;
   }
   // A menu fades in: it is read once it holds still.
   if (panel.w) {
-    Image now = Screen().Grab(panel);
-    WaitFor([&] {
-      Image next = Screen().Grab(panel);
-      const bool still = next.Changed(now, panel) == 0;
-      now = std::move(next);
-      return still;
-    }, 1.5);
+    Image now = StillPicture(Screen(), panel, 3);
     if (last) *last = std::move(now);
   }
   return panel;
 }
 
 void Journeys::CloseMenus(size_t levels) {
-  // Each Escape is let take effect before the next: the last one takes the menu bar out of the
-  // keys' hold, which a click on the same title would not open again.
-  for (size_t i = 0; i < levels + 2; ++i) {
-    Screen().Key("Escape");
-    WaitFor([&] { return false; }, 0.15);
-  }
+  // One Escape for each open menu. The last leaves the menu bar holding its title for the
+  // keys; the next click anywhere lets it go, so no further Escape is given, which the page
+  // beneath would take as its own.
+  for (size_t i = 0; i < levels + 1; ++i) Screen().Key("Escape");
+  const Rect bar = MenuBar();
+  const Rect below{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
+  WaitFor([&] { return MenuFace(Screen().Grab(below), m_lastTitleX + 20, bar.Bottom() + 40).w == 0; }, 1);
 }
 
 void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
@@ -401,11 +346,19 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   CloseOthers();
   NewErrors();
   const std::vector<TopWindow> before = Others();
-  const std::string title = Caption();
+  std::string title = Caption();
   const Rect page = PageArea();
-  const Image shown = Screen().Grab(page);
+  Image shown = Screen().Grab(page);
   Image menu;
-  const Rect panel = OpenPlace(place, &menu);
+  Rect panel = OpenPlace(place, &menu);
+  if (!panel.w) {
+    // Once more from the page the walk runs on: the item before may have left another.
+    CloseMenus(place.ys.size());
+    back();
+    title = Caption();
+    shown = Screen().Grab(page);
+    panel = OpenPlace(place, &menu);
+  }
   if (!panel.w) {
     CloseMenus(place.ys.size());
     o.outcome = "its menu did not open";
@@ -427,10 +380,14 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // A row that leads to a sub-menu (one the program put in) opens it and stays open.
   const Rect right{panel.Right(), panel.y, std::min(300, Screen().Width() - panel.Right()), 40};
   const Image besideBefore = Screen().Grab(right);
-  Screen().Click(panel.x + panel.w / 2, y);
+  const int cx = panel.x + panel.w / 2;
+  Screen().Click(cx, y);
   std::vector<std::string> errors;
   std::vector<TopWindow> opened;
-  bool moved = false, changed = false;
+  bool moved = false, changed = false, popup = false;
+  // A menu the item opens at the pointer (its top left there) stands where the chosen menu
+  // stood: it is another menu when its rectangle is not the chosen one's.
+  const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
   const auto look = [&] {
     for (const std::string& e : NewErrors()) errors.push_back(e);
     opened.clear();
@@ -438,9 +395,12 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
       if (!IsCommentaryPopup(w)) opened.push_back(w);
     moved = Caption() != title;
     changed = Screen().Grab(page).Changed(shown, page) > page.w * page.h / 30;
-    return !opened.empty() || moved || changed || !errors.empty() || !App().Running();
+    const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
+    popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
+    return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
-  if (WaitFor(look, 2)) {
+  // A window that a loaded machine makes late is still seen; what shows at once ends the wait.
+  if (WaitFor(look, 5)) {
     // What it opened is given a moment to settle (a second window, an error line after it).
     WaitFor([&] { return false; }, 0.3);
     look();
@@ -456,10 +416,14 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = "a sub-menu";
     return o;
   }
+  if (popup && opened.empty() && !moved) {
+    o.outcome += "a menu at the pointer ";
+    Screen().Key("Escape");
+  }
   for (const TopWindow& w : opened) o.outcome += "window '" + w.title + "' ";
   if (moved) o.outcome += "another page ";
-  else if (changed) o.outcome += "the page changed ";
-  if (opened.empty() && !moved) {
+  else if (changed && opened.empty()) o.outcome += "the page changed ";
+  if (opened.empty() && !moved && !popup) {
     // An item that ticks a setting shows its tick changed when the menu is opened again; it is
     // chosen again to put the setting back.
     Image now;
@@ -884,10 +848,12 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not yet in CI: each item takes 5 to 15 s (its menu opened, what it opened closed, the page
-  // it left brought back), some 25 minutes for the main menus, far beyond the journeys' share;
-  // and the first menu opened does not always open at the first click. It runs when
-  // QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes.
+  // Not in CI: each item takes 4 to 12 s on a quiet machine and 20 to 40 s on a loaded one (its
+  // menu opened, what it opened closed, the page it left brought back); the main menus with
+  // the rows the program puts in are some 200 items, far beyond the journeys' share. It runs
+  // when QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes; shared
+  // among runs side by side (QUELBO_JOURNEYS_MENU_TITLES, QUELBO_JOURNEYS_OUT) it takes as
+  // long as its longest part.
   if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk takes far longer than the journeys' share";
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
@@ -902,14 +868,34 @@ TEST_F(Journeys, EveryMenuItem) {
   m_back = [&] {
     if (!IsReport()) BackToReport();
   };
+  // A part of the walk, to see a mend again or to share the walk among runs side by side
+  // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
+  // QUELBO_JOURNEYS_MENU_TITLES the menus (0 the first) and "m" for the other markets' items.
+  const auto numbers = [](const char* text) {
+    std::set<unsigned> out;
+    for (const char* p = text ? text : ""; *p;) {
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(p, &end, 10);
+      if (end != p) out.insert(unsigned(n));
+      p = *end ? end + 1 : end;
+    }
+    return out;
+  };
+  const std::set<unsigned> only = numbers(std::getenv("QUELBO_JOURNEYS_MENU_ONLY"));
+  const char* titlesWanted = std::getenv("QUELBO_JOURNEYS_MENU_TITLES");
+  const std::set<unsigned> menusWanted = numbers(titlesWanted);
+  const bool otherMarkets = !titlesWanted || std::strchr(titlesWanted, 'm');
+  m_only = only;
   std::vector<size_t> order;
-  for (size_t t = 0; t < menus.size(); ++t) order.push_back(t);
+  for (size_t t = 0; t < menus.size(); ++t)
+    if (!titlesWanted || menusWanted.count(unsigned(t))) order.push_back(t);
   // A menu that did not open at the first go is tried once more after the others.
   for (size_t k = 0; k < order.size() && App().Running(); ++k) {
     const size_t t = order[k];
     const size_t before = table.size();
     WalkMenu({titles[t], {}, Mnemonic(menus[t].text)}, menus[t].Label(), &menus[t].items, table);
-    if (k < menus.size() && table.size() == before + 1 && table.back().outcome == "the menu did not open") {
+    if (k < menus.size() && table.size() == before + 1 && table.back().outcome == "the menu did not open" &&
+        std::count(order.begin(), order.end(), t) == 1) {
       table.pop_back();
       order.push_back(t);
     }
@@ -941,6 +927,8 @@ TEST_F(Journeys, EveryMenuItem) {
     std::set<unsigned> ids;
     CollectIds(other, ids);
     for (unsigned id : walked) ids.erase(id);
+    if (!otherMarkets) ids.clear();
+    if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
     auto market = std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
     if (ids.empty() || market == table.end() || market->bad || !App().Running()) continue;
     const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
@@ -956,7 +944,7 @@ TEST_F(Journeys, EveryMenuItem) {
     m_only = ids;
     for (size_t t = 0; t < other.size() && t < titles.size() && App().Running(); ++t)
       WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label(), &other[t].items, table);
-    m_only.clear();
+    m_only = only;
   }
   BackToReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

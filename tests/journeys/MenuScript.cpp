@@ -1,7 +1,10 @@
 #include "MenuScript.h"
 
+#include "Journey.h"
+
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <unordered_map>
 #include <regex>
 #include <sstream>
@@ -154,6 +157,80 @@ std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel) {
   }
   flush();
   return rows;
+}
+
+namespace {
+
+bool Light(uint32_t c, int min) { return int((c >> 16) & 0xFF) > min && int((c >> 8) & 0xFF) > min && int(c & 0xFF) > min; }
+
+}  // namespace
+
+Rect MenuFace(const Image& img, int sx, int sy) {
+  const Rect& R = img.rect;
+  if (img.Empty() || !R.Contains(sx, sy)) return {};
+  std::map<uint32_t, int> counts;
+  for (int y = std::max(R.y, sy - 6); y < std::min(R.Bottom(), sy + 7); ++y)
+    for (int x = std::max(R.x, sx - 10); x < std::min(R.Right(), sx + 40); ++x)
+      if (Light(img.At(x, y), 0xE0)) ++counts[img.At(x, y)];
+  if (counts.empty()) return {};
+  const uint32_t face =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const int ry0 = std::max(R.y, sy - 8), ry1 = std::min(R.Bottom(), sy + 30);
+  const auto column = [&](int x) {
+    int n = 0;
+    for (int y = ry0; y < ry1; ++y) n += img.At(x, y) == face;
+    return double(n) / std::max(1, ry1 - ry0);
+  };
+  int x0 = sx, x1 = sx;
+  while (x0 - 1 >= R.x && column(x0 - 1) >= 0.3) --x0;
+  while (x1 + 1 < R.Right() && column(x1 + 1) >= 0.3) ++x1;
+  if (x1 - x0 < 40) return {};
+  const auto row = [&](int y) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) n += img.At(x, y) == face;
+    return double(n) / (x1 - x0 + 1);
+  };
+  const auto extend = [&](int from, int step) {
+    int last = from;
+    for (int y = from, gap = 0; y >= R.y && y < R.Bottom() && gap <= 3; y += step) {
+      if (row(y) >= 0.3) last = y, gap = 0;
+      else ++gap;
+    }
+    return last;
+  };
+  const int y0 = extend(sy, -1), y1 = extend(sy, 1);
+  if (y1 - y0 < 15) return {};
+  // The icon column left of the items' text is light down the whole menu too.
+  const auto lightColumn = [&](int x) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) n += Light(img.At(x, y), 0xC0);
+    return n * 10 >= (y1 - y0 + 1) * 9;
+  };
+  for (int k = 0; k < 40 && x0 - 1 >= R.x && lightColumn(x0 - 1); ++k) --x0;
+  return {x0 - 2, y0 - 2, x1 - x0 + 5, y1 - y0 + 5};
+}
+
+Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds) {
+  Rect found{}, seen{};
+  WaitFor([&] {
+    const Rect r = MenuFace(screen.Grab(area), sx, sy);
+    const bool still = r.w > 0 && r.x == seen.x && r.y == seen.y && r.w == seen.w && r.h == seen.h;
+    seen = r;
+    if (still) found = r;
+    return still;
+  }, seconds);
+  return found;
+}
+
+Image StillPicture(Desktop& screen, const Rect& r, double seconds) {
+  Image now = screen.Grab(r);
+  WaitFor([&] {
+    Image next = screen.Grab(r);
+    const bool still = next.Changed(now, r) == 0;
+    now = std::move(next);
+    return still;
+  }, seconds);
+  return now;
 }
 
 std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows) {

@@ -36,6 +36,20 @@ struct PanelRow {
 // text lines on the menu's background right of its icon column, and the separators' lines.
 std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel);
 
+// The menu whose face holds the point (x, y) of a picture: the columns and rows around the
+// point that are mostly of the face's light colour (separators, text and the icon column
+// taken in); empty when no menu stands there.
+Rect MenuFace(const Image& img, int sx, int sy);
+
+// Waits for a menu to stand still at a point of a screen area and gives its rectangle (empty
+// when none came). The time is a bound: a menu that opens late on a loaded machine is still
+// found, one that opens at once is read at once.
+Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds);
+
+// The picture of a region once two looks in a row see the same (a menu fades in), or the
+// last look when the time is up.
+Image StillPicture(Desktop& screen, const Rect& r, double seconds);
+
 // Which script entry each row shows, top down, for as long as the rows follow the script; a
 // row the program put in at run time (for a placeholder such as "无", a list of open windows)
 // and every row after it get null.

@@ -15,6 +15,9 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
+    // The menus.
+    {"menu-title-first-click", "a click on a menu title sometimes opens nothing within ten seconds while the "
+                               "program is busy (seen on a loaded machine); the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

@@ -82,6 +82,14 @@ class PopupTrackTest : public PopupMenuTest {
     InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_MOUSEMOVE);
     Pump();
   }
+  // A click (button down and up) on the centre of a menu's item.
+  void Click(CTkPopupMenuWnd* menu, int nIndex) {
+    CRect rc;
+    ASSERT_TRUE(menu->GetItemRect(nIndex, rc));
+    menu->ClientToScreen(&rc);
+    InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
+    InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  }
   std::vector<std::string> TakeLog() {
     std::vector<std::string> l = target->log;
     target->log.clear();
@@ -280,11 +288,7 @@ TEST_F(PopupTrackTest, ClickOnAnItemDeliversItsCommand) {
   Hover(menu, 2);
   EXPECT_EQ(menu->GetCurrentIndex(), 2);
   TakeLog();
-  CRect rc;
-  menu->GetItemRect(2, rc);
-  menu->ClientToScreen(&rc);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONDOWN);
-  InjectMouse(rc.CenterPoint().x, rc.CenterPoint().y, WM_LBUTTONUP);
+  Click(menu, 2);
   Tick(1);
   EXPECT_FALSE(IsPopupMenuTracking());
   EXPECT_EQ(WithoutPrompts(TakeLog()), (std::vector<std::string>{"menu message 2002", "command 2002"}));
@@ -317,6 +321,50 @@ TEST_F(PopupTrackTest, SubMenuOpensAfterTheDelay) {
   Hover(menu, 1);
   Tick(400);
   EXPECT_EQ(more->GetSafeHwnd(), nullptr);
+}
+
+// A click on the row of a sub-menu that opened while the pointer rested there closes that
+// sub-menu; the menu of the row takes the keys and the mouse back, so Escape and clicks still
+// close the menus.
+TEST_F(PopupTrackTest, AClickOnTheRowOfAnOpenSubMenuKeepsTheMenusClosable) {
+  CTkPopupMenuWnd* menu = Track(IDM_POPUP);
+  CTkPopupMenuWnd* more = menu->GetItemSubMenu(6);
+  Hover(menu, 6);
+  Tick(560);
+  ASSERT_NE(more->GetSafeHwnd(), nullptr);
+  ASSERT_EQ(Active(), more);
+  Click(menu, 6);
+  Tick(30);
+  EXPECT_EQ(more->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(Active(), menu);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(IsPopupMenuTracking());
+}
+
+// The release of the click that opened a menu may come while the menu still fades in, away
+// from its items (on the title that opened it): the menu stays and fades in. A button going
+// down elsewhere meanwhile closes it.
+TEST_F(PopupTrackTest, AReleaseWhileTheMenuFadesInKeepsIt) {
+  TkPopupGlobalSettings().nDefaultAnimation = TKANIM_FADE;
+  for (const UINT message : {WM_LBUTTONUP, WM_LBUTTONDOWN}) {
+    SCOPED_TRACE(message == WM_LBUTTONUP ? "release" : "press");
+    auto* menu = new CTkPopupMenuWnd;  // the tracking deletes it
+    ASSERT_TRUE(menu->LoadMenu(target->m_hWnd, IDM_POPUP));
+    ASSERT_TRUE(menu->TrackPopupMenu(0, 100, 100, nullptr, 0, nullptr, nullptr));
+    Pump();
+    ASSERT_FALSE(menu->IsAnimationFinished());
+    InjectMouse(60, 60, WM_MOUSEMOVE);
+    InjectMouse(60, 60, message);
+    Pump();
+    EXPECT_EQ(IsPopupMenuTracking(), message == WM_LBUTTONUP);
+    if (message == WM_LBUTTONUP) {
+      Tick(300);
+      EXPECT_TRUE(menu->IsAnimationFinished());
+      EXPECT_TRUE(menu->IsWindowVisible());
+      CancelPopupMenuTracking();
+      Pump();
+    }
+  }
 }
 
 TEST_F(PopupTrackTest, ScrollsWhileTheMouseRestsOnAScrollButton) {

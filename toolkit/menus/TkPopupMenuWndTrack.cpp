@@ -483,9 +483,11 @@ bool CTkPopupMenuWnd::OnMouseMove(CPoint point, bool& bPassOn) {
 
 bool CTkPopupMenuWnd::OnMouseClick(UINT message, CPoint point, bool& bPassOn) {
   CTkPopupMenuTracker& state = GetTrackingState();
-  if (!IsAnimationFinished() || state.m_pAnimatingMenu) return false;
   const bool bUp = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP ||
                    message == WM_MBUTTONUP || message == WM_NCRBUTTONUP || message == WM_NCMBUTTONUP;
+  // While a menu fades in, a button going down elsewhere closes it; the release of the click
+  // that opened it (on its title, before the fade ends) is no click outside the menu.
+  if (!IsAnimationFinished() || state.m_pAnimatingMenu) return bUp;
   const bool bNonClient = message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK;
   CPoint ptScreen = point;
   ClientToScreen(&ptScreen);
@@ -743,12 +745,26 @@ void CTkPopupMenuWnd::EndTracking(int nCmdID, HWND hWndTarget, CTkPopupMenuItem*
   }
 }
 
+namespace {
+
+// A sub-menu that goes while it takes the keys and the mouse hands them to the menu that opened
+// it. With no active menu the tracking would go on with every key passed by and every click
+// eaten, so that nothing closed the menus (a click on the row of a sub-menu opened by the
+// pointer resting there closes that sub-menu).
+void HandActiveMenuToParent(CTkPopupMenuTracker& state, CTkPopupMenuWnd* pMenu) {
+  if (state.m_pActiveMenu != pMenu) return;
+  CTkPopupMenuWnd* pParent = pMenu->GetParentMenu();
+  state.m_pActiveMenu = pParent && pParent->GetSafeHwnd() ? pParent : nullptr;
+}
+
+}  // namespace
+
 void CTkPopupMenuWnd::CloseMenu(bool bKeepWindow) {
   const bool bDisplayOnly = IsDisplayOnly();
   if (!bDisplayOnly) {
     HideTip(false);
     FreeResources();
-    ClearActiveMenu();
+    HandActiveMenuToParent(GetTrackingState(), this);
   }
   for (CTkPopupMenuItem& item : m_items) {
     item.m_nFlags &= ~TKPMI_CURRENT;
@@ -853,7 +869,7 @@ void CTkPopupMenuWnd::OnDestroy() {
     if (m_hWndCmdTarget && ::IsWindow(m_hWndCmdTarget))
       ::SendMessage(m_hWndCmdTarget, g_nMsgNotifyMenuClosed, 0, reinterpret_cast<LPARAM>(this));
   }
-  if (state.m_pActiveMenu == this) state.m_pActiveMenu = nullptr;
+  HandActiveMenuToParent(state, this);
   if (state.m_pAnimatingMenu == this) state.m_pAnimatingMenu = nullptr;
   CTkPopupBaseWnd::OnDestroy();
 }

@@ -182,6 +182,13 @@ class CSimInfoList : public CSimModule {
         if (afterHours || featured || items[i].second <= traded)
           rows.push_back({day->ClockTimeOf(items[i].second), items[i].title, "news-" + std::to_string(i) + ".txt", false});
     }
+    // The service column lists its own items and then the news, each newest first, as the
+    // info server does: its last record is the day's first news, so that a browser that asks
+    // the list again sees the same list and keeps the reader's row.
+    if (!items.empty()) {
+      std::reverse(rows.begin(), rows.begin() + std::ptrdiff_t(items.size()));
+      std::reverse(rows.begin() + std::ptrdiff_t(items.size()), rows.end());
+    }
     const size_t dataLength = kDataHeader + kEntrySize * rows.size();
     ByteBuffer answer(kAnswerDataOffset + dataLength, 0);
     std::memcpy(answer.data(), request.data(), 20);

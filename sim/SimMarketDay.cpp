@@ -997,12 +997,21 @@ std::string CSimMarketDay::ServiceItemBody(size_t i) const {
   const std::vector<ServiceItem> items = ServiceItems();
   if (i >= items.size()) return std::string();
   const ServiceItem& item = items[i];
+  // The page links each attachment by its place in the item ("&KPINFOATTATCH&k"), which the
+  // terminal's info browser takes for a download of that attachment.
+  std::string links;
+  for (size_t k = 0; k < item.attachments.size(); ++k)
+    links += "<P><A href=\"&KPINFOATTATCH&" + std::to_string(k) + "\">" + item.attachments[k].second + "</A></P>";
   std::string body;
+  // An MHT text is a web archive as a browser saves one: a multipart/related message whose
+  // first part is the page.
   if (item.mht)
-    body = "MIME-Version: 1.0\r\nContent-Type: text/html; charset=\"gb2312\"\r\n\r\n<html><body><P>" + item.title +
-           "</P><P>" + InfoItemText(i) + "</P></body></html>";
+    body = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"----=_SimItem\"; type=\"text/html\""
+           "\r\n\r\n------=_SimItem\r\nContent-Type: text/html; charset=\"gb2312\"\r\nContent-Location: item.htm\r\n"
+           "\r\n<html><body><P>" + item.title + "</P><P>" + InfoItemText(i) + "</P>" + links +
+           "</body></html>\r\n------=_SimItem--\r\n";
   else
-    body = "<P>" + item.title + "</P><P>" + InfoItemText(i) + "</P>";
+    body = "<P>" + item.title + "</P><P>" + InfoItemText(i) + "</P>" + links;
   for (const auto& attachment : item.attachments) {
     std::string name = attachment.second;
     name.resize(80, '\0');

@@ -173,8 +173,8 @@ class CSimMarketDay {
     std::vector<std::pair<INT32, std::string>> attachments;
   };
   std::vector<ServiceItem> ServiceItems() const;
-  // The body the info server sends for the i-th item: its text, then one 82-byte entry per
-  // attachment (the 80-byte name and "\r\n").
+  // The body the info server sends for the i-th item: its text with a link to each
+  // attachment, then one 82-byte entry per attachment (the 80-byte name and "\r\n").
   std::string ServiceItemBody(size_t i) const;
   // The bytes of an attachment by its id; empty for an id of no item.
   std::string AttachmentData(INT32 id) const;

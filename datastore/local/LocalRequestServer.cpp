@@ -70,6 +70,10 @@ void BuildStoredAnswer(const RequestHeader* pRequest, int nLength, const LocalAn
   CString path;
   path.Format("%s%d", static_cast<LPCSTR>(GetOtherDataPath(market, LOCAL_DATA_ANSWERS)),
               static_cast<int>(LoadField<SHORT>(pRequest, 26)));
+  // No file is kept until the server has answered this request once: a page that asks again
+  // every few seconds while no server takes it gets no answer, and no error line each time.
+  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES && (::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND))
+    return;
   CFile* file = OpenDataFile(path, TRUE);
   if (file == nullptr) {
     LogStoredAnswerError(3188, kOpenFailed, path);

@@ -439,10 +439,12 @@ void CDlgKPInfoDataBrowse::ShowInfo(LPCSTR pszKey1, const InfoListEntry* pCurren
     ParseNewsList(strKey3);
     return;
   }
-  // The tree asks its lists again and again: the same list with the same last title leaves
-  // the selection and the shown text alone.
-  if (strKey4.CompareNoCase("InfoTree.ini") == 0 && strKey2 == m_strKeys[1] && strKey3 == m_strKeys[2] &&
-      m_List.GetItemCount() > 0) {
+  // The tree asks its lists again and again, and the service list refreshes itself: the same
+  // list with the same last title leaves the selection and the shown text alone. A tree item
+  // may name its paths in another file than the tree's, and the refresh asks with the shown
+  // list's own file: that list is the same one too.
+  const BOOL bSameFile = strKey4.CompareNoCase("InfoTree.ini") == 0 || strKey4.CompareNoCase(m_strKeys[3]) == 0;
+  if (bSameFile && strKey2 == m_strKeys[1] && strKey3 == m_strKeys[2] && m_List.GetItemCount() > 0) {
     const BYTE* pRow0 = reinterpret_cast<const BYTE*>(m_List.GetItemData(0));
     const BYTE* pLast = pArrayB && pArrayB->GetSize() > 0
                             ? static_cast<const BYTE*>(pArrayB->GetAt(pArrayB->GetSize() - 1))
@@ -918,13 +920,20 @@ LRESULT CDlgKPInfoDataBrowse::OnClickUrl(WPARAM, LPARAM lParam) {
     SplitString(strAddress.Mid(strAddress.Find(pszWord)), "&", parts);
     return parts.GetSize() > nPart ? parts[nPart] : CString();
   };
+  // An address taken here is no page: the answer tells the view to cancel its navigation,
+  // which would otherwise leave the item's text for an error page.
   if (strAddress.Find("KPINFOATTATCH") >= 0) {
     const CString strIndex = part("KPINFOATTATCH", 1);
     if (!strIndex.IsEmpty()) DownloadAttachment(atoi(strIndex));
-  } else if (strAddress.Find("KPINFOQUICKUPDATE") >= 0) {
+    return 1;
+  }
+  if (strAddress.Find("KPINFOQUICKUPDATE") >= 0) {
     OnGradeApply();
-  } else if (strAddress.Find("KPINFORESERVATION") >= 0) {
+    return 1;
+  }
+  if (strAddress.Find("KPINFORESERVATION") >= 0) {
     WriteQuelboError(kBrowseSource, __LINE__, "the column reservation opens with the info-column dialog");
+    return 1;
   }
   return 0;
 }

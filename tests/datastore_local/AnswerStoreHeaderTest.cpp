@@ -15,17 +15,6 @@
 
 namespace {
 
-std::string RunLogText() {
-  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(log)), {});
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 TEST_F(LocalStore, OnlyRecordsTheStoreKeepsNeedAnAnswerHeader) {
   const std::string headerError = Gbk("实时数据保存:数据头错误");
   struct Case {

@@ -86,6 +86,12 @@ TEST_F(LocalStore, KLineAnswerHoldsEveryConvertedRecordAndRefusesASkip) {
 
 TEST_F(LocalStore, StoredAnswerFilesByLength) {
   const CString path = GetOtherDataPath(0x1101, 0x0205) + "7";
+  // Before the server has answered once there is no file: no answer, and no error line for
+  // each of the requests a page repeats meanwhile.
+  const std::string openFailed = Gbk("打开81文件:");
+  const size_t linesBefore = CountOf(RunLogText(), openFailed);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Answer(StoredAnswerRequest()).empty());
+  EXPECT_EQ(CountOf(RunLogText(), openFailed), linesBefore);
   Bytes file(24, 0xAB);
   WriteFile(path, file);
   auto answers = Answer(StoredAnswerRequest());

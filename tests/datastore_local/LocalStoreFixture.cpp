@@ -1,6 +1,8 @@
 #include "LocalStoreFixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DatastoreTestUtil.h"
 #include "datastore/local/LocalAnswerStore.h"
@@ -42,6 +44,17 @@ std::vector<Bytes> Answer(const Bytes& packet, int flag) {
     out.emplace_back(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
   });
   return out;
+}
+
+std::string RunLogText() {
+  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(log)), {});
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
 }
 
 void LocalStore::SetUp() {

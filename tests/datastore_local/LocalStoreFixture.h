@@ -31,6 +31,9 @@ Bytes MakeRequest(WORD type, size_t total, SHORT units, const StockKey& key);
 Bytes GainPageRequest();
 // Every answer the server builds for the packet.
 std::vector<Bytes> Answer(const Bytes& packet, int flag = 1);
+// The test installation's run log as written (GBK), and how often a text occurs in a text.
+std::string RunLogText();
+size_t CountOf(const std::string& text, const std::string& part);
 
 class LocalStore : public testing::Test {
  protected:

@@ -166,7 +166,7 @@ bool Program::Start() {
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
     if (v.rfind("QUELBO_", 0) == 0) continue;
-    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("SDL_", 0) == 0) continue;
+    if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("SDL_", 0) == 0 || v.rfind("TMPDIR=", 0) == 0) continue;
     env.push_back(v);
   }
   env.push_back("DISPLAY=" + m_display);
@@ -175,6 +175,10 @@ bool Program::Start() {
   env.push_back("QUELBO_HOME=" + m_home);
   env.push_back("QUELBO_SIM_PORT=" + std::to_string(m_port));
   env.push_back("QUELBO_SIM_STORE=" + m_store);
+  // The temporary files the program writes (attachments it opens) stay in the test's folder.
+  std::error_code ec;
+  fs::create_directories(m_out + "/tmp", ec);
+  env.push_back("TMPDIR=" + m_out + "/tmp");
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);

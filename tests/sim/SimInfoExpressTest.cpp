@@ -54,6 +54,8 @@ TEST(SimInfoExpress, ServiceItemsTheirAttachmentsAndTheNotices) {
   const std::string body = Text(r);
   ASSERT_GE(body.size(), 82u);
   EXPECT_EQ("\r\n", body.substr(body.size() - 2)) << "the body ends in one 82-byte name entry";
+  EXPECT_NE(std::string::npos, body.substr(0, body.size() - 82).find("href=\"&KPINFOATTATCH&0\""))
+      << "the text links its attachment by its place in the item";
 
   ASSERT_TRUE(client.Send(InfoRequest(0x0507, featured, "col\\" + std::to_string(attachment))));
   ASSERT_TRUE(client.ReadType(0x0507, r));

@@ -444,7 +444,8 @@ void CDlgKPInfoDataBrowse::ShowInfo(LPCSTR pszKey1, const InfoListEntry* pCurren
   // may name its paths in another file than the tree's, and the refresh asks with the shown
   // list's own file: that list is the same one too.
   const BOOL bSameFile = strKey4.CompareNoCase("InfoTree.ini") == 0 || strKey4.CompareNoCase(m_strKeys[3]) == 0;
-  if (bSameFile && strKey2 == m_strKeys[1] && strKey3 == m_strKeys[2] && m_List.GetItemCount() > 0) {
+  if (nMode != INFOSHOW_CLEAR && bSameFile && strKey2 == m_strKeys[1] && strKey3 == m_strKeys[2] &&
+      m_List.GetItemCount() > 0) {
     const BYTE* pRow0 = reinterpret_cast<const BYTE*>(m_List.GetItemData(0));
     const BYTE* pLast = pArrayB && pArrayB->GetSize() > 0
                             ? static_cast<const BYTE*>(pArrayB->GetAt(pArrayB->GetSize() - 1))

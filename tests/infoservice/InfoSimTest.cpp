@@ -297,7 +297,10 @@ TEST_F(InfoBrowserSim, AnItemsTextIsSplitFromItsAttachmentsAndAnArchiveKeepsItsT
   ASSERT_GE(nTwo, 0) << "an item with two attachments";
   ASSERT_TRUE(OpenRow(pBrowse, nTwo));
   EXPECT_EQ(2, pBrowse->GetAttachmentCount());
-  EXPECT_EQ(-1, pBrowse->GetShownText().Find(".pdf")) << "the attachment names are cut off the text";
+  // The names stand in the text only as the texts of the attachments' links.
+  const CString strText = pBrowse->GetShownText();
+  for (int at = strText.Find(".pdf"); at >= 0; at = strText.Find(".pdf", at + 1))
+    EXPECT_EQ(at, strText.Find(".pdf</A>", at)) << "the attachment names are cut off the text";
   EXPECT_EQ(0, pBrowse->GetShownText().Find("<P>"));
 
   const int nArchive = FindRow(pBrowse, [](const BYTE* r) { return r[INFOREC_SUBKIND] == 2; });

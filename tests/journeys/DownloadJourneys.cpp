@@ -77,6 +77,17 @@ class DownloadJourneys : public Journey {
       if (w.mapped && !IsCommentaryPopup(w) && w.rect.w > 1 && w.rect.h > 1) front = w.id;
     return front;
   }
+  // The download window is closed by its close box: it does not close on Escape, and the keys
+  // that answer a box would go to the main window's report behind it.
+  void CloseDownload(const TopWindow& download) {
+    Screen().Click(download.rect.Right() - 15, download.rect.y + 10);
+    WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == download.id) return false;
+      return true;
+    }, 3);
+    CloseOthers();
+  }
 };
 
 // The window opens on its own thread with its own connections; the server's markets fill its
@@ -96,7 +107,7 @@ TEST_F(DownloadJourneys, TheDownloadWindowListsTheMarkets) {
   WaitFor([] { return false; }, 3);
   Screen().Focus(download.id);
   EXPECT_TRUE(WaitFor([&] { return Listed(download); }, 3)) << "the list went from the screen";
-  CloseOthers();
+  CloseDownload(download);
   ExpectNoErrors("data download");
 }
 
@@ -152,7 +163,7 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   int filled = 0;
   for (uint32_t c : progress.px) filled += (c & 0xFF) > 96 && (c >> 8 & 0xFF) < 96 && (c >> 16 & 0xFF) < 96;
   EXPECT_GT(filled, bar.w * bar.h / 3) << "the progress bar shows nothing of the download";
-  CloseOthers();
+  CloseDownload(download);
   ExpectNoErrors("data download of a security");
 }
 
@@ -186,7 +197,7 @@ TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
   Shot("data-download-raised");
   EXPECT_TRUE(answered) << "开始 in the raised download window said nothing";
   EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";
-  CloseOthers();
+  CloseDownload(download);
   ExpectNoErrors("download window raised by the window system");
 }
 

@@ -32,6 +32,11 @@
 
 namespace {
 
+// How long a step may take before it counts as never done: generous, since a loaded machine
+// (a CI run with every test beside this one) slows the program many times over; a step that
+// is done ends the wait at once.
+constexpr DWORD kPatienceMs = 20000;
+
 // The installation is chosen before anything asks for a path.
 // Its page list names the standard pages of the chart commands.
 const std::string g_roadHome = [] {
@@ -156,15 +161,15 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
   grid->SetFocusCell(row, 1);
   NewRequests();
   InjectKeyPress(VK_RETURN);
-  ASSERT_TRUE(PumpUntil([] { return ActiveChart<CCutStockTrend>() != nullptr; }, 3000))
+  ASSERT_TRUE(PumpUntil([] { return ActiveChart<CCutStockTrend>() != nullptr; }, kPatienceMs))
       << "Enter opened no intraday page";
   CCutStockTrend* trend = ActiveChart<CCutStockTrend>();
   ASSERT_NE(trend->GetStockRecord(), nullptr);
   EXPECT_EQ(code, trend->GetStockRecord()->GetCode());
   EXPECT_GE(MainTitle().Find(code), 0) << MainTitle().GetString();
   EXPECT_GE(MainTitle().Find(name), 0) << MainTitle().GetString();
-  EXPECT_TRUE(PumpUntil([&] { return ActiveChart<CCutStockTrend>() == trend && trend->GetFilledCount() > 0; }, 3000))
-      << "the day's minutes were not drawn within 3 s";
+  EXPECT_TRUE(PumpUntil([&] { return ActiveChart<CCutStockTrend>() == trend && trend->GetFilledCount() > 0; }, kPatienceMs))
+      << "the day's minutes were not drawn";
   // One right-hand column: the page frame's bar, none of the page's own beside it.
   EXPECT_NE(GetRightPanelView(GetActiveChildFrame()), nullptr);
   EXPECT_EQ(ActivePage()->GetIntradayManager(), nullptr) << "a second right-hand column";
@@ -174,18 +179,18 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
 
   // The technical-analysis page asks for its bars.
   GetActiveChildFrame()->SendMessage(WM_COMMAND, 30012, 0);
-  ASSERT_TRUE(PumpUntil([] { return ActiveChart<CCutTechAnalysis>() != nullptr; }, 3000))
+  ASSERT_TRUE(PumpUntil([] { return ActiveChart<CCutTechAnalysis>() != nullptr; }, kPatienceMs))
       << "no technical-analysis page";
   EXPECT_EQ(code, ActiveChart<CCutTechAnalysis>()->GetStockRecord()->GetCode());
-  EXPECT_TRUE(PumpUntil([&] { return Holds(NewRequests(), 0x0402); }, 3000)) << "no K-line request reached the server";
+  EXPECT_TRUE(PumpUntil([&] { return Holds(NewRequests(), 0x0402); }, kPatienceMs)) << "no K-line request reached the server";
 
   // Back to the intraday page: its day is asked for again.
   GetActiveChildFrame()->SendMessage(WM_COMMAND, 30013, 0);
-  EXPECT_TRUE(PumpUntil([&] { return Holds(NewRequests(), 0x0301); }, 3000)) << "the intraday page asked for nothing";
+  EXPECT_TRUE(PumpUntil([&] { return Holds(NewRequests(), 0x0301); }, kPatienceMs)) << "the intraday page asked for nothing";
 
   // Escape: the report as it was.
   InjectKeyPress(VK_ESCAPE);
-  ASSERT_TRUE(PumpUntil([] { return ActiveGrid() != nullptr; }, 3000)) << "Escape did not give the report back";
+  ASSERT_TRUE(PumpUntil([] { return ActiveGrid() != nullptr; }, kPatienceMs)) << "Escape did not give the report back";
   const CPtrArray& after = ActiveGrid()->GetRowStocks();
   EXPECT_EQ(rowsBefore, std::vector<void*>(after.GetData(), after.GetData() + after.GetSize()));
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "Journey.h"
@@ -64,6 +65,40 @@ struct Summary : ::testing::Environment {
   }
 };
 [[maybe_unused]] ::testing::Environment* const g_summary = ::testing::AddGlobalTestEnvironment(new Summary);
+
+// The failures again, each with its place and the first lines of its message, after
+// everything else: the run's output is long, and a log that keeps only its end (a CI page)
+// otherwise shows which journeys failed but not why.
+class FailureDigest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    current_ = std::string(info.test_suite_name()) + "." + info.name();
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed()) return;
+    std::string message = result.message() ? result.message() : "";
+    // The first three lines say what held and what was expected; the rest is detail.
+    size_t cut = 0;
+    for (int line = 0; line < 3 && cut != std::string::npos; ++line) cut = message.find('\n', cut ? cut + 1 : 0);
+    if (cut != std::string::npos) message.resize(cut);
+    std::string place = result.file_name() ? result.file_name() : "?";
+    if (const size_t slash = place.rfind('/'); slash != std::string::npos) place.erase(0, slash + 1);
+    digest_.push_back(current_ + " (" + place + ":" + std::to_string(result.line_number()) + "): " + message);
+  }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    if (digest_.empty()) return;
+    std::printf("\njourneys: %zu failed checks:\n", digest_.size());
+    for (const std::string& line : digest_) std::printf("  %s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  std::string current_;
+  std::vector<std::string> digest_;
+};
+
+[[maybe_unused]] const bool g_digest = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FailureDigest);
+  return true;
+}();
 
 }  // namespace
 

@@ -66,7 +66,7 @@ struct Summary : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const g_summary = ::testing::AddGlobalTestEnvironment(new Summary);
 
-// The failures again, each with its place and the first lines of its message, after
+// The failures again, each with its place and its message on one line, after
 // everything else: the run's output is long, and a log that keeps only its end (a CI page)
 // otherwise shows which journeys failed but not why.
 class FailureDigest : public ::testing::EmptyTestEventListener {
@@ -75,11 +75,17 @@ class FailureDigest : public ::testing::EmptyTestEventListener {
   }
   void OnTestPartResult(const ::testing::TestPartResult& result) override {
     if (!result.failed()) return;
-    std::string message = result.message() ? result.message() : "";
-    // The first three lines say what held and what was expected; the rest is detail.
-    size_t cut = 0;
-    for (int line = 0; line < 3 && cut != std::string::npos; ++line) cut = message.find('\n', cut ? cut + 1 : 0);
-    if (cut != std::string::npos) message.resize(cut);
+    // The message on one line, the user's words (its last line) kept whole.
+    std::string message;
+    for (const char* c = result.message() ? result.message() : ""; *c; ++c) {
+      if (*c != '\n') message += *c;
+      else if (c[1]) message += " | ";
+    }
+    if (message.size() > 400) {
+      size_t cut = message.size() - 400;
+      while (cut < message.size() && (message[cut] & 0xC0) == 0x80) ++cut;  // whole UTF-8 characters
+      message.replace(0, cut, "...");
+    }
     std::string place = result.file_name() ? result.file_name() : "?";
     if (const size_t slash = place.rfind('/'); slash != std::string::npos) place.erase(0, slash + 1);
     digest_.push_back(current_ + " (" + place + ":" + std::to_string(result.line_number()) + "): " + message);

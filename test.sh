@@ -21,7 +21,12 @@ cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)
 cd "$BUILD"
 set +e
-ctest --output-on-failure -j "$JOBS" 2>&1 | tee ctest-last.log
+# The journeys (the longest test, started first) spend most of their time waiting for the
+# program they drive, so on a small machine one more test runs beside them; on a larger one the
+# journeys are the whole run's critical path anyway, and the other tests finish beside them.
+TEST_JOBS=$JOBS
+if [ "$JOBS" -lt 4 ]; then TEST_JOBS=$((JOBS + 1)); fi
+ctest --output-on-failure -j "$TEST_JOBS" 2>&1 | tee ctest-last.log
 rc=${PIPESTATUS[0]}
 set -e
 t4=$(now)

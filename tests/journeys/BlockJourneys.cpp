@@ -1,12 +1,10 @@
 // Blocks as a person keeps them: a block named with a character the block catalogues cannot
 // hold is refused with a message, and a list of common blocks that was emptied is still empty
 // after the program is started again.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Journey.h"
@@ -60,7 +58,7 @@ class BlockJourneys : public Journey {
     for (int attempt = 0; attempt < 2 && !w.id; ++attempt) {
       CloseOthers();
       open();
-      w = WaitWindow(title, 5);
+      w = WaitWindow(title, kPatience);
     }
     return w;
   }
@@ -68,9 +66,9 @@ class BlockJourneys : public Journey {
   TopWindow OpenCommonBlocks() {
     return OpenWith([&] {
       const Rect bar = MenuBar();
-      Screen().Click(bar.x + 260, bar.y + bar.h / 2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      Screen().Click(bar.x + 300, bar.y + 388);
+      // The item is clicked once the menu stands below its title: a click given before would
+      // land on the page.
+      if (OpenMenu(bar.x + 260).id) Screen().Click(bar.x + 300, bar.y + 388);
     }, "选择范围");
   }
 };
@@ -87,15 +85,15 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
     const TopWindow blocks = OpenWith([&] { Screen().Key("z", {"ctrl"}); }, "添加到板块");
     ASSERT_NE(blocks.id, 0u) << "Ctrl+Z opens no block dialog";
     ClickDialog(blocks, 330, 210, 240, 43);  // 新建板块
-    const TopWindow name = WaitWindow("新建板块", 5);
+    const TopWindow name = WaitWindow("新建板块", kPatience);
     if (!name.id) continue;
     // The name is typed once the box has the keys (its edit takes them a moment after).
     Screen().Focus(name.id);
-    WaitFor([&] { return Screen().FocusedWindow() == name.id; }, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitFor([&] { return Screen().FocusedWindow() == name.id; }, kPatience);
+    Settle(0.5);
     Screen().Type("A=B");
     Screen().Key("Return");
-    message = WaitWindow("提示", 5, true);
+    message = WaitWindow("提示", kPatience, true);
   }
   EXPECT_NE(message.id, 0u) << "a block named A=B is refused with a message";
   Shot("block-name-refused");
@@ -103,7 +101,7 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
     for (const std::string& line : App().LogSinceMark())
       if (Has(line, "forbidden character refused: ") && Has(line, "=B")) return true;
     return false;
-  }, 3);
+  }, kPatience);
   EXPECT_TRUE(logged) << "the refusal leaves a line in the run log";
   EXPECT_FALSE(fs::exists(App().Home() + "/Block/A=B.blk")) << "no block file of the refused name";
   if (message.id) {
@@ -125,12 +123,12 @@ TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   auto choose = [&](const TopWindow& dialog, const char* key, const std::vector<std::string>& mods, bool ticked) {
     Screen().Click(dialog.rect.x + dialog.rect.w / 2, dialog.rect.y + dialog.rect.h / 2);
     Screen().Key(key, mods);
-    const bool done = WaitFor([&] { return AnyTicked(dialog) == ticked; }, 3);
+    const bool done = WaitFor([&] { return AnyTicked(dialog) == ticked; }, kPatience);
     Screen().Key("Return");
     WaitFor([&] {
       const std::vector<TopWindow> open = Others();
       return open.empty() || !Has(open.back().title, "选择范围");
-    }, 3);
+    }, kPatience);
     return done;
   };
   TopWindow dialog = OpenCommonBlocks();
@@ -139,12 +137,14 @@ TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   ASSERT_TRUE(StartAgain());
   dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after a restart";
-  EXPECT_TRUE(AnyTicked(dialog)) << "the chosen common blocks are kept over a restart";
+  EXPECT_TRUE(WaitFor([&] { return AnyTicked(dialog); }, kPatience)) << "the chosen common blocks are kept over a restart";
   ASSERT_TRUE(choose(dialog, "a", {"shift"}, false)) << "Shift+A unticks every block";
 
   ASSERT_TRUE(StartAgain());
   dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after the restart";
+  // A list not yet drawn shows no tick either: it is given the time a tick took to show above.
+  Settle(2);
   Shot("common-blocks-after-restart");
   EXPECT_FALSE(AnyTicked(dialog)) << "the emptied list of common blocks is empty after the restart";
   CloseOthers();

@@ -16,7 +16,7 @@ class ChartPages : public Journey {
     if (!OnReport()) return false;
     FocusMain();
     Screen().Key("Return");
-    return WaitFor([&] { return !IsReport(); }, 5);
+    return WaitFor([&] { return !IsReport(); }, kPatience);
   }
 
   // Whether a pixel has the colours of the volume bars (yellow and cyan): neither the grid
@@ -74,9 +74,9 @@ TEST_F(ChartPages, F3OpensTheShanghaiIndexWithItsDayAndColumn) {
   const Rect page = PageArea();
   const Rect column{page.Right() - 230, page.y + 5, 220, 200};
   const Rect volume = VolumeBand(page, 240);
-  const bool opened = WaitFor([&] { return !IsReport(); }, 5);
-  const bool day = opened && WaitFor([&] { return BarPixels(volume) > 300; }, 8);
-  const bool figures = opened && WaitFor([&] { return Screen().Grab(column).Drawn(column) > 1500; }, 5);
+  const bool opened = WaitFor([&] { return !IsReport(); }, kPatience);
+  const bool day = opened && WaitFor([&] { return BarPixels(volume) > 300; }, kPatience);
+  const bool figures = opened && WaitFor([&] { return Screen().Grab(column).Drawn(column) > 1500; }, kPatience);
   Shot("f3-shanghai-index");
   Check(nullptr, opened, "F3 on the report opens the Shanghai index's page");
   Check(nullptr, day, "the index page draws the day's volume bars");
@@ -93,17 +93,17 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   const std::string intraday = Caption();
   FocusMain();
   Screen().Key("F5");
-  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, 5)) << "F5 did not turn to the K-line chart";
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
   const Rect page = PageArea();
   const Image single = Screen().Grab(page);
   FocusMain();
   Screen().Key("m", {"ctrl"});
-  const bool grid = WaitFor([&] { return Screen().Grab(page).Changed(single, page) > page.w * page.h / 10; }, 8);
+  const bool grid = WaitFor([&] { return Screen().Grab(page).Changed(single, page) > page.w * page.h / 10; }, kPatience);
   ASSERT_TRUE(grid) << "Ctrl+M on the K-line chart opened no multi-stock page";
-  WaitFor([&] { return false; }, 1.5);
+  Settle(1.5);
   Screen().Click(page.x + page.w / 4, page.y + page.h / 4);
   FocusMain();
-  WaitFor([&] { return false; }, 1);
+  Settle(1);
   Screen().Key("F5");
   // Each pane: the first minutes of its day (the left part of its volume band), and the
   // corner where a K-line pane keeps its period label. The K-line panes have volume bars
@@ -128,7 +128,7 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
     for (const Pane& pane : panes) n += !HasPeriodLabel(pane.label) && BarColumns(pane.band) >= 20 ? 1 : 0;
     return n;
   };
-  WaitFor([&] { return drawn() == 4; }, 10);
+  WaitFor([&] { return drawn() == 4; }, kPatience);
   Shot("multi-stock-intraday");
   Check(nullptr, drawn() == 4, "every small intraday pane of the multi-stock page draws its day (" +
                                    std::to_string(drawn()) + " of 4 do)");
@@ -144,10 +144,10 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   const Rect page = PageArea();
   const Rect band = VolumeBand(page, 240);
   const Rect middle{band.x + band.w / 2, band.y, band.w / 4, band.h};
-  WaitFor([&] { return BarColumns({band.x, band.y, band.w / 8, band.h}) >= 10; }, 8);
+  WaitFor([&] { return BarColumns({band.x, band.y, band.w / 8, band.h}) >= 10; }, kPatience);
   FocusMain();
   Screen().Key("3", {"alt"});
-  const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, 8);
+  const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, kPatience);
   Shot("recent-three-days");
   Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
   Screen().Key("Escape");
@@ -163,7 +163,7 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
   const Rect page = PageArea();
   const Rect band = VolumeBand(page, 240);
   const Rect first{band.x, band.y, band.w / 8, band.h};
-  ASSERT_TRUE(WaitFor([&] { return BarColumns(first) >= 10; }, 8)) << "the intraday page drew no volume bars";
+  ASSERT_TRUE(WaitFor([&] { return BarColumns(first) >= 10; }, kPatience)) << "the intraday page drew no volume bars";
   Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
   FocusMain();
   const std::vector<TopWindow> before = Others();
@@ -172,10 +172,10 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) return true;
     return false;
-  }, 5);
+  }, kPatience);
   Screen().Key("Return");
   // The bars give way to the indicator's thin lines: few columns of bars, many drawn pixels.
-  const bool lines = WaitFor([&] { return BarColumns(first) < 3 && Screen().Grab(first).Drawn(first) > 60; }, 5);
+  const bool lines = WaitFor([&] { return BarColumns(first) < 3 && Screen().Grab(first).Drawn(first) > 60; }, kPatience);
   Shot("intraday-indicator");
   Check(nullptr, lines, "KDJ chosen in the keyboard wizard draws its lines on the intraday page");
   CloseOthers();

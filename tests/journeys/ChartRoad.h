@@ -26,7 +26,7 @@ class ChartRoad : public Journey {
       for (const TopWindow& w : NewSince(before))
         if (IsWizard(w)) return true;
       return false;
-    }, 5);
+    }, kPatience);
   }
 
   // The main title once it holds still (the page has its security).
@@ -37,7 +37,7 @@ class ChartRoad : public Journey {
       const bool still = now == caption;
       caption = now;
       return still;
-    }, 2);
+    }, kPatience);
     return caption;
   }
 
@@ -51,9 +51,9 @@ class ChartRoad : public Journey {
       for (const TopWindow& w : NewSince(before))
         if (!IsCommentaryPopup(w)) return true;
       return false;
-    }, 5);
+    }, kPatience);
     Screen().Key("Return");
-    if (!WaitFor([&] { return !IsReport(); }, 5)) return "";
+    if (!WaitFor([&] { return !IsReport(); }, kPatience)) return "";
     return SettledCaption();
   }
 };

@@ -14,12 +14,12 @@ class ChartWhole : public Journey {
     if (!BackToReport()) return false;
     FocusMain();
     Screen().Key("Return");
-    if (!WaitFor([&] { return !IsReport(); }, 5)) return false;
+    if (!WaitFor([&] { return !IsReport(); }, kPatience)) return false;
     const std::string intraday = Caption();
     const Rect page = PageArea();
     Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
     Screen().Key("F5");
-    return WaitFor([&] { return Caption() != intraday; }, 5);
+    return WaitFor([&] { return Caption() != intraday; }, kPatience);
   }
   // The candles' colours: the cyan of falling bars and the red of rising ones.
   static bool IsCandleColour(uint32_t c) {
@@ -53,7 +53,7 @@ TEST_F(ChartWhole, TheThumbnailDrawsTheCandlesAcrossItsPicture) {
           }
         return false;
       },
-      4);
+      kPatience);
   Shot("kline-thumbnail-candles");
   ASSERT_TRUE(shown) << "no thumbnail beside the cursor over the narrow bars";
   // Its upper two thirds hold the candles.

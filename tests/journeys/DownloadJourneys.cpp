@@ -33,7 +33,7 @@ class DownloadJourneys : public Journey {
         for (const TopWindow& w : Others())
           if (w.title.find("下载") != std::string::npos) download = w;
         return download.id != 0;
-      }, 10);
+      }, kPatience);
     }
     return download;
   }
@@ -56,7 +56,7 @@ class DownloadJourneys : public Journey {
       ADD_FAILURE() << "数据下载 opened no window";
       return {};
     }
-    if (!WaitFor([&] { return Listed(download); }, 10)) {
+    if (!WaitFor([&] { return Listed(download); }, kPatience)) {
       ADD_FAILURE() << "the download window lists no markets";
       return {};
     }
@@ -77,15 +77,27 @@ class DownloadJourneys : public Journey {
       if (w.mapped && !IsCommentaryPopup(w) && w.rect.w > 1 && w.rect.h > 1) front = w.id;
     return front;
   }
+  // Before a click in the download window: the window stands in front of the main window, as
+  // it came. One that went behind by itself (seen on a loaded machine) is brought to the front
+  // as a person brings it, from the window system, so that the click does not land on the
+  // report instead.
+  void ToFront(const TopWindow& download, const std::string& step) {
+    const bool front = Front() == download.id;
+    Check("download-window-behind", front, "the download window is still in front " + step);
+    if (front) return;
+    Screen().Raise(download.id);
+    WaitFor([&] { return Front() == download.id; }, kPatience);
+  }
   // The download window is closed by its close box: it does not close on Escape, and the keys
   // that answer a box would go to the main window's report behind it.
   void CloseDownload(const TopWindow& download) {
+    ToFront(download, "when it is closed");
     Screen().Click(download.rect.Right() - 15, download.rect.y + 10);
     WaitFor([&] {
       for (const TopWindow& w : Others())
         if (w.id == download.id) return false;
       return true;
-    }, 3);
+    }, kPatience);
     CloseOthers();
   }
 };
@@ -100,13 +112,13 @@ TEST_F(DownloadJourneys, TheDownloadWindowListsTheMarkets) {
   const TopWindow download = OpenDownload();
   ASSERT_NE(download.id, 0u) << "数据下载 opened no window";
   Screen().Focus(download.id);
-  const bool shown = WaitFor([&] { return Listed(download); }, 10);
+  const bool shown = WaitFor([&] { return Listed(download); }, kPatience);
   Shot("data-download");
   EXPECT_TRUE(shown) << "the download window's tree shows no list of markets";
   // Still there once the other connections have started.
-  WaitFor([] { return false; }, 3);
+  Settle(3);
   Screen().Focus(download.id);
-  EXPECT_TRUE(WaitFor([&] { return Listed(download); }, 3)) << "the list went from the screen";
+  EXPECT_TRUE(WaitFor([&] { return Listed(download); }, kPatience)) << "the list went from the screen";
   CloseDownload(download);
   ExpectNoErrors("data download");
 }
@@ -136,33 +148,42 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   const int x = download.rect.x, y = download.rect.y;
 
   const std::vector<TopWindow> before = Others();
+  ToFront(download, "when 添加商品 is clicked");
   Screen().Click(x + kAddX, y + kAddY);
   TopWindow wizard;
   WaitFor([&] {
     for (const TopWindow& w : NewSince(before))
       if (w.title.find("精灵") != std::string::npos) wizard = w;
     return wizard.id != 0;
-  }, 5);
+  }, kPatience);
   ASSERT_NE(wizard.id, 0u) << "添加商品 opened no keyboard wizard";
   Screen().Type(code);
-  WaitFor([] { return false; }, 1);
+  Settle(1);
   Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return NewSince(before).empty() || PopupOver(x + kStartX, y + kStartY).id; }, 3))
+  ASSERT_TRUE(WaitFor([&] { return NewSince(before).empty() || PopupOver(x + kStartX, y + kStartY).id; }, kPatience))
       << "Enter left the keyboard wizard open";
 
+  ToFront(download, "when 全部补充 and 开始 are clicked");
   Screen().Click(x + kAllX, y + kAllY);
   // The commentary pop-up may come over the button meanwhile: the button's key then presses it.
   if (PopupOver(x + kStartX, y + kStartY).id) Screen().Key("b", {"alt"});
   else Screen().Click(x + kStartX, y + kStartY);
   const Rect bar{x + kProgress.x, y + kProgress.y, kProgress.w, kProgress.h};
-  const bool written = WaitFor([&] { return downloaded() > 0; }, 15);
+  const bool written = WaitFor([&] { return downloaded() > 0; }, kPatience);
+  // The bar is drawn once the window takes the progress in, which on a busy program comes
+  // after the file.
+  const auto filled = [&] {
+    int n = 0;
+    for (uint32_t c : Screen().Grab(bar).px) n += (c & 0xFF) > 96 && (c >> 8 & 0xFF) < 96 && (c >> 16 & 0xFF) < 96;
+    return n;
+  };
+  const bool progressed = written && WaitFor([&] { return filled() > bar.w * bar.h / 3; }, kPatience);
   Shot("data-download-security");
   EXPECT_TRUE(written) << "开始 wrote no " << dayFile << " into the installation";
-  EXPECT_EQ(downloaded() % 40, 0) << dayFile << " holds no whole K-line records";
-  const Image progress = Screen().Grab(bar);
-  int filled = 0;
-  for (uint32_t c : progress.px) filled += (c & 0xFF) > 96 && (c >> 8 & 0xFF) < 96 && (c >> 16 & 0xFF) < 96;
-  EXPECT_GT(filled, bar.w * bar.h / 3) << "the progress bar shows nothing of the download";
+  // Read while it is being written, the file may end in a part of a record.
+  EXPECT_TRUE(WaitFor([&] { return downloaded() % 40 == 0; }, kPatience))
+      << dayFile << " holds no whole K-line records: " << downloaded() << " bytes";
+  EXPECT_TRUE(progressed) << "the progress bar shows nothing of the download (" << filled() << " pixels)";
   CloseDownload(download);
   ExpectNoErrors("data download of a security");
 }
@@ -179,21 +200,23 @@ TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
   ASSERT_NE(download.id, 0u);
   const int x = download.rect.x, y = download.rect.y;
   const Rect status{x + kStatus.x, y + kStatus.y, kStatus.w, kStatus.h};
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(status).Drawn(status) < 10; }, 5)) << "the status line is not empty";
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(status).Drawn(status) < 10; }, kPatience))
+      << "the status line is not empty";
 
   const Rect page = PageArea();
   Screen().Click(page.x + 60, page.y + 200);
-  ASSERT_TRUE(WaitFor([&] { return Front() == Main().id; }, 3)) << "a click on the report left the main window behind";
+  ASSERT_TRUE(WaitFor([&] { return Front() == Main().id; }, kPatience))
+      << "a click on the report left the main window behind";
   // A pop-up over the button is closed first, which brings the main window to the front too.
   if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
     Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
-    WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, 3);
+    WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, kPatience);
   }
   Screen().Raise(download.id);
-  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, 3)) << "the display did not raise the window";
+  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, kPatience)) << "the display did not raise the window";
 
   Screen().Click(x + kStartX, y + kStartY);
-  const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, 3);
+  const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, kPatience);
   Shot("data-download-raised");
   EXPECT_TRUE(answered) << "开始 in the raised download window said nothing";
   EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";

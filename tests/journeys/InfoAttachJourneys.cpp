@@ -67,7 +67,7 @@ class InfoAttachJourneys : public Journey {
       for (const TopWindow& w : Others())
         if (IsCommentaryPopup(w)) return false;
       return true;
-    }, 2);
+    }, kPatience);
   }
 };
 
@@ -75,7 +75,8 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   // Ctrl+F1 shows the info-tree bar, which opens its chosen item, the service's column, in the
-  // info browser (a bar left shown by an earlier journey is hidden by the first press).
+  // info browser (a bar left shown by an earlier journey is hidden by the first press, and
+  // the second comes once the first has surely been taken).
   TopWindow browser;
   for (int attempt = 0; attempt < 2 && !browser.id; ++attempt) {
     const std::vector<TopWindow> before = Others();
@@ -85,7 +86,7 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
       for (const TopWindow& w : NewSince(before))
         if (!IsCommentaryPopup(w) && w.rect.w > 200 && w.rect.h > 200) browser = w;
       return browser.id != 0;
-    }, 8);
+    }, kRetryPatience);
   }
   ASSERT_NE(browser.id, 0u) << "the info-tree bar opened no info browser";
   const Rect list{browser.rect.x + 10, browser.rect.y + 40, browser.rect.w - 40, 80};
@@ -94,14 +95,15 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
   // The reader moves up the list from the item it opened with (a click on its chosen row gives
   // the list the keys) to another one with an attachment: its text shows the attachment's link.
   int chosenRow = -1;
-  WaitFor([&] { return linkShown() && (chosenRow = FirstOf(Screen().Grab(list), list, kChosenRow).second) >= 0; }, 10);
+  WaitFor([&] { return linkShown() && (chosenRow = FirstOf(Screen().Grab(list), list, kChosenRow).second) >= 0; },
+          kPatience);
   ASSERT_GE(chosenRow, 0) << "the title list shows no chosen row";
   Screen().Click(list.x + list.w / 2, chosenRow + 8);
   bool chosen = false;
   for (int step = 0; step < 8 && !chosen; ++step) {
     const Image text = Screen().Grab(view);
     Screen().Key("Up");
-    if (!WaitFor([&] { return Screen().Grab(view).Changed(text, view) > 100; }, 3)) continue;
+    if (!WaitFor([&] { return Screen().Grab(view).Changed(text, view) > 100; }, kRetryPatience)) continue;
     chosen = WaitFor(linkShown, 2);
   }
   Shot("info-item-with-attachment");
@@ -119,7 +121,7 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
   NewErrors();
   Screen().Click(linkX + 3, linkY + 4);
   TopWindow download;
-  WaitFor([&] { return (download = Titled("下载附件")).id != 0; }, 5);
+  WaitFor([&] { return (download = Titled("下载附件")).id != 0; }, kPatience);
   Shot("attachment-download-window");
   ASSERT_NE(download.id, 0u) << "the attachment link opened no download window";
   // The window names the file in its name field, drawn in the link colour.
@@ -130,7 +132,7 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
     named = 0;
     for (uint32_t c : img.px) named += c == kLink;
     return named > 30;
-  }, 3);
+  }, kPatience);
   EXPECT_GT(named, 30) << "the download window shows no file name";
   EXPECT_TRUE(linkShown()) << "the link's click left the item's text for the page its address leads to";
   // 下载 asks the server for the file; with 自动打开文件 ticked it is saved as a temporary file
@@ -144,7 +146,7 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
           fs::file_size(tmp + "/" + f) > 0)
         arrived = f;
     return !arrived.empty();
-  }, 10);
+  }, kPatience);
   EXPECT_FALSE(arrived.empty()) << "下载 brought no attachment file into " << tmp;
   // A desktop without a program to open documents says so in the run log; any other line is a
   // fault.

@@ -48,10 +48,7 @@ class InfoJourneys : public Journey {
   // The report with nothing open above it.
   void ToReport() {
     CloseOthers();
-    for (int i = 0; i < 4 && !IsReport(); ++i) {
-      Screen().Key("Escape");
-      WaitFor([&] { return IsReport(); }, 2);
-    }
+    EscapeToReport(false);
     FocusMain();
   }
   // Where the info-tree bar stands: its folder list between the menu bar and the page, its
@@ -84,12 +81,12 @@ TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
   const std::vector<int> titles = MenuTitles();
   ASSERT_FALSE(titles.empty()) << "menu titles on the bar";
   if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, 3);
+  WaitFor([&] { return !BarShown(); }, kPatience);
   Screen().Key("F1", {"ctrl"});
-  const bool shown = WaitFor([&] { return BarShown(); }, 5);
+  const bool shown = WaitFor([&] { return BarShown(); }, kPatience);
   const Rect tree = TreeArea();
   int lines = 0;
-  WaitFor([&] { return (lines = Lines(Screen().Grab(tree), tree, kTreeText)) >= 5; }, 5);
+  WaitFor([&] { return (lines = Lines(Screen().Grab(tree), tree, kTreeText)) >= 5; }, kPatience);
   Shot("info-tree");
   EXPECT_TRUE(shown) << "Ctrl+F1 shows no folder list of the info-tree bar";
   EXPECT_GE(lines, 5) << "the info tree shows " << lines << " lines, not the simulator's sections";
@@ -99,7 +96,7 @@ TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
   CloseOthers();
   FocusMain();
   Screen().Key("F1", {"ctrl"});
-  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, 3)) << "a second Ctrl+F1 leaves the bar shown";
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "a second Ctrl+F1 leaves the bar shown";
   ExpectNoErrors("info-tree bar");
 }
 
@@ -110,7 +107,7 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
   ASSERT_TRUE(EnsureRunning());
   ToReport();
   if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, 3);
+  WaitFor([&] { return !BarShown(); }, kPatience);
   CloseOthers();
   FocusMain();
   const std::vector<TopWindow> before = Others();
@@ -121,8 +118,8 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
     return browser.id != 0;
   };
   Screen().Key("F1", {"ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return BarShown(); }, 5)) << "Ctrl+F1 shows no info-tree bar";
-  WaitFor(findBrowser, 10);
+  ASSERT_TRUE(WaitFor([&] { return BarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
+  WaitFor(findBrowser, kPatience);
   Shot("info-tree-chosen-item");
   ASSERT_NE(browser.id, 0u) << "the info-tree bar's chosen item opened no info browser";
   // The title list: rows of dark text on the list's white, under its header.
@@ -135,7 +132,7 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
         for (int x = list.x; x < list.Right(); ++x)
           if ((img.At(x, y) & 0xF0F0F0) == 0) ++dark;
       return dark > 200;
-    }, 10);
+    }, kPatience);
   };
   EXPECT_TRUE(listRows()) << "the info browser \"" << browser.title << "\" lists no titles";
   // The tree's lines of text (the chosen one is drawn highlighted, the others in the tree's
@@ -163,7 +160,7 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
     return std::string();
   };
   std::string first;
-  WaitFor([&] { return !(first = titleNow()).empty(); }, 3);
+  WaitFor([&] { return !(first = titleNow()).empty(); }, kPatience);
   ASSERT_FALSE(first.empty()) << "the info browser has no title";
   bool other = false;
   for (auto line = lines.rbegin(); line != lines.rend() && !other; ++line) {
@@ -179,7 +176,7 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
   CloseOthers();
   FocusMain();
   Screen().Key("F1", {"ctrl"});
-  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, 3)) << "Ctrl+F1 leaves the bar shown";
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "Ctrl+F1 leaves the bar shown";
   ExpectNoErrors("info tree items");
 }
 
@@ -193,7 +190,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   Screen().Key("F10", {"ctrl"});
   // The index: white with a column of links at its left.
   const Rect column{page.x, page.y, 200, 300};
-  const bool index = WaitFor([&] { return Count(Screen().Grab(column), column, kLink) > 500; }, 10);
+  const bool index = WaitFor([&] { return Count(Screen().Grab(column), column, kLink) > 500; }, kPatience);
   Shot("browser-home");
   ASSERT_TRUE(index) << "Ctrl+F10 shows no page of links: the browser did not open its home address";
   // The first link leads to a company's page, whose section titles are links too.
@@ -204,7 +201,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
       if (shown.At(x, y) == kLink) first = y;
   ASSERT_GE(first, 0);
   Screen().Click(column.x + 20, first + 4);
-  const bool company = WaitFor([&] { return Screen().Grab(column).Changed(shown, column) > 500; }, 10);
+  const bool company = WaitFor([&] { return Screen().Grab(column).Changed(shown, column) > 500; }, kPatience);
   Shot("company-page");
   ASSERT_TRUE(company) << "the index's first link opened nothing";
   // The section links stand under the company's heading.
@@ -216,7 +213,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   ASSERT_GE(link, 0) << "the company page shows no section link";
   Screen().Click(column.x + 20, link + 4);
   TopWindow download;
-  WaitFor([&] { return (download = Titled("下载")).id != 0; }, 5);
+  WaitFor([&] { return (download = Titled("下载")).id != 0; }, kPatience);
   Shot("attachment-download");
   EXPECT_NE(download.id, 0u) << "the section link opened no download window";
   CloseOthers();
@@ -261,12 +258,12 @@ TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {
       for (int x = table.x; x < table.x + 60 && row < 0; ++x)
         if (img.At(x, y) == kLink) row = y;
     return row >= 0;
-  }, 10);
+  }, kPatience);
   Shot("web-page");
   ASSERT_GE(row, 0) << "the web page shows no links";
   Screen().Click(table.x + 20, row - 6);
   TopWindow chooser;
-  WaitFor([&] { return (chooser = Titled("选择股票")).id != 0; }, 5);
+  WaitFor([&] { return (chooser = Titled("选择股票")).id != 0; }, kPatience);
   Shot("query-link");
   EXPECT_NE(chooser.id, 0u) << "the query link opened no select-stock dialog";
   CloseOthers();

@@ -46,6 +46,8 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
   }
 }
 
+void Settle(double seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000))); }
+
 bool IsCode(const std::string& s) {
   return s.size() >= 4 && s.size() <= 8 &&
          std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -58,8 +60,20 @@ void Journey::SetUpTestSuite() {
     s_skip = "no private X server: " + s_desktop->Why();
     return;
   }
+  // Each suite starts on a clean folder; the screens and run logs kept by the failures of the
+  // suites before stay (they are the failures' evidence, and the folder is all a CI run keeps).
+  static bool s_cleaned = false;
   std::error_code ec;
-  fs::remove_all(OutDir(), ec);
+  if (!s_cleaned) {
+    fs::remove_all(OutDir(), ec);
+    s_cleaned = true;
+  } else {
+    std::vector<fs::path> gone;
+    for (auto it = fs::directory_iterator(OutDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->path().extension() != ".png" && !it->path().filename().string().ends_with("-runlog.txt"))
+        gone.push_back(it->path());
+    for (const fs::path& p : gone) fs::remove_all(p, ec);
+  }
   fs::create_directories(OutDir(), ec);
   s_program = std::make_unique<Program>(BuildDir(), QUELBO_SOURCE_DIR, OutDir(), s_desktop->Display());
 }
@@ -91,16 +105,11 @@ bool Journey::BackToReport() {
   if (s_reportCaption.empty()) {
     const Rect page = PageArea();
     const Rect rows{page.x, page.y + 32, page.w / 3, 200};
-    WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, 30);
+    WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, kPatience);
     CloseOthers();
     s_reportCaption = Caption();
   }
-  for (int i = 0; i < 4 && !IsReport(); ++i) {
-    FocusMain();
-    Screen().Key("Escape");
-    WaitFor([&] { return IsReport(); }, 2);
-  }
-  if (!IsReport()) return false;
+  if (!EscapeToReport(true)) return false;
   const Rect page = PageArea();
   Screen().Click(page.x + 150, page.y + 42);
   return true;
@@ -110,12 +119,22 @@ bool Journey::ReportByKeys() {
   const Rect page = PageArea();
   // The rows, not only the header: the market tabs come with the markets' initialisation.
   const Rect rows{page.x, page.y + 32, page.w / 3, 200};
-  if (!WaitFor([&] { return Screen().Grab(page).Drawn(rows) > rows.w * rows.h / 20; }, 30)) return false;
+  if (!WaitFor([&] { return Screen().Grab(page).Drawn(rows) > rows.w * rows.h / 20; }, kPatience)) return false;
   CloseOthers();
   if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
+  return EscapeToReport(false);
+}
+
+bool Journey::EscapeToReport(bool bFocus) {
   for (int i = 0; i < 4 && !IsReport(); ++i) {
+    if (bFocus) FocusMain();
+    const std::string before = Caption();
     Screen().Key("Escape");
-    WaitFor([&] { return IsReport(); }, 2);
+    // Each Escape is waited for until the page has turned (back to the report, or to the page
+    // before): a second one given while a busy program has not yet taken the first would go a
+    // page too far.
+    if (!WaitFor([&] { return IsReport() || Caption() != before; }, kRetryPatience))
+      std::printf("journeys: Escape left the page's caption as it was\n");
   }
   return IsReport();
 }
@@ -178,9 +197,9 @@ bool Journey::WaitForMainWindow() {
         const TopWindow main = Main();
         return main.mapped && main.rect.w > 400;
       },
-      60);
+      2 * kPatience);
   if (!shown) {
-    ADD_FAILURE() << "no main window within 60 s; start-up said:\n" << App().StartScriptOutput();
+    ADD_FAILURE() << "no main window within " << 2 * kPatience << " s; start-up said:\n" << App().StartScriptOutput();
     return false;
   }
   App().Mark();
@@ -308,9 +327,11 @@ TopWindow Journey::OpenMenu(int titleX) {
   const Rect below = BelowTitle(titleX);
   const Image before = Screen().Grab(below);
   TopWindow menu;
+  // A title clicked again while its menu is still coming would close it: the second click
+  // comes only once the first has surely opened nothing.
   for (int attempt = 0; attempt < 2 && !menu.id; ++attempt) {
     Screen().Click(titleX, bar.y + bar.h / 2);
-    menu = MenuPanel(below, before, 2);
+    menu = MenuPanel(below, before, kPatience);
   }
   return menu;
 }
@@ -355,7 +376,7 @@ std::string Journey::CopyFocusedCode() {
   Screen().ClearClipboard();
   Screen().Key("c", {"ctrl"});
   std::string code;
-  WaitFor([&] { return !(code = Screen().Clipboard(0.5)).empty(); }, 3);
+  WaitFor([&] { return !(code = Screen().Clipboard(2)).empty(); }, kPatience);
   while (!code.empty() && (code.back() == '\0' || code.back() == '\n' || code.back() == '\r')) code.pop_back();
   return code;
 }
@@ -366,42 +387,61 @@ void Journey::NarrowWeeklyBars() {
   const Rect page = PageArea();
   Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);
   Screen().Key("F8");  // weeks: years of bars
-  WaitFor([&] { return false; }, 2);
+  Settle(2);
   for (int i = 0; i < 16; ++i) Screen().Key("Down");
-  WaitFor([&] { return false; }, 1.5);
+  Settle(1.5);
 }
 
-bool Journey::CloseOthers(double seconds) {
+bool Journey::CloseOthers() {
+  // How long each answer is given to work before the next: a busy program may take it late,
+  // and the next one, given too soon, would reach the window beneath once this one closes (a
+  // typed "n" and Return open the keyboard wizard's first match on the report). A window that
+  // does not answer Escape costs this much more than one that does.
+  constexpr double kAnswerPatience = 3;
   for (int round = 0; round < 6; ++round) {
     // The topmost window first: the one a person sees and answers (taken once: a window may
     // go of its own between two looks).
     const std::vector<TopWindow> open = Others();
     if (open.empty()) break;
-    if (IsCommentaryPopup(open.back())) {
-      // A commentary pop-up takes no keys: the answers below would go to the page beneath
-      // (a typed "n" and Return open the keyboard wizard's first match there). Its close box.
-      const Rect r = open.back().rect;
-      Screen().Click(r.Right() - 15, r.y + 10);
-      WaitFor([&] { return Others().size() < open.size(); }, seconds / 3);
+    const TopWindow top = open.back();
+    const auto gone = [&] {
+      const std::vector<TopWindow> now = Others();
+      return std::none_of(now.begin(), now.end(), [&](const TopWindow& w) { return w.id == top.id; });
+    };
+    const auto closes = [&] { return WaitFor(gone, kAnswerPatience); };
+    const auto closeBox = [&] {
+      Screen().Click(top.rect.Right() - 15, top.rect.y + 10);
+      return closes();
+    };
+    // A commentary pop-up takes no keys: they would go to the page beneath. Its close box.
+    if (IsCommentaryPopup(top)) {
+      closeBox();
       continue;
     }
-    Screen().Focus(open.back().id);
+    // A box that Escape brought up over the window (a commentary pop-up comes of its own).
+    const auto asked = [&] {
+      for (const TopWindow& w : NewSince(open))
+        if (!IsCommentaryPopup(w)) return true;
+      return false;
+    };
+    Screen().Focus(top.id);
     Screen().Key("Escape");
-    if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
-    // Escape that asks whether to leave is answered 是 (Y); a box that Escape does not close
-    // (是/否, or a notice with only 确定) is answered 否 (N), else with its default button.
-    const bool asked = Others().size() > open.size();
-    Screen().Key(asked ? "y" : "n");
-    if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
-    if (!asked) {
+    WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
+    if (gone()) continue;
+    std::printf("journeys: '%s' stayed open after Escape\n", top.title.c_str());
+    // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not
+    // close (是/否, or a notice with only 确定) is answered 否 (N), else with its default
+    // button; a window, whose default button may start its work, by its close box.
+    if (asked()) {
+      Screen().Key("y");
+      if (closes()) continue;
+    } else if (top.rect.w < 450 && top.rect.h < 250) {
+      Screen().Key("n");
+      if (closes()) continue;
       Screen().Key("Return");
-      if (WaitFor([&] { return Others().size() < open.size(); }, seconds / 6)) continue;
+      if (closes()) continue;
     }
-    // A pop-up that Escape does not close (the commentary window): its close box, at the right
-    // of its title bar.
-    const Rect r = open.back().rect;
-    Screen().Click(r.Right() - 15, r.y + 10);
-    WaitFor([&] { return Others().size() < open.size(); }, seconds / 6);
+    closeBox();
   }
   FocusMain();
   return Others().empty();

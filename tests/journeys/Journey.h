@@ -33,6 +33,19 @@ std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band,
 // verdict.
 bool WaitFor(const std::function<bool()>& condition, double seconds);
 
+// How long a journey waits for what must come: a window that opens, a list, a chart or a menu
+// that is drawn, a file that arrives, a page that a key turns to. A loaded machine (CI runs the
+// sanitizer builds' other tests beside the journeys) slows the program many times over; a wait
+// that succeeds ends at once, so this costs a passing run nothing.
+constexpr double kPatience = 30;
+// How long a step waits for its key or click to work before it gives another one (a second
+// Escape, a second click on a title): long enough that a busy program has surely taken the
+// first, so that the second never lands on what the first brought.
+constexpr double kRetryPatience = 10;
+// Lets time pass, where a journey gives the program time to take what it was given, or sees
+// that nothing happens; kept short, and never a verdict of its own.
+void Settle(double seconds);
+
 // A security code as the report copies it: four to eight letters and digits.
 bool IsCode(const std::string& s);
 
@@ -75,6 +88,9 @@ class Journey : public ::testing::Test {
   // fresh start's tip box comes with them), closes what is open and Escapes out of pages; false
   // when the report does not come.
   bool ReportByKeys();
+  // Escape, up to four times, until the default market's report shows (with bFocus the main
+  // window is given the focus before each); whether it does.
+  bool EscapeToReport(bool bFocus);
   // The centres of the report's market tabs at the bottom of the page, right of x = from.
   std::vector<int> MarketTabs(int from);
   // The report's first five rows that show fewer separate texts than its header has titles
@@ -108,7 +124,7 @@ class Journey : public ::testing::Test {
 
   // Closes what a step left open (pop-ups, dialogs) with Escape, as a person would; true when
   // only the main window is left.
-  bool CloseOthers(double seconds = 3);
+  bool CloseOthers();
   // Lines of the run log that are errors (module, file and line) or "此功能在本版本中尚未提供",
   // since the last call.
   std::vector<std::string> NewErrors();

@@ -21,16 +21,16 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
   const Rect bar = MenuBar();
   // A program still busy with its start takes no clicks for a while, as a person sees: the
   // first menu is waited for before the clicks are judged.
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
     Screen().Click(titles[0], bar.y + bar.h / 2);
-    const bool shown = WaitForMenu(Screen(), BelowTitle(titles[0]), titles[0] + 20, bar.Bottom() + 40, 10).w > 0;
+    const bool shown = WaitForMenu(Screen(), BelowTitle(titles[0]), titles[0] + 20, bar.Bottom() + 40, kPatience).w > 0;
     Screen().Key("Escape");
     if (shown) break;
   }
   for (int round = 0; round < 2; ++round)
     for (size_t t = 0; t < 3; ++t) {
       Screen().Click(titles[t], bar.y + bar.h / 2);
-      const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, 10);
+      const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
       if (!menu.w) Shot("title-opened-nothing");
       Check("menu-title-first-click", menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
@@ -54,14 +54,14 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   // sub-menu of sub-menus.
   const Rect bar = MenuBar();
   Rect menu{};
-  // A title that opened nothing is clicked again (EveryClickOnATitleOpensItsMenu).
-  for (int attempt = 0; attempt < 3 && !menu.w; ++attempt) {
+  // A title that opened nothing (a program still busy with its start) is clicked again.
+  for (int attempt = 0; attempt < 2 && !menu.w; ++attempt) {
     if (attempt) Screen().Key("Escape");
     Screen().Click(titles[0], bar.y + bar.h / 2);
-    menu = WaitForMenu(Screen(), below, titles[0] + 20, bar.Bottom() + 40, 5);
+    menu = WaitForMenu(Screen(), below, titles[0] + 20, bar.Bottom() + 40, kPatience);
   }
   ASSERT_GT(menu.w, 0) << "the first menu did not open";
-  const Image img = StillPicture(Screen(), menu, 3);
+  const Image img = StillPicture(Screen(), menu, kPatience);
   const std::vector<PanelRow> rows = ReadPanelRows(img, menu);
   const std::vector<const MenuEntry*> entries = AlignRows(script[0].items, rows);
   int y = -1;
@@ -72,11 +72,11 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   const Rect right{menu.Right(), menu.y, 240, menu.h};
   const Image beside = Screen().Grab(right);
   Screen().MoveTo(x, y);
-  const bool sub = WaitFor([&] { return Screen().Grab(right).Changed(beside, right) > 2000; }, 10);
+  const bool sub = WaitFor([&] { return Screen().Grab(right).Changed(beside, right) > 2000; }, kPatience);
   ASSERT_TRUE(sub) << "resting on 分类报价 opened no sub-menu";
   Screen().Click(x, y);
   Screen().Key("Escape");
-  Check(nullptr, WaitFor([&] { return MenuPanel(below, empty, 0.3).id == 0; }, 2),
+  Check(nullptr, WaitFor([&] { return MenuPanel(below, empty, 0.3).id == 0; }, kPatience),
         "Escape closes the menu after a click on the row of its open sub-menu");
   Screen().Key("Escape");
   Shot("menu-after-sub-menu-row-click");

@@ -34,22 +34,23 @@ class PanelJourneys : public Journey {
     const Rect page = PageArea();
     // A program started for these journeys shows the default market's report first.
     const Rect rows{page.x, page.y + 32, page.w / 3, 200};
-    if (s_reportCaption.empty() && WaitFor([&] { return Screen().Grab(page).Drawn(rows) > 2000; }, 30) && CloseOthers())
+    if (s_reportCaption.empty() && WaitFor([&] { return Screen().Grab(page).Drawn(rows) > 2000; }, kPatience) &&
+        CloseOthers())
       s_reportCaption = Caption();
     CloseOthers();
     FocusMain();
-    for (int i = 0; i < 3 && !IsReport(); ++i) Screen().Key("Escape"), WaitFor([&] { return IsReport(); }, 2);
-    if (!IsReport()) return false;
+    if (!EscapeToReport(false)) return false;
     Screen().Click(page.x + 150, page.y + 40);
     Screen().Key("Return");
-    if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, 8)) return false;
+    if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, kPatience)) return false;
     const size_t intraday = Tabs().size();
     // The keys go to the page the person clicked into.
     Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+    // A second F5 only once the first has surely been taken: it would turn back.
     Screen().Key("F5");
-    if (WaitFor([&] { return Tabs().size() > intraday; }, 4)) return true;
+    if (WaitFor([&] { return Tabs().size() > intraday; }, kRetryPatience)) return true;
     Screen().Key("F5");
-    return WaitFor([&] { return Tabs().size() > intraday; }, 4);
+    return WaitFor([&] { return Tabs().size() > intraday; }, kPatience);
   }
 };
 
@@ -64,7 +65,7 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
   const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
   const Image before = Screen().Grab(below);
   Screen().Click((tabs.back().first + tabs.back().second) / 2, TabY());
-  const bool shown = WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, 5);
+  const bool shown = WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
   Shot("column-cost-pane");
   EXPECT_TRUE(shown) << "the cost pane shows nothing of the page's bars";
   ExpectNoErrors("the column's cost pane");
@@ -80,7 +81,7 @@ TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
   const Rect corner{page.x + 4, page.y + 20, 136, 110};
   const Image before = Screen().Grab(corner);
   Screen().Key("Left");
-  const bool shown = WaitFor([&] { return Screen().Grab(corner).Changed(before, corner) > 1000; }, 4);
+  const bool shown = WaitFor([&] { return Screen().Grab(corner).Changed(before, corner) > 1000; }, kPatience);
   Shot("kline-thumbnail");
   EXPECT_TRUE(shown) << "no thumbnail beside the cursor over the narrow bars";
   Screen().Key("Escape");

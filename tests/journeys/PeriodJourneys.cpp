@@ -13,16 +13,13 @@ class PeriodJourneys : public Journey {
   bool OnReport() {
     if (s_reportCaption.empty()) {
       const Rect page = PageArea();
-      const bool rows = WaitFor([&] { return Screen().Grab(page).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 2000; }, 30);
+      const bool rows =
+          WaitFor([&] { return Screen().Grab(page).Drawn({page.x, page.y + 32, page.w / 3, 200}) > 2000; }, kPatience);
       if (!rows) return false;
       s_reportCaption = Caption();
     }
     CloseOthers();
-    for (int i = 0; i < 4 && !IsReport(); ++i) {
-      Screen().Key("Escape");
-      WaitFor([&] { return IsReport(); }, 2);
-    }
-    return IsReport();
+    return EscapeToReport(false);
   }
 };
 
@@ -37,14 +34,14 @@ TEST_F(PeriodJourneys, APeriodChosenOnTheReportOpensTheChart) {
   Screen().Key("Down");
   const Image before = Screen().Grab(page);
   Screen().Key("t", {"alt"});
-  WaitFor([&] { return false; }, 0.8);
+  Settle(0.8);
   for (int i = 0; i < 5; ++i) Screen().Key("Down");  // 分析周期
   Screen().Key("Right");
-  WaitFor([&] { return false; }, 0.5);
+  Settle(0.5);
   for (int i = 0; i < 5; ++i) Screen().Key("Down");  // 日线
   Screen().Key("Return");
   const bool opened = WaitFor(
-      [&] { return !IsReport() && Screen().Grab(page).Changed(before, page) > page.w * page.h / 20; }, 8);
+      [&] { return !IsReport() && Screen().Grab(page).Changed(before, page) > page.w * page.h / 20; }, kPatience);
   Shot("period-on-report");
   EXPECT_TRUE(opened) << "日线 chosen on the report left the report in place";
   ExpectNoErrors("a period chosen on the report");

@@ -32,7 +32,7 @@ TEST_F(ReportJourneys, EveryTabsValuesStandInTheirColumns) {
     WaitFor([&] {
       shortRows = ShortReportRows(Screen().Grab(page), page.x, &titles);
       return titles > 0 && shortRows.empty();
-    }, 6);
+    }, kPatience);
     std::string which;
     for (const std::string& s : shortRows) which += s + "; ";
     EXPECT_TRUE(shortRows.empty()) << "tab " << t + 1 << ", under " << titles << " column titles: " << which;

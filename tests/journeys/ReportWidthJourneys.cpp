@@ -40,11 +40,11 @@ TEST_F(ReportWidthJourneys, NarrowedReportKeepsItsValuesWhole) {
   ASSERT_GE(tabs.size(), 10u) << "market tabs at the bottom";
   Screen().Click(tabs[8], tabY);
   const Rect indexRows{page.x + page.w / 3, page.y + 32, page.w / 3, 100};
-  WaitFor([&] { return Screen().Grab(page).Drawn(indexRows) > indexRows.w * indexRows.h / 40; }, 10);
+  WaitFor([&] { return Screen().Grab(page).Drawn(indexRows) > indexRows.w * indexRows.h / 40; }, kPatience);
   FocusMain();
   Screen().Key("F1", {"ctrl"});
   int left = page.x;
-  ASSERT_TRUE(WaitFor([&] { return (left = ReportLeft(Screen().Grab(page), page)) > page.x + 40; }, 5))
+  ASSERT_TRUE(WaitFor([&] { return (left = ReportLeft(Screen().Grab(page), page)) > page.x + 40; }, kPatience))
       << "Ctrl+F1 shows no info-tree bar";
   // Judges the tab shown once every row shows as many texts as there are titles (the page is
   // filled again at its new width, its quotes a moment later), or when the time is up.
@@ -56,7 +56,7 @@ TEST_F(ReportWidthJourneys, NarrowedReportKeepsItsValuesWhole) {
       left = ReportLeft(img, page);
       shortRows = ShortReportRows(img, left, &titles);
       return titles > 5 && shortRows.empty();
-    }, 8);
+    }, kPatience);
     std::string which;
     for (const std::string& s : shortRows) which += s + "; ";
     if (!shortRows.empty()) Shot("narrowed-report");
@@ -73,9 +73,9 @@ TEST_F(ReportWidthJourneys, NarrowedReportKeepsItsValuesWhole) {
   // The bar opens its first item's list in the page (今日公告): Escape closes it, and a second
   // Ctrl+F1 hides the bar again.
   Screen().Key("Escape");
-  WaitFor([] { return false; }, 1);
+  Settle(1);
   Screen().Key("F1", {"ctrl"});
-  EXPECT_TRUE(WaitFor([&] { return ReportLeft(Screen().Grab(page), page) == page.x; }, 5))
+  EXPECT_TRUE(WaitFor([&] { return ReportLeft(Screen().Grab(page), page) == page.x; }, kPatience))
       << "a second Ctrl+F1 hides the info-tree bar";
   EXPECT_TRUE(IsReport()) << "the report is still shown";
   ExpectNoErrors("narrowed report");

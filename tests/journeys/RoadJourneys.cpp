@@ -34,13 +34,13 @@ TEST_F(RoadJourneys, DigitsTypedOnAChartPageOpenTheWizard) {
     Check("digits-on-chart-page", wizard, std::string("typing 600007 on ") + kind + " opens the keyboard wizard");
     if (!wizard) break;
     Screen().Key("Return");
-    Check(nullptr, WaitFor([&] { return Caption() != shown; }, 5),
+    Check(nullptr, WaitFor([&] { return Caption() != shown; }, kPatience),
           std::string("Enter in the wizard opened on ") + kind + " shows 600007");
     // Back to 600038 for the next kind of page, by the wizard again.
     if (WizardOpens("600038")) Screen().Key("Return");
-    WaitFor([&] { return Caption() == shown; }, 5);
+    WaitFor([&] { return Caption() == shown; }, kPatience);
     Screen().Key("F5");
-    WaitFor([&] { return Caption() != shown; }, 5);
+    WaitFor([&] { return Caption() != shown; }, kPatience);
   }
   OnReport();
   ExpectNoErrors("digits on a chart page");
@@ -61,7 +61,7 @@ TEST_F(RoadJourneys, CtrlFAndCtrlIOpenTheirWindowsWithContent) {
       if (!shown.id) return false;
       const Rect inside{shown.rect.x + 8, shown.rect.y + 30, shown.rect.w * 2 / 3, shown.rect.h / 2};
       return Screen().Grab(inside).Drawn(inside) > inside.w * inside.h / 40;
-    }, 5);
+    }, kPatience);
     Shot(std::string("ctrl-") + key);
     Check(nullptr, drawn,
           "Ctrl+" + std::string(key) + (shown.id ? " shows '" + title + "' without its content" : " opens no '" + title + "'"));
@@ -73,7 +73,7 @@ TEST_F(RoadJourneys, CtrlFAndCtrlIOpenTheirWindowsWithContent) {
   const std::string intraday = OpenByWizard("600038");
   ASSERT_FALSE(intraday.empty()) << "the wizard on the report opened no page";
   Screen().Key("F5");
-  WaitFor([&] { return Caption() != intraday; }, 5);
+  WaitFor([&] { return Caption() != intraday; }, kPatience);
   SettledCaption();
   opens("i", "选择技术指标");
   OnReport();
@@ -104,7 +104,7 @@ TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {
       }
     return n;
   };
-  const bool drawn = WaitFor([&] { return overlaid() > 100; }, 5);
+  const bool drawn = WaitFor([&] { return overlaid() > 100; }, kPatience);
   Shot("wizard-ctrl-enter");
   const bool kept = SettledCaption() == own;
   Check(nullptr, kept && drawn,
@@ -125,14 +125,15 @@ TEST_F(RoadJourneys, TheTabBarKeepsItsButtonsAfterAPage) {
   const int ink = before.Drawn(right);
   ASSERT_GT(ink, 50) << "no buttons at the right end of the tab bar";
   Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "Enter on a row opened no page";
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, kPatience)) << "Enter on a row opened no page";
   SettledCaption();
   Screen().Key("Escape");
-  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, 5)) << "Escape did not return to the report";
+  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, kPatience)) << "Escape did not return to the report";
   // As it was before the page: the buttons drawn, and nothing of the page's own strip left
   // where they stand (which has as much ink as the buttons).
   int changed = 0;
-  const bool kept = WaitFor([&] { return (changed = Screen().Grab(right).Changed(before, right)) <= ink / 10; }, 3);
+  const bool kept =
+      WaitFor([&] { return (changed = Screen().Grab(right).Changed(before, right)) <= ink / 10; }, kPatience);
   Shot("tab-bar-after-page");
   Check(nullptr, kept,
         "the tab bar's right end shows its buttons as before the page (" + std::to_string(changed) +
@@ -150,18 +151,21 @@ TEST_F(RoadJourneys, PushesLeaveAReaderOnOlderBars) {
   // candles over its whole width after a few zooms in.
   const std::string first = SettledCaption();
   Screen().Key("F5");
-  WaitFor([&] { return Caption() != first; }, 5);
+  WaitFor([&] { return Caption() != first; }, kPatience);
   SettledCaption();
   for (int i = 0; i < 3; ++i) Screen().Key("Up");
-  // The cross-hair walks back past the left edge, which moves the chart to older bars.
+  // The cross-hair walks back past the left edge, which moves the chart to older bars. A busy
+  // program takes the keys a while after they were given: the plot is read once it has held
+  // still for more than a moment (quotes come every few seconds and change nothing of it).
   for (int i = 0; i < 160; ++i) Screen().Key("Left");
   Image last = Screen().Grab(plot);
+  auto since = std::chrono::steady_clock::now();
   WaitFor([&] {
     Image now = Screen().Grab(plot);
-    const bool still = now.Changed(last, plot) == 0;
+    if (now.Changed(last, plot) != 0) since = std::chrono::steady_clock::now();
     last = std::move(now);
-    return still;
-  }, 3);
+    return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
+  }, kPatience);
   const Image reading = Screen().Grab(plot);
   // Quotes come every few seconds: the plot as the reader left it, within a little.
   int changed = 0;
@@ -198,7 +202,7 @@ TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
   // turned: the other chart of the same security (F5) is its page as well.
   if (!byInitials.empty() && byInitials != byCode) {
     Screen().Key("F5");
-    WaitFor([&] { return Caption() != byInitials; }, 5);
+    WaitFor([&] { return Caption() != byInitials; }, kPatience);
     if (stable(Caption()) == byCode) byInitials = byCode;
   }
   Shot("wizard-initials");
@@ -238,11 +242,13 @@ TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
         }
     return false;
   };
+  // The page is judged once its plot is drawn: candles not yet drawn would turn a K-line page.
+  WaitFor([&] { return Screen().Grab(plot).Drawn(plot) > plot.w * plot.h / 100; }, kPatience);
   if (!WaitFor(findCandle, 3)) {
     Screen().Key("F5");
-    WaitFor([&] { return Caption() != first; }, 5);
+    WaitFor([&] { return Caption() != first; }, kPatience);
     SettledCaption();
-    WaitFor(findCandle, 5);
+    WaitFor(findCandle, kPatience);
   }
   ASSERT_GE(cx, 0) << "no rising candle on either chart page of 600038";
   const std::vector<TopWindow> before = Others();
@@ -256,7 +262,7 @@ TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
       if (near && Screen().Grab(w.rect).Drawn(w.rect) > w.rect.w * w.rect.h / 50) tip = w;
     }
     return tip.id != 0;
-  }, 5);
+  }, kPatience);
   Shot("kline-data-tip");
   Check(nullptr, shown, "the pointer resting on a candle shows its data tip");
   if (shown) {
@@ -265,7 +271,7 @@ TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
       for (const TopWindow& w : Others())
         if (w.id == tip.id) return false;
       return true;
-    }, 3);
+    }, kPatience);
     Check(nullptr, hidden, "a key press hides the data tip");
   }
   // With the cross-hair (Left and Right move it) the values of its bar stand in the data window
@@ -274,10 +280,12 @@ TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
   const Rect values{page.x + page.w * 80 / 100, page.y + 8, page.w * 6 / 100, page.h * 2 / 5};
   Screen().Key("Left");
   Screen().Key("Left");
-  WaitFor([&] { return false; }, 0.5);
+  // The values stand once the cross-hair is on; the second Left is given its moment.
+  WaitFor([&] { return Screen().Grab(values).Drawn(values) > values.w * values.h / 30; }, kPatience);
+  Settle(0.5);
   const Image bar = Screen().Grab(values);
   Screen().Key("Left");
-  const bool followed = WaitFor([&] { return Screen().Grab(values).Changed(bar, values) > 20; }, 3);
+  const bool followed = WaitFor([&] { return Screen().Grab(values).Changed(bar, values) > 20; }, kPatience);
   Shot("kline-cross-hair");
   Check(nullptr, bar.Drawn(values) > values.w * values.h / 30 && followed,
         "Left moves the K-line cross-hair and the data window shows that bar's values");

@@ -60,7 +60,7 @@ class ShellJourneys : public Journey {
     WaitFor([&] {
       const Image img = Screen().Grab({page.x, page.y + 32, page.w / 3, 200});
       return img.Drawn({page.x, page.y + 32, page.w / 3, 200}) > page.w / 3 * 200 / 20;
-    }, 30);
+    }, kPatience);
   }
   // Whether the keys typed now reach the report: Down chooses a row, Ctrl+C copies its code.
   bool KeysReachReport() {
@@ -68,14 +68,22 @@ class ShellJourneys : public Journey {
     return IsCode(CopyFocusedCode());
   }
   // The panel of a menu, open below its title, as a person sees it there.
-  bool MenuShownBelow(int titleX, const Image& before, double seconds = 2) {
+  bool MenuShownBelow(int titleX, const Image& before, double seconds = kPatience) {
     return MenuPanel(BelowTitle(titleX), before, seconds).id != 0;
   }
-  // Whether no menu panel stands below the title any more.
-  bool MenuGoneBelow(int titleX, const Image& before) { return !MenuShownBelow(titleX, before, 0.6); }
-  // Back to no menu: Escape until none stands below the title, then once more for the bar.
+  // Whether no menu panel stands below the title now.
+  bool NoMenuBelow(int titleX, const Image& before) { return !MenuShownBelow(titleX, before, 0.6); }
+  // Whether the menu below the title goes.
+  bool MenuGoneBelow(int titleX, const Image& before) {
+    return WaitFor([&] { return NoMenuBelow(titleX, before); }, kPatience);
+  }
+  // Back to no menu: Escape until none stands below the title, each once the one before has
+  // surely been taken, then once more for the bar.
   void EscapeMenus(int titleX, const Image& before) {
-    for (int i = 0; i < 3 && !MenuGoneBelow(titleX, before); ++i) Screen().Key("Escape");
+    for (int i = 0; i < 3 && !NoMenuBelow(titleX, before); ++i) {
+      Screen().Key("Escape");
+      WaitFor([&] { return NoMenuBelow(titleX, before); }, kRetryPatience);
+    }
     Screen().Key("Escape");
   }
 };
@@ -103,7 +111,7 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
   }
   // Nobody sets the X input focus: the box has the keys, and once it is closed the report.
   Screen().Key("Escape");
-  Check("keys-without-focus", WaitFor([&] { return !Titled("每日提示").id; }, 3),
+  Check("keys-without-focus", WaitFor([&] { return !Titled("每日提示").id; }, kPatience),
         "Escape closes the tip box that came up with the keys");
   if (Titled("每日提示").id) return;
   Screen().MoveTo(PageArea().x + PageArea().w / 2, PageArea().y + PageArea().h / 2);
@@ -117,7 +125,7 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
     if (!titles.empty()) MenuShownBelow(titles[0], noMenu);  // the item's letter once the menu is up
     Screen().Key("p");
     TopWindow box;
-    WaitFor([&] { return (box = Titled("打印")).id != 0; }, 5);
+    WaitFor([&] { return (box = Titled("打印")).id != 0; }, kPatience);
     Check("menu-mnemonics", box.id != 0, "Alt+S, P opens the print dialog");
     if (box.id) {
       Check("modal-under-popup", Over(box, Titled(popup.title)), "the print dialog stays over the commentary pop-up");
@@ -126,8 +134,8 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
       EXPECT_TRUE(dx <= 40 && dy <= 40) << "the print dialog is centred on the main window (" << dx << ", " << dy << " off)";
       const std::string printed = App().StartScriptOutput();
       Screen().Key("Escape");
-      EXPECT_TRUE(WaitFor([&] { return !Titled("打印").id; }, 3)) << "Escape closes the print dialog";
-      WaitFor([&] { return false; }, 1);
+      EXPECT_TRUE(WaitFor([&] { return !Titled("打印").id; }, kPatience)) << "Escape closes the print dialog";
+      Settle(1);
       const std::string after = App().StartScriptOutput();
       EXPECT_FALSE(Has(after.substr(std::min(after.size(), printed.size())), "print: wrote")) << "Escape printed";
       std::error_code ec;
@@ -141,7 +149,7 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
     // The pop-up closed by its close box, as a person closes it: the keys stay with the report.
     const TopWindow shown = Titled(popup.title);
     if (shown.id) Screen().Click(shown.rect.Right() - 15, shown.rect.y + 10);
-    WaitFor([&] { return !Titled(popup.title).id; }, 3);
+    WaitFor([&] { return !Titled(popup.title).id; }, kPatience);
     Check("keys-without-focus", KeysReachReport(), "keys reach the report once the pop-up closed");
   }
   CloseOthers();
@@ -175,10 +183,10 @@ TEST_F(ShellJourneys, MenuBarOpensOnEveryClickAndClosesOneLevelAtATime) {
     Screen().Key("Right");
     const Rect right{menu.rect.Right(), bar.Bottom(), 300, Screen().Height() - bar.Bottom()};
     const Image menuOnly = Screen().Grab(right);
-    WaitFor([&] { return Screen().Grab(right).Changed(menuOnly, right) > 600; }, 2);
+    WaitFor([&] { return Screen().Grab(right).Changed(menuOnly, right) > 600; }, kPatience);
     Screen().Key("Escape");
-    WaitFor([&] { return false; }, 0.5);
-    Check("menu-bar-jam", MenuShownBelow(quotes, noneQuotes, 1),
+    Settle(0.5);
+    Check("menu-bar-jam", MenuShownBelow(quotes, noneQuotes),
           "Escape in the sub-menu leaves the 报价 menu open" + r);
     Screen().Key("Escape");
     Check("menu-bar-jam", MenuGoneBelow(quotes, noneQuotes), "a second Escape closes the 报价 menu" + r);
@@ -215,15 +223,15 @@ TEST_F(ShellJourneys, InfoTreeBarLeavesTheMenuBarInPlace) {
   const bool barShown = WaitFor([&] {
     const Image img = Screen().Grab(list);
     return std::count(img.px.begin(), img.px.end(), 0x000080u) > list.w * 4;
-  }, 3);
-  WaitFor([&] { return false; }, 1);
+  }, kPatience);
+  Settle(1);
   const std::vector<int> after = MenuTitles();
   Check("info-tree-shifts-menu-bar", barShown, "Ctrl+F1 shows the info-tree bar");
   Check("info-tree-shifts-menu-bar", !after.empty() && after.front() == before.front(),
         "the first menu title stays at x=" + std::to_string(before.front()) + " with the info-tree bar shown (now " +
             (after.empty() ? std::string("none") : std::to_string(after.front())) + ")");
   if (barShown) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return MenuTitles() == before; }, 3);
+  WaitFor([&] { return MenuTitles() == before; }, kPatience);
   ExpectNoErrors("info-tree bar");
 }
 
@@ -240,7 +248,7 @@ TEST_F(ShellJourneys, ASecondCopyOfAnotherInstallationLeavesTheFirstRunning) {
     for (const TopWindow& w : Screen().Windows(second.Pid()))
       if (w.mapped && w.rect.w > 400) return true;
     return false;
-  }, 60);
+  }, 2 * kPatience);
   EXPECT_TRUE(up) << "the second copy shows no main window; it said:\n" << second.StartScriptOutput();
   EXPECT_TRUE(App().Running() && App().Pid() == first) << "the first copy ended when the second started";
   EXPECT_TRUE(Main().mapped) << "the first copy's main window is gone";

@@ -18,7 +18,7 @@ class WizardJourneys : public ChartRoad {
     const std::string intraday = OpenByWizard(code);
     if (intraday.empty()) return "";
     Screen().Key("F5");
-    if (!WaitFor([&] { return Caption() != intraday; }, 5)) return "";
+    if (!WaitFor([&] { return Caption() != intraday; }, kPatience)) return "";
     return SettledCaption();
   }
 
@@ -79,7 +79,7 @@ TEST_F(WizardJourneys, EnterOnTheKLinePageKeepsTheKLine) {
   ASSERT_FALSE(own.empty()) << "no K-line page of 600038";
   ASSERT_NE(own, other);
   ASSERT_TRUE(ChooseInWizard("600007")) << "typing on the K-line page opened no wizard";
-  WaitFor([&] { return Caption() != own; }, 5);
+  WaitFor([&] { return Caption() != own; }, kPatience);
   const std::string shown = SettledCaption();
   Shot("wizard-on-kline");
   Check(nullptr, shown == other, "Enter in the wizard on 600038's K-line page shows 600007's K-line page");
@@ -94,12 +94,13 @@ TEST_F(WizardJourneys, ZeroAndEnterOpensTheStartPage) {
   const std::string chart = OpenByWizard("600038");
   ASSERT_FALSE(chart.empty()) << "the wizard on the report opened no page";
   const Rect band = LowerBand();
-  ASSERT_GT(Screen().Grab(band).Drawn(band), 500) << "the intraday chart draws nothing in its lower band";
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(band).Drawn(band) > 500; }, kPatience))
+      << "the intraday chart draws nothing in its lower band";
   ASSERT_TRUE(ChooseInWizard("0")) << "typing 0 on the chart page opened no wizard";
-  WaitFor([&] { return Caption() != chart; }, 5);
+  WaitFor([&] { return Caption() != chart; }, kPatience);
   SettledCaption();
   int drawn = 0;
-  const bool start = WaitFor([&] { return (drawn = Screen().Grab(band).Drawn(band)) < 50; }, 5);
+  const bool start = WaitFor([&] { return (drawn = Screen().Grab(band).Drawn(band)) < 50; }, kPatience);
   Shot("wizard-zero");
   Check(nullptr, start, "\"0\" and Enter opens the start page (" + std::to_string(drawn) +
                             " drawn pixels where a chart has its lower band)");
@@ -122,16 +123,16 @@ TEST_F(WizardJourneys, AnIndicatorsNamePutsItOnTheChart) {
     for (const TopWindow& w : NewSince(before))
       if (IsWizard(w)) wizard = w;
     return wizard.id != 0;
-  }, 5);
+  }, kPatience);
   ASSERT_NE(0u, wizard.id) << "typing kdj on the chart page opened no wizard";
   // The first row of its list, below the edit.
   const Rect row{wizard.rect.x + 4, wizard.rect.y + wizard.rect.h / 5, wizard.rect.w - 24, 16};
-  const bool listed = WaitFor([&] { return Screen().Grab(row).Drawn(row) > 30; }, 3);
+  const bool listed = WaitFor([&] { return Screen().Grab(row).Drawn(row) > 30; }, kPatience);
   Shot("wizard-kdj");
   Check(nullptr, listed, "the wizard lists a row for \"kdj\"");
   Screen().Key("Return");
   int shown = 0;
-  const bool drawn = WaitFor([&] { return (shown = MagentaPixels(band)) > 60; }, 5);
+  const bool drawn = WaitFor([&] { return (shown = MagentaPixels(band)) > 60; }, kPatience);
   Shot("wizard-kdj-drawn");
   Check(nullptr, drawn && SettledCaption() == chart,
         "Enter on \"kdj\" draws the indicator on the intraday chart (" + std::to_string(shown) + " pixels of its lines)");
@@ -150,7 +151,7 @@ TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   const std::string kline = KLineOf("600038");
   ASSERT_FALSE(kline.empty()) << "no K-line page of 600038";
   Screen().Key("m", {"ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return Caption() != kline; }, 5)) << "Ctrl+M left the K-line page";
+  ASSERT_TRUE(WaitFor([&] { return Caption() != kline; }, kPatience)) << "Ctrl+M left the K-line page";
   SettledCaption();
   const int titled = CaptionWidth();
   Shot("multi-stock-title");
@@ -185,7 +186,7 @@ TEST_F(WizardJourneys, EightyOneShowsTheNineRankings) {
     ASSERT_TRUE(ChooseInWizard("81")) << "typing 81 on the report opened no wizard";
     // An answer overtaken by the page's own refresh is asked for again by the 5 s timer.
     // The report's rows fill the cells as well: only another page counts.
-    WaitFor([&] { return !IsReport() && (shown = filled()) == 9; }, 12);
+    WaitFor([&] { return !IsReport() && (shown = filled()) == 9; }, kPatience);
     shown = IsReport() ? 0 : shown;
     Shot("wizard-81");
     Check(nullptr, shown == 9, "\"81\" and Enter shows the nine ranking lists (" + std::to_string(shown) +

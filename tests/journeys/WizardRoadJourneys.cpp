@@ -30,11 +30,12 @@ TEST_F(ChartRoad, TitleFollowsF5) {
   const std::string intraday = OpenByWizard("600038");
   ASSERT_FALSE(intraday.empty()) << "the wizard opened no page";
   Screen().Key("F5");
-  const bool renamed = WaitFor([&] { return Caption() != intraday; }, 5);
+  const bool renamed = WaitFor([&] { return Caption() != intraday; }, kPatience);
   Shot("title-after-f5");
   Check(nullptr, renamed, "after F5 the main title names the other chart");
   Screen().Key("F5");
-  Check(nullptr, WaitFor([&] { return Caption() == intraday; }, 5), "a second F5 brings the first chart's title back");
+  Check(nullptr, WaitFor([&] { return Caption() == intraday; }, kPatience),
+        "a second F5 brings the first chart's title back");
   OnReport();
   ExpectNoErrors("F5 and the title");
 }
@@ -48,7 +49,7 @@ TEST_F(ChartRoad, F10ShowsTheRowsCompanyData) {
   Screen().Key("F10");
   const Rect page = PageArea();
   const Rect text{page.x, page.y + 10, page.w / 4, 60};
-  const bool shown = WaitFor([&] { return !IsReport() && Screen().Grab(text).Drawn(text) > 200; }, 5);
+  const bool shown = WaitFor([&] { return !IsReport() && Screen().Grab(text).Drawn(text) > 200; }, kPatience);
   std::string boxes;
   for (const TopWindow& w : NewSince(before))
     if (!IsCommentaryPopup(w)) boxes += " '" + w.title + "'";

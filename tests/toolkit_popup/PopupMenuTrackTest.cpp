@@ -367,6 +367,34 @@ TEST_F(PopupTrackTest, AReleaseWhileTheMenuFadesInKeepsIt) {
   }
 }
 
+// A busy program reads input before its timer messages: a key or a click that comes once the
+// fade-in's time is over is taken by the menu, as it would be had the timer come first, and is
+// not swallowed as if the menu still faded in.
+TEST_F(PopupTrackTest, InputAfterTheFadeInsTimeIsTakenBeforeALateTimer) {
+  TkPopupGlobalSettings().nDefaultAnimation = TKANIM_FADE;
+  const auto open = [&] {
+    auto* menu = new CTkPopupMenuWnd;  // the tracking deletes it
+    EXPECT_TRUE(menu->LoadMenu(target->m_hWnd, IDM_POPUP));
+    EXPECT_TRUE(menu->TrackPopupMenu(0, 100, 100, nullptr, 0, nullptr, nullptr));
+    Pump();
+    EXPECT_FALSE(menu->IsAnimationFinished());
+    clock.Advance(400);  // its timer messages wait behind the input that comes now
+    return menu;
+  };
+  CTkPopupMenuWnd* menu = open();
+  InjectKeyPress(VK_DOWN);
+  Pump();
+  EXPECT_EQ(menu->GetCurrentIndex(), 1) << "the key was swallowed";
+  CancelPopupMenuTracking();
+  Pump();
+  menu = open();
+  TakeLog();
+  Click(menu, 2);
+  Pump();
+  EXPECT_EQ(WithoutPrompts(TakeLog()), (std::vector<std::string>{"menu message 2002", "command 2002"}))
+      << "the click was swallowed";
+}
+
 TEST_F(PopupTrackTest, ScrollsWhileTheMouseRestsOnAScrollButton) {
   auto* menu = new CTkPopupMenuWnd;
   ASSERT_TRUE(menu->CreatePopupMenu(target->m_hWnd));

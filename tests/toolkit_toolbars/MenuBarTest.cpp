@@ -302,6 +302,30 @@ TEST_F(MenuBarKeyTest, AMenuClosedWithoutACommandLeavesItsTitleAndOpensAgain) {
   }
 }
 
+// A person closes a menu with Escape and at once clicks a title. A busy program reads the click
+// only while the closed menu is still going (its window's end is a posted message, and the
+// click waits behind the move that came with it): the click opens its menu all the same.
+TEST_F(MenuBarKeyTest, AClickReadWhileTheEscapedMenuGoesOpensTheNextMenu) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  frame->SetFocus();
+  Pump();
+  for (int title : {3, 0}) {
+    ClickOn(bar, 0);
+    ASSERT_NE(OpenMenu(), nullptr);
+    // Every event is there before the program looks at any of them.
+    const CPoint pt = ButtonCenter(bar, title);
+    clock.Advance(600);
+    InjectKeyPress(VK_ESCAPE);
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+    Pump(true);
+    EXPECT_NE(OpenMenu(), nullptr) << "title " << title << ": the click opened nothing";
+    EXPECT_EQ(bar->GetTrackingIndex(), title);
+    EndMenus();
+  }
+}
+
 TEST_P(ToolBarLookTest, DocumentButtonsAreNeverDisabled) {
   CTkBarMdiDocButton doc(nullptr, ID_TB_DOC, TKBS_DISABLED);
   CTkBarMdiRightButton windows(nullptr, ID_TB_DOC, 0);

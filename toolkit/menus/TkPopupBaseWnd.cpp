@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend/Backend.h"
+#include "platform/win/TimerClock.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkMemoryDC.h"
@@ -73,7 +74,18 @@ void CTkPopupBaseWnd::InitAnimationType() {
 
 void CTkPopupBaseWnd::StartAnimation() {
   InitAnimationType();
-  if (m_nAnimation != TKANIM_NONE && m_hWnd) SetTimer(TKPOPUP_TIMER_ANIMATION, 30, nullptr);
+  if (m_nAnimation != TKANIM_NONE && m_hWnd) {
+    SetTimer(TKPOPUP_TIMER_ANIMATION, kAnimationTickMs, nullptr);
+    m_dwAnimationTick = QGetTimerClock().Now();
+  }
+}
+
+void CTkPopupBaseWnd::CatchUpAnimation() {
+  const DWORD now = QGetTimerClock().Now();
+  while (m_hWnd && !IsAnimationFinished() && now - m_dwAnimationTick >= kAnimationTickMs) {
+    m_dwAnimationTick += kAnimationTickMs;
+    AnimationStep();
+  }
 }
 
 bool CTkPopupBaseWnd::IsOverVisibleScreen() const {
@@ -228,6 +240,7 @@ int CTkPopupBaseWnd::OnMouseActivate(CWnd*, UINT, UINT) {
 
 void CTkPopupBaseWnd::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == TKPOPUP_TIMER_ANIMATION) {
+    m_dwAnimationTick = QGetTimerClock().Now();
     AnimationStep();
     return;
   }

@@ -27,6 +27,8 @@ enum {
 };
 
 #define TKPOPUP_TIMER_ANIMATION 666
+// The animation's timer interval: one step each.
+constexpr UINT kAnimationTickMs = 30;
 #define TKPOPUP_TIMER_SHOW_TIP 669
 
 // Draws the exclude-area part of a popup combined with it: (cookie, dc, popup, exclude
@@ -68,6 +70,10 @@ class CTkPopupBaseWnd : public CWnd {
 
   // One step of the opening animation (what timer 666 does).
   void AnimationStep();
+  // The steps whose time has come but whose timer message has not been taken yet: a busy
+  // thread reads input before its timer messages, and input is judged against the popup as
+  // its animation has it by now, not as a late timer left it.
+  void CatchUpAnimation();
   bool IsAnimationFinished() const { return (m_nState & 1) != 0; }
 
   CRect m_rcExclude;
@@ -84,6 +90,7 @@ class CTkPopupBaseWnd : public CWnd {
   int m_nPercent = 0;
   int m_nPrevPercent = 0;
   BYTE m_nState = 0;  // bit 0: the animation has finished
+  DWORD m_dwAnimationTick = 0;  // the timer clock at the animation's start or its last step
   int m_nContentWidth = 1;
   int m_nContentHeight = 1;
   CBitmap m_bmpSnapshot, m_bmpContent, m_bmpWork;

@@ -32,6 +32,10 @@ bool IsButtonMessage(UINT message) {
 
 }  // namespace
 
+void CTkPopupMenuTracker::CatchUpAnimation() {
+  if (m_pAnimatingMenu && m_pAnimatingMenu->GetSafeHwnd()) m_pAnimatingMenu->CatchUpAnimation();
+}
+
 CTkPopupMenuTracker& TkPopupMenuTrackingState() {
   static CTkPopupMenuTracker state;
   return state;
@@ -57,21 +61,27 @@ void CTkPopupMenuTracker::Done() {
   m_pActiveMenu = nullptr;
   m_pAnimatingMenu = nullptr;
   m_pnResult = nullptr;
-  if (CTkPopupMenuWnd* pTop = m_pTopMenu) {
+  CTkPopupMenuWnd* pTop = m_pTopMenu;
+  if (pTop) {
     pTop->RemoveItem(-1);
     HWND hOwner = pTop->GetSafeHwnd() ? ::GetWindow(pTop->m_hWnd, GW_OWNER) : nullptr;
     if (!hOwner) hOwner = pTop->GetCmdTarget();
     if (hOwner) ShowCommandStatusPrompt(CWnd::FromHandle(hOwner), TK_IDS_IDLE_PROMPT);
     pTop->DestroyWindow();
-    PumpWaitingMessages(TkPopupMenuGlobalSettings().bIdleWhilePumping);
-    // The pumping may have tracked another menu in the meantime: only ours goes.
-    if (m_pTopMenu == pTop) m_pTopMenu = nullptr;
-    delete pTop;
   }
+  // The tracking is over before the waiting messages go: among them may be a click that a
+  // busy program reads only now (a person who closed the menu with Escape and at once clicked
+  // a title). It opens its menu as any click does, where a tracking still closing would turn
+  // the new menu away and the click would open nothing.
+  m_pTopMenu = nullptr;
   if (m_hMouseHook) ::UnhookWindowsHookEx(m_hMouseHook);
   if (m_hKeyboardHook) ::UnhookWindowsHookEx(m_hKeyboardHook);
   m_hMouseHook = m_hKeyboardHook = nullptr;
   m_nFlags &= ~closing;
+  if (pTop) {
+    PumpWaitingMessages(TkPopupMenuGlobalSettings().bIdleWhilePumping);
+    delete pTop;
+  }
 }
 
 void CTkPopupMenuTracker::PumpWaitingMessages(bool bRunIdle) {
@@ -101,6 +111,7 @@ LRESULT CALLBACK CTkPopupMenuTracker::MouseHookProc(int nCode, WPARAM wParam, LP
   CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
   if (nCode != HC_ACTION || !state.m_pTopMenu || state.IsClosing())
     return ::CallNextHookEx(state.m_hMouseHook, nCode, wParam, lParam);
+  state.CatchUpAnimation();
   CTkPopupMenuWnd* pActive = state.m_pActiveMenu;
   if (!pActive || !pActive->GetSafeHwnd()) return 1;
   const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
@@ -142,6 +153,7 @@ LRESULT CALLBACK CTkPopupMenuTracker::KeyboardHookProc(int nCode, WPARAM wParam,
   const HHOOK hHook = state.m_hKeyboardHook;
   if (nCode != HC_ACTION) return ::CallNextHookEx(hHook, nCode, wParam, lParam);
   const bool bUp = (lParam & 0x80000000) != 0;
+  if (nCode == HC_ACTION && state.m_pTopMenu && !state.IsClosing()) state.CatchUpAnimation();
   CTkPopupMenuWnd* pActive = state.m_pActiveMenu;
   if (state.m_pTopMenu && !state.IsClosing() && pActive && pActive->GetSafeHwnd()) {
     if (bUp) return 1;

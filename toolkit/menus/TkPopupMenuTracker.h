@@ -15,6 +15,8 @@ struct CTkPopupMenuTracker {
   void SetTopMenu(CTkPopupMenuWnd* pMenu);
   // Ends the tracking: the top menu is emptied, destroyed and deleted, the hooks removed.
   void Done();
+  // Input is about to be judged: the animating menu takes the steps whose time has come.
+  void CatchUpAnimation();
 
   // Dispatches the messages waiting in the thread's queue; the end of the application is
   // posted again and ends the pumping. With bRunIdle the idle processing runs afterwards.

@@ -2,6 +2,7 @@
 // command ends the tracking. Input arrives only through the tracking state's thread hooks.
 #include <algorithm>
 
+#include "platform/win/TimerClock.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -224,7 +225,8 @@ void CTkPopupMenuWnd::StartAnimation() {
   HideTip(false);
   InitAnimationType();
   if (m_nAnimation != TKANIM_NONE && m_hWnd) {
-    SetTimer(TKPOPUP_TIMER_ANIMATION, 30, nullptr);
+    SetTimer(TKPOPUP_TIMER_ANIMATION, kAnimationTickMs, nullptr);
+    m_dwAnimationTick = QGetTimerClock().Now();
     GetTrackingState().m_pAnimatingMenu = this;
   }
 }

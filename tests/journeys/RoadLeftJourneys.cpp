@@ -1,5 +1,6 @@
 // The main road's last turns as a person takes them: Ctrl+F1 typed in the info browser that the
-// info-tree bar opens, the report after the bar was hidden on another page.
+// info-tree bar opens, the report after the bar was hidden on another page, the columns of the
+// comprehensive ranking's lists.
 #include <string>
 #include <vector>
 
@@ -89,6 +90,41 @@ TEST_F(RoadLeftJourneys, TheReportTakesTheWholeWidthAfterTheBarHidOnAChartPage) 
   Shot("report-after-bar-hidden");
   Check(nullptr, whole, "back on the report after the bar hid on a chart page, the report takes the page's width");
   ExpectNoErrors("report after the bar hid on a chart page");
+}
+
+// "81" and Enter shows the comprehensive ranking of 上证A股: each of its nine lists shows, row by
+// row, the security's name at its left and the ranked value at its right, not only the price
+// in between.
+TEST_F(RoadLeftJourneys, TheRankingListsShowNamesAndValues) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  ASSERT_TRUE(WizardOpens("81")) << "typing 81 on the report opened no wizard";
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "\"81\" and Enter left the report shown";
+  const Rect page = PageArea();
+  // The lists whose rows show ink in the third of their width at the left (names) and in the
+  // quarter at the right (values).
+  std::string missing;
+  const auto shown = [&] {
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+    const Image img = Screen().Grab(page);
+    missing.clear();
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const int x = page.x + col * page.w / 3, y = page.y + row * page.h / 3 + 30, w = page.w / 3,
+                  h = page.h / 3 - 40;
+        const Rect names{x + 4, y, w / 3, h}, values{x + w * 3 / 4, y, w / 4 - 4, h};
+        if (img.Drawn(names) < 300) missing += " names of list " + std::to_string(row * 3 + col + 1) + ";";
+        if (img.Drawn(values) < 300) missing += " values of list " + std::to_string(row * 3 + col + 1) + ";";
+      }
+    return missing.empty();
+  };
+  const bool all = WaitFor(shown, 12);
+  Shot("ranking-names-values");
+  Check(nullptr, all, "the nine ranking lists show their names and values (missing:" + missing + ")");
+  OnReport();
+  ExpectNoErrors("the ranking lists' columns");
 }
 
 }  // namespace

@@ -210,7 +210,10 @@ BOOL CKPGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, int left, int top, int 
   item.row = nRow;
   item.column = nCol;
   BOOL ok;
-  if (pColumn || pFormat) {
+  // A caller that gives the format without a column record has the cell drawn without one (by
+  // its sign alone); without either, the cell's own column record is needed.
+  const bool bOwnRecord = !pColumn && !pFormat;
+  if (!bOwnRecord) {
     ok = GetItemEx(&item, pColumn, pFormat);
   } else {
     ok = GetItem(&item);
@@ -218,7 +221,7 @@ BOOL CKPGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, int left, int top, int 
   }
   // The item does not own the words it points at.
   item.owned = 0;
-  if (!ok || !pColumn) {
+  if (!ok || (bOwnRecord && !pColumn)) {
     item.flags = nullptr;
     return FALSE;
   }

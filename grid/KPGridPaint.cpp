@@ -173,7 +173,10 @@ void CKPGridCtrl::DrawGrid(CDC* pDC, int dx, int k) {
     Line(pDC, pens.dottedA.get(), visRight, y, paneRight, y);
   };
   int top = H;
-  if (vis.minRow >= m_nFixedRows && !placeholder) {
+  // A grid whose heading is one title (placeholder mode) still draws its fixed columns, the
+  // ranking lists' names among them, and a line along the top of its first row.
+  if (placeholder && horz && vis.minRow >= m_nFixedRows) rowLine(H);
+  if (vis.minRow >= m_nFixedRows) {
     for (int row = vis.minRow; row <= L; ++row) {
       const int rowBottom = top + GetRowHeight(row) - 1;
       int right = -1 + dx;
@@ -189,8 +192,6 @@ void CKPGridCtrl::DrawGrid(CDC* pDC, int dx, int k) {
       if (horz) rowLine(rowBottom);
       top = rowBottom + 1;
     }
-  } else if (placeholder && horz && vis.minRow >= m_nFixedRows) {
-    rowLine(H);
   }
 
   // 6. The data cells.

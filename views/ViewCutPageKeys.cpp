@@ -125,7 +125,14 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (pCur == this) return 0;
     return int(pCur->SendMessage(WM_KEYDOWN, nChar, lParam));
   }
-  // 4. A report table takes its keys in its grid.
+  // 4. F1 with Ctrl or Shift and Ctrl+F2 are the page frame's, also on a report: its grid would
+  // take them for plain F1 and F2 (a key handed on by a window outside the main window, such as
+  // the info browser, has not met the main window's accelerators).
+  if ((nChar == VK_F1 && (IsCtrlDown() || IsShiftDown())) || (nChar == VK_F2 && IsCtrlDown())) {
+    pFrame->SendMessage(WM_KEYDOWN, nChar, reinterpret_cast<LPARAM>(this));
+    return 1;
+  }
+  // 5. A report table takes its keys in its grid.
   const int nCurKind = pCur->GetPageKind(nullptr);
   if ((nCurKind == 1 || nCurKind == 2) && pCur->IsTableShown() && lParam != kRelayedKey)
     if (CTableBaseWnd* pTable = pCur->GetTableWnd())
@@ -134,11 +141,6 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         pGrid->SendMessage(WM_KEYDOWN, nChar, lParam);
         return 1;
       }
-  // 5.
-  if ((nChar == VK_F1 && (IsCtrlDown() || IsShiftDown())) || (nChar == VK_F2 && IsCtrlDown())) {
-    pFrame->SendMessage(WM_KEYDOWN, nChar, reinterpret_cast<LPARAM>(this));
-    return 1;
-  }
   // 6. The user's shortcut keys.
   int nResult = 0;
   BOOL bTableKey = TRUE;

@@ -423,11 +423,8 @@ void CViewReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
     return;
   }
-  if (CTableBaseWnd* pTable = GetTableWnd())
-    if (CWnd* pGrid = pTable->GetTableGrid()) {
-      pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
-      return;
-    }
+  // The page view's key dispatch hands the table its keys, after the keys that are the page
+  // frame's whatever the table (Ctrl+F1).
   CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 

@@ -206,8 +206,16 @@ void CKPChildFrame::RequestNoticeFiles() {
 // Keys
 
 void CKPChildFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  // A key that reached the frame belongs to its page when the page is not the active view.
   (void)nRepCnt, (void)nFlags;
+  // A key held with Ctrl or Shift that a page hands the frame (Ctrl+F1 typed in the info
+  // browser, which hands its function keys on to the page) has not met the main window's
+  // accelerators: it is their command, as when typed in the main window.
+  if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0)
+    if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pMain && pMain->m_hAccelTable) {
+      MSG msg{pMain->GetSafeHwnd(), WM_KEYDOWN, nChar, 0, 0, {}};
+      if (::TranslateAccelerator(msg.hwnd, pMain->m_hAccelTable, &msg)) return;
+    }
+  // A key that reached the frame belongs to its page when the page is not the active view.
   PassKeyToActiveView(nChar, 1);
   if (nChar == VK_RETURN) LastKeyboardEntry().Reset();
 }

@@ -171,11 +171,14 @@ void ChildActivate(HWND client, ClientState* s, HWND child) {
     RefreshWindowList(s);
     return;
   }
-  // A maximised child hands its state on: the new one is maximised, the old one restored.
-  if (wasMaximized && old && IsWindow(old) && !IsMaximized(child)) {
-    ShowWindow(child, SW_SHOWMAXIMIZED);
-    if (IsWindow(old)) ShowWindow(old, SW_SHOWNOACTIVATE);
-    if (IsWindow(old)) ShowWindow(old, SW_RESTORE);
+  // A maximised child hands its state on: the new one is maximised, the old one restored, so
+  // that one child at most is maximised (also when the new one was created maximised).
+  if (wasMaximized && old && IsWindow(old)) {
+    if (!IsMaximized(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
+    if (IsWindow(old) && IsMaximized(old)) {
+      ShowWindow(old, SW_SHOWNOACTIVATE);
+      if (IsWindow(old)) ShowWindow(old, SW_RESTORE);
+    }
   }
   if (!IsWindow(child)) return;
   SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -30,6 +30,7 @@
 #include "views/STSplitterWnd.h"
 #include "views/ViewMulti.h"
 #include "views/ViewQuote.h"
+#include "views/ViewSmall.h"
 
 namespace {
 
@@ -329,6 +330,62 @@ TEST_F(PageMenuCommands, TheWatchListOpensInTheMultiStockPage) {
   EXPECT_EQ(multi->GetPaneStock(0), stocks[1]);
   EXPECT_EQ(multi->GetPaneStock(1), stocks[2]);
   EXPECT_EQ(NewLog().find(TEXT_NOT_PROVIDED), std::string::npos);
+}
+
+// The commands sent to a window, while it is watched.
+class CommandWatcher {
+ public:
+  explicit CommandWatcher(HWND hwnd) : hwnd_(hwnd) {
+    s_pSelf = this;
+    hook_ = SetWindowsHookEx(WH_CALLWNDPROC, &CommandWatcher::Hook, nullptr, GetCurrentThreadId());
+  }
+  ~CommandWatcher() {
+    UnhookWindowsHookEx(hook_);
+    s_pSelf = nullptr;
+  }
+  std::vector<UINT> commands;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_pSelf && cwp->hwnd == s_pSelf->hwnd_ && cwp->message == WM_COMMAND)
+      s_pSelf->commands.push_back(LOWORD(cwp->wParam));
+    return CallNextHookEx(s_pSelf ? s_pSelf->hook_ : nullptr, code, wParam, lParam);
+  }
+  static inline CommandWatcher* s_pSelf = nullptr;
+  HWND hwnd_;
+  HHOOK hook_ = nullptr;
+};
+
+// The info browser hands its function keys to the page, before the main window's accelerators
+// could see them: on the report, plain F1 opens the row's detail page, and Ctrl+F1 is still the
+// main window's Ctrl+F1 (the info-tree bar), with no detail page.
+TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1) {
+  AddPageTemplate(26023, RUNTIME_CLASS(CNoLoginChildFrame), RUNTIME_CLASS(CViewDetail));
+  ASSERT_TRUE(ShowBlockReport("KeysF1"));
+  ACCEL accel{FVIRTKEY | FCONTROL, VK_F1, 28508};
+  m_pMain->m_hAccelTable = CreateAcceleratorTable(&accel, 1);
+  auto press = [&](bool bCtrl) {
+    BYTE state[256] = {};
+    if (bCtrl) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    page->SendMessage(WM_KEYDOWN, VK_F1, 1);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+    PumpUntilIdle();
+  };
+  {
+    CommandWatcher watch(m_pMain->GetSafeHwnd());
+    press(true);
+    EXPECT_EQ(watch.commands, std::vector<UINT>{28508});
+  }
+  EXPECT_EQ(GetActiveChildFrame(), frame) << "Ctrl+F1 opened a page";
+  press(false);
+  CKPChildFrame* opened = GetActiveChildFrame();
+  EXPECT_NE(opened, frame) << "F1 opens no detail page";
+  EXPECT_TRUE(opened && dynamic_cast<CViewDetail*>(opened->GetCurrentCutPage()));
+  DestroyAcceleratorTable(m_pMain->m_hAccelTable);
+  m_pMain->m_hAccelTable = nullptr;
 }
 
 TEST_F(PageMenuCommands, TheWorkspacesAreLeftToTheMainFrame) {

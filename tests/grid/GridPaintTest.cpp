@@ -42,6 +42,37 @@ class GridPaint : public GridTest {
   }
 };
 
+// A grid headed by one title (placeholder mode), as the ranking lists are, whose last column is
+// drawn without its column record.
+class CTitledGrid : public CTestGrid {
+ public:
+  using CTestGrid::CTestGrid;
+  BOOL IsPlaceholderMode() override { return TRUE; }
+  BOOL DrawCell(CDC* pDC, int nRow, int nCol, int left, int top, int right, int bottom, double xScale, double yScale,
+                BOOL bEraseBk, DWORD lineState, CGridColumn* pColumn, DWORD* pFormat, CFont* pFont,
+                CFont* pUnderlineFont, CGridChangeRecord* pChange) override {
+    if (nCol == m_nCols - 1) pColumn = nullptr;
+    return CTestGrid::DrawCell(pDC, nRow, nCol, left, top, right, bottom, xScale, yScale, bEraseBk, lineState,
+                               pColumn, pFormat, pFont, pUnderlineFont, pChange);
+  }
+};
+
+// Its fixed column (the names) is drawn on every data row, and the cell drawn without a column
+// record shows its text in its sign's colour.
+TEST_F(GridPaint, ATitledGridDrawsItsFixedColumnAndACellWithoutItsRecord) {
+  CTitledGrid* grid = MakeGrid<CTitledGrid>(3, 3, 1, 1);
+  for (int c = 0; c < 3; ++c) grid->AddColumnRecord(c, WORD(20000 + c), "head");
+  grid->SetItemText(1, 0, "NAME");
+  grid->SetItemText(1, 2, "-4.50%");
+  PaintToMemory(grid);
+  for (int row : {1, 2}) EXPECT_TRUE(Find(grid, row, 0, true)) << "the fixed cell of row " << row;
+  CRect name, value;
+  ASSERT_TRUE(grid->GetCellRect(1, 0, &name));
+  ASSERT_TRUE(grid->GetCellRect(1, 2, &value));
+  EXPECT_GT(CountColour(name, Colour(gridlook::kFixedText)), 5) << "the name is drawn";
+  EXPECT_GT(CountColour(value, Colour(gridlook::kFall)), 5) << "the value is drawn in the falling colour";
+}
+
 TEST_F(GridPaint, FixedRowsOverlapByOneLineAndDataStartsBelowThem) {
   CTestGrid* grid = MakeRecordGrid(5, 3, 2, 1);
   PaintToMemory(grid);

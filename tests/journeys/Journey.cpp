@@ -383,6 +383,12 @@ std::string Journey::CopyFocusedCode() {
 
 void Journey::FocusMain() { Screen().Focus(Main().id); }
 
+bool Journey::InfoTreeBarShown() {
+  const Rect list{MenuBar().x, MenuBar().y + 22, 120, 26};
+  const Image img = Screen().Grab(list);
+  return std::count(img.px.begin(), img.px.end(), 0x000080u) > list.w * 4;
+}
+
 void Journey::NarrowWeeklyBars() {
   const Rect page = PageArea();
   Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);

@@ -110,6 +110,10 @@ class Journey : public ::testing::Test {
   Rect PageArea();
   Rect MenuBar();
 
+  // Whether the info-tree bar stands at the left below the menu bar (its folder list's chosen
+  // row in navy).
+  bool InfoTreeBarShown();
+
   // The menu bar's titles (their centres), left to right.
   std::vector<int> MenuTitles();
   // Clicks a title and waits for its menu; the menu's window (id 0 when none opened).

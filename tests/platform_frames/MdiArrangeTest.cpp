@@ -74,9 +74,9 @@ struct BareMdi {
     client = nullptr;
     PumpUntilIdle();
   }
-  HWND Add() {
+  HWND Add(DWORD style = WS_VISIBLE) {
     std::string title = "Page" + std::to_string(children.size() + 1);
-    MDICREATESTRUCT mcs{"BareMdiChild", title.c_str(), nullptr, CW_USEDEFAULT, CW_USEDEFAULT, 200, 150, WS_VISIBLE, 0};
+    MDICREATESTRUCT mcs{"BareMdiChild", title.c_str(), nullptr, CW_USEDEFAULT, CW_USEDEFAULT, 200, 150, style, 0};
     HWND h = reinterpret_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
     children.push_back(h);
     PumpUntilIdle();
@@ -214,6 +214,29 @@ TEST(MdiArrange, MoreWindowsOpensTheListInsteadOfActivatingTheTenthWindow) {
   PumpUntilIdle();
   EXPECT_EQ(BareMdi::boxesOpened, 1);
   EXPECT_EQ(mdi.Active(), mdi.children[4]);
+}
+
+// One child at most is maximised: a child created maximised over a maximised one restores
+// it, so that the earlier child, activated again after the client changed its size (a bar
+// beside it hidden), is maximised to the client's new size and not kept at the old one.
+TEST(MdiArrange, AChildCreatedOverAMaximisedOneRestoresItAndItFillsTheClientWhenActiveAgain) {
+  BareMdi mdi;
+  const HWND first = mdi.Add(WS_VISIBLE | WS_MAXIMIZE);
+  const HWND second = mdi.Add(WS_VISIBLE | WS_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(second));
+  EXPECT_FALSE(IsZoomed(first)) << "two children maximised at once";
+  RECT rc;
+  GetClientRect(mdi.frame, &rc);
+  MoveWindow(BareMdi::client, 120, 0, rc.right - 120, rc.bottom, TRUE);
+  PumpUntilIdle();
+  SendMessage(BareMdi::client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+  PumpUntilIdle();
+  EXPECT_TRUE(IsZoomed(first));
+  RECT client, inner;
+  GetClientRect(BareMdi::client, &client);
+  GetClientRect(first, &inner);
+  EXPECT_EQ(inner.right, client.right);
+  EXPECT_EQ(inner.bottom, client.bottom);
 }
 
 }  // namespace

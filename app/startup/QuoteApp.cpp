@@ -110,7 +110,11 @@ BOOL CQuoteApp::InitInstance() {
   // 1. The agreement; refused, the program ends with code 0 before any window exists.
   TraceStartupStep("the application object starts");
   m_bAgreed = 0;
-  CheckUserAgreement(&m_bAgreed);
+  // A screenshot run takes its picture and ends by itself: it neither asks nor stamps.
+  if (m_strScreenshot.IsEmpty())
+    CheckUserAgreement(&m_bAgreed);
+  else
+    m_bAgreed = 1;
   if (!m_bAgreed) {
     m_nExitCode = 0;
     return FALSE;

@@ -19,8 +19,6 @@ constexpr char kStampStart[] = "<Agreed at:";
 
 }  // namespace
 
-std::function<BOOL()> g_fnAgreementAnswer;
-
 IMPLEMENT_DYNAMIC(CDlgAgreement, CQevBaseDialog)
 
 CDlgAgreement::CDlgAgreement(CWnd* pParent) : CQevBaseDialog(IDD_AGREEMENT, pParent) {}
@@ -74,14 +72,8 @@ void CheckUserAgreementFile(LPCSTR pszPath, BYTE* pbAgreed, CWnd* pOwner) {
     // The marker and the line break after it are not shown.
     const std::string caption = text.substr(0, nMarker);
     const std::string body = text.size() > nMarker + 10 ? text.substr(nMarker + 10) : std::string();
-    BOOL bAccepted;
-    if (g_fnAgreementAnswer) {
-      bAccepted = g_fnAgreementAnswer();
-    } else {
-      CDlgAgreement dialog(pOwner);
-      bAccepted = dialog.ShowModal(caption.c_str(), body.c_str()) == IDOK;
-    }
-    if (!bAccepted) return;
+    CDlgAgreement dialog(pOwner);
+    if (dialog.ShowModal(caption.c_str(), body.c_str()) != IDOK) return;
     char szStamp[64] = "";
     const time_t now = time(nullptr);
     struct tm local {};

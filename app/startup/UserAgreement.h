@@ -2,8 +2,6 @@
 // the time of acceptance; the menu command shows an accepted one again, for reading only.
 #pragma once
 
-#include <functional>
-
 #include "controls/dialogs/QevBaseDialog.h"
 #include "platform/platform.h"
 
@@ -30,6 +28,3 @@ class CDlgAgreement : public CQevBaseDialog {
 void CheckUserAgreement(BYTE* pbAgreed, CWnd* pOwner = nullptr);
 // The agreement file of a given path (the above takes Setting\Agreement.txt).
 void CheckUserAgreementFile(LPCSTR pszPath, BYTE* pbAgreed, CWnd* pOwner = nullptr);
-
-// Answers the dialog in its place when set (the start-up tests): TRUE for "同意".
-extern std::function<BOOL()> g_fnAgreementAnswer;

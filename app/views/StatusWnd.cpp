@@ -24,6 +24,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
+#include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/PushQuotes.h"
 #include "tools/settings/DlgIndexUserDef.h"
@@ -676,6 +677,13 @@ void CStatusWnd::OnTimer(UINT_PTR nIDEvent) {
     m_strClock = text;
     InvalidateRect(&m_rcClock, FALSE);
     InvalidateRect(&m_rcIcons, FALSE);
+    // The main menu follows the market of the page in front: a Hong Kong page gets the Hong
+    // Kong menu with its broker-name items, a foreign-exchange page the foreign-exchange one.
+    const int nMarket = GetCurrentMarketType(-1);
+    if (nMarket != 0 && nMarket != m_nMenuMarket) {
+      if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->ApplyPageMenu();
+      m_nMenuMarket = nMarket;
+    }
   }
 }
 

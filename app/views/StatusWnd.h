@@ -87,6 +87,7 @@ class CStatusWnd : public CWnd {
   MarketBreadth m_Breadth[2];  // 0 Shanghai (index kind 18), 1 Shenzhen (kind 27)
   float m_fActivity = -1.0f;
   UINT_PTR m_nClockTimer = 0, m_nRotationTimer = 0;
+  int m_nMenuMarket = 0;  // the market class whose main menu the page frame last applied
   CBitmap* m_pInfoMax = nullptr;
   CBitmap* m_pInfoMin = nullptr;
 };

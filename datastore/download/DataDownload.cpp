@@ -104,7 +104,12 @@ int CDataDownload::GetOpenCount() { return g_nOpenDownloads.load(); }
 BOOL& CDataDownload::CloseMainWhenDone() { return g_bCloseMainWhenDone; }
 
 BOOL CDataDownload::CreateModeless() {
-  if (!Create(IDD_DATA_DOWNLOAD, nullptr)) return FALSE;
+  // Without a parent of its own the window belongs to the program's main window, as a dialog
+  // of a thread without a main window of its own does: it stays in front of the main window
+  // and of the pages, and its "隐藏背后窗口" hides the window behind it.
+  const HWND hMain = GetDownloadMainWindow();
+  CWnd* pOwner = m_pParentWnd ? m_pParentWnd : hMain && ::IsWindow(hMain) ? CWnd::FromHandle(hMain) : nullptr;
+  if (!Create(IDD_DATA_DOWNLOAD, pOwner)) return FALSE;
   AnimateShowWindow(SW_SHOW);
   return TRUE;
 }

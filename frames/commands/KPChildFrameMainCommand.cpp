@@ -10,6 +10,7 @@
 #include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/DlgTip.h"
+#include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PageTemplateMap.h"
 #include "views/ViewMenuPage.h"
 #include "views/ViewMulti.h"
@@ -74,6 +75,10 @@ constexpr DWORD kWindowedStyle = 0x00CF0000;
 #define TEXT_TRADE_SYSTEM "\xBD\xBB\xD2\xD7\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE"            // 交易系统指示
 #define TEXT_COLOUR_KLINE "\xCE\xE5\xB2\xCA\x4B\xCF\xDF\xD6\xB8\xCA\xBE"                // 五彩K线指示
 #define TEXT_SYSTEM_SIGNS "\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE"                            // 系统指示
+#define TEXT_NO_FORMULA_WINDOW \
+  "\xB5\xB1\xC7\xB0\xB5\xC4\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xC3\xBB\xD3\xD0\xCC\xE1\xB9\xA9\xD5\xE2\xB8\xF6\xB9\xA6\xC4\xDC\xB5\xC4\xB4\xB0\xBF\xDA\xA1\xA3"  // 当前的公式组件没有提供这个功能的窗口。
+#define TEXT_NO_FORMULA_COMPONENT \
+  "\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xCE\xB4\xC4\xDC\xBC\xD3\xD4\xD8\xA3\xAC\xB9\xAB\xCA\xBD\xB4\xB0\xBF\xDA\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA1\xA3"  // 公式组件未能加载，公式窗口无法打开。
 #define TEXT_CAPTION "\xCC\xE1\xCA\xBE"                                                 // 提示
 #define TEXT_LINK_DOWN "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xC4\xC1\xAC\xBD\xD3\xD2\xD1\xB6\xCF\xBF\xAA"  // 与服务器的连接已断开
 #define TEXT_NO_HONG_KONG "\xC3\xBB\xD3\xD0\xB8\xDB\xB9\xC9\xCA\xD0\xB3\xA1"  // 没有港股市场
@@ -602,11 +607,12 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     }
     void* pWindow = services.OpenFormulaWindow(row.dwType, row.pszPrompt, this, 0);
     if (!pWindow) {
-      // The component is missing or has no window of that type: the run log says which.
-      char szLine[96];
-      std::snprintf(szLine, sizeof szLine, "formula component opened no window of type 0x%X for command %u",
-                    unsigned(row.dwType), nID);
-      WriteQuelboError(kMainCommandSource, __LINE__, szLine);
+      // These windows are the formula component's: the user learns that the installed one has
+      // none for this command (系统测试 among them), or that the component did not load.
+      const BOOL bLoaded = GetFormulaDllLoader().IsLoaded();
+      if (!bLoaded) WriteQuelboError(kMainCommandSource, __LINE__, "the formula component did not load");
+      services.ShowMessage(this, bLoaded ? TEXT_NO_FORMULA_WINDOW : TEXT_NO_FORMULA_COMPONENT, TEXT_CAPTION,
+                           MB_OK | MB_ICONINFORMATION);
     }
     // The frame passes the selection's and the alarm monitor's notices on to their windows.
     if (pWindow && row.dwType == 0x900) SetStockSelectionWindow(static_cast<CWnd*>(pWindow));

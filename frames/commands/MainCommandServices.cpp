@@ -34,6 +34,7 @@
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/batch/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
+#include "frames/comm/FrameComm.h"
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
@@ -145,6 +146,9 @@ void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
       // made twice changes nothing more).
       pPage->OnBrokerDisplayCommand(int(nID), 0, 0);
       pPage->BroadcastToGroup(int(nID), 0, 0);
+      // The queues of a chart page stand in the frame's right-hand column, a view of its own.
+      if (CViewCutPage* pRight = GetRightPanelView(pPage->GetPageFrame()); pRight && pRight != pPage)
+        pRight->OnBrokerDisplayCommand(int(nID), 0, 0);
       return;
     case 29999: pPage->RequestTableData(0); return;
     case 30001: pPage->MaximiseUnitChain(); return;

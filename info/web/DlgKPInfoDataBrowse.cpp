@@ -27,6 +27,7 @@
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/DlgDownloadAttachFile.h"
+#include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/InfoTreeDisp.h"
@@ -916,15 +917,18 @@ void CDlgKPInfoDataBrowse::OnTextAnswer(const CommNotify* pNotify) {
 LRESULT CDlgKPInfoDataBrowse::OnClickUrl(WPARAM, LPARAM lParam) {
   CString strAddress = reinterpret_cast<LPCSTR>(lParam);
   strAddress.MakeUpper();
-  auto part = [&](LPCSTR pszWord, int nPart) {
+  // The second "&" part after the keyword: the link's argument; empty when the link has none.
+  auto argument = [&](LPCSTR pszWord, BOOL& bGiven) {
     CStringArray parts;
     SplitString(strAddress.Mid(strAddress.Find(pszWord)), "&", parts);
-    return parts.GetSize() > nPart ? parts[nPart] : CString();
+    bGiven = parts.GetSize() > 1;
+    return bGiven ? parts[1] : CString();
   };
+  BOOL bGiven = FALSE;
   // An address taken here is no page: the answer tells the view to cancel its navigation,
   // which would otherwise leave the item's text for an error page.
   if (strAddress.Find("KPINFOATTATCH") >= 0) {
-    const CString strIndex = part("KPINFOATTATCH", 1);
+    const CString strIndex = argument("KPINFOATTATCH", bGiven);
     if (!strIndex.IsEmpty()) DownloadAttachment(atoi(strIndex));
     return 1;
   }
@@ -933,7 +937,14 @@ LRESULT CDlgKPInfoDataBrowse::OnClickUrl(WPARAM, LPARAM lParam) {
     return 1;
   }
   if (strAddress.Find("KPINFORESERVATION") >= 0) {
-    WriteQuelboError(kBrowseSource, __LINE__, "the column reservation opens with the info-column dialog");
+    // The link names the column the user is offered to reserve.
+    const CString strNumber = argument("KPINFORESERVATION", bGiven);
+    if (bGiven) {
+      CDlgWqZiXunInfo dialog(this);
+      dialog.m_nMode = 2;
+      dialog.m_nReservation = atoi(strNumber);
+      dialog.DoModal();
+    }
     return 1;
   }
   return 0;

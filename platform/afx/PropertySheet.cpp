@@ -185,6 +185,11 @@ bool CPropertySheet::MakePageWindow(CPropertyPage* page) {
   BOOL ok = page->m_lpDialogTemplate ? page->CreateIndirect(page->m_lpDialogTemplate, this)
                                      : page->Create(page->m_lpszTemplateName, this);
   if (!ok || !page->m_hWnd) return false;
+  // The page is as large as its template's client area; the frame its template asked for
+  // (a caption, a border) goes, and the window is measured anew without it, or the old
+  // frame's strip would stay unpainted at the page's top.
+  CRect client;
+  page->GetClientRect(&client);
   DWORD style = page->GetStyle();
   style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_BORDER | WS_VISIBLE);
   ::SetWindowLong(page->m_hWnd, GWL_STYLE, static_cast<LONG>(style | WS_CHILD | WS_TABSTOP));
@@ -192,6 +197,8 @@ bool CPropertySheet::MakePageWindow(CPropertyPage* page) {
                   static_cast<LONG>((page->GetExStyle() & ~(WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) |
                                     WS_EX_CONTROLPARENT));
   ::SetParent(page->m_hWnd, m_hWnd);
+  ::SetWindowPos(page->m_hWnd, nullptr, 0, 0, client.Width(), client.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   ::ShowWindow(page->m_hWnd, SW_HIDE);
   return true;
 }

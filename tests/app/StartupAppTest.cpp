@@ -2,6 +2,7 @@
 // page templates and the start page, a refused agreement, the ex-rights mode read and written
 // back, the F12 key-up filter, and an exception that leaves the message loop.
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,40 @@ void WriteUnacceptedAgreement() {
   std::ofstream(QMapPath(GetPathOfType(PATH_SETTING) + "Agreement.txt"), std::ios::binary)
       << "Caption<title/>\r\nThe body of the agreement.";
 }
+
+// Answers the agreement dialog as a user does: once it shows, `seen` runs and the button is
+// clicked (the dialog gets the click's BN_CLICKED through its queue).
+class AgreementAnswer {
+ public:
+  AgreementAnswer(int button, std::function<void()> seen) {
+    s_button = button;
+    s_seen = std::move(seen);
+    s_shown = 0;
+    hook_ = ::SetWindowsHookEx(WH_CALLWNDPROC, &Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~AgreementAnswer() {
+    ::UnhookWindowsHookEx(hook_);
+    s_seen = nullptr;
+  }
+  static int Shown() { return s_shown; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->message == WM_SHOWWINDOW && cwp->wParam &&
+        dynamic_cast<CDlgAgreement*>(CWnd::FromHandlePermanent(cwp->hwnd))) {
+      ++s_shown;
+      if (s_seen) s_seen();
+      ::PostMessage(cwp->hwnd, WM_COMMAND, MAKEWPARAM(s_button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(cwp->hwnd, s_button)));
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int s_button = IDCANCEL;
+  static inline int s_shown = 0;
+  static inline std::function<void()> s_seen;
+  HHOOK hook_ = nullptr;
+};
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -78,18 +113,15 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   ::RegDeleteKey(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath");
   StartUpSnapshot atAgreement;
   WriteUnacceptedAgreement();
-  g_fnAgreementAnswer = [&] {
-    atAgreement = TakeSnapshot();
-    return TRUE;
-  };
+  AgreementAnswer answer(IDOK, [&] { atAgreement = TakeSnapshot(); });
   auto* pManager = new CSnapshotDocManager;
   app.m_pDocManager = pManager;
   // The main frame sets the window tabs up as the page style says: it takes this manager over.
   WindowTabManager() = new CWindowTabManager;
   const BOOL bStarted = app.InitInstance();
   WindowTabManager() = nullptr;
-  g_fnAgreementAnswer = nullptr;
   ASSERT_TRUE(bStarted);
+  EXPECT_EQ(AgreementAnswer::Shown(), 1);
   // The agreement comes first of all.
   EXPECT_FALSE(atAgreement.mainWindow);
   EXPECT_FALSE(atAgreement.profileInSettings);
@@ -161,10 +193,12 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
 
 TEST_F(ShellTest, ARefusedAgreementEndsTheStartBeforeAnyWindow) {
   WriteUnacceptedAgreement();
-  g_fnAgreementAnswer = [] { return FALSE; };
   CQuoteApp& app = TestApp();
-  EXPECT_FALSE(app.InitInstance());
-  g_fnAgreementAnswer = nullptr;
+  {
+    AgreementAnswer answer(IDCANCEL, nullptr);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(AgreementAnswer::Shown(), 1);
+  }
   EXPECT_EQ(app.m_nExitCode, 0);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_EQ(AfxGetFirstFrameWnd(), nullptr);

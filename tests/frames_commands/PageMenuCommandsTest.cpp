@@ -386,6 +386,22 @@ TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1)
   EXPECT_TRUE(opened && dynamic_cast<CViewDetail*>(opened->GetCurrentCutPage()));
   DestroyAcceleratorTable(m_pMain->m_hAccelTable);
   m_pMain->m_hAccelTable = nullptr;
+// 系统测试 is a window of the formula component, and the installed component has none: the
+// user is told so in a box, and the run log gets no error line.
+TEST_F(PageMenuCommands, SystemTestTellsTheUserThatTheComponentHasNoSuchWindow) {
+  std::string text;
+  {
+    ModalWatcher watcher([&](HWND box) {
+      char buffer[256] = "";
+      ::GetDlgItemText(box, 0xFFFF, buffer, sizeof buffer);
+      text = buffer;
+    });
+    Command(29876);
+    EXPECT_EQ(watcher.dialogs, 1);
+  }
+  EXPECT_EQ(text, "\xB5\xB1\xC7\xB0\xB5\xC4\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xC3\xBB\xD3\xD0\xCC\xE1\xB9\xA9"
+                  "\xD5\xE2\xB8\xF6\xB9\xA6\xC4\xDC\xB5\xC4\xB4\xB0\xBF\xDA\xA1\xA3");  // 当前的公式组件没有提供这个功能的窗口。
+  EXPECT_EQ(NewLog(), "");
 }
 
 TEST_F(PageMenuCommands, TheWorkspacesAreLeftToTheMainFrame) {

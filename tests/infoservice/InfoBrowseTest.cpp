@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ModalScript.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "frames/comm/RequestSender.h"
 #include "chartlib/info/InfoUserRecord.h"
@@ -18,6 +19,7 @@
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "info/service/DlgDownloadAttachFile.h"
+#include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoPromptList.h"
 #include "info/web/DlgAutoInfoPrompt.h"
@@ -214,6 +216,33 @@ TEST_F(InfoBrowse, BrowseModeZeroShowsTheUpgradePage) {
   pBrowse->ActivateRow(WM_LBUTTONDBLCLK, LPARAM(pBrowse->GetList().GetItemData(0)));
   EXPECT_NE(-1, pBrowse->GetShownText().Find("&KPINFOQUICKUPDATE&,-1"));
   EXPECT_EQ(-1, pBrowse->GetShownText().Find("KavHTML_Replace_Info"));
+}
+
+// A reservation link in the shown text opens the info-column dialog to reserve the column it
+// names; a link without the number opens nothing. Both are taken from the view.
+TEST_F(InfoBrowse, AReservationLinkOpensTheReservationOfItsColumn) {
+  auto item = ServiceItem("x", 20240101, 5, 1, -1);
+  CPtrArray items;
+  items.Add(item.data());
+  CDlgKPInfoDataBrowse* pBrowse = Show(&items);
+  ASSERT_NE(nullptr, pBrowse);
+  int nMode = 0, nReservation = 0;
+  ModalScript* pScript = nullptr;
+  ModalScript script({[&](HWND top) {
+    auto* pDialog = dynamic_cast<CDlgWqZiXunInfo*>(CWnd::FromHandlePermanent(top));
+    if (!pDialog) return pScript->Again();  // not shown yet
+    nMode = pDialog->m_nMode;
+    nReservation = pDialog->m_nReservation;
+    Click(top, IDCANCEL);
+  }});
+  pScript = &script;
+  const char* link = "http://127.0.0.1/page&KPInfoReservation&302&";
+  EXPECT_EQ(1, pBrowse->SendMessage(g_nMsgHtmlClickUrl, 0, reinterpret_cast<LPARAM>(link)));
+  EXPECT_EQ(1u, script.StepsRun());
+  EXPECT_EQ(2, nMode) << "reservation";
+  EXPECT_EQ(302, nReservation);
+  EXPECT_EQ(1, pBrowse->SendMessage(g_nMsgHtmlClickUrl, 0, reinterpret_cast<LPARAM>("KPINFORESERVATION")));
+  EXPECT_EQ(1u, script.StepsRun()) << "no number, no dialog";
 }
 
 // The ring: LISTCOUNT 20, the 21st notice over slot 0, the listing newest first through the

@@ -188,11 +188,10 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   ExpectNoErrors("data download of a security");
 }
 
-// A click on the report beside the download window puts the window behind the main window;
-// brought to the front again by the window system (a window manager or a task bar raises it),
-// the window takes the clicks a person gives it: 开始 with nothing checked says so in the
-// status line, and the window stays in front.
-TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
+// The download window belongs to the main window: a click on the report beside it leaves it
+// in front, where it takes the clicks a person gives it: 开始 with nothing checked says so in
+// the status line, and the window stays in front.
+TEST_F(DownloadJourneys, TheWindowStaysInFrontOfTheMainWindowAndTakesItsClicks) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
@@ -205,23 +204,22 @@ TEST_F(DownloadJourneys, TheWindowBroughtBackByTheWindowSystemTakesItsClicks) {
 
   const Rect page = PageArea();
   Screen().Click(page.x + 60, page.y + 200);
-  ASSERT_TRUE(WaitFor([&] { return Front() == Main().id; }, kPatience))
-      << "a click on the report left the main window behind";
-  // A pop-up over the button is closed first, which brings the main window to the front too.
+  EXPECT_FALSE(WaitFor([&] { return Front() != download.id; }, 2))
+      << "a click on the report put the download window behind the main window";
+  // A pop-up over the button is closed first.
   if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
     Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
     WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, kPatience);
   }
-  Screen().Raise(download.id);
-  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, kPatience)) << "the display did not raise the window";
+  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, kPatience)) << "the download window is not in front";
 
   Screen().Click(x + kStartX, y + kStartY);
   const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, kPatience);
-  Shot("data-download-raised");
-  EXPECT_TRUE(answered) << "开始 in the raised download window said nothing";
+  Shot("data-download-in-front");
+  EXPECT_TRUE(answered) << "开始 in the download window said nothing";
   EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";
   CloseDownload(download);
-  ExpectNoErrors("download window raised by the window system");
+  ExpectNoErrors("download window in front of the main window");
 }
 
 }  // namespace

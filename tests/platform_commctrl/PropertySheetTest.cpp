@@ -118,6 +118,12 @@ TEST_F(PropertySheetTest, BuildsTabsButtonsAndTheStartPage) {
   two.GetWindowRect(&p);
   EXPECT_GT(b.top, t.bottom);
   EXPECT_TRUE(t.PtInRect(p.TopLeft()) && t.PtInRect(CPoint(p.right - 1, p.bottom - 1)));
+  // The template's caption and border are gone from the page, frame and all: its client area
+  // is the whole window, so no strip of it stays unpainted.
+  CRect client;
+  two.GetClientRect(&client);
+  two.ClientToScreen(&client);
+  EXPECT_EQ(client, p);
   ::CreateWindowEx(0, WC_STATIC, "\xD2\xB3\xC3\xE6 two", WS_CHILD | WS_VISIBLE, 10, 10, 120, 16, two.m_hWnd, nullptr,
                    nullptr, nullptr);  // 页面 two
   PumpUntilIdle();

@@ -1,0 +1,205 @@
+// The shell's smaller windows as a person meets them: the user agreement of the installation
+// and 客户协议, the 数据管理 sheet's page, 系统测试 of the formula component, and the download
+// window beside the info browser.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Journey.h"
+#include "MenuScript.h"
+
+namespace journeys {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ShellLeftJourneys : public Journey {
+ protected:
+  // A shown window of the program whose title holds `part`, within the time; id 0 when none.
+  TopWindow WaitForTitled(const std::string& part, double seconds) {
+    TopWindow found;
+    WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (Has(w.title, part) && !IsCommentaryPopup(w)) found = w;
+      return found.id != 0;
+    }, seconds);
+    return found;
+  }
+
+  // Chooses the item of the n-th menu of the bar whose label is `label`, with a click on its
+  // row as the menu shows it; false when the menu or the row is not there.
+  // The menu bar is the one of the market of the page in front (24101 stocks, 24102 Hong Kong).
+  bool ChooseMenuItem(size_t menu, const std::string& label, unsigned resource = 24101) {
+    const std::vector<MenuEntry> script = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", resource);
+    const std::vector<int> titles = MenuTitles();
+    if (menu >= titles.size() || menu >= script.size()) return false;
+    const Rect bar = MenuBar();
+    const Rect below = BelowTitle(titles[menu]);
+    Rect panel{};
+    for (int attempt = 0; attempt < 3 && !panel.w; ++attempt) {
+      if (attempt) Screen().Key("Escape");
+      Screen().Click(titles[menu], bar.y + bar.h / 2);
+      panel = WaitForMenu(Screen(), below, titles[menu] + 20, bar.Bottom() + 40, 5);
+    }
+    if (!panel.w) return false;
+    const Image img = StillPicture(Screen(), panel, 3);
+    const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+    const std::vector<const MenuEntry*> entries = AlignRows(script[menu].items, rows);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (entries[r] && entries[r]->Label() == label && !rows[r].greyed) {
+        Screen().Click(panel.x + panel.w / 2, rows[r].y);
+        return true;
+      }
+    Screen().Key("Escape");
+    Screen().Key("Escape");
+    return false;
+  }
+
+  // Whether `upper` stands over `lower` on the display's stacking.
+  bool Above(const TopWindow& upper, const TopWindow& lower) {
+    const std::vector<TopWindow> stack = Screen().Windows();  // bottom first
+    int u = -1, l = -1;
+    for (int i = 0; i < int(stack.size()); ++i) {
+      if (stack[size_t(i)].id == upper.id) u = i;
+      if (stack[size_t(i)].id == lower.id) l = i;
+    }
+    return u >= 0 && u > l;
+  }
+};
+
+// The installation holds a user agreement: the first start shows it and 同意 stamps it into the
+// file; 帮助 → 客户协议 shows it again, for reading.
+TEST_F(ShellLeftJourneys, TheInstallationsAgreementIsStampedAndShownAgainForReading) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  std::ifstream in(App().Home() + "/Setting/Agreement.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(Has(text, "<Agreed at:")) << "the installation's agreement was not accepted at the first start";
+  ASSERT_TRUE(ChooseMenuItem(6, "客户协议...")) << "帮助 → 客户协议 is not in the menu";
+  const TopWindow agreement = WaitForTitled("用户协议", 5);
+  Shot("agreement-for-reading");
+  EXPECT_NE(agreement.id, 0u) << "客户协议 showed no agreement";
+  if (agreement.id) Screen().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("用户协议", 0).id == 0; }, 3)) << "the agreement did not close";
+  ExpectNoErrors("客户协议");
+}
+
+// 系统 → 数据维护: the sheet's page fills the panel below its tabs; nothing of the report behind
+// the sheet shows between the tabs and the page's controls.
+TEST_F(ShellLeftJourneys, TheDataManagementSheetPaintsThePanelBelowItsTabs) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  ASSERT_TRUE(ChooseMenuItem(0, "数据维护(M)..."));
+  const TopWindow sheet = WaitForTitled("数据管理", 10);
+  ASSERT_NE(sheet.id, 0u) << "数据维护 opened no sheet";
+  // The strip from the tabs' lower edge to the page's first controls, inside the panel's edges.
+  const Rect strip{sheet.rect.x + 16, sheet.rect.y + 52, sheet.rect.w - 32, 8};
+  int dark = 0;
+  WaitFor([&] {
+    const Image img = Screen().Grab(strip);
+    dark = 0;
+    for (uint32_t c : img.px) dark += (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 && (c & 0xFF) < 64;
+    return dark < 20;
+  }, 3);
+  Shot("data-management-sheet");
+  EXPECT_LT(dark, 20) << "the report behind the sheet shows below its tabs";
+  Screen().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("数据管理", 0).id == 0; }, 3)) << "the sheet did not close";
+  ExpectNoErrors("数据管理");
+}
+
+// 工具 → 系统测试 is a window of the formula component; the installed component has none, and
+// the user is told so in a box that 确定 closes.
+TEST_F(ShellLeftJourneys, SystemTestTellsTheUserWhatIsMissing) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const std::vector<TopWindow> before = Others();
+  ASSERT_TRUE(ChooseMenuItem(4, "系统测试..."));
+  TopWindow box;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w)) box = w;
+    return box.id != 0;
+  }, 5);
+  Shot("system-test");
+  EXPECT_NE(box.id, 0u) << "系统测试 showed nothing";
+  if (box.id) Screen().Key("Return");
+  EXPECT_TRUE(WaitFor([&] { return NewSince(before).empty() || IsCommentaryPopup(NewSince(before)[0]); }, 3))
+      << "the box did not close";
+  ExpectNoErrors("系统测试");
+}
+
+// The download window belongs to the main window: with the info browser open beside it, a
+// click on the page leaves both in front of the main window, so the download window is still
+// there to be reached.
+TEST_F(ShellLeftJourneys, TheDownloadWindowStaysInFrontBesideTheInfoBrowser) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  ASSERT_TRUE(ChooseMenuItem(0, "数据下载(L)..."));
+  const TopWindow download = WaitForTitled("下载", 10);
+  ASSERT_NE(download.id, 0u) << "数据下载 opened no window";
+  ASSERT_TRUE(ChooseMenuItem(3, "资讯树"));
+  // The info tree shows its first column's items in the info browser.
+  const TopWindow browser = WaitForTitled("公告", 15);
+  EXPECT_NE(browser.id, 0u) << "资讯树 opened no info browser";
+  const Rect page = PageArea();
+  Screen().Click(page.x + 60, page.y + 200);
+  EXPECT_FALSE(WaitFor([&] { return !Above(download, Main()); }, 2))
+      << "a click on the page put the download window behind the main window";
+  Shot("download-beside-info-browser");
+  if (browser.id) {
+    EXPECT_TRUE(Above(browser, Main())) << "the info browser went behind the main window";
+  }
+  Screen().Click(download.rect.Right() - 15, download.rect.y + 10);  // its close box
+  WaitFor([&] { return WaitForTitled("下载", 0).id == 0; }, 3);
+  CloseOthers();
+  ExpectNoErrors("download window beside the info browser");
+}
+
+// A Hong Kong security's intraday page brings the Hong Kong menu: 报价 → 中文经纪名 shows the
+// buyers' broker queue of the right-hand column by name, in two wide columns, and 经纪代码 by
+// code again, in four.
+TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
+  const Rect page = PageArea();
+  const Rect rows{page.x, page.y + 32, 200, 40};
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 200; }, 10)) << "香港股市 showed no report";
+  // The first row's intraday page, by a click on the row and Return.
+  const std::string report = Caption();
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    Screen().Click(page.x + 100, page.y + 42);
+    Screen().Key("Return");
+    opened = WaitFor([&] { return Caption() != report; }, 5);
+  }
+  ASSERT_TRUE(opened) << "Return on the Hong Kong report opened no page";
+  // The right-hand column's tabs (笔 价 买 卖 关 值) under its foot; 买 shows the buyers' queue.
+  const int right = MenuBar().Right();
+  // The queue's fourth column (codes, or dashes for empty places) when it shows codes.
+  const Rect fourth{right - 60, Main().rect.y + 380, 20, 140};
+  const auto inked = [&] { return Screen().Grab(fourth).Drawn(fourth) > 20; };
+  // The tab is clicked again while the page is still coming.
+  bool shown = false;
+  for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+    Screen().Click(right - 161, page.Bottom() + 11);
+    shown = WaitFor(inked, 3);
+  }
+  ASSERT_TRUE(shown) << "the buyers' broker queue shows no codes";
+  ASSERT_TRUE(ChooseMenuItem(1, "中文经纪名", 24102)) << "the Hong Kong page has no 中文经纪名 in its 报价 menu";
+  EXPECT_TRUE(WaitFor([&] { return !inked(); }, 5)) << "中文经纪名 left the queue in its code columns";
+  Shot("broker-queue-by-name");
+  ASSERT_TRUE(ChooseMenuItem(1, "经纪代码", 24102));
+  EXPECT_TRUE(WaitFor(inked, 5)) << "经纪代码 did not bring the code columns back";
+  ExpectNoErrors("broker names of a Hong Kong page");
+}
+
+}  // namespace
+}  // namespace journeys

@@ -230,6 +230,11 @@ void BM_StarFieldBuildAndPaint5000(benchmark::State& state) {
     benchmark::DoNotOptimize(xs.data());
   };
 
+  // A first pass of each, untimed: fonts, glyph caches and the stars' storage are made once
+  // in the life of the page, and a short run would otherwise time mostly them.
+  project();
+  reference();
+  unpack();
   std::vector<double> ratios, unpackRatios;
   double own = 0, plain = 0, unpacked = 0;
   for (auto _ : state) {

@@ -398,7 +398,22 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
     int index;
   };
   std::vector<Item> items(static_cast<size_t>(n));
+  // Each key lies three pointers away (the row, its cells, the cell), wherever the heap put
+  // them: they are asked for some rows ahead, so that the reads of many rows overlap instead
+  // of waiting on one another.
+  constexpr int kAhead = 8;
+  auto prefetchAhead = [&](int i) {
+    if (m_bVirtualRows) return;
+    if (i + 3 * kAhead < n) __builtin_prefetch(GetRow(nFirst + i + 3 * kAhead));
+    if (i + 2 * kAhead < n)
+      if (const CGridRow* pRow = GetRow(nFirst + i + 2 * kAhead); pRow && nCol < pRow->GetSize())
+        __builtin_prefetch(pRow->GetData() + nCol);
+    if (i + kAhead < n)
+      if (const CGridRow* pRow = GetRow(nFirst + i + kAhead))
+        if (const CGridCell* pCell = pRow->GetCell(nCol)) __builtin_prefetch(pCell);
+  };
   for (int i = 0; i < n; ++i) {
+    prefetchAhead(i);
     Item& item = items[size_t(i)];
     item.index = i;
     item.number = 0;

@@ -388,13 +388,12 @@ int CKPGridTable::GetColumnIndexById(int nId) {
 }
 
 int CKPGridTable::ColumnIndexOfId(int nId) {
-  int nIndex = -1;
-  return m_columnIndex.Lookup((WORD)nId, nIndex) ? nIndex : -1;
+  const auto it = m_columnIndex.find((WORD)nId);
+  return it == m_columnIndex.end() ? -1 : it->second;
 }
 
 int CKPGridTable::IndexesOfColumnId(int nId, CDWordArray& indexes) {
-  int nIndex = -1;
-  if (m_columnIndex.Lookup((WORD)nId, nIndex)) {
+  if (const int nIndex = ColumnIndexOfId(nId); nIndex >= 0) {
     indexes.Add((DWORD)nIndex);
   } else {
     for (int c = 0; c < m_nCols; ++c) {
@@ -418,13 +417,11 @@ DWORD_PTR CKPGridTable::GetItemData(int nRow, int nCol) {
 }
 
 void CKPGridTable::ResetColumnIndex(LPCSTR) {
-  m_columnIndex.RemoveAll();
-  m_columnIndex.InitHashTable(std::max<UINT>(1, (UINT)(m_columns.GetSize() * 12 / 10)));
-  for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) {
-    if (!m_columns[i]) continue;
-    int nIndex;
-    if (!m_columnIndex.Lookup(m_columns[i]->id, nIndex)) m_columnIndex.SetAt(m_columns[i]->id, (int)i);
-  }
+  m_columnIndex.clear();
+  m_columnIndex.reserve((size_t)m_columns.GetSize());
+  // The first column of an id is the one its id names.
+  for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+    if (m_columns[i]) m_columnIndex.emplace(m_columns[i]->id, (int)i);
 }
 
 void CKPGridTable::DeleteColumns(int nStart, int nEnd) {

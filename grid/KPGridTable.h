@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/tables/RealTimeRecords.h"
@@ -454,7 +455,10 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int m_requestFirstRow = 0;
   int m_requestEndRow = 0;
   CArray<CGridColumn*, CGridColumn*> m_columns;
-  CMap<WORD, WORD, int, int> m_columnIndex;
+  // Column ids lie close together: the class library's hash of them (the id shifted right by
+  // four) puts a page's columns into one or two buckets, and each cell of a push looks its
+  // column up.
+  std::unordered_map<WORD, int> m_columnIndex;
   UINT_PTR m_redrawTimer = 0;
   UINT_PTR m_deferTimer = 0;
   int m_deferArg = 0;

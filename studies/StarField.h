@@ -7,6 +7,7 @@
 // a point and draws the chart.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "chartlib/panes/CutBase.h"
@@ -149,6 +150,8 @@ class CCutStarField : public CCutBase {
   int ApplyPush(const BYTE* pPacket, int nLength);
   void ComputeStar(StarRecord* pStar, const ReportQuoteData* pQuote, const ReportQuoteExtra* pExtra,
                    StockRecord* pStock);
+  void ComputeStar(StarRecord* pStar, const ReportQuoteData* pQuote, const ReportQuoteExtra* pExtra,
+                   StockRecord* pStock, int nUnit);  // nUnit: the price unit of the security's market
   // Makes the security's star (or the given one) the current one and hands the security to
   // the linked main view.
   void SelectStar(StockRecord* pStock, StarRecord* pStar);
@@ -187,6 +190,9 @@ class CCutStarField : public CCutBase {
   void Repaint();
 
   std::vector<StarRecord> m_Stars;
+  // The sort's scratch: the X order and the stars in it.
+  std::vector<std::pair<double, int>> m_SortOrder;
+  std::vector<StarRecord> m_SortedStars;
   int m_nXField = STAR_COLUMN_FLOAT_A;
   int m_nYField = STAR_COLUMN_PRICE;
   PageParams m_Params{};

@@ -323,8 +323,12 @@ int CCutStarField::ApplyPush(const BYTE* pPacket, int nLength) {
 
 void CCutStarField::ComputeStar(StarRecord* pStar, const ReportQuoteData* pQuote, const ReportQuoteExtra* pExtra,
                                 StockRecord* pStock) {
+  ComputeStar(pStar, pQuote, pExtra, pStock, pStock ? GetPriceUnit(pStock) : 1);
+}
+
+void CCutStarField::ComputeStar(StarRecord* pStar, const ReportQuoteData* pQuote, const ReportQuoteExtra* pExtra,
+                                StockRecord* pStock, int nUnit) {
   if (!pStar) return;
-  const int nUnit = pStock ? GetPriceUnit(pStock) : 1;
   pStar->x.value = GetReportFieldValue(pQuote, pExtra, pStock, nUnit, m_nXField);
   pStar->y.value = GetReportFieldValue(pQuote, pExtra, pStock, nUnit, m_nYField);
   pStar->trend = 0;
@@ -338,7 +342,11 @@ void CCutStarField::ComputeStar(StarRecord* pStar, const ReportQuoteData* pQuote
 void CCutStarField::BuildStars(const BYTE* pData, int nLength, DWORD dwMask, DWORD dwExtMask) {
   const int nSecurities = (int)m_Securities.GetSize();
   if (nSecurities < 1) return;
-  std::vector<StarRecord> stars((size_t)nSecurities);
+  // The stars are rebuilt in the storage of the last ones: an answer comes every few seconds
+  // and the list keeps its size.
+  std::vector<StarRecord>& stars = m_Stars;
+  stars.clear();
+  stars.resize((size_t)nSecurities);
   int nTaken = 0;
   if (!pData) {
     for (int i = 0; i < nSecurities; ++i)
@@ -349,6 +357,9 @@ void CCutStarField::BuildStars(const BYTE* pData, int nLength, DWORD dwMask, DWO
     const BOOL bProvider = m_pView && GetDataProvider(m_pView);
     const BYTE* p = pData;
     const BYTE* pEnd = pData + nLength;
+    // The price unit belongs to the market type: asked once for each run of one type.
+    WORD wUnitType = 0;
+    int nUnit = 1;
     while (p < pEnd && nTaken < nSecurities) {
       INT32 slots[QUOTE_SLOT_COUNT] = {}, extension[QUOTE_EXTENSION_COUNT] = {};
       DWORD header[2] = {0, 0};
@@ -367,13 +378,16 @@ void CCutStarField::BuildStars(const BYTE* pData, int nLength, DWORD dwMask, DWO
       if (!bStock || !bProvider) continue;
       StockRecord* pStock = FindStockByCodeText(&key);
       if (!pStock) continue;
+      if (nTaken == 0 || pStock->m_Key.m_wMarketType != wUnitType) {
+        wUnitType = pStock->m_Key.m_wMarketType;
+        nUnit = GetPriceUnit(pStock);
+      }
       ComputeStar(&stars[(size_t)nTaken++], reinterpret_cast<const ReportQuoteData*>(slots),
-                  reinterpret_cast<const ReportQuoteExtra*>(extension), pStock);
+                  reinterpret_cast<const ReportQuoteExtra*>(extension), pStock, nUnit);
       m_Securities.Add(pStock);
     }
   }
   stars.resize((size_t)nTaken);
-  m_Stars.swap(stars);
   const StarRecord* pOwn = FindStar(m_pStock);
   StockRecord* pCurrent = pOwn ? pOwn->stock : nullptr;
   if (!pCurrent && m_Securities.GetSize() > 0) pCurrent = static_cast<StockRecord*>(m_Securities.GetAt(0));
@@ -384,8 +398,17 @@ void CCutStarField::BuildStars(const BYTE* pData, int nLength, DWORD dwMask, DWO
 }
 
 void CCutStarField::SortStars() {
-  std::stable_sort(m_Stars.begin(), m_Stars.end(),
-                   [](const StarRecord& a, const StarRecord& b) { return a.x.value < b.x.value; });
+  // The order is found on the bare X values and the stars are moved once: sorting the stars
+  // themselves copies every value record many times over. The same stable sort with the same
+  // comparison gives the same order.
+  std::vector<std::pair<double, int>>& order = m_SortOrder;
+  order.resize(m_Stars.size());
+  for (size_t i = 0; i < m_Stars.size(); ++i) order[i] = {m_Stars[i].x.value, (int)i};
+  std::stable_sort(order.begin(), order.end(),
+                   [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+  m_SortedStars.resize(m_Stars.size());
+  for (size_t i = 0; i < order.size(); ++i) m_SortedStars[i] = m_Stars[(size_t)order[i].second];
+  m_Stars.swap(m_SortedStars);
 }
 
 StarRecord* CCutStarField::FindStar(const StockRecord* pStock) {

@@ -212,10 +212,9 @@ BYTE* CDlgToolBarInfoXiaDan::BuildFuturesListRequest(int* pLength) const {
 }
 
 BYTE* CDlgToolBarInfoXiaDan::BuildSingleReportRequest(int* pLength) const {
-  std::vector<const StockRecord*> stocks = StocksOf(m_listA);
+  const std::vector<const StockRecord*> stocks = StocksOf(m_listA);
   if (stocks.empty()) return nullptr;
-  stocks.resize(1);
-  return BuildKeyedRequest(kReportAnswer, BYTE(m_dwBatch), stocks, pLength);
+  return BuildKeyedRequest(kReportAnswer, BYTE(m_dwBatch), {stocks.front()}, pLength);
 }
 
 void CDlgToolBarInfoXiaDan::OnListRequest(INT32 nKind, const BYTE* pRecord, int nLength) {

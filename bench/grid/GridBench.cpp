@@ -21,6 +21,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/tables/RealTimeRecords.h"
 #include "core/securities/StockRecord.h"
+#include "bench/formula/BenchBars.h"
 #include "bench/grid/PagedReportTable.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
@@ -345,7 +346,7 @@ BENCHMARK(BM_GridRedrawCell)->Unit(benchmark::kMicrosecond);
 
 // The local sort with its refill: 5,000 and 20,000 rows by a numeric column and by a name
 // column, the texts set into the cells and the rows sorted, against the texts copied into
-// cells, the keys extracted once, std::sort and the cells reordered.
+// cells, the keys extracted once, std::sort and the cells reordered, in turns.
 class CSortGrid : public CKPGridCtrl {
  public:
   explicit CSortGrid(int nRows) : CKPGridCtrl(nRows + 1, 2, 1, 0) { m_bAutoDelete = 0; }
@@ -368,17 +369,7 @@ void BM_GridSortRows(benchmark::State& state) {
   std::vector<std::pair<double, int>> numbers;
   std::vector<int> order;
   std::vector<CString> sorted(texts.size());
-  double gridSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < nRows; ++i) grid.SetItemText(i + 1, 1, texts[size_t(i)]);
-    grid.SortRows(1, TRUE, 1, -1);
-    gridSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-  }
-  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
-  double referenceSeconds = 0;
-  for (int64_t r = 0; r < reps; ++r) {
-    const auto t0 = Clock::now();
+  auto reference = [&] {
     for (size_t i = 0; i < texts.size(); ++i) cells[i] = texts[i];
     // The keys are extracted once, then sorted, then the cells follow.
     order.clear();
@@ -393,9 +384,25 @@ void BM_GridSortRows(benchmark::State& state) {
     }
     for (size_t i = 0; i < order.size(); ++i) sorted[i] = std::move(cells[size_t(order[i])]);
     benchmark::DoNotOptimize(sorted.data());
-    referenceSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  // The grid and the reference take turns on the thread's own clock, and the ratio is the
+  // median of the rounds': a slower spell of a shared machine then weighs on both alike.
+  std::vector<double> ratios;
+  double gridSeconds = 0, referenceSeconds = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    for (int i = 0; i < nRows; ++i) grid.SetItemText(i + 1, 1, texts[size_t(i)]);
+    grid.SortRows(1, TRUE, 1, -1);
+    const double t1 = ThreadSeconds();
+    reference();
+    const double t2 = ThreadSeconds();
+    gridSeconds += t1 - t0;
+    referenceSeconds += t2 - t1;
+    if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
   }
-  Report(state, "grid_ms", gridSeconds / double(state.iterations()), referenceSeconds / double(reps), 1.5);
+  const double n = double(state.iterations());
+  Report(state, "grid_ms", gridSeconds / n, referenceSeconds / n, 1.5);
+  state.counters["ratio"] = MedianRatio(ratios);
 }
 BENCHMARK(BM_GridSortRows)
     ->ArgsProduct({{1, 0}, {5000, 20000}})

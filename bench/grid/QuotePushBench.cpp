@@ -3,7 +3,7 @@
 // answer handler taking the entries into the cells) beside a reference that looks each key up
 // in a hash map of the visible keys and formats the same values with snprintf into a cell
 // array: "ratio". Showing the burst (the next WM_PAINT of the changed cells) beside a full
-// repaint of the same window: "ratio_show".
+// repaint of the same window: "ratio_show". Both are medians of the rounds' ratios.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/formula/BenchBars.h"
 #include "bench/grid/PagedReportTable.h"
 #include "commlib/QevComm.h"
 #include "core/tables/RealTimeRecords.h"
@@ -125,7 +126,11 @@ void BM_QuotePushes(benchmark::State& state) {
   }
   Reference reference(f);
   int round = 0;
-  double mergeSeconds = 0, showSeconds = 0, repaintSeconds = 0;
+  // The table and the reference take each burst in turn, and the ratio is the median of the
+  // rounds': a slower spell of a shared machine then weighs on both sides alike.
+  std::vector<double> ratios, showRatios;
+  double mergeSeconds = 0, showSeconds = 0, repaintSeconds = 0, referenceSeconds = 0;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (size_t p = 0; p < nPushes; ++p) f.Deliver(f.pushes[round][p]);
@@ -136,25 +141,25 @@ void BM_QuotePushes(benchmark::State& state) {
     f.table.Invalidate(FALSE);
     f.table.UpdateWindow();
     const auto t3 = Clock::now();
-    mergeSeconds += std::chrono::duration<double>(t1 - t0).count();
-    showSeconds += std::chrono::duration<double>(t2 - t1).count();
-    repaintSeconds += std::chrono::duration<double>(t3 - t2).count();
+    for (size_t p = 0; p < nPushes; ++p) reference.Take(f.pushes[round][p], f);
+    benchmark::DoNotOptimize(reference.cells.data());
+    const auto t4 = Clock::now();
+    mergeSeconds += seconds(t0, t1);
+    showSeconds += seconds(t1, t2);
+    repaintSeconds += seconds(t2, t3);
+    referenceSeconds += seconds(t3, t4);
+    if (t4 > t3) ratios.push_back(seconds(t0, t1) / seconds(t3, t4));
+    if (t3 > t2) showRatios.push_back(seconds(t1, t2) / seconds(t2, t3));
     round ^= 1;
   }
-  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
-  const auto t0 = Clock::now();
-  for (int64_t i = 0; i < reps; ++i)
-    for (size_t p = 0; p < nPushes; ++p) reference.Take(f.pushes[i & 1][p], f);
-  benchmark::DoNotOptimize(reference.cells.data());
-  const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
   const double n = double(state.iterations());
   state.counters["table_ms"] = mergeSeconds / n * 1e3;
-  state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = mergeSeconds / n / referenceSeconds;
+  state.counters["reference_ms"] = referenceSeconds / n * 1e3;
+  state.counters["ratio"] = MedianRatio(ratios);
   state.counters["target"] = 1.5;
   state.counters["show_ms"] = showSeconds / n * 1e3;
   state.counters["reference_show_ms"] = repaintSeconds / n * 1e3;
-  state.counters["ratio_show"] = showSeconds / repaintSeconds;
+  state.counters["ratio_show"] = MedianRatio(showRatios);
   state.counters["target_show"] = 1.5;
 }
 BENCHMARK(BM_QuotePushes)->Arg(1000)->Arg(4000)->ArgName("entries")->Unit(benchmark::kMillisecond);

@@ -49,32 +49,27 @@ long long Truncate(double q) {
   return static_cast<long long>(q);
 }
 
-// "%.*f" of magnitude / divisor (the division in double), written without printf when the
-// divisor is a power of ten: prices and volumes are formatted a page at a time, and printf's
-// exact conversion of a double costs most of a cell. The text is the same: up to 6 decimals
-// the double lies far closer to the decimal quotient than any rounding boundary, except where
-// the quotient is a tie, which the sign of the division's exact remainder settles as printf's
-// rounding of the double does. FALSE when another case is met (the caller uses printf).
+// "%.*f" of magnitude / divisor (the division in double), written without printf: prices,
+// volumes and changes are formatted a page at a time, and printf's exact conversion of a
+// double costs most of a cell. The text is the same. The decimal quotient is taken in whole
+// numbers (magnitude * 10^digits stays below 2^51); the double lies within 2^-53 of it, which
+// is less than a quarter of the distance 1 / (2 * divisor) by which any quotient that is not a
+// tie misses a rounding boundary. A tie, which printf settles by the double's side of it, is
+// settled by the sign of the division's exact remainder. FALSE when another case is met (the
+// caller uses printf).
 bool FormatDecimalQuotient(long long magnitude, int divisor, int digits, std::string& out) {
   static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (magnitude < 0 || magnitude > 0x7FFFFFFFLL || digits < 0 || digits > 6) return false;
-  int k = 0;
-  while (k <= 6 && kPowers[k] != divisor) ++k;
-  if (k > 6) return false;
-  unsigned long long units;  // the rounded quotient in units of 10^-digits
-  if (digits >= k) {
-    units = static_cast<unsigned long long>(magnitude) * static_cast<unsigned long long>(kPowers[digits - k]);
-  } else {
-    const long long step = kPowers[k - digits], half = step / 2;
-    const long long q = magnitude / step, rest = magnitude % step;
-    bool up = rest > half;
-    if (rest == half) {
-      const double d = double(magnitude) / divisor;
-      const double residual = std::fma(d, double(divisor), -double(magnitude));
-      up = residual > 0 || (residual == 0 && (q & 1));
-    }
-    units = static_cast<unsigned long long>(q + (up ? 1 : 0));
+  if (magnitude < 0 || magnitude > 0x7FFFFFFFLL || digits < 0 || digits > 6 || divisor <= 0) return false;
+  const long long scaled = magnitude * kPowers[digits];
+  const long long q = scaled / divisor, rest = scaled % divisor;
+  bool up = 2 * rest > divisor;
+  if (2 * rest == divisor) {
+    const double d = double(magnitude) / divisor;
+    const double residual = std::fma(d, double(divisor), -double(magnitude));
+    up = residual > 0 || (residual == 0 && (q & 1));
   }
+  // The rounded quotient in units of 10^-digits.
+  const unsigned long long units = static_cast<unsigned long long>(q + (up ? 1 : 0));
   char text[40];
   int n = 0;
   const unsigned long long whole = units / static_cast<unsigned long long>(kPowers[digits]);
@@ -125,12 +120,17 @@ void FormatNumberText(double value, int reference, int divisor, short digits, ch
   if (value == 0.0 || divisor < 0 || std::isnan(value)) return Finish(EmptyText(flags), flags, buffer, size);
   std::string text(1, SignOf(value > reference, value < reference, flags));
   const double exact = std::fabs(value) / divisor;
+  // Most values are whole numbers (volumes, counts): written as the integer quotient is. The
+  // truncated double quotient of numbers below 2^31 is the integer quotient.
+  const bool whole = std::fabs(value) <= 2147483647.0 && value == std::trunc(value);
+  const long long magnitude = whole ? static_cast<long long>(std::fabs(value)) : 0;
   if (digits < 0) {
     text += Printf("%0*lld", -digits, Truncate(exact));
   } else if (digits > 0) {
-    text += Printf("%.*f", int(digits), exact);
+    if (!whole || !FormatDecimalQuotient(magnitude, divisor, digits, text)) text += Printf("%.*f", int(digits), exact);
   } else if (exact != 0.0) {
-    text += Printf("%lld", Truncate(exact));
+    if (!whole || !FormatDecimalQuotient(magnitude / divisor, 1, 0, text))
+      text += Printf("%lld", Truncate(exact));
   } else {
     text = EmptyText(flags);
   }

@@ -313,20 +313,26 @@ BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame) {
 }
 
 std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile) {
+  if (nFile < 0) nFile = 0;
   const INT32 h = nFile / 2;
   const INT32 nRest = nFile - h;
   const BYTE* pFile = pAnswer + kPluginHeaderLength;
-  std::vector<BYTE> out;
-  out.reserve(4 + h + kPluginPartLength + 4 + nRest + kPluginPartLength);
-  auto putInt = [&out](INT32 n) { out.insert(out.end(), reinterpret_cast<BYTE*>(&n), reinterpret_cast<BYTE*>(&n) + 4); };
-  putInt(h);
-  out.insert(out.end(), pFile, pFile + h);
-  const size_t nFirstPart = out.size();
-  out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
-  if (nFile > 256) FillField(reinterpret_cast<char*>(out.data() + nFirstPart + 24), 256, FieldText(pFile, 256));
-  putInt(nRest);
-  out.insert(out.end(), pFile + h, pFile + nFile);
-  out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
+  // Each half with its length before it and the answer's first bytes after it, written into
+  // the whole layout made at once.
+  std::vector<BYTE> out(size_t(4 + h + kPluginPartLength + 4 + nRest + kPluginPartLength));
+  BYTE* pOut = out.data();
+  auto put = [&pOut](const void* pFrom, size_t n) {
+    std::memcpy(pOut, pFrom, n);
+    pOut += n;
+  };
+  put(&h, 4);
+  put(pFile, size_t(h));
+  BYTE* pFirstPart = pOut;
+  put(pAnswer, kPluginPartLength);
+  if (nFile > 256) FillField(reinterpret_cast<char*>(pFirstPart + 24), 256, FieldText(pFile, 256));
+  put(&nRest, 4);
+  put(pFile + h, size_t(nRest));
+  put(pAnswer, kPluginPartLength);
   return out;
 }
 

@@ -37,8 +37,15 @@ using litehtml::uint_ptr;
 // GBK has no no-break space, so "&nbsp;" would be drawn as the converter's "?" marks; it is
 // drawn and measured as the space it stands for.
 std::string GbkForDrawing(const char* utf8) {
-  std::string text(utf8);
-  for (size_t at = 0; (at = text.find("\xC2\xA0", at)) != std::string::npos;) text.replace(at, 2, " ");
+  std::string text;
+  for (const char* p = utf8; *p; ++p) {
+    if (p[0] == '\xC2' && p[1] == '\xA0') {
+      text += ' ';
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
   return QUtf8ToGbk(text);
 }
 

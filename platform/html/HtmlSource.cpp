@@ -69,7 +69,8 @@ std::string HeaderValue(const std::string& block, const char* name) {
       while (pos < block.size() && (block[pos] == ' ' || block[pos] == '\t')) {
         size_t e2 = block.find('\n', pos);
         if (e2 == std::string::npos) e2 = block.size();
-        v += " " + Trim(block.substr(pos, e2 - pos));
+        v += ' ';
+        v += Trim(block.substr(pos, e2 - pos));
         pos = e2 + 1;
       }
       return Trim(v);

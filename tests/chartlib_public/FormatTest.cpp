@@ -47,11 +47,14 @@ TEST(NumberFormat, SignedIntegersAgainstTheReference) {
   }
 }
 
-// Prices and volumes are written without printf when the divisor is a power of ten: the text
-// must stay printf's for every divisor and number of decimals, ties of the decimal quotient
-// (which printf settles by the double's side of it) and carries into a new digit included.
+// Prices, volumes and changes are written without printf: the text must stay printf's for
+// every divisor and number of decimals, ties of the decimal quotient (which printf settles by
+// the double's side of it, exact binary ties to even) and carries into a new digit included.
+// The odd divisors are previous closes, as the change in percent divides by them. Whole
+// numbers given as doubles read alike.
 TEST(NumberFormat, ScaledIntegersReadAsPrintfWritesThem) {
-  const int divisors[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 3, 250};
+  const int divisors[] = {1,  10, 100, 1000, 10000, 100000, 1000000, 3,          250,       7,
+                          8, 40, 64,  1024, 10017, 99999,  65536,   2147483647, 1000000007, 123457};
   std::vector<int> values = {1,      5,      15,     25,     125,     12345,   99995,      99999,     100005,
                              250,    350,    1005,   2675,   1000005, 9999995, 2147483647, 123456789, 4445};
   std::srand(7);
@@ -67,6 +70,10 @@ TEST(NumberFormat, ScaledIntegersReadAsPrintfWritesThem) {
           std::snprintf(want + 1, sizeof want - 1, "%.*f", int(digits), exact);
           want[0] = value > 0 ? '+' : '-';
           ASSERT_STREQ(want, text) << value << " / " << divisor << " digits " << digits;
+          // The same whole number as a double: the same text, whole units truncated.
+          FormatNumberText(double(value), 0, divisor, digits, text, sizeof text, 0);
+          if (digits == 0) std::snprintf(want + 1, sizeof want - 1, "%lld", (long long)exact);
+          ASSERT_STREQ(want, text) << value << ".0 / " << divisor << " digits " << digits;
         }
       }
     }

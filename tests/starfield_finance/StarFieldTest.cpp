@@ -250,6 +250,25 @@ TEST_F(StarFieldTest, AnswerMakesOneStarPerStockSortedByX) {
   EXPECT_DOUBLE_EQ(110 / u, pane->GetStars(&n)[2].x.value);
 }
 
+TEST_F(StarFieldTest, EqualXKeepTheAnswersOrderAndEachAnswerReplacesEveryStar) {
+  auto pane = MakePane();
+  PackedAnswer answer(*pane, {{Key(0x1101, "600002"), 100}, {Key(0x1101, "600000"), 90}, {Key(0x1101, "600001"), 100}});
+  answer.Deliver(*pane);
+  int n = 0;
+  const StarRecord* stars = pane->GetStars(&n);
+  ASSERT_EQ(3, n);
+  const char* order[3] = {"600000", "600002", "600001"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(CString(order[i]), stars[i].stock->m_Key.GetCode()) << i;
+
+  PackedAnswer fewer(*pane, {{Key(0x1101, "600001"), 80}});
+  fewer.Deliver(*pane);
+  stars = pane->GetStars(&n);
+  ASSERT_EQ(1, n);
+  EXPECT_EQ(CString("600001"), stars[0].stock->m_Key.GetCode());
+  EXPECT_DOUBLE_EQ(80 / (double)GetPriceUnit(stars[0].stock), stars[0].x.value);
+  EXPECT_EQ(1, (int)pane->GetSecurities().GetSize());
+}
+
 TEST_F(StarFieldTest, EqualValuesAreSeparatedByOne) {
   auto pane = MakePane();
   PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 100}, {Key(0x1101, "600001"), 100}});

@@ -386,6 +386,8 @@ TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1)
   EXPECT_TRUE(opened && dynamic_cast<CViewDetail*>(opened->GetCurrentCutPage()));
   DestroyAcceleratorTable(m_pMain->m_hAccelTable);
   m_pMain->m_hAccelTable = nullptr;
+}
+
 // 系统测试 is a window of the formula component, and the installed component has none: the
 // user is told so in a box, and the run log gets no error line.
 TEST_F(PageMenuCommands, SystemTestTellsTheUserThatTheComponentHasNoSuchWindow) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/ClassRegistry.h"
+
 namespace {
 
 struct Registry {
@@ -25,6 +27,35 @@ AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass) {
   std::lock_guard<std::mutex> guard(r.lock);
   pNewClass->m_pNextClass = r.head;
   r.head = pNewClass;
+}
+
+std::vector<CRuntimeClass*> QTakeClassesIn(const std::vector<QAddressRange>& ranges) {
+  std::vector<CRuntimeClass*> taken;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (CRuntimeClass** link = &r.head; *link;) {
+    CRuntimeClass* c = *link;
+    const auto at = reinterpret_cast<std::uintptr_t>(c);
+    bool inside = false;
+    for (const QAddressRange& range : ranges) inside = inside || (at >= range.first && at < range.second);
+    if (!inside) {
+      link = &c->m_pNextClass;
+      continue;
+    }
+    *link = c->m_pNextClass;
+    c->m_pNextClass = nullptr;
+    taken.push_back(c);
+  }
+  return taken;
+}
+
+void QPutClassesBack(const std::vector<CRuntimeClass*>& classes) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+    (*it)->m_pNextClass = r.head;
+    r.head = *it;
+  }
 }
 
 CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }

@@ -13,11 +13,45 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/ClassRegistry.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
 #include "platform/sys/SysText.h"
 
 namespace {
+
+// A loaded library's path and the address ranges of its loaded segments.
+struct LoadedSegments {
+  std::string path;
+  std::vector<QAddressRange> ranges;
+};
+
+LoadedSegments SegmentsOf(void* handle) {
+  LoadedSegments out;
+  struct link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return out;
+  // The program itself (no name) is never unloaded.
+  if (!map->l_name || !*map->l_name) return out;
+  out.path = map->l_name;
+  struct Search {
+    const struct link_map* map;
+    LoadedSegments* out;
+  } search{map, &out};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_addr != s->map->l_addr || !info->dlpi_name || std::strcmp(info->dlpi_name, s->map->l_name) != 0)
+          return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+            const std::uintptr_t first = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+            s->out->ranges.emplace_back(first, first + info->dlpi_phdr[i].p_memsz);
+          }
+        return 1;
+      },
+      &search);
+  return out;
+}
 
 bool IsModuleFile(const std::string& p) {
   struct stat st;
@@ -230,9 +264,25 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!module || dlclose(reinterpret_cast<void*>(module)) != 0) {
+  if (!module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+  }
+  // The library's class records leave the class registry while they can still be read; if
+  // the library stays loaded (another handle holds it), they go back.
+  void* handle = reinterpret_cast<void*>(module);
+  const LoadedSegments segments = SegmentsOf(handle);
+  const std::vector<CRuntimeClass*> classes = QTakeClassesIn(segments.ranges);
+  if (dlclose(handle) != 0) {
+    QPutClassesBack(classes);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!classes.empty()) {
+    if (void* still = dlopen(segments.path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      QPutClassesBack(classes);
+      dlclose(still);
+    }
   }
   return TRUE;
 }

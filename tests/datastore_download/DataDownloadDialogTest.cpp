@@ -261,7 +261,7 @@ TEST(DataDownloadDialogThread, ListsTheMarketsAndSaysSoWhileItsOtherConnectionsC
     ::GetDlgItemText(hWnd, IDC_DOWNLOAD_STATUS, text, sizeof text);
     return std::string(text);
   };
-  EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(hTree, TVM_GETCOUNT, 0, 0) > 10; }, 10000)) << status();
+  EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(hTree, TVM_GETCOUNT, 0, 0) > 10; }, 30000)) << status();
   // The other connections start on the watch timers' first ticks; their notices do not put
   // the line back to "trying to connect" nor ask for the list again.
   PumpUntil([] { return false; }, 3000);

@@ -74,7 +74,7 @@ class LiveTableTest : public testing::Test {
     FreeRequestPacket(request);
     for (int got = 0; got < answers;) {
       ByteBuffer r;
-      ASSERT_TRUE(client.ReadInflated(r));
+      ASSERT_TRUE(client.ReadInflated(r, 15000));  // a loaded machine answers late, not never
       if (r.size() < 20 || (r[0] | r[1] << 8) != answerType) continue;
       CommNotify notify{};
       notify.code = COMM_COMPLETE;

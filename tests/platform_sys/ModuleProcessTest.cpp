@@ -68,6 +68,21 @@ TEST(Module, AMissedNameIsFoundOnceALibraryAnswersIt) {
   dlclose(late);
 }
 
+// A library's classes leave the class registry with the library, and only then: looked up by
+// name after the last handle is freed, they are not found (their records went with the
+// library's memory), while the classes registered before the library still are.
+TEST(Module, AFreedLibrarysClassesLeaveTheClassRegistry) {
+  HMODULE first = LoadLibrary("QuelboClassLib.dll");
+  ASSERT_NE(first, nullptr);
+  HMODULE second = LoadLibrary("QuelboClassLib.dll");
+  ASSERT_NE(CRuntimeClass::FromName("CQuelboLibraryClass"), nullptr);
+  EXPECT_TRUE(FreeLibrary(second));
+  EXPECT_NE(CRuntimeClass::FromName("CQuelboLibraryClass"), nullptr) << "a handle still holds the library";
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(CRuntimeClass::FromName("CQuelboLibraryClass"), nullptr);
+  EXPECT_EQ(CRuntimeClass::FromName("CObject"), RUNTIME_CLASS(CObject));
+}
+
 TEST(Process, SplitsCommandLines) {
   struct Case {
     const char* line;

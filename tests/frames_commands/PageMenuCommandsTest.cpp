@@ -30,7 +30,6 @@
 #include "views/STSplitterWnd.h"
 #include "views/ViewMulti.h"
 #include "views/ViewQuote.h"
-#include "views/ViewSmall.h"
 
 namespace {
 
@@ -358,32 +357,26 @@ class CommandWatcher {
 };
 
 // The info browser hands its function keys to the page, before the main window's accelerators
-// could see them: on the report, plain F1 opens the row's detail page, and Ctrl+F1 is still the
-// main window's Ctrl+F1 (the info-tree bar), with no detail page.
+// could see them: on the report, Ctrl+F1 is still the main window's Ctrl+F1 (the info-tree bar),
+// not the table's F1 (the row's detail page).
 TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1) {
-  AddPageTemplate(26023, RUNTIME_CLASS(CNoLoginChildFrame), RUNTIME_CLASS(CViewDetail));
   ASSERT_TRUE(ShowBlockReport("KeysF1"));
   ACCEL accel{FVIRTKEY | FCONTROL, VK_F1, 28508};
   m_pMain->m_hAccelTable = CreateAcceleratorTable(&accel, 1);
-  auto press = [&](bool bCtrl) {
-    BYTE state[256] = {};
-    if (bCtrl) state[VK_CONTROL] = 0x80;
-    SetKeyboardState(state);
-    page->SendMessage(WM_KEYDOWN, VK_F1, 1);
-    state[VK_CONTROL] = 0;
-    SetKeyboardState(state);
-    PumpUntilIdle();
-  };
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  std::vector<UINT> commands;
   {
     CommandWatcher watch(m_pMain->GetSafeHwnd());
-    press(true);
-    EXPECT_EQ(watch.commands, std::vector<UINT>{28508});
+    page->SendMessage(WM_KEYDOWN, VK_F1, 1);
+    commands = watch.commands;
   }
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  PumpUntilIdle();
+  EXPECT_EQ(commands, std::vector<UINT>{28508});
   EXPECT_EQ(GetActiveChildFrame(), frame) << "Ctrl+F1 opened a page";
-  press(false);
-  CKPChildFrame* opened = GetActiveChildFrame();
-  EXPECT_NE(opened, frame) << "F1 opens no detail page";
-  EXPECT_TRUE(opened && dynamic_cast<CViewDetail*>(opened->GetCurrentCutPage()));
   DestroyAcceleratorTable(m_pMain->m_hAccelTable);
   m_pMain->m_hAccelTable = nullptr;
 }

@@ -55,12 +55,13 @@ TEST_F(RoadLeftJourneys, CtrlF1InTheInfoBrowserHidesTheBarAndOpensNoPage) {
     return false;
   }, 5);
   ASSERT_TRUE(browser) << "the info-tree bar opened no info browser";
+  const std::string shown = SettledCaption();
   Screen().Key("F1", {"ctrl"});
   const bool hidden = WaitFor([&] { return !InfoTreeBarShown(); }, 5);
   WaitFor([] { return false; }, 1.5);  // a page the key opened shows by now
   Shot("ctrl-f1-in-browser");
   Check(nullptr, hidden, "Ctrl+F1 typed in the info browser hides the info-tree bar");
-  Check(nullptr, IsReport(), "Ctrl+F1 typed in the info browser leaves the report shown (no 成交明细 page)");
+  Check(nullptr, Caption() == shown, "Ctrl+F1 typed in the info browser opens no page (成交明细)");
   CloseOthers();
   ExpectNoErrors("Ctrl+F1 in the info browser");
 }

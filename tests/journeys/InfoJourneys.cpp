@@ -47,8 +47,7 @@ class InfoJourneys : public Journey {
  protected:
   // The report with nothing open above it.
   void ToReport() {
-    CloseOthers();
-    EscapeToReport(false);
+    ReportByKeys();
     FocusMain();
   }
   // Where the info-tree bar stands: its folder list between the menu bar and the page, its

@@ -126,15 +126,21 @@ bool Journey::ReportByKeys() {
 }
 
 bool Journey::EscapeToReport(bool bFocus) {
-  for (int i = 0; i < 4 && !IsReport(); ++i) {
+  for (int i = 0, idle = 0; i < 4 && idle < 2 && !IsReport(); ++i) {
     if (bFocus) FocusMain();
     const std::string before = Caption();
     Screen().Key("Escape");
     // Each Escape is waited for until the page has turned (back to the report, or to the page
     // before): a second one given while a busy program has not yet taken the first would go a
     // page too far.
-    if (!WaitFor([&] { return IsReport() || Caption() != before; }, kRetryPatience))
+    // Two that changed nothing (the first may have closed something within the page, as the
+    // cross-hair) tell that Escape leads nowhere from here.
+    if (WaitFor([&] { return IsReport() || Caption() != before; }, kRetryPatience)) {
+      idle = 0;
+    } else {
+      ++idle;
       std::printf("journeys: Escape left the page's caption as it was\n");
+    }
   }
   return IsReport();
 }

@@ -89,7 +89,8 @@ class Journey : public ::testing::Test {
   // when the report does not come.
   bool ReportByKeys();
   // Escape, up to four times, until the default market's report shows (with bFocus the main
-  // window is given the focus before each); whether it does.
+  // window is given the focus before each), and no more once two in a row changed nothing;
+  // whether the report shows.
   bool EscapeToReport(bool bFocus);
   // The centres of the report's market tabs at the bottom of the page, right of x = from.
   std::vector<int> MarketTabs(int from);

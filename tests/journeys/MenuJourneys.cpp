@@ -12,7 +12,8 @@ namespace journeys {
 class MenuJourneys : public Journey {};
 
 // Each title opens its menu at the first click, also after an Escape closed the menu before:
-// on a busy program the click's release comes while the menu still fades in.
+// a busy program reads the click while the menu closed by Escape is still going, and the
+// click's release while the new menu still fades in.
 TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
@@ -32,7 +33,7 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
       Screen().Click(titles[t], bar.y + bar.h / 2);
       const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
       if (!menu.w) Shot("title-opened-nothing");
-      Check("menu-title-first-click", menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
+      Check(nullptr, menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
       Screen().Key("Escape");
     }

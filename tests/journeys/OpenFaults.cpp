@@ -16,9 +16,6 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The menus.
-    {"menu-title-first-click", "a click on a menu title sometimes opens nothing within ten seconds while the "
-                               "program is busy (seen on a loaded machine); the cause is not found"},
     // The data download window.
     {"download-window-behind", "on a loaded machine the download window sometimes goes behind the main window "
                                "by itself (mapped, below it in the display's stacking); the cause is not found"},

@@ -482,6 +482,16 @@ TEST_F(PopupTrackTest, FastRepeatsNeverReachTheWindowBeneath) {
   EXPECT_TRUE(IsPopupMenuTracking());
 }
 
+// Keys pressed one by one that a busy thread reads together are each the menu's: none is taken
+// for a repeat and lost.
+TEST_F(PopupTrackTest, KeysPressedOneByOneAreAllTakenThoughReadTogether) {
+  CTkPopupMenuWnd* menu = Track(IDM_POPUP);
+  Tick(25);
+  for (int i = 0; i < 2; ++i) InjectKeyPress(VK_DOWN);
+  Pump();
+  EXPECT_EQ(menu->GetCurrentIndex(), 2);
+}
+
 TEST_F(PopupTrackTest, StatusPromptsOfTheCurrentItem) {
   // Without a status bar the frame is told the prompt's id.
   Track(IDM_POPUP);

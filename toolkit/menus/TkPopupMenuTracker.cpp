@@ -158,9 +158,12 @@ LRESULT CALLBACK CTkPopupMenuTracker::KeyboardHookProc(int nCode, WPARAM wParam,
   if (state.m_pTopMenu && !state.IsClosing() && pActive && pActive->GetSafeHwnd()) {
     if (bUp) return 1;
     const DWORD now = QGetTimerClock().Now();
-    if (now - g_dwLastKeyTime < 20) {
+    const bool bRepeat = (lParam & (1 << 30)) != 0;  // the key was down already
+    if (bRepeat && now - g_dwLastKeyTime < 20) {
       // A key repeating faster than the menu handles keys: it must not reach the window
-      // beneath the menu, where it would run that window's accelerators and commands.
+      // beneath the menu, where it would run that window's accelerators and commands. Keys
+      // pressed one by one are all the menu's, however close together a busy thread reads
+      // them.
       return 1;
     }
     g_dwLastKeyTime = now;

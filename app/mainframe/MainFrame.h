@@ -226,3 +226,7 @@ CString BrowseForFolder(LPCSTR pszTitle, UINT nFlags);
 // The modifiers and key of a boss-key setting ("131194" is Ctrl+F11): the high word holds
 // the hot-key control's flags (1 Shift, 2 Ctrl, 4 Alt), the low word the key.
 void ConvertBossKey(DWORD dwValue, UINT& fsModifiers, UINT& vk);
+
+// The market groups (stocks, Hong Kong, futures, overseas, foreign exchange) that have markets,
+// one bit each: a main menu holds the market items of these groups only.
+DWORD MarketGroupsPresent();

@@ -19,6 +19,16 @@ BOOL CMainFrame::RemoveMenuItemByText(LPCSTR pszText, int nPopup, CMenu* pMenu) 
 
 BOOL CMainFrame::ApplyFilterMenu() { return ApplyFilterMenuTo(GetMenuBarMenu()); }
 
+DWORD MarketGroupsPresent() {
+  DWORD dwGroups = 0;
+  static const WORD kGroups[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
+  for (WORD wGroup : kGroups) {
+    std::vector<MarketInfo*> markets;
+    if (GetMarketInfosOfGroup(wGroup, markets) > 0) dwGroups |= 1u << (wGroup >> 12);
+  }
+  return dwGroups;
+}
+
 BOOL CMainFrame::RebuildMainMenu() {
   const int nMenu = GetMarketCommandId(24100, -1);
   if (nMenu == -1) return FALSE;
@@ -26,13 +36,7 @@ BOOL CMainFrame::RebuildMainMenu() {
   if (!pBar || !::IsWindow(pBar->GetSafeHwnd())) return FALSE;
   // The same variant over the same market groups is the menu the bar shows already: loading it
   // again would only pull the menu from under a popup that may be open.
-  DWORD dwGroups = 0;
-  static const WORD kGroups[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
-  for (WORD wGroup : kGroups) {
-    std::vector<MarketInfo*> markets;
-    if (GetMarketInfosOfGroup(wGroup, markets) > 0) dwGroups |= 1u << (wGroup >> 12);
-  }
-  const DWORD dwSignature = (DWORD(nMenu) << 16) | dwGroups;
+  const DWORD dwSignature = (DWORD(nMenu) << 16) | MarketGroupsPresent();
   if (dwSignature == m_dwMenuSignature) return TRUE;
   if (!pBar->LoadMenuBar(UINT(nMenu))) return FALSE;
   m_dwMenuSignature = dwSignature;

@@ -677,12 +677,15 @@ void CStatusWnd::OnTimer(UINT_PTR nIDEvent) {
     m_strClock = text;
     InvalidateRect(&m_rcClock, FALSE);
     InvalidateRect(&m_rcIcons, FALSE);
-    // The main menu follows the market of the page in front: a Hong Kong page gets the Hong
-    // Kong menu with its broker-name items, a foreign-exchange page the foreign-exchange one.
+    // The main menu follows the market of the page in front (a Hong Kong page gets the Hong
+    // Kong menu with its broker-name items) and the markets the servers have delivered: the
+    // market items of 系统 come as their markets arrive.
     const int nMarket = GetCurrentMarketType(-1);
-    if (nMarket != 0 && nMarket != m_nMenuMarket) {
+    const DWORD dwGroups = MarketGroupsPresent();
+    if (nMarket != 0 && (nMarket != m_nMenuMarket || dwGroups != m_dwMenuGroups)) {
       if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->ApplyPageMenu();
       m_nMenuMarket = nMarket;
+      m_dwMenuGroups = dwGroups;
     }
   }
 }

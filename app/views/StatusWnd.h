@@ -87,7 +87,8 @@ class CStatusWnd : public CWnd {
   MarketBreadth m_Breadth[2];  // 0 Shanghai (index kind 18), 1 Shenzhen (kind 27)
   float m_fActivity = -1.0f;
   UINT_PTR m_nClockTimer = 0, m_nRotationTimer = 0;
-  int m_nMenuMarket = 0;  // the market class whose main menu the page frame last applied
+  int m_nMenuMarket = 0;       // the page market and the market groups of the main menu last applied
+  DWORD m_dwMenuGroups = 0;
   CBitmap* m_pInfoMax = nullptr;
   CBitmap* m_pInfoMin = nullptr;
 };

@@ -595,6 +595,15 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       for (int i = 0; i < 500 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
     }
   };
+  // Open, the information menu holds the news and custom items of the simulator's information
+  // tree (the main menu is loaded again when the page's market or the markets change).
+  std::function<bool(HMENU, UINT)> holds = [&](HMENU menu, UINT id) {
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+      if (GetMenuItemID(menu, i) == id) return true;
+      if (HMENU sub = GetSubMenu(menu, i); sub && holds(sub, id)) return true;
+    }
+    return false;
+  };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
     // As the user meets it: the focus in the page, or in the main window without one.
     CKPChildFrame* page = GetActiveChildFrame();
@@ -605,6 +614,13 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       // A loaded machine may take a while to show it.
       for (int i = 0; i < 250 && openPopups() == 0; ++i) PumpFor(20);
       EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
+      if (letter == 'I') {
+        CMenu* bar = main->GetMenuBarMenu();
+        ASSERT_NE(bar, nullptr);
+        const bool tree = fs::exists(g_tourHome + "Setting/InfoTree.ini");
+        EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item; InfoTree.ini " << (tree ? "there" : "missing");
+        EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28574)) << "no custom item";
+      }
       if (const char* shots = getenv("TOUR_SHOTS"))
         QSaveWindowImage(nullptr, (std::string(shots) + "/menu " + letter + ".png").c_str());
       typeKeys({{VK_DOWN, -1}, {VK_DOWN, -1}, {VK_RIGHT, -1}, {VK_LEFT, -1}, {VK_ESCAPE, -1}, {VK_ESCAPE, -1},
@@ -612,22 +628,6 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       EXPECT_EQ(openPopups(), 0) << "menu " << letter << " closed";
     });
     if (HasFatalFailure()) return;
-  }
-  // Opened, the information menu took the news and custom items of the simulator's
-  // information tree.
-  {
-    std::function<bool(HMENU, UINT)> holds = [&](HMENU menu, UINT id) {
-      for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
-        if (GetMenuItemID(menu, i) == id) return true;
-        if (HMENU sub = GetSubMenu(menu, i); sub && holds(sub, id)) return true;
-      }
-      return false;
-    };
-    CMenu* bar = main->GetMenuBarMenu();
-    ASSERT_NE(bar, nullptr);
-    const bool tree = fs::exists(g_tourHome + "Setting/InfoTree.ini");
-    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item; InfoTree.ini " << (tree ? "there" : "missing");
-    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28574)) << "no custom item";
   }
   main->SetFocus();
   Step("menu window new", [&] { typeKeys({{VK_MENU, 1}, {'W', -1}, {VK_MENU, 0}, {'N', -1}}); });

@@ -61,8 +61,9 @@ struct RecordingCommandServices : CMainCommandServices {
     char text[64];
     snprintf(text, sizeof text, "formula %X %d ", unsigned(type), mode);
     Add(text + std::string(prompt ? prompt : "-"));
-    return nullptr;
+    return formulaWindow;
   }
+  void* formulaWindow = nullptr;  // the window the component opens; none unless a test gives one
   void OpenFormulaManagement(CWnd*) override { Add("formula management"); }
   void StartUpdateCheck() override { Add("update check"); }
   void StartDataDownload() override { Add("data download"); }

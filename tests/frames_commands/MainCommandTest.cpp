@@ -227,12 +227,18 @@ TEST_F(MainCommandTest, FormulaWindowsWithTheirPromptsAndDialogsByCommand) {
       {30025, "data download"},
       {30021, "update check"},
   };
+  // The component opens each formula window asked for.
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  commands.formulaWindow = &window;
   for (const auto& c : cases) {
     commands.calls.clear();
     // Straight to the switch: a page view may take some of these before its frame.
     frame->OnMainCommand(c.id);
     EXPECT_EQ(commands.calls, std::vector<std::string>{c.call}) << c.id;
   }
+  commands.formulaWindow = nullptr;
+  window.DestroyWindow();
 }
 
 TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {

@@ -29,8 +29,17 @@ class ShellLeftJourneys : public Journey {
 
   // Chooses the item of the n-th menu of the bar whose label is `label`, with a click on its
   // row as the menu shows it; false when the menu or the row is not there.
-  // The menu bar is the one of the market of the page in front (24101 stocks, 24102 Hong Kong).
+  // The menu bar is the one of the market of the page in front (24101 stocks, 24102 Hong Kong);
+  // its market items come as the markets arrive, so a menu that does not show the row yet is
+  // read again a little later.
   bool ChooseMenuItem(size_t menu, const std::string& label, unsigned resource = 24101) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (attempt) WaitFor([] { return false; }, 2);
+      if (ChooseMenuItemOnce(menu, label, resource)) return true;
+    }
+    return false;
+  }
+  bool ChooseMenuItemOnce(size_t menu, const std::string& label, unsigned resource) {
     const std::vector<MenuEntry> script = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", resource);
     const std::vector<int> titles = MenuTitles();
     if (menu >= titles.size() || menu >= script.size()) return false;
@@ -170,13 +179,14 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   NewErrors();
   ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
   const Rect page = PageArea();
-  const Rect rows{page.x, page.y + 32, 200, 40};
+  // Right of the info tree's bar, when an earlier step left it open.
+  const Rect rows{page.x + page.w / 3, page.y + 32, 200, 40};
   ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 200; }, 10)) << "香港股市 showed no report";
   // The first row's intraday page, by a click on the row and Return.
   const std::string report = Caption();
   bool opened = false;
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    Screen().Click(page.x + 100, page.y + 42);
+    Screen().Click(page.x + page.w / 3, page.y + 42);
     Screen().Key("Return");
     opened = WaitFor([&] { return Caption() != report; }, 5);
   }

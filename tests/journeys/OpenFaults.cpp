@@ -19,6 +19,9 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The menus.
     {"menu-title-first-click", "a click on a menu title sometimes opens nothing within ten seconds while the "
                                "program is busy (seen on a loaded machine); the cause is not found"},
+    {"hk-broker-menu", "on a first start and among all the journeys on a loaded machine, Return on the Hong "
+                       "Kong report sometimes opens no intraday page, or its 报价 menu is not found holding "
+                       "中文经纪名 (alone, on a started program, the step passes); the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

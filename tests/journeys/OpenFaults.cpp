@@ -19,6 +19,10 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The data download window.
     {"download-window-behind", "on a loaded machine the download window sometimes goes behind the main window "
                                "by itself (mapped, below it in the display's stacking); the cause is not found"},
+    // The Hong Kong page.
+    {"hk-broker-menu", "on a first start and among all the journeys on a loaded machine, Return on the Hong "
+                       "Kong report sometimes opens no intraday page, or its 报价 menu is not found holding "
+                       "中文经纪名 (alone, on a started program, the step passes); the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

@@ -189,8 +189,13 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
   EXPECT_TRUE(PumpUntil([&] { return Holds(NewRequests(), 0x0301); }, kPatienceMs)) << "the intraday page asked for nothing";
 
   // Escape: the report as it was.
-  InjectKeyPress(VK_ESCAPE);
-  ASSERT_TRUE(PumpUntil([] { return ActiveGrid() != nullptr; }, kPatienceMs)) << "Escape did not give the report back";
+  // A commentary pop-up that shows meanwhile (one a minute) takes the first Escape.
+  bool back = false;
+  for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+    InjectKeyPress(VK_ESCAPE);
+    back = PumpUntil([] { return ActiveGrid() != nullptr; }, kPatienceMs / 2);
+  }
+  ASSERT_TRUE(back) << "Escape did not give the report back";
   const CPtrArray& after = ActiveGrid()->GetRowStocks();
   EXPECT_EQ(rowsBefore, std::vector<void*>(after.GetData(), after.GetData() + after.GetSize()));
 

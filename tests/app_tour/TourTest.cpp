@@ -615,8 +615,18 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       for (int i = 0; i < 250 && openPopups() == 0; ++i) PumpFor(20);
       EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
       if (letter == 'I') {
+        // The main menu is loaded again when the delivered markets change: a menu opened just
+        // before that leaves the new bar without the items it put in, so it is opened again.
         CMenu* bar = main->GetMenuBarMenu();
         ASSERT_NE(bar, nullptr);
+        if (!holds(bar->GetSafeHmenu(), 28514)) {
+          typeKeys({{VK_ESCAPE, -1}});
+          for (int i = 0; i < 250 && openPopups() != 0; ++i) PumpFor(20);
+          typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
+          for (int i = 0; i < 250 && openPopups() == 0; ++i) PumpFor(20);
+          bar = main->GetMenuBarMenu();
+          ASSERT_NE(bar, nullptr);
+        }
         const bool tree = fs::exists(g_tourHome + "Setting/InfoTree.ini");
         EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item; InfoTree.ini " << (tree ? "there" : "missing");
         EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28574)) << "no custom item";

@@ -16,7 +16,7 @@ class RoadLeftJourneys : public ChartRoad {
     if (!OnReport()) return false;
     if (InfoTreeBarShown()) {
       Screen().Key("F1", {"ctrl"});
-      WaitFor([&] { return !InfoTreeBarShown(); }, 3);
+      WaitFor([&] { return !InfoTreeBarShown(); }, kPatience);
       CloseOthers();
     }
     return !InfoTreeBarShown() && OnReport();
@@ -48,16 +48,16 @@ TEST_F(RoadLeftJourneys, CtrlF1InTheInfoBrowserHidesTheBarAndOpensNoPage) {
   ASSERT_TRUE(ReportWithoutBar()) << "not on the report without the info-tree bar";
   const std::vector<TopWindow> before = Others();
   Screen().Key("F1", {"ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return InfoTreeBarShown(); }, 5)) << "Ctrl+F1 shows no info-tree bar";
+  ASSERT_TRUE(WaitFor([&] { return InfoTreeBarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
   const bool browser = WaitFor([&] {
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) return true;
     return false;
-  }, 5);
+  }, kPatience);
   ASSERT_TRUE(browser) << "the info-tree bar opened no info browser";
   const std::string shown = SettledCaption();
   Screen().Key("F1", {"ctrl"});
-  const bool hidden = WaitFor([&] { return !InfoTreeBarShown(); }, 5);
+  const bool hidden = WaitFor([&] { return !InfoTreeBarShown(); }, kPatience);
   WaitFor([] { return false; }, 1.5);  // a page the key opened shows by now
   Shot("ctrl-f1-in-browser");
   Check(nullptr, hidden, "Ctrl+F1 typed in the info browser hides the info-tree bar");
@@ -72,22 +72,22 @@ TEST_F(RoadLeftJourneys, CtrlF1InTheInfoBrowserHidesTheBarAndOpensNoPage) {
 TEST_F(RoadLeftJourneys, TheReportTakesTheWholeWidthAfterTheBarHidOnAChartPage) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(ReportWithoutBar()) << "not on the report without the info-tree bar";
-  ASSERT_TRUE(ScrollBarAtRight()) << "the report's scroll bar is not at the page's right edge";
+  ASSERT_TRUE(WaitFor([&] { return ScrollBarAtRight(); }, kPatience)) << "the report's scroll bar is not at the page's right edge";
   Screen().Key("F1", {"ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return InfoTreeBarShown(); }, 5)) << "Ctrl+F1 shows no info-tree bar";
+  ASSERT_TRUE(WaitFor([&] { return InfoTreeBarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
   CloseOthers();
   ASSERT_TRUE(OnReport()) << "the report is not shown beside the info-tree bar";
   const std::string report = Caption();
   FocusMain();
   Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return Caption() != report; }, 5)) << "Enter on a row of the report opened no page";
+  ASSERT_TRUE(WaitFor([&] { return Caption() != report; }, kPatience)) << "Enter on a row of the report opened no page";
   SettledCaption();
   FocusMain();
   Screen().Key("F1", {"ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return !InfoTreeBarShown(); }, 5)) << "Ctrl+F1 on the chart page leaves the bar shown";
+  ASSERT_TRUE(WaitFor([&] { return !InfoTreeBarShown(); }, kPatience)) << "Ctrl+F1 on the chart page leaves the bar shown";
   Screen().Key("Escape");
-  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, 5)) << "Escape on the chart page did not bring the report back";
-  const bool whole = WaitFor([&] { return ScrollBarAtRight(); }, 3);
+  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, kPatience)) << "Escape on the chart page did not bring the report back";
+  const bool whole = WaitFor([&] { return ScrollBarAtRight(); }, kPatience);
   Shot("report-after-bar-hidden");
   Check(nullptr, whole, "back on the report after the bar hid on a chart page, the report takes the page's width");
   ExpectNoErrors("report after the bar hid on a chart page");
@@ -101,7 +101,7 @@ TEST_F(RoadLeftJourneys, TheRankingListsShowNamesAndValues) {
   ASSERT_TRUE(OnReport()) << "not on the report";
   ASSERT_TRUE(WizardOpens("81")) << "typing 81 on the report opened no wizard";
   Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, 5)) << "\"81\" and Enter left the report shown";
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, kPatience)) << "\"81\" and Enter left the report shown";
   const Rect page = PageArea();
   // The lists whose rows show ink in the third of their width at the left (names) and in the
   // quarter at the right (values).

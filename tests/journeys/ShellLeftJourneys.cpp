@@ -91,7 +91,7 @@ TEST_F(ShellLeftJourneys, TheInstallationsAgreementIsStampedAndShownAgainForRead
   Shot("agreement-for-reading");
   EXPECT_NE(agreement.id, 0u) << "客户协议 showed no agreement";
   if (agreement.id) Screen().Key("Escape");
-  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("用户协议", 0).id == 0; }, 3)) << "the agreement did not close";
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("用户协议", 0).id == 0; }, kPatience)) << "the agreement did not close";
   ExpectNoErrors("客户协议");
 }
 
@@ -112,11 +112,11 @@ TEST_F(ShellLeftJourneys, TheDataManagementSheetPaintsThePanelBelowItsTabs) {
     dark = 0;
     for (uint32_t c : img.px) dark += (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 && (c & 0xFF) < 64;
     return dark < 20;
-  }, 3);
+  }, kPatience);
   Shot("data-management-sheet");
   EXPECT_LT(dark, 20) << "the report behind the sheet shows below its tabs";
   Screen().Key("Escape");
-  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("数据管理", 0).id == 0; }, 3)) << "the sheet did not close";
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("数据管理", 0).id == 0; }, kPatience)) << "the sheet did not close";
   ExpectNoErrors("数据管理");
 }
 
@@ -133,11 +133,11 @@ TEST_F(ShellLeftJourneys, SystemTestTellsTheUserWhatIsMissing) {
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) box = w;
     return box.id != 0;
-  }, 5);
+  }, kPatience);
   Shot("system-test");
   EXPECT_NE(box.id, 0u) << "系统测试 showed nothing";
   if (box.id) Screen().Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return NewSince(before).empty() || IsCommentaryPopup(NewSince(before)[0]); }, 3))
+  EXPECT_TRUE(WaitFor([&] { return NewSince(before).empty() || IsCommentaryPopup(NewSince(before)[0]); }, kPatience))
       << "the box did not close";
   ExpectNoErrors("系统测试");
 }
@@ -165,7 +165,7 @@ TEST_F(ShellLeftJourneys, TheDownloadWindowStaysInFrontBesideTheInfoBrowser) {
     EXPECT_TRUE(Above(browser, Main())) << "the info browser went behind the main window";
   }
   Screen().Click(download.rect.Right() - 15, download.rect.y + 10);  // its close box
-  WaitFor([&] { return WaitForTitled("下载", 0).id == 0; }, 3);
+  WaitFor([&] { return WaitForTitled("下载", 0).id == 0; }, kPatience);
   CloseOthers();
   ExpectNoErrors("download window beside the info browser");
 }
@@ -181,14 +181,14 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   const Rect page = PageArea();
   // Right of the info tree's bar, when an earlier step left it open.
   const Rect rows{page.x + page.w / 3, page.y + 32, 200, 40};
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 200; }, 10)) << "香港股市 showed no report";
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 200; }, kPatience)) << "香港股市 showed no report";
   // The first row's intraday page, by a click on the row and Return.
   const std::string report = Caption();
   bool opened = false;
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
     Screen().Click(page.x + page.w / 3, page.y + 42);
     Screen().Key("Return");
-    opened = WaitFor([&] { return Caption() != report; }, 5);
+    opened = WaitFor([&] { return Caption() != report; }, kPatience);
   }
   // Seen to fail on a first start and among all the journeys on a loaded machine: open until
   // its cause is known.
@@ -210,7 +210,7 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   const bool chosen = ChooseMenuItem(1, "中文经纪名", 24102);
   Check("hk-broker-menu", chosen, "the Hong Kong page has 中文经纪名 in its 报价 menu");
   if (!chosen) return;
-  EXPECT_TRUE(WaitFor([&] { return !inked(); }, 5)) << "中文经纪名 left the queue in its code columns";
+  EXPECT_TRUE(WaitFor([&] { return !inked(); }, kPatience)) << "中文经纪名 left the queue in its code columns";
   Shot("broker-queue-by-name");
   ASSERT_TRUE(ChooseMenuItem(1, "经纪代码", 24102));
   EXPECT_TRUE(WaitFor(inked, 5)) << "经纪代码 did not bring the code columns back";

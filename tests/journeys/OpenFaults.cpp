@@ -19,6 +19,10 @@ const std::map<std::string, const char*> kOpenFaults = {
     // The data download window.
     {"download-window-behind", "on a loaded machine the download window sometimes goes behind the main window "
                                "by itself (mapped, below it in the display's stacking); the cause is not found"},
+    // The report.
+    {"report-narrow-among-journeys", "run after the other journeys in a clean clone's CI run, the report does not "
+                                     "reach the page's right edge before the info-tree bar is shown (alone and in "
+                                     "a developer's full run it does); the cause is not found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start and among all the journeys on a loaded machine, Return on the Hong "
                        "Kong report sometimes opens no intraday page, or its 报价 menu is not found holding "

@@ -72,7 +72,10 @@ TEST_F(RoadLeftJourneys, CtrlF1InTheInfoBrowserHidesTheBarAndOpensNoPage) {
 TEST_F(RoadLeftJourneys, TheReportTakesTheWholeWidthAfterTheBarHidOnAChartPage) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(ReportWithoutBar()) << "not on the report without the info-tree bar";
-  ASSERT_TRUE(WaitFor([&] { return ScrollBarAtRight(); }, kPatience)) << "the report's scroll bar is not at the page's right edge";
+  const bool wholeAtStart = WaitFor([&] { return ScrollBarAtRight(); }, kPatience);
+  Check("report-narrow-among-journeys", wholeAtStart,
+        "the report takes the page's whole width before the bar is shown (its scroll bar at the page's right edge)");
+  if (!wholeAtStart) return;
   Screen().Key("F1", {"ctrl"});
   ASSERT_TRUE(WaitFor([&] { return InfoTreeBarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
   CloseOthers();

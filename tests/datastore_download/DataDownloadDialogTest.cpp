@@ -250,12 +250,15 @@ TEST(DataDownloadDialogThread, ListsTheMarketsAndSaysSoWhileItsOtherConnectionsC
   }
   auto* pDialog = new CDataDownload(nullptr);
   ASSERT_NE(StartDataDownloadThread(pDialog), nullptr);
+  // The handle is set while the dialog is being created, before its controls exist: wait
+  // for the tree.
   HWND hWnd = nullptr;
+  HWND hTree = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
     hWnd = pDialog->m_hWnd;
-    return hWnd != nullptr && ::IsWindow(hWnd);
+    hTree = hWnd != nullptr && ::IsWindow(hWnd) ? ::GetDlgItem(hWnd, IDC_DOWNLOAD_TREE) : nullptr;
+    return hTree != nullptr;
   }));
-  HWND hTree = ::GetDlgItem(hWnd, IDC_DOWNLOAD_TREE);
   auto status = [&] {
     char text[128] = {};
     ::GetDlgItemText(hWnd, IDC_DOWNLOAD_STATUS, text, sizeof text);

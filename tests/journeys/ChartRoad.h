@@ -2,6 +2,7 @@
 // code typed into the keyboard wizard, the page its Enter opens and the title that names it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,16 @@ class ChartRoad : public Journey {
     }, kPatience);
   }
 
-  // The main title once it holds still (the page has its security).
+  // The main title once it has held still for a second (the page has its security): on a
+  // loaded machine a page names its security and its chart in more than one paint, and two
+  // looks a tenth of a second apart can both fall between them.
   std::string SettledCaption() {
     std::string caption = Caption();
+    auto since = std::chrono::steady_clock::now();
     WaitFor([&] {
       const std::string now = Caption();
-      const bool still = now == caption;
-      caption = now;
-      return still;
+      if (now != caption) caption = now, since = std::chrono::steady_clock::now();
+      return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
     }, kPatience);
     return caption;
   }

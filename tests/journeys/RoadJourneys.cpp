@@ -183,27 +183,15 @@ TEST_F(RoadJourneys, PushesLeaveAReaderOnOlderBars) {
 // that its code opens.
 TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
   ASSERT_TRUE(EnsureRunning());
-  // The title once it has held still for a second: on a loaded machine a page names its
-  // security and its chart in more than one paint.
-  const auto stable = [&](std::string caption) {
-    if (caption.empty()) return caption;
-    auto since = std::chrono::steady_clock::now();
-    WaitFor([&] {
-      const std::string now = Caption();
-      if (now != caption) caption = now, since = std::chrono::steady_clock::now();
-      return std::chrono::steady_clock::now() - since > std::chrono::seconds(1);
-    }, 8);
-    return caption;
-  };
-  const std::string byCode = stable(OpenByWizard("600007"));
+  const std::string byCode = OpenByWizard("600007");
   ASSERT_FALSE(byCode.empty()) << "the wizard's Enter on '600007' left the report in place";
-  std::string byInitials = stable(OpenByWizard("tjtx"));
+  std::string byInitials = OpenByWizard("tjtx");
   // The wizard opens a security on the chart page last used, which the other journeys may have
   // turned: the other chart of the same security (F5) is its page as well.
   if (!byInitials.empty() && byInitials != byCode) {
     Screen().Key("F5");
     WaitFor([&] { return Caption() != byInitials; }, kPatience);
-    if (stable(Caption()) == byCode) byInitials = byCode;
+    if (SettledCaption() == byCode) byInitials = byCode;
   }
   Shot("wizard-initials");
   Check(nullptr, byInitials == byCode,

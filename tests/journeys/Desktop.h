@@ -31,7 +31,16 @@ struct TopWindow {
 struct Image {
   Rect rect;
   std::vector<uint32_t> px;
-  uint32_t At(int x, int y) const { return px[size_t(y - rect.y) * size_t(rect.w) + size_t(x - rect.x)]; }
+  // A point outside the region, or in a grab that failed (an empty image), reads as
+  // kOutside: a step that looks where nothing was grabbed sees no ink there, never memory
+  // beyond the picture.
+  static constexpr uint32_t kOutside = 0xFF000000u;
+  uint32_t At(int x, int y) const {
+    if (x < rect.x || y < rect.y || x >= rect.x + rect.w || y >= rect.y + rect.h ||
+        px.size() < size_t(rect.w) * size_t(rect.h))
+      return kOutside;
+    return px[size_t(y - rect.y) * size_t(rect.w) + size_t(x - rect.x)];
+  }
   bool Empty() const { return px.empty(); }
   // Pixels of a sub-region (screen coordinates) that differ from the most common colour of
   // that sub-region: what is drawn on its background.

@@ -206,15 +206,19 @@ TEST_F(DownloadJourneys, TheWindowStaysInFrontOfTheMainWindowAndTakesItsClicks) 
   Screen().Click(page.x + 60, page.y + 200);
   EXPECT_FALSE(WaitFor([&] { return Front() != download.id; }, 2))
       << "a click on the report put the download window behind the main window";
-  // A pop-up over the button is closed first.
-  if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
-    Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
-    WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, kPatience);
+  // A pop-up over the button is closed first; one that comes over it between that look and the
+  // click takes the click, and is closed for the click to be given again.
+  bool answered = false;
+  for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+    if (const TopWindow popup = PopupOver(x + kStartX, y + kStartY); popup.id) {
+      Screen().Click(popup.rect.Right() - 15, popup.rect.y + 10);
+      WaitFor([&] { return !PopupOver(x + kStartX, y + kStartY).id; }, kPatience);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, kPatience)) << "the download window is not in front";
+    Screen().Click(x + kStartX, y + kStartY);
+    WaitFor([&] { return (answered = Screen().Grab(status).Drawn(status) > 30) || PopupOver(x + kStartX, y + kStartY).id; },
+            kPatience);
   }
-  ASSERT_TRUE(WaitFor([&] { return Front() == download.id; }, kPatience)) << "the download window is not in front";
-
-  Screen().Click(x + kStartX, y + kStartY);
-  const bool answered = WaitFor([&] { return Screen().Grab(status).Drawn(status) > 30; }, kPatience);
   Shot("data-download-in-front");
   EXPECT_TRUE(answered) << "开始 in the download window said nothing";
   EXPECT_EQ(Front(), download.id) << "the click on 开始 put the download window behind the main window";

@@ -84,7 +84,9 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
     Screen().Key("F1", {"ctrl"});
     WaitFor([&] {
       for (const TopWindow& w : NewSince(before))
-        if (!IsCommentaryPopup(w) && w.rect.w > 200 && w.rect.h > 200) browser = w;
+        // (the start-up's "请等待..." box is as large, and may show meanwhile on a slow start)
+        if (!IsCommentaryPopup(w) && w.title.find("请等待") == std::string::npos && w.rect.w > 200 && w.rect.h > 200)
+          browser = w;
       return browser.id != 0;
     }, kRetryPatience);
   }

@@ -208,6 +208,17 @@ bool Journey::WaitForMainWindow() {
     ADD_FAILURE() << "no main window within " << 2 * kPatience << " s; start-up said:\n" << App().StartScriptOutput();
     return false;
   }
+  // A person starts once the first page shows its rows and the start-up's "请等待..." box (the
+  // connections' first transfer) has gone by itself: Escape given to that box would close it
+  // early, and keys typed meanwhile reach a page that is not yet there. On a loaded two-core
+  // machine that takes tens of seconds; when it does not come, the journeys find out themselves.
+  const Rect page = PageArea();
+  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  WaitFor([&] {
+    for (const TopWindow& w : Others())
+      if (w.title.find("请等待") != std::string::npos) return false;
+    return Screen().Grab(rows).Drawn(rows) > rows.w * rows.h / 20;
+  }, 2 * kPatience);
   App().Mark();
   s_reportCaption.clear();
   return true;

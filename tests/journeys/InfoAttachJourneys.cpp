@@ -91,6 +91,20 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
     }, kRetryPatience);
   }
   ASSERT_NE(browser.id, 0u) << "the info-tree bar opened no info browser";
+  // Its place once it holds still: a window first shown on a busy program may still be moved
+  // to where it belongs.
+  {
+    auto since = std::chrono::steady_clock::now();
+    WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == browser.id && (w.rect.x != browser.rect.x || w.rect.y != browser.rect.y ||
+                                   w.rect.w != browser.rect.w || w.rect.h != browser.rect.h)) {
+          browser = w;
+          since = std::chrono::steady_clock::now();
+        }
+      return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+    }, kPatience);
+  }
   const Rect list{browser.rect.x + 10, browser.rect.y + 40, browser.rect.w - 40, 80};
   const Rect view{browser.rect.x + 10, browser.rect.y + 175, browser.rect.w - 40, browser.rect.h - 200};
   auto linkShown = [&] { return FirstOf(Screen().Grab(view), view, kLink).second >= 0; };

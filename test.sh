@@ -13,7 +13,12 @@ JOBS=${QUELBO_JOBS:-$(nproc)}
 # The cheapest fresh build that tests the same code: unity batches (the precompiled header no
 # longer pays beside them), line tables only, which keep sanitizer reports at file:line, -O1,
 # where the sanitizers' instrumented code costs a quarter less to compile than at -O2, and lld.
-cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON -DQUELBO_UNITY=ON \
+# The benchmarks never run here (bench/run builds them optimised): a machine of eight cores
+# compiles them beside the rest to keep them building, a small one leaves out their tenth of
+# the build.
+BENCH=ON
+if [ "$JOBS" -lt 4 ]; then BENCH=OFF; fi
+cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH="$BENCH" -DQUELBO_UNITY=ON \
       -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 t2=$(now)

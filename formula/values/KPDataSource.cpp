@@ -65,7 +65,6 @@ INT32 FieldAt(const KLineRecord* recs, int i, int offset) {
 // Divides a field of records [begin, end) by the unit, four records at a time: where the
 // machine divides four doubles at once the divider bounds this loop no more. Answers where
 // it stopped.
-typedef double ValueQuad __attribute__((vector_size(32)));
 inline int DivideFieldQuadsBody(const KLineRecord* recs, int at, double unit, SeriesValue* out, int begin, int end) {
   const ValueQuad units = {unit, unit, unit, unit};
   const ValueQuad missing = {MissingValue, MissingValue, MissingValue, MissingValue};

@@ -550,6 +550,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   BOOL SlidePages(int nDirection);
   BOOL HandleFunctionKey(UINT nChar);
   bool UsesBaseCompare();
+  // Whether GetCellText is the base one, so that the sort may read the cells' texts in place.
+  bool UsesBaseCellText();
   int HeaderHeightOfRows(int nRows) const;
 
  public:

@@ -3,7 +3,10 @@
 // and paste, the focus record as a data source, and the text save and paste of cells.
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,86 @@ HGLOBAL CopyToGlobal(const void* data, size_t size) {
   std::memcpy(p, data, size);
   ::GlobalUnlock(h);
   return h;
+}
+
+// A row's key in the local sort: its number or its text, and where the row was.
+struct GridNumberKey {
+  double number;
+  int index;
+};
+// A text key carries its first sixteen bytes as two big-endian words, zero after its end, so
+// that most comparisons read no cell.
+struct GridTextKey {
+  uint64_t head[2];
+  LPCSTR text;
+  int index;
+};
+
+GridTextKey MakeTextKey(LPCSTR text, int index) {
+  GridTextKey key{{0, 0}, text, index};
+  for (int k = 0; k < 16 && text[k]; ++k) key.head[k / 8] |= uint64_t(BYTE(text[k])) << (56 - 8 * (k % 8));
+  return key;
+}
+
+// strcmp's order of two text keys, as its sign.
+int CompareTextKeys(const GridTextKey& a, const GridTextKey& b) {
+  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
+  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
+  // The same sixteen bytes: texts that ended within them are equal, longer ones go on.
+  if ((a.head[1] & 0xFF) == 0) return 0;
+  const int r = strcmp(a.text + 16, b.text + 16);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+// The classic middle-pivot quicksort of the grid's rows, whose exchanges decide where rows of
+// equal keys end: `advance(a, pivot)` moves the left scan on, `retreat(a, pivot)` the right
+// one, and `unequal` lets an exchange of equal keys be skipped.
+template <class Key, class Advance, class Retreat, class Unequal>
+void ClassicQuicksort(std::vector<Key>& items, Advance advance, Retreat retreat, Unequal unequal) {
+  struct Frame {
+    int lo, hi;
+  };
+  std::vector<Frame> stack{{0, int(items.size()) - 1}};
+  Key* at = items.data();
+  while (!stack.empty()) {
+    const Frame f = stack.back();
+    stack.pop_back();
+    const Key pivot = at[(f.lo + f.hi) / 2];
+    int i = f.lo, j = f.hi;
+    do {
+      while (i < f.hi && advance(at[i], pivot)) ++i;
+      while (j > f.lo && retreat(at[j], pivot)) --j;
+      if (i <= j) {
+        if (unequal(at[j], at[i])) std::swap(at[i], at[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (i < f.hi) stack.push_back({i, f.hi});
+    if (f.lo < j) stack.push_back({f.lo, j});
+  }
+}
+
+// The number atof reads in a cell's text. Plain decimals of up to fifteen digits ("-12.34",
+// "+5", "7.") are read here: their digits and their power of ten are exact doubles, so one
+// division gives the correctly rounded value, as atof does. Every other text (exponents,
+// hexadecimal, infinities, longer numbers) goes to atof.
+double ReadCellNumber(LPCSTR text) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!text) return 0;
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p, ++count, ++decimals) digits = digits * 10 + uint64_t(*p - '0');
+  if (count == 0 || count > 15 || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return atof(text);
+  const double value = double(digits) / kPowers[decimals];
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -374,9 +457,14 @@ bool CKPGridCtrl::UsesBaseCompare() {
   using Fn = int (*)(CKPGridCtrl*, LPCSTR, LPCSTR);
   return reinterpret_cast<Fn>(this->*(&CKPGridCtrl::CompareCells)) == reinterpret_cast<Fn>(&CKPGridCtrl::CompareCells);
 }
+bool CKPGridCtrl::UsesBaseCellText() {
+  using Fn = CString (*)(CKPGridCtrl*, int, int);
+  return reinterpret_cast<Fn>(this->*(&CKPGridCtrl::GetCellText)) == reinterpret_cast<Fn>(&CKPGridCtrl::GetCellText);
+}
 #pragma GCC diagnostic pop
 #else
 bool CKPGridCtrl::UsesBaseCompare() { return false; }
+bool CKPGridCtrl::UsesBaseCellText() { return false; }
 #endif
 
 BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
@@ -391,13 +479,8 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   // With the base comparison the numbers are read once too, and then the texts need not stay.
   const bool base = UsesBaseCompare();
   const bool numeric = base && (m_dwCompareFlags & 0x60000);
-  std::vector<CString> texts(numeric ? 0 : static_cast<size_t>(n));
-  struct Item {
-    double number;
-    LPCSTR text;
-    int index;
-  };
-  std::vector<Item> items(static_cast<size_t>(n));
+  // With the base text of a cell, the keys are read in the cells themselves, without a copy.
+  const bool cellTexts = UsesBaseCellText() && !m_bVirtualRows;
   // Each key lies three pointers away (the row, its cells, the cell), wherever the heap put
   // them: they are asked for some rows ahead, so that the reads of many rows overlap instead
   // of waiting on one another.
@@ -412,67 +495,66 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
       if (const CGridRow* pRow = GetRow(nFirst + i + kAhead))
         if (const CGridCell* pCell = pRow->GetCell(nCol)) __builtin_prefetch(pCell);
   };
-  for (int i = 0; i < n; ++i) {
-    prefetchAhead(i);
-    Item& item = items[size_t(i)];
-    item.index = i;
-    item.number = 0;
-    item.text = nullptr;
-    if (numeric) {
-      const double v = atof(GetCellText(nFirst + i, nCol));
-      item.number = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
-    } else {
-      texts[size_t(i)] = GetCellText(nFirst + i, nCol);
-      item.text = texts[size_t(i)];
-    }
-  }
-  auto at = [&](int row) -> Item& { return items[size_t(row - nFirst)]; };
-  // The partitions of the classic quicksort, made once for each kind of comparison and
-  // direction so that the loops compare without asking which (a descending sort's
-  // comparison is the ascending one's turned round).
-  auto sortBy = [&](auto compare) {
-    struct Frame {
-      int lo, hi;
-    };
-    std::vector<Frame> stack{{nFirst, nLast}};
-    while (!stack.empty()) {
-      const Frame f = stack.back();
-      stack.pop_back();
-      const Item pivot = at((f.lo + f.hi) / 2);
-      int i = f.lo, j = f.hi;
-      do {
-        while (i < f.hi && compare(at(i), pivot) > 0) ++i;
-        while (j > f.lo && compare(at(j), pivot) < 0) --j;
-        if (i <= j) {
-          if (compare(at(j), at(i)) != 0) std::swap(at(i), at(j));
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (i < f.hi) stack.push_back({i, f.hi});
-      if (f.lo < j) stack.push_back({f.lo, j});
-    }
+  // The cell's own text of row `row`'s key where it may be read there, else null.
+  auto cellText = [&](int row) -> LPCSTR {
+    if (cellTexts && row >= m_nFixedRows)
+      if (const CGridCell* pCell = GetCell(row, nCol)) return pCell->text;
+    return nullptr;
   };
-  auto directed = [&](auto compare) {
-    if (bAscending)
-      sortBy(compare);
-    else
-      sortBy([compare](const Item& a, const Item& b) {
-        const int r = compare(a, b);
-        return r < 0 ? 1 : r > 0 ? -1 : 0;
-      });
-  };
-  if (numeric)
-    directed([](const Item& a, const Item& b) { return a.number == b.number ? 0 : a.number > b.number ? -1 : 1; });
-  else if (base)
-    directed([](const Item& a, const Item& b) {
-      const int r = strcmp(a.text, b.text);
-      return r < 0 ? -1 : r > 0 ? 1 : 0;
-    });
-  else
-    directed([this](const Item& a, const Item& b) { return CompareCells(a.text, b.text); });
   std::vector<int> order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[size_t(i)] = items[size_t(i)].index;
+  if (numeric) {
+    std::vector<GridNumberKey> items(static_cast<size_t>(n));
+    const bool magnitude = (m_dwCompareFlags & 0x800000) != 0;
+    CString held;
+    for (int i = 0; i < n; ++i) {
+      prefetchAhead(i);
+      LPCSTR text = cellText(nFirst + i);
+      if (!text) text = held = GetCellText(nFirst + i, nCol);
+      const double v = ReadCellNumber(text);
+      items[size_t(i)] = {magnitude ? std::abs(v) : v, i};
+    }
+    // The comparison returns -1 for the larger number and 0 only for equal ones; every other
+    // pair (a NaN among them) counts as 1, and a descending sort turns it round.
+    auto larger = [](const GridNumberKey& a, const GridNumberKey& b) { return a.number > b.number; };
+    auto smallerOrNaN = [](const GridNumberKey& a, const GridNumberKey& b) { return !(a.number >= b.number); };
+    auto unequal = [](const GridNumberKey& a, const GridNumberKey& b) { return a.number != b.number; };
+    if (bAscending)
+      ClassicQuicksort(items, smallerOrNaN, larger, unequal);
+    else
+      ClassicQuicksort(items, larger, smallerOrNaN, unequal);
+    for (int i = 0; i < n; ++i) order[size_t(i)] = items[size_t(i)].index;
+  } else {
+    // The texts are copied where the cells may not be read, and where CompareCells is another
+    // class's (it may change cells).
+    const bool copy = !cellTexts || !base;
+    std::deque<CString> texts;
+    std::vector<GridTextKey> items(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      prefetchAhead(i);
+      LPCSTR text = copy ? nullptr : cellText(nFirst + i);
+      if (!text) text = texts.emplace_back(GetCellText(nFirst + i, nCol));
+      items[size_t(i)] = MakeTextKey(text, i);
+    }
+    if (base) {
+      auto after = [](const GridTextKey& a, const GridTextKey& b) { return CompareTextKeys(a, b) > 0; };
+      auto before = [](const GridTextKey& a, const GridTextKey& b) { return CompareTextKeys(a, b) < 0; };
+      auto unequal = [](const GridTextKey& a, const GridTextKey& b) { return CompareTextKeys(a, b) != 0; };
+      if (bAscending)
+        ClassicQuicksort(items, after, before, unequal);
+      else
+        ClassicQuicksort(items, before, after, unequal);
+    } else {
+      auto compare = [this, bAscending](const GridTextKey& a, const GridTextKey& b) {
+        const int r = CompareCells(a.text, b.text);
+        return bAscending ? r : r < 0 ? 1 : r > 0 ? -1 : 0;
+      };
+      ClassicQuicksort(
+          items, [&](const GridTextKey& a, const GridTextKey& b) { return compare(a, b) > 0; },
+          [&](const GridTextKey& a, const GridTextKey& b) { return compare(a, b) < 0; },
+          [&](const GridTextKey& a, const GridTextKey& b) { return compare(a, b) != 0; });
+    }
+    for (int i = 0; i < n; ++i) order[size_t(i)] = items[size_t(i)].index;
+  }
   // The rows and their heights take the order.
   std::vector<CObject*> rows(static_cast<size_t>(n));
   std::vector<UINT> heights(static_cast<size_t>(n));

@@ -388,12 +388,14 @@ void BM_GridSortRows(benchmark::State& state) {
   // The grid and the reference take turns on the thread's own clock, and the ratio is the
   // median of the rounds': a slower spell of a shared machine then weighs on both alike.
   std::vector<double> ratios;
-  double gridSeconds = 0, referenceSeconds = 0;
+  double gridSeconds = 0, referenceSeconds = 0, refillSeconds = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
     for (int i = 0; i < nRows; ++i) grid.SetItemText(i + 1, 1, texts[size_t(i)]);
+    const double filled = ThreadSeconds();
     grid.SortRows(1, TRUE, 1, -1);
     const double t1 = ThreadSeconds();
+    refillSeconds += filled - t0;
     reference();
     const double t2 = ThreadSeconds();
     gridSeconds += t1 - t0;
@@ -403,6 +405,8 @@ void BM_GridSortRows(benchmark::State& state) {
   const double n = double(state.iterations());
   Report(state, "grid_ms", gridSeconds / n, referenceSeconds / n, 1.5);
   state.counters["ratio"] = MedianRatio(ratios);
+  // The grid's share of setting the texts into its cells, which lie where the last sort left them.
+  state.counters["refill_ms"] = refillSeconds / n * 1e3;
 }
 BENCHMARK(BM_GridSortRows)
     ->ArgsProduct({{1, 0}, {5000, 20000}})

@@ -641,27 +641,8 @@ using SumOfChoiceLoop = int (*)(const SumOfChoiceReads&, RunningSumPairs&, int, 
 
 #if defined(__x86_64__)
 
-// Four values of a series, or the lanes a comparison of them selects.
-typedef double ValueQuad __attribute__((vector_size(32)));
-typedef int64_t ValueQuadMask __attribute__((vector_size(32)));
-
-// Four doubles as memory holds them, at any address and whatever else is stored there.
-struct __attribute__((packed, may_alias)) StoredQuad {
-  ValueQuad values;
-};
-
-static_assert(sizeof(SeriesValue) == 16, "a series value is its double and the extension's pointer");
-
-// Bars 0 to 3 of a group lie in lanes 0, 2, 1, 3 of a quad: a load takes two positions
-// with their extension pointers, and one shuffle interleaves two such loads.
+// Bars 0 to 3 of a group lie in lanes 0, 2, 1, 3 of a quad, as LoadQuad reads them.
 constexpr int kQuadLanes[4] = {0, 2, 1, 3};
-
-// Positions p[0] to p[3] (the quads are written out: a vector of four passed by value
-// would pass differently with and without the wider set).
-__attribute__((target("avx2"), always_inline)) inline void LoadQuad(const SeriesValue* p, ValueQuad& out) {
-  const auto* stored = reinterpret_cast<const StoredQuad*>(p);
-  out = __builtin_shufflevector(stored[0].values, stored[1].values, 0, 4, 2, 6);
-}
 
 // A bit for each lane that is set.
 __attribute__((target("avx2"), always_inline)) inline int LaneBits(const ValueQuadMask& m) {

@@ -10,6 +10,7 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/evaluation/NameTables.h"
 #include "formula/values/EvalResult.h"
+#include "formula/values/ValuePairs.h"
 #include "formula/values/KPDataSource.h"
 #include "formula/values/NumericValue.h"
 #include "formula/values/OrderedValueMap.h"
@@ -62,21 +63,48 @@ void KeptCombineRange(double* out, const double* x, double ax, const double* y, 
   }
 }
 
-template <class Rule>
+// The same over pairs of positions, for a rule that reads alike for one value and for a
+// pair of them (+, - and *): each pair is computed by the same operations, without a branch.
+template <bool XSeries, bool YSeries, class Rule>
+void KeptCombinePairs(double* out, const double* x, double ax, const double* y, double by, int from, int n,
+                      Rule rule) {
+  const ValuePair missing = {kKeptMissing, kKeptMissing};
+  int i = from;
+  for (; i + 1 < n; i += 2) {
+    const ValuePair u = XSeries ? ValuePair{x[i], x[i + 1]} : ValuePair{ax, ax};
+    const ValuePair w = YSeries ? ValuePair{y[i], y[i + 1]} : ValuePair{by, by};
+    const ValuePairMask present = (u != missing) & (w != missing);
+    const ValuePair r = present ? rule(u, w) : missing;
+    out[i] = r[0];
+    out[i + 1] = r[1];
+  }
+  KeptCombineRange<XSeries, YSeries>(out, x, ax, y, by, i, n, rule);
+}
+
+// Either loop by the operands' kinds: pairs for the rules that take them.
+template <bool Paired, bool XSeries, bool YSeries, class Rule>
+void KeptCombineBy(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
+  if constexpr (Paired)
+    KeptCombinePairs<XSeries, YSeries>(out, x, ax, y, by, from, n, rule);
+  else
+    KeptCombineRange<XSeries, YSeries>(out, x, ax, y, by, from, n, rule);
+}
+
+template <bool Paired = false, class Rule>
 void KeptCombine(double* out, const double* x, double ax, const double* y, double by, int from, int n, Rule rule) {
   if (x && y)
-    KeptCombineRange<true, true>(out, x, ax, y, by, from, n, rule);
+    KeptCombineBy<Paired, true, true>(out, x, ax, y, by, from, n, rule);
   else if (x)
-    KeptCombineRange<true, false>(out, x, ax, y, by, from, n, rule);
+    KeptCombineBy<Paired, true, false>(out, x, ax, y, by, from, n, rule);
   else
-    KeptCombineRange<false, true>(out, x, ax, y, by, from, n, rule);
+    KeptCombineBy<Paired, false, true>(out, x, ax, y, by, from, n, rule);
 }
 
 void KeptCombineByOperator(BYTE op, double* out, const double* x, double ax, const double* y, double by, int from, int n) {
   switch (op) {
-    case OpAdd: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u + w; });
-    case OpSub: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u - w; });
-    case OpMul: return KeptCombine(out, x, ax, y, by, from, n, [](double u, double w) { return u * w; });
+    case OpAdd: return KeptCombine<true>(out, x, ax, y, by, from, n, [](auto u, auto w) { return u + w; });
+    case OpSub: return KeptCombine<true>(out, x, ax, y, by, from, n, [](auto u, auto w) { return u - w; });
+    case OpMul: return KeptCombine<true>(out, x, ax, y, by, from, n, [](auto u, auto w) { return u * w; });
     // A divisor of 0 gives 0; it is replaced before dividing, so that nothing traps.
     case OpDiv:
       return KeptCombine(out, x, ax, y, by, from, n,

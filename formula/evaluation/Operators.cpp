@@ -201,18 +201,30 @@ constexpr auto NoGuard = [](double, double) { return true; };
 
 // ---- arithmetic over arithmetic, in one pass ----
 
-// +, - and * of numbers, for one position and for a pair of them alike.
+// Four positions of a pass in the wider loop lie in the lanes LoadQuad gives them.
+constexpr ValueQuad kMissingQuad = {MissingValue, MissingValue, MissingValue, MissingValue};
+
+// +, - and * of numbers, for one position, a pair and (in the wider loop) four of them alike.
 struct AddRule {
   template <class T>
   T operator()(T x, T y) const { return x + y; }
+#if defined(__x86_64__)
+  __attribute__((target("avx2"), always_inline)) ValueQuad operator()(ValueQuad x, ValueQuad y) const { return x + y; }
+#endif
 };
 struct SubRule {
   template <class T>
   T operator()(T x, T y) const { return x - y; }
+#if defined(__x86_64__)
+  __attribute__((target("avx2"), always_inline)) ValueQuad operator()(ValueQuad x, ValueQuad y) const { return x - y; }
+#endif
 };
 struct MulRule {
   template <class T>
   T operator()(T x, T y) const { return x * y; }
+#if defined(__x86_64__)
+  __attribute__((target("avx2"), always_inline)) ValueQuad operator()(ValueQuad x, ValueQuad y) const { return x * y; }
+#endif
 };
 
 bool IsAddSubMul(const CExprNode* node) {
@@ -233,6 +245,15 @@ struct PassOperand {
     return values ? ValuePair{values[i].value, values[i + 1].value} : ValuePair{number, number};
   }
   double At(int i) const { return values ? values[i].value : number; }
+#if defined(__x86_64__)
+  // Positions i to i + 3.
+  __attribute__((target("avx2"), always_inline)) void Quad(int i, ValueQuad& q) const {
+    if (values)
+      LoadQuad(values + i, q);
+    else
+      q = ValueQuad{number, number, number, number};
+  }
+#endif
 };
 
 // A term of the outer node: an operand as it is, or an inner node over two, missing where
@@ -242,6 +263,9 @@ struct LeafTerm {
   PassOperand x;
   ValuePair Pair(int i) const { return x.Pair(i); }
   double At(int i) const { return x.At(i); }
+#if defined(__x86_64__)
+  __attribute__((target("avx2"), always_inline)) void Quad(int i, ValueQuad& q) const { x.Quad(i, q); }
+#endif
 };
 template <class Rule>
 struct InnerTerm {
@@ -254,13 +278,22 @@ struct InnerTerm {
     const double a = x.At(i), b = y.At(i);
     return PresentValue(a) & PresentValue(b) ? Rule()(a, b) : MissingValue;
   }
+#if defined(__x86_64__)
+  __attribute__((target("avx2"), always_inline)) void Quad(int i, ValueQuad& q) const {
+    ValueQuad a, b;
+    x.Quad(i, a);
+    y.Quad(i, b);
+    const ValueQuadMask present = (a != kMissingQuad) & (b != kMissingQuad);
+    q = present ? Rule()(a, b) : kMissingQuad;
+  }
+#endif
 };
 
 // out = outer(left, right) over n positions, missing where either term is, as the nodes
 // computed one after the other give it.
 template <class Left, class Right, class Outer>
-__attribute__((always_inline)) inline void TermsBody(SeriesValue* out, int n, Left left, Right right, Outer outer) {
-  int i = 0;
+__attribute__((always_inline)) inline void TermsBody(SeriesValue* out, int n, Left left, Right right, Outer outer,
+                                                     int i = 0) {
   for (; i + 1 < n; i += 2) {
     const ValuePair t = left.Pair(i), u = right.Pair(i);
     const ValuePair v = Select((t != kMissingPair) & (u != kMissingPair), outer(t, u), kMissingPair);
@@ -279,9 +312,22 @@ void TermsPlain(SeriesValue* out, int n, Left left, Right right, Outer outer) {
 }
 
 #if defined(__x86_64__)
+// Four positions at a time, by the same operations on each, then the rest as TermsBody does.
 template <class Left, class Right, class Outer>
 __attribute__((target("avx2"))) void TermsWide(SeriesValue* out, int n, Left left, Right right, Outer outer) {
-  TermsBody(out, n, left, right, outer);
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    ValueQuad t, u;
+    left.Quad(i, t);
+    right.Quad(i, u);
+    const ValueQuadMask present = (t != kMissingQuad) & (u != kMissingQuad);
+    const ValueQuad v = present ? outer(t, u) : kMissingQuad;
+    out[i].value = v[0];
+    out[i + 2].value = v[1];
+    out[i + 1].value = v[2];
+    out[i + 3].value = v[3];
+  }
+  TermsBody(out, n, left, right, outer, i);
 }
 #endif
 

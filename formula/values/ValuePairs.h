@@ -22,3 +22,25 @@ inline bool PresentValue(double v) {
   std::memcpy(&missing, &marker, 8);
   return bits != missing;
 }
+
+// Four values of a series, or the lanes a comparison of them selects, for the loops that
+// take four positions at a time.
+typedef double ValueQuad __attribute__((vector_size(32)));
+typedef int64_t ValueQuadMask __attribute__((vector_size(32)));
+
+// Four doubles as memory holds them, at any address and whatever else is stored there.
+struct __attribute__((packed, may_alias)) StoredQuad {
+  ValueQuad values;
+};
+
+static_assert(sizeof(SeriesValue) == 16, "a series value is its double and the extension's pointer");
+
+#if defined(__x86_64__)
+// Positions 0 to 3 of p in lanes 0, 2, 1, 3: two loads of two positions with their
+// extension pointers, interleaved by one shuffle. (The quads are written out: a vector of
+// four passed by value would pass differently with and without the wider set.)
+__attribute__((target("avx2"), always_inline)) inline void LoadQuad(const SeriesValue* p, ValueQuad& out) {
+  const auto* stored = reinterpret_cast<const StoredQuad*>(p);
+  out = __builtin_shufflevector(stored[0].values, stored[1].values, 0, 4, 2, 6);
+}
+#endif

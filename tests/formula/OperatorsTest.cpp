@@ -263,11 +263,14 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
   // An inner sum that comes out as the missing marker itself is missing.
   const Values U = {2147483646, 1, M, 0.1, 7, -3, 2};
   const Values V = {1, 2147483646, 5, 0.2, M, 4, 2};
+  // Nine present values apart from each other: every position of a group of four its own.
+  const Values W = {1.5, -2.25, 3.125, 4e9, 5.5, -6.75, 7.0625, 8.5, 0.3};
+  const Values X = {0.5, 3.25, -1.125, 7.75, 2.5, 0.1, -9.5, 1e-3, 6.5};
   struct Case {
     const char* name;
     BYTE outer, inner;
     bool innerLeft;
-    int a, b, c;  // the inner operands and the outer one: -1 number, 0 S, 1 T, 2 U, 3 V, 4 short
+    int a, b, c;  // the inner operands and the outer one: -1 number, 0 S, 1 T, 2 U, 3 V, 4 short, 5 W, 6 X
     double number;
     BYTE otherInner = 0;  // the outer operand is this operator over c and d instead
     int d = -1;
@@ -288,6 +291,8 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
       {"outer operand shorter", OpMul, OpAdd, true, 0, 1, 4, 0},
       {"missing number", OpMul, OpSub, true, 0, 1, -1, M},
       {"two numbers inside", OpAdd, OpMul, false, -1, -1, 0, 4},
+      {"(W-X)*W", OpMul, OpSub, true, 5, 6, 5, 0},
+      {"W+3*X", OpAdd, OpMul, false, -1, 6, 5, 3},
   };
   const bool wideBefore = UseWideInstructions();
   for (bool wide : {false, true}) {
@@ -301,6 +306,8 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
           case 2: return e.Add(U);
           case 3: return e.Add(V);
           case 4: return e.Add({7, 7, 7, 7, 7});
+          case 5: return e.Add(W);
+          case 6: return e.Add(X);
           default: return Num(c.number);
         }
       };

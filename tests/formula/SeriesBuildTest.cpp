@@ -156,6 +156,47 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
   SetWideInstructions(wide);
 }
 
+// Prices spread over the whole 32-bit range, and every price up to 20,000, give exactly
+// their quotients by the usual and some odd units, in the plain and the wider loops alike
+// (the wider loop divides through the unit's reciprocal where the processor allows).
+TEST_F(SeriesBuildTest, DividedPricesAreTheExactQuotients) {
+  std::vector<KLineRecord> recs;
+  auto add = [&recs](INT32 price) {
+    KLineRecord r{};
+    r.m_lOpen = r.m_lHigh = r.m_lLow = r.m_lClose = r.m_lLevel = price;
+    recs.push_back(r);
+  };
+  for (INT32 p = -1000; p <= 20000; ++p) add(p);
+  for (int64_t p = INT32_MIN; p < INT32_MAX - 2; p += 262139) add(INT32(p));
+  for (INT32 p : {INT32_MIN, INT32_MIN + 1, INT32_MAX - 1, kRecordNoField, 999999999, -999999999}) add(p);
+  const int n = int(recs.size());
+  // The first position of a series whose value is not the rule's, or -1.
+  auto firstWrong = [&](const CKPDataSource& s, int type, double unit, bool whole) {
+    const SeriesValue* v = s.GetSeries(type);
+    if (!v || s.GetSeriesCount(type) != n) return 0;
+    for (int i = 0; i < n; ++i)
+      if (!SameValueBits(RuleValue(recs[size_t(i)], type, {1, 1, unit, unit}, whole), v[i].value)) return i;
+    return -1;
+  };
+  const bool wide = UseWideInstructions();
+  for (bool useWide : {false, true}) {
+    SetWideInstructions(useWide);
+    for (double unit : {10.0, 100.0, 1000.0, 10000.0, 3.0, 7.0, 0.37, 1e9, 1e-5, 0x1p-30, 0x1p50}) {
+      // A close converted alone, one converted with high and low, a whole build's levels.
+      CKPDataSource single, together, whole;
+      single.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesClose, false);
+      for (int type : {SeriesHigh, SeriesLow, SeriesClose})
+        together.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, type, false);
+      whole.levelUnit.value = unit;
+      whole.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesAll, false);
+      EXPECT_EQ(-1, firstWrong(single, SeriesClose, unit, false)) << "alone, unit " << unit << " wide " << useWide;
+      EXPECT_EQ(-1, firstWrong(together, SeriesClose, unit, false)) << "together, unit " << unit << " wide " << useWide;
+      EXPECT_EQ(-1, firstWrong(whole, SeriesLevel, unit, true)) << "levels, unit " << unit << " wide " << useWide;
+    }
+  }
+  SetWideInstructions(wide);
+}
+
 // A unit of 0 leaves the stored one in place; with nothing stored the unit is 1.
 TEST_F(SeriesBuildTest, ZeroUnitsKeepTheStoredOnes) {
   const auto recs = AwkwardRecords(9, 0);

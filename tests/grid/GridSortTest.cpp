@@ -1,5 +1,6 @@
 // The local sort: the comparison rules, equal texts left in place, the indexed sort against a
 // straight transcription of the classic middle-pivot quicksort, and a stale sort.
+#include <iterator>
 #include <random>
 
 #include "GridTestUtil.h"
@@ -85,9 +86,23 @@ TEST_F(GridTest, TheIndexedSortEndsInTheClassicOrder) {
       std::vector<std::pair<CString, int>> rows{{CString(), 0}};
       for (int r = 1; r <= 2000; ++r) {
         CString text;
-        // Few distinct values: many equal keys.
-        if (kind.numeric) text.Format("%d.%d", int(random() % 40) - 20, int(random() % 3));
-        else text.Format("k%02d", int(random() % 30));
+        // Few distinct values: many equal keys; some texts that atof reads its own way, and
+        // names that share their first sixteen bytes or end within them.
+        static const char* const kOddNumbers[] = {"1e1",   "nan",  " 7.",  "+3",    "-0",    "0x10", "abc", "",
+                                                  "0.1",   "0.10", "-.5",  "\t2.5", "1.5e", "12345678901234567.5",
+                                                  "-inf",  "3.000000000000001", "1234567890.12345"};
+        static const char* const kOddNames[] = {"",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0A",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0B",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0",
+                                                "k05k05k05k05k05k05", "k05k05k05k05k05k", "k05k05k05k05k05k06"};
+        if (random() % 4 == 0)
+          text = kind.numeric ? kOddNumbers[random() % std::size(kOddNumbers)] : kOddNames[random() % std::size(kOddNames)];
+        else if (kind.numeric)
+          text.Format("%d.%d", int(random() % 40) - 20, int(random() % 3));
+        else
+          text.Format("k%02d", int(random() % 30));
         grid->SetItemText(r, 1, text);
         grid->GetCell(r, 1)->data = DWORD_PTR(r);
         rows.emplace_back(text, r);

@@ -27,12 +27,12 @@ std::vector<std::pair<int, int>> GlyphRuns(const Image& img, const Rect& band) {
   return runs;
 }
 
-// Whether two runs of a band draw the same glyph, pixel for pixel.
-bool SameGlyph(const Image& img, const Rect& band, std::pair<int, int> a, std::pair<int, int> b) {
-  if (a.second - a.first != b.second - b.first) return false;
-  for (int dx = 0; dx <= a.second - a.first; ++dx)
+// Whether the columns of a band from x on show the glyph of a run, pixel for pixel.
+bool ShowsGlyph(const Image& img, const Rect& band, int x, std::pair<int, int> glyph) {
+  if (x < band.x) return false;
+  for (int dx = 0; dx <= glyph.second - glyph.first; ++dx)
     for (int y = band.y; y < band.Bottom(); ++y)
-      if (img.At(a.first + dx, y) != img.At(b.first + dx, y)) return false;
+      if (img.At(x + dx, y) != img.At(glyph.first + dx, y)) return false;
   return true;
 }
 
@@ -106,12 +106,17 @@ TEST_F(FindingsJourneys, TheExRightsPanelShowsTheEventsDates) {
   const std::vector<std::pair<int, int>> runs = GlyphRuns(img, line);
   size_t dateEnd = 0;
   while (dateEnd + 1 < runs.size() && runs[dateEnd + 1].first - runs[dateEnd].second < 5) ++dateEnd;
-  std::string seen;
-  for (const auto& r : runs) seen += std::to_string(r.first) + "-" + std::to_string(r.second) + " ";
-  ASSERT_GE(dateEnd, 2u) << "no date at the start of the line: " << line.y << "+" << line.h << ": " << seen;
+  ASSERT_GE(dateEnd, 2u) << "no date at the start of the line";
   ASSERT_GT(runs.size(), dateEnd + 2) << "no value after the date";
   const std::pair<int, int> zero = runs[dateEnd + 2];  // the "0" of "10送" or "10派"
-  const bool dayIsZero = SameGlyph(img, line, runs[dateEnd - 1], zero) && SameGlyph(img, line, runs[dateEnd], zero);
+  // The day's last digit is the date's last run; its first digit stands a digit's width to the
+  // left (its ink may touch the "/" before it).
+  const std::pair<int, int> last = runs[dateEnd];
+  bool firstIsZero = false;
+  for (int advance = 4; advance <= 14 && !firstIsZero; ++advance)
+    firstIsZero = ShowsGlyph(img, line, last.first - advance, zero);
+  const bool dayIsZero = last.second - last.first == zero.second - zero.first &&
+                         ShowsGlyph(img, line, last.first, zero) && firstIsZero;
   EXPECT_FALSE(dayIsZero) << "the event's date ends in day 00: a time value shown as a date";
   ExpectNoErrors("the ex-rights panel");
 }

@@ -12,6 +12,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
+#include "core/base/DateHelpers.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
 #include "core/securities/MarketInfo.h"
@@ -395,6 +396,13 @@ void ApplyFinanceRecords(const BYTE* p, int nLength) {
   LoadCurrentFinance(GetFinanceFilePath());
 }
 
+// A record's date as the entries keep it, YYYYMMDD. Servers also give it as the ex-rights
+// file's records do, as the time value of the day's local midnight: every such value lies
+// above the largest YYYYMMDD, so the two cannot be confused.
+INT32 ExRightRecordDate(INT32 lDate) {
+  return lDate > 99991231 ? INT32(TimeToDateNumber(static_cast<time_t>(lDate))) : lDate;
+}
+
 void ApplyExRightRecords(const BYTE* p, int nLength) {
   if (nLength < 20) {
     Refuse(__LINE__, kShortAnswerText);
@@ -424,7 +432,7 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
       std::memcpy(values, q + 4, 16);
       q += 20;
       if (!pList) continue;
-      auto* pEntry = new ExRightEntry(MakeExRightEntry(lDate, values));
+      auto* pEntry = new ExRightEntry(MakeExRightEntry(ExRightRecordDate(lDate), values));
       pList->push_back(pEntry);
     }
     q += 4;  // the group's end

@@ -395,9 +395,15 @@ HWND CreateFromTemplate(HINSTANCE instance, const Template& t, HWND parent, DLGP
   // procedure chose (by SetFocus, or by the saved focus of the dialog manager's own boxes).
   if (QDialogState* s = QFindDialogState(dialog)) {
     HWND focus = GetFocus();
-    if (focusIt) s->savedFocus = first;
-    else if (focus && IsChild(dialog, focus)) s->savedFocus = focus;
-    else if (!s->savedFocus) s->savedFocus = first;
+    if (focusIt) {
+      s->savedFocus = first;
+      s->selectSavedFocus = true;
+    } else if (focus && IsChild(dialog, focus)) {
+      if (focus != s->savedFocus) s->selectSavedFocus = false;
+      s->savedFocus = focus;
+    } else if (!s->savedFocus) {
+      s->savedFocus = first;
+    }
   }
   if (t.style & WS_VISIBLE) {
     ShowWindow(dialog, SW_SHOWNORMAL);
@@ -416,11 +422,11 @@ QDialogState* QFindDialogState(HWND dialog) {
   return it == States().end() ? nullptr : it->second.get();
 }
 
-void QSetDialogFocus(HWND dialog, HWND control) {
+void QSetDialogFocus(HWND dialog, HWND control, bool bSelect) {
   if (!control) return;
   UpdateDefaultButton(dialog, control);
   SetFocus(control);
-  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
+  if (bSelect && (DlgCode(control) & DLGC_HASSETSEL)) SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 // ---- Creation ----
@@ -575,8 +581,13 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND f = GetFocus();
         if (f && IsChild(dialog, f)) s->savedFocus = f;
+        s->selectSavedFocus = false;
       } else if (HWND f = FocusToRestore(dialog, s)) {
-        QSetDialogFocus(dialog, f);
+        // Activation gives back the focus the dialog had, its selection as it was; only the
+        // focus the dialog manager chose at creation selects an edit's text.
+        const bool select = s->selectSavedFocus && f == s->savedFocus;
+        s->selectSavedFocus = false;
+        QSetDialogFocus(dialog, f, select);
         return 0;
       }
       break;

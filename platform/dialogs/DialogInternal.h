@@ -16,6 +16,10 @@ struct QDialogState {
   SIZE base{1, 1};          // dialog base units of the font
   WORD defId = 0;           // DM_SETDEFID, or the template's default push button
   HWND savedFocus = nullptr;
+  // The saved focus is the dialog manager's own choice (WM_INITDIALOG answered TRUE): the
+  // dialog's first activation gives it the focus as WM_NEXTDLGCTL does, an edit's text
+  // selected. A focus the dialog procedure set itself is only restored.
+  bool selectSavedFocus = false;
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
@@ -32,8 +36,8 @@ T* QDialogObject(HWND dialog, UINT message, LPARAM lParam) {
 
 // The state of a window made by the dialog manager; NULL for other windows.
 QDialogState* QFindDialogState(HWND dialog);
-// Focus to a control: the default button follows, an edit selects its text.
-void QSetDialogFocus(HWND dialog, HWND control);
+// Focus to a control: the default button follows, and with bSelect an edit selects its text.
+void QSetDialogFocus(HWND dialog, HWND control, bool bSelect = true);
 
 // An in-memory template without items for the dialog manager's own boxes, which lay
 // themselves out: the caption (GBK) and the message font.

@@ -280,7 +280,11 @@ void LayoutFileDialog(HWND dialog, FileDialog& fd) {
   }
   SendMessage(dialog, DM_SETDEFID, IDOK, 0);
   FillList(dialog, fd);
-  if (QDialogState* s = QFindDialogState(dialog)) s->savedFocus = GetDlgItem(dialog, IDC_FILEDLG_NAME);
+  // The name box takes the focus with its name selected, ready to be typed over.
+  if (QDialogState* s = QFindDialogState(dialog)) {
+    s->savedFocus = GetDlgItem(dialog, IDC_FILEDLG_NAME);
+    s->selectSavedFocus = true;
+  }
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

@@ -6,6 +6,15 @@
 
 LRESULT QNcHitTest(QWnd* wnd, POINT screen);
 
+namespace {
+
+// The release of the button that began a loop. It may have become a message before the loop
+// took the capture (the window's thread read the press late, after the release had been
+// routed to it): then it came as a non-client release, and it ends the loop the same.
+bool IsLeftRelease(const MSG& msg) { return msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP; }
+
+}  // namespace
+
 void QMoveSizeLoop(QWnd* w, WPARAM cmd, POINT start) {
   HWND hwnd = w->hwnd;
   int edge = static_cast<int>(cmd & 0x0F);
@@ -33,7 +42,7 @@ void QMoveSizeLoop(QWnd* w, WPARAM cmd, POINT start) {
       cancelled = true;
       break;
     }
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+    if (msg.message == WM_MOUSEMOVE || IsLeftRelease(msg)) {
       POINT now;
       GetCursorPos(&now);
       int dx = now.x - start.x, dy = now.y - start.y;
@@ -53,7 +62,7 @@ void QMoveSizeLoop(QWnd* w, WPARAM cmd, POINT start) {
       }
       SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
-      if (msg.message == WM_LBUTTONUP) break;
+      if (IsLeftRelease(msg)) break;
       continue;
     }
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) continue;
@@ -79,12 +88,12 @@ bool QTrackCaptionButton(QWnd* w, LRESULT which) {
       over = false;
       break;
     }
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+    if (msg.message == WM_MOUSEMOVE || IsLeftRelease(msg)) {
       POINT now;
       GetCursorPos(&now);
       QWndPtr keep = QFindWnd(hwnd);
       over = keep && QNcHitTest(keep.get(), now) == which;
-      if (msg.message == WM_LBUTTONUP) break;
+      if (IsLeftRelease(msg)) break;
       continue;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 #include "platform/gdi/GdiObjects.h"
@@ -350,12 +352,47 @@ void QPresentDirty() {
   }
 }
 
+// A top-level window hidden (or destroyed), moved or sized: what it covered before and covers
+// no more is invalid in the visible top-level windows behind it and their children, as the
+// system repaints what a window uncovers.
+void QTopLevelUncovered(QWnd* wnd, const RECT& oldScreen, bool movedOrSized, bool shownOrHidden, UINT flags) {
+  const bool hidden = shownOrHidden && !(wnd->style & WS_VISIBLE);
+  if ((!hidden && !movedOrSized) || (flags & SWP_NOREDRAW) || IsRectEmpty(&oldScreen)) return;
+  CRegion uncovered(oldScreen);
+  if (!hidden) {
+    if (!(wnd->style & WS_VISIBLE)) return;  // a hidden window uncovers nothing by moving
+    RECT now;
+    GetWindowRect(wnd->hwnd, &now);
+    uncovered.Subtract(CRegion(now));
+  }
+  if (uncovered.IsEmpty()) return;
+  std::vector<std::pair<HWND, CRegion>> beneath;
+  {
+    QScreenLock lock(QScreenMutex());
+    const std::vector<QWnd*>& tops = wnd->parent->children;  // front to back
+    auto it = std::find(tops.begin(), tops.end(), wnd);
+    for (it = it == tops.end() ? it : it + 1; it != tops.end(); ++it) {
+      QWnd* t = *it;
+      if (!(t->style & WS_VISIBLE) || t->messageOnly || t->destroying) continue;
+      CRegion part = uncovered;
+      part.IntersectRect(t->rcWindow);
+      if (part.IsEmpty()) continue;
+      part.Offset(-t->rcClient.left, -t->rcClient.top);
+      beneath.emplace_back(t->hwnd, std::move(part));
+    }
+  }
+  for (auto& [hwnd, part] : beneath)
+    if (QWnd* t = QLiveWnd(hwnd)) Redraw(t, &part, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
   {
     QScreenLock lock(QScreenMutex());
     ++P().version;
   }
+  const bool moved = oldScreen.left != QWindowOrigin(wnd).x || oldScreen.top != QWindowOrigin(wnd).y;
   if (wnd->IsTopLevel()) {
+    QTopLevelUncovered(wnd, oldScreen, moved || resized, shownOrHidden, flags);
     if (wnd->style & WS_VISIBLE) ImageOf(wnd);
     // A popup appears over what was there: until it paints, its image is that.
     if (shownOrHidden && (wnd->style & (WS_VISIBLE | WS_POPUP)) == (WS_VISIBLE | WS_POPUP)) QComposeBeneath(wnd);
@@ -366,7 +403,6 @@ void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool show
       Redraw(wnd, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return;
   }
-  bool moved = oldScreen.left != QWindowOrigin(wnd).x || oldScreen.top != QWindowOrigin(wnd).y;
   if (!(moved || resized || shownOrHidden) || (flags & SWP_NOREDRAW)) return;
   // What the window covered before is the parent's (and the siblings') to paint again.
   if (QWnd* p = wnd->parent; p && p->parent) {

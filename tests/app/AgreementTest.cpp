@@ -24,6 +24,8 @@ std::string Text(HWND hWnd) {
 struct SeenDialog {
   std::string caption, body, cancel;
   bool okVisible = false;
+  bool textFocused = false;
+  DWORD selStart = 0, selEnd = 0;
 };
 
 class AgreementTest : public testing::Test {
@@ -44,6 +46,9 @@ class AgreementTest : public testing::Test {
       d.body = Text(::GetDlgItem(dialog, IDC_AGREEMENT_TEXT));
       d.cancel = Text(::GetDlgItem(dialog, IDCANCEL));
       d.okVisible = ::IsWindowVisible(::GetDlgItem(dialog, IDOK));
+      d.textFocused = ::GetFocus() == ::GetDlgItem(dialog, IDC_AGREEMENT_TEXT);
+      ::SendMessage(::GetDlgItem(dialog, IDC_AGREEMENT_TEXT), EM_GETSEL, reinterpret_cast<WPARAM>(&d.selStart),
+                    reinterpret_cast<LPARAM>(&d.selEnd));
       seen.push_back(d);
       ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     }});
@@ -73,6 +78,9 @@ TEST_F(AgreementTest, AcceptingStampsTheMarkerOnceAndRefusingWritesNothing) {
   EXPECT_EQ(seen[0].caption, "\xBA\xCF\xD4\xBC");
   EXPECT_EQ(seen[0].body, "Body line one.\r\nBody line two.");
   EXPECT_TRUE(seen[0].okVisible);
+  // The text has the focus to be read and scrolled by keys, none of it selected.
+  EXPECT_TRUE(seen[0].textFocused);
+  EXPECT_EQ(seen[0].selStart, seen[0].selEnd) << "selected from " << seen[0].selStart << " to " << seen[0].selEnd;
 
   EXPECT_EQ(Run(0, IDOK, seen), 1);
   const std::string stamped = Read();

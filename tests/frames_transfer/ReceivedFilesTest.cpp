@@ -10,7 +10,9 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "commlib/QevComm.h"
 #include "formula/batch/DragData.h"
+#include "core/base/DateHelpers.h"
 #include "core/base/Paths.h"
+#include "core/tables/ExRightsData.h"
 #include "core/info/NegativeIndexTables.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -245,6 +247,46 @@ TEST_F(ReceivedFilesTest, DataFilesAreDatedOnceTheMarketRecordIsKnown) {
   EXPECT_TRUE(HandleTransferredFileAnswer(exRights.data(), static_cast<int>(exRights.size())));
   EXPECT_EQ(20261211, ReadLastUpdated("exright.dat"));
   FreeAllMarketInfos();
+}
+
+// The ex-rights records of a server answer keep their days, whether the server writes a
+// day as YYYYMMDD or as the time value of its local midnight, in memory and in default.PWR.
+TEST_F(ReceivedFilesTest, ExRightRecordsKeepTheirDays) {
+  FreeAllMarketInfos();
+  FreeExRightData(TRUE);
+  LoadExRightData(nullptr);
+  const StockKey key{0x1101, {'6', '0', '0', '0', '0', '3'}};
+  const INT32 days[] = {static_cast<INT32>(DateNumberToTime(20240618)), 20090105, 20270105};
+  Bytes answer(20, 0);
+  answer[0] = 0x03, answer[1] = 0x08;
+  Bytes group(16, 0);
+  std::memcpy(group.data(), &key, sizeof key);
+  for (INT32 day : days) {
+    Bytes record(20, 0);
+    PutInt(record, 0, day);
+    const float bonus = 0.3f;
+    std::memcpy(&record[4], &bonus, 4);
+    group.insert(group.end(), record.begin(), record.end());
+  }
+  answer.insert(answer.end(), group.begin(), group.end());
+  for (int i = 0; i < 2; ++i) answer.insert(answer.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+  PutInt(answer, 16, static_cast<INT32>(answer.size() - 20));
+  ASSERT_TRUE(HandleTransferredFileAnswer(answer.data(), static_cast<int>(answer.size())));
+
+  auto dates = [&key] {
+    ExRightList entries;
+    CopyExRightData(&key, entries);
+    std::vector<INT32> out;
+    for (const ExRightEntry* e : entries) out.push_back(e->m_nDate);
+    return out;
+  };
+  const std::vector<INT32> expected = {20240618, 20090105, 20270105};
+  EXPECT_EQ(expected, dates());
+  // default.PWR was written from the table: the next start reads the same days from it.
+  FreeExRightData(FALSE);
+  ASSERT_EQ(1, LoadExRightData(""));
+  EXPECT_EQ(expected, dates());
+  FreeExRightData(TRUE);
 }
 
 // A transferred value file is read again by the next load of the markets that use it.

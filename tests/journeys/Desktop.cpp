@@ -263,6 +263,14 @@ void Desktop::Click(int x, int y, int button) {
   Pause(60);
 }
 
+void Desktop::Tap(int x, int y) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(X(m_dpy), 1, True, CurrentTime);
+  XTestFakeButtonEvent(X(m_dpy), 1, False, CurrentTime);
+  Sync();
+  Pause(60);
+}
+
 void Desktop::DoubleClick(int x, int y) {
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {

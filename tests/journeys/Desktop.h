@@ -76,6 +76,8 @@ class Desktop {
   // Input, as the devices give it.
   void MoveTo(int x, int y);
   void Click(int x, int y, int button = 1);
+  // A click as quick as a scripting tool gives it: the release right behind the press.
+  void Tap(int x, int y);
   void DoubleClick(int x, int y);
   // A key by its X name ("Return", "Escape", "Page_Down", "F5", "a"), with modifiers held
   // ("ctrl", "shift", "alt").

@@ -120,6 +120,45 @@ TEST(CDialogModal, EscCancelsWithoutTakingData) {
   EXPECT_EQ(missing.DoModal(), -1);
 }
 
+// The dialog manager selects an edit's text where it gives the focus itself (OnInitDialog
+// answers TRUE); a focus that OnInitDialog sets, answering FALSE, comes with no selection.
+class COwnFocusDlg : public CSampleDlg {
+ public:
+  using CSampleDlg::CSampleDlg;
+  int focusId = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CSampleDlg::OnInitDialog();
+    if (!focusId) return TRUE;
+    GetDlgItem(focusId)->SetFocus();
+    return FALSE;
+  }
+};
+
+TEST(CDialogModal, OnlyAFocusTheDialogManagerChoosesIsSelected) {
+  struct Case {
+    int setFocus;  // 0: OnInitDialog answers TRUE
+    int focused;
+    DWORD selEnd;
+  };
+  for (const Case& c : {Case{0, IDC_NAME, 4}, Case{IDC_AGE, IDC_AGE, 0}, Case{IDC_NAME, IDC_NAME, 0}}) {
+    DWORD start = 99, end = 99;
+    int focused = 0;
+    ScriptedOwner owner({[&](HWND d) {
+      focused = FocusId();
+      SendMessage(GetDlgItem(d, focused), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      Press(VK_ESCAPE);
+    }});
+    COwnFocusDlg dlg(CWnd::FromHandle(owner.hwnd()));
+    dlg.focusId = c.setFocus;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(focused, c.focused) << c.setFocus;
+    EXPECT_EQ(start, 0u) << c.setFocus;
+    EXPECT_EQ(end, c.selEnd) << c.setFocus;
+  }
+}
+
 // ---- Focus and order around a modal dialog ----
 
 INT_PTR CALLBACK EscOnlyProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {

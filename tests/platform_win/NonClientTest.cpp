@@ -217,6 +217,46 @@ TEST_F(NonClient, MoveAndSizeLoops) {
   }
 }
 
+// A click on the caption whose press and release both became messages before the move began
+// (the window's thread read them late, or a peek read past them): the release came before the
+// move took the capture, as a non-client one, and it still ends the move at once.
+TEST_F(NonClient, ACaptionClickReadLateEndsItsMove) {
+  HWND w = Make(WS_OVERLAPPEDWINDOW);
+  RECT r0;
+  GetWindowRect(w, &r0);
+  const POINT p{r0.left + 150, r0.top + 10};
+  InjectMouse(p.x, p.y, WM_MOUSEMOVE);
+  InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_LBUTTONUP);
+  MSG m;
+  PeekMessage(&m, nullptr, WM_APP + 99, WM_APP + 99, PM_NOREMOVE);  // reads all the input, takes none
+  // A move still running after a while is ended by a second click, as a user ends it.
+  std::mutex mutex;
+  std::condition_variable over;
+  bool done = false, secondClick = false;
+  std::thread hand([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (over.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+    secondClick = true;
+    lock.unlock();
+    InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+    InjectMouse(p.x, p.y, WM_LBUTTONUP);
+  });
+  EXPECT_TRUE(PumpUntilIdle(10000));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  over.notify_all();
+  hand.join();
+  EXPECT_FALSE(secondClick) << "the move ran on after the button was released";
+  EXPECT_EQ(GetCapture(), nullptr);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, r0.left);
+  EXPECT_EQ(r.top, r0.top);
+}
+
 TEST_F(NonClient, HoverAndLeave) {
   QScopedFakeClock clock;
   HWND w = Make(WS_POPUP, 100, 100, 200, 200);

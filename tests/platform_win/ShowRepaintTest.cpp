@@ -110,4 +110,36 @@ TEST_F(ShowRepaint, AChildRaisedPastItsSiblingsPaintsWhatTheyCovered) {
   EXPECT_EQ(ClientPixel(top, 130, 110), kYellow);  // the part of the front page left uncovered
 }
 
+// A top-level window that goes away, or moves off, invalidates what it uncovered in the
+// windows beneath it, children included: they are sent WM_PAINT for that part.
+TEST_F(ShowRepaint, AWindowGoneInvalidatesWhatItUncoveredBeneath) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    HWND page = Make(WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 300, 200, nullptr, kRed);
+    HWND view = Make(WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, page, kBlue);
+    HWND popup = Make(WS_POPUP | WS_VISIBLE, 150, 150, 80, 60, nullptr, kGreen);
+    SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Drain();
+    RECT r;
+    ASSERT_FALSE(GetUpdateRect(view, &r, FALSE));
+    if (destroy) DestroyWindow(popup);
+    else ShowWindow(popup, SW_HIDE);
+    // The view's part under the pop-up (screen 150..230 x 150..210; the view's client starts
+    // near 110, 110 plus the page's frame): invalid, and nothing outside it.
+    ASSERT_TRUE(GetUpdateRect(view, &r, FALSE));
+    POINT at{r.left, r.top};
+    ClientToScreen(view, &at);
+    EXPECT_GE(at.x, 150);
+    EXPECT_GE(at.y, 150);
+    EXPECT_LE(at.x + (r.right - r.left), 230);
+    EXPECT_LE(at.y + (r.bottom - r.top), 210);
+    EXPECT_TRUE(GetUpdateRect(page, &r, FALSE)) << "the page's part beside the view";
+    Drain();
+    EXPECT_FALSE(GetUpdateRect(view, &r, FALSE));
+    if (!destroy) DestroyWindow(popup);
+    DestroyWindow(page);
+    Drain();
+  }
+}
+
 }  // namespace

@@ -316,6 +316,7 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
   WaitFor([&] { return Caption() != before; }, kPatience);
   Screen().Click(PageArea().x + 150, PageArea().y + 42);
   const std::string listed = CopyFocusedCode();
+  Shot("persist-watch-list");
   Check(nullptr, listed == code, "the watch list shows " + code + " after the restart (its first row: '" + listed + "')");
   // Back on the default market's report by its tab (Escape leaves no block's list).
   const std::vector<int> tabs = MarketTabs(PageArea().x);

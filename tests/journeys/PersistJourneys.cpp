@@ -1,8 +1,8 @@
 // What a person changes in the program's windows is still there when the program is started
 // again: an alert condition (预警设置), a block with a security (Ctrl+Z's block dialog), a user
 // formula (公式管理), a value of the settings sheet (系统设置), the info provider the views read
-// (资讯配置), the news ticker hidden from the window menu (跑马灯), and a security added to the
-// watch list with Insert on its chart page.
+// (资讯配置), the news ticker hidden from the window menu (跑马灯), and securities added to the
+// watch list with Insert on a chart page and with the report's right-button menu.
 // Each is made as a person makes it, the program is closed through 系统 > 退出 and started
 // again, and each is looked at again on the screen.
 #include <algorithm>
@@ -207,6 +207,22 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
   Screen().Key("Insert");
   Settle(1);
   EscapeToReport(true);
+  // And one from the report's right-button menu: 加入到自选板块, the last item above the last
+  // separator (全屏显示 and the page's split items follow it).
+  const Rect page = PageArea();
+  Screen().Click(page.x + 150, page.y + 42 + 3 * 20);
+  const std::string menuCode = CopyFocusedCode();
+  ASSERT_TRUE(IsCode(menuCode)) << "the report copies no code of its fourth row";
+  Screen().Click(page.x + 150, page.y + 42 + 3 * 20, 3);
+  const Rect menu = WaitForMenu(Screen(), page, page.x + 180, page.y + 42 + 3 * 20 + 10, kPatience);
+  ASSERT_GT(menu.w, 0) << "a right click on a report row shows no menu";
+  const std::vector<PanelRow> rows = ReadPanelRows(StillPicture(Screen(), menu, kPatience), menu);
+  const auto lastSeparator = std::find_if(rows.rbegin(), rows.rend(), [](const PanelRow& r) { return r.separator; });
+  const auto item = std::find_if(lastSeparator, rows.rend(), [](const PanelRow& r) { return !r.separator; });
+  ASSERT_NE(item, rows.rend()) << "the report's menu has no item above its last separator";
+  Shot("persist-report-menu");
+  Screen().Click(menu.x + menu.w / 2, item->y);
+  Settle(1);
 
   // An alert condition and a value of the settings sheet: a box turned over, 确定.
   std::vector<bool> boxes;
@@ -318,6 +334,11 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
   const std::string listed = CopyFocusedCode();
   Shot("persist-watch-list");
   Check(nullptr, listed == code, "the watch list shows " + code + " after the restart (its first row: '" + listed + "')");
+  Screen().Click(PageArea().x + 150, PageArea().y + 42 + 20);
+  const std::string second = CopyFocusedCode();
+  Check(nullptr, second == menuCode,
+        "the watch list shows " + menuCode + ", added from the report's menu, after the restart (its second row: '" +
+            second + "')");
   // Back on the default market's report by its tab (Escape leaves no block's list).
   const std::vector<int> tabs = MarketTabs(PageArea().x);
   if (!tabs.empty()) Screen().Click(tabs.front(), PageArea().Bottom() + 12);
@@ -381,6 +402,8 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
         std::string("the block ") + kBlock + " is listed with its security after the restart");
   CloseOthers();
   ExpectNoErrors("after the restart");
+  // The journeys after this one start on a new installation, not on these changes.
+  App().Stop();
 }
 
 }  // namespace

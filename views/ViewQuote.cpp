@@ -400,8 +400,6 @@ int CViewReport::ShowMarketReport(WORD wMarketGroup) {
   return 1;
 }
 
-void CViewReport::OnContextMenuAt(CPoint point) { BuildRankingMenu(this, point, GetPageFrame(), nullptr); }
-
 void CViewReport::OnSetFocus(CWnd*) {
   if (CTableBaseWnd* pTable = GetTableWnd())
     if (CWnd* pGrid = pTable->GetTableGrid()) pGrid->SetFocus();

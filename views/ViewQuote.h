@@ -106,8 +106,6 @@ class CViewReport : public CViewCutPage, public CGridKeyTarget {
   void OnGridF10() override { OpenCompanyInfo(); }
   // The report of a market group's first tab (the group in bits 12-15), or of the parameters.
   int ShowMarketReport(WORD wMarketGroup);
-  // The ranking menu of the profile's ranking items.
-  void OnContextMenuAt(CPoint point) override;
 
  protected:
   afx_msg void OnSetFocus(CWnd* pOldWnd);

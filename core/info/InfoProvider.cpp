@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/connections/CommDataManager.h"
+#include "core/connections/RequestHeader.h"
 #include "core/base/Folders.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
@@ -104,7 +105,15 @@ CString GetCurrentInfoProvider() {
 CString GetCurrentQuoteServerName() {
   CString key;
   key.Format("%s_Cur_Server", GetIniKeyPrefix());
-  return GetIniString("\xD0\xD0\xC7\xE9\xD5\xBE\xB5\xE3\xD0\xC5\xCF\xA2", key, "", CIniSettings().GetFileName());  // 行情站点信息
+  CIniSettings settings;
+  const CString name =
+      GetIniString("\xD0\xD0\xC7\xE9\xD5\xBE\xB5\xE3\xD0\xC5\xCF\xA2", key, "", settings.GetFileName());  // 行情站点信息
+  if (!name.IsEmpty()) return name;
+  // Only the communication library's server pages name a current entry there; an installation
+  // that connects through its server records alone would keep no provider choice at all. Its
+  // quotes server is the one its site block names.
+  SiteBlock site = {};
+  return settings.ReadSiteBlock(&site) ? GetSiteServerName(&site, CONNECTION_QUOTES) : CString();
 }
 
 void SetInfoProviderConfig(LPCSTR pszProvider, BOOL bSave) {

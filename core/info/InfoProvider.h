@@ -27,7 +27,8 @@ CString GetInfoProviderConfig();
 // Makes the provider current; with the save flag also writes it under the current quote
 // server's name in the profile section "\xD7\xCA\xD1\xB6\xC9\xCC\xC5\xE4\xD6\xC3".  // 资讯商配置
 void SetInfoProviderConfig(LPCSTR pszProvider, BOOL bSave);
-// The current quote server: "Socket/Http/Https_Cur_Server" of "\xD0\xD0\xC7\xE9\xD5\xBE\xB5\xE3\xD0\xC5\xCF\xA2" in Communication.ini.  // 行情站点信息
+// The current quote server: "Socket/Http/Https_Cur_Server" of "\xD0\xD0\xC7\xE9\xD5\xBE\xB5\xE3\xD0\xC5\xCF\xA2" in Communication.ini  // 行情站点信息
+// when it is set, else the quotes server that the site block names.
 CString GetCurrentQuoteServerName();
 
 // The market word of the infopath.ini keys; the detailed provider's scheme names bonds,

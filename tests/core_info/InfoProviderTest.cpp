@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/connections/CommDataManager.h"
+#include "core/connections/RequestHeader.h"
 #include "core/base/Folders.h"
 #include "core/info/InfoProvider.h"
+#include "core/settings/IniSettings.h"
 #include "core/securities/StockKey.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoListEntry.h"
@@ -44,6 +47,27 @@ TEST_F(InfoProvider, ChoiceFallsBackToTheFirstSectionAndSavesIt) {
   }
   // Once chosen, the provider is not looked up again.
   WriteIniString(Gbk("资讯商配置").c_str(), "S1", "B", GetProgramProfileFile());
+  EXPECT_EQ("A", S(GetInfoProviderConfig()));
+}
+
+// An installation whose Communication.ini names no current entry (it connects through its server
+// records) keeps the choice under the quotes server of its site block, and reads it back at the
+// next start.
+TEST_F(InfoProvider, ChoiceIsKeptForTheSiteBlocksQuotesServerWhenNoEntryIsCurrent) {
+  Installation::Write("Setting/Communication.ini", Gbk("[行情-本机]\r\n"));
+  ::DeleteFile(Setting("Communication_Default.ini"));
+  CIniSettings settings;
+  SiteBlock site = {};
+  strcpy(site.szServerName[CONNECTION_QUOTES - 1], Gbk("行情-本机").c_str());
+  ASSERT_TRUE(settings.WriteSiteBlock(&site));
+  SetInfoProviderConfig("B", TRUE);
+  EXPECT_EQ("B", S(GetIniString(Gbk("资讯商配置").c_str(), Gbk("行情-本机").c_str(), "", GetProgramProfileFile())));
+  SetInfoProviderConfig("", FALSE);  // the next start
+  EXPECT_EQ("B", S(GetInfoProviderConfig()));
+  // Without a site block either, nothing is saved and the first section is taken.
+  ::DeleteFile(Setting("Communication_Default.ini"));
+  Installation::Write("Setting/Communication.ini", Gbk("[行情-本机]\r\n"));
+  SetInfoProviderConfig("", FALSE);
   EXPECT_EQ("A", S(GetInfoProviderConfig()));
 }
 

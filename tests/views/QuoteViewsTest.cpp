@@ -3,6 +3,7 @@
 // graphic-analysis pages' page kinds, the sector-hotspot pane's relayed keys and linked views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/bars/DlgToolBarRight.h"
@@ -224,6 +225,23 @@ TEST_F(QuoteViews, WizardCodesOnAReportPage) {
   SetWizardText("03");
   pView->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_TRUE(pView->keys.empty());
+}
+
+// A right click on the report shows the table's menu, which adds the row's security to the
+// watch list (加入到自选板块, like Insert on a chart page).
+TEST_F(QuoteViews, TheReportsRightButtonMenuIsTheTablesWithTheWatchListItem) {
+  auto* pView = Open<CViewReport>(26201, RUNTIME_CLASS(CViewReport));
+  ASSERT_TRUE(pView);
+  ASSERT_TRUE(pView->IsTableShown());
+  std::vector<UINT> ids;
+  CViewCutPage::PageMenuTracker() = [&](CViewCutPage*, CMenu* pMenu, CPoint) {
+    for (UINT i = 0; i < pMenu->GetMenuItemCount(); ++i) ids.push_back(pMenu->GetMenuItemID(int(i)));
+    return 0u;
+  };
+  pView->OnContextMenuAt(CPoint(20, 40));
+  CViewCutPage::PageMenuTracker() = nullptr;
+  EXPECT_NE(std::find(ids.begin(), ids.end(), 29997u), ids.end()) << "加入到自选板块";
+  EXPECT_NE(std::find(ids.begin(), ids.end(), 30045u), ids.end()) << "所属板块";
 }
 
 TEST_F(QuoteViews, ABlockDropOpensOnAReportPageOnly) {

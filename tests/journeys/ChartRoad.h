@@ -2,6 +2,7 @@
 // code typed into the keyboard wizard, the page its Enter opens and the title that names it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,18 @@ class ChartRoad : public Journey {
     }, kPatience);
   }
 
-  // The main title once it holds still (the page has its security).
-  std::string SettledCaption() {
+  // The main title once it holds still (the page has its security) for two looks, or for
+  // `hold` seconds where the title is kept to be met again: on a loaded machine a page names its
+  // security and its chart in more than one paint.
+  std::string SettledCaption(double hold = 0) {
     std::string caption = Caption();
+    auto since = std::chrono::steady_clock::now();
     WaitFor([&] {
       const std::string now = Caption();
       const bool still = now == caption;
+      if (!still) since = std::chrono::steady_clock::now();
       caption = now;
-      return still;
+      return still && std::chrono::steady_clock::now() - since >= std::chrono::duration<double>(hold);
     }, kPatience);
     return caption;
   }

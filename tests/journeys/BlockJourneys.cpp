@@ -50,39 +50,38 @@ class BlockJourneys : public Journey {
       if (TickedRow(dialog, row)) return true;
     return false;
   }
-  // The window that `open` brings up, after the start's pop-ups (which come a moment after
-  // the main window) are closed; tried twice, as a pop-up may come in between.
-  TopWindow OpenWith(const std::function<void()>& open, const std::string& title) {
-    WaitFor([&] { return !Others().empty(); }, 8);
+  // The window that `open` brings up; tried twice, as a pop-up that comes of its own (a market
+  // commentary) may take the menu or the keys away in between. `open` tells whether it gave
+  // what opens the window.
+  TopWindow OpenWith(const std::function<bool()>& open, const std::string& title) {
     TopWindow w;
     for (int attempt = 0; attempt < 2 && !w.id; ++attempt) {
       CloseOthers();
-      open();
-      w = WaitWindow(title, kPatience);
+      if (open()) w = WaitWindow(title, kPatience);
     }
     return w;
   }
-  // The common blocks' dialog, as a person opens it: 工具 > 常用板块设置...
+  // The common blocks' dialog, as a person opens it: 工具 > 常用板块设置..., its row clicked once
+  // the menu shows it (the menu found by its face: a click given on a page still filling in
+  // after a start would open nothing).
   TopWindow OpenCommonBlocks() {
-    return OpenWith([&] {
-      const Rect bar = MenuBar();
-      // The item is clicked once the menu stands below its title: a click given before would
-      // land on the page.
-      if (OpenMenu(bar.x + 260).id) Screen().Click(bar.x + 300, bar.y + 388);
-    }, "选择范围");
+    return OpenWith([&] { return ChooseMenuItem(4, "常用板块设置..."); }, "选择范围");
   }
+  // A program just started, with the boxes of its start closed and the report shown.
+  bool StartedAgain() { return StartAgain() && StartedToReport(true); }
 };
 
 // A block named "A=B" would be listed as "A" and its securities lost: the name is refused with
 // a message and no block file of that name is made.
 TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
   ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(StartedToReport(false));
   App().Mark();
   // A pop-up of the start (the market commentary) may take the keys on the way: the person
   // then starts again.
   TopWindow message;
   for (int attempt = 0; attempt < 2 && !message.id; ++attempt) {
-    const TopWindow blocks = OpenWith([&] { Screen().Key("z", {"ctrl"}); }, "添加到板块");
+    const TopWindow blocks = OpenWith([&] { Screen().Key("z", {"ctrl"}); return true; }, "添加到板块");
     ASSERT_NE(blocks.id, 0u) << "Ctrl+Z opens no block dialog";
     ClickDialog(blocks, 330, 210, 240, 43);  // 新建板块
     const TopWindow name = WaitWindow("新建板块", kPatience);
@@ -114,11 +113,10 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
 // The user ticks every block as a common block, then unticks them all: after a new start of the
 // program the list is still empty (an emptied list must not fall back to the provider's).
 TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
-  ASSERT_TRUE(EnsureRunning());
   App().Stop();
   // A new installation: no block list of the user's yet, whatever ran before.
   ASSERT_TRUE(App().Install());
-  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(StartedAgain());
   // Chooses in the dialog with a key of its list (Ctrl+A all, Shift+A none), then OK.
   auto choose = [&](const TopWindow& dialog, const char* key, const std::vector<std::string>& mods, bool ticked) {
     Screen().Click(dialog.rect.x + dialog.rect.w / 2, dialog.rect.y + dialog.rect.h / 2);
@@ -134,13 +132,13 @@ TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   TopWindow dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog";
   ASSERT_TRUE(choose(dialog, "a", {"ctrl"}, true)) << "Ctrl+A ticks the blocks";
-  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(StartedAgain());
   dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after a restart";
   EXPECT_TRUE(WaitFor([&] { return AnyTicked(dialog); }, kPatience)) << "the chosen common blocks are kept over a restart";
   ASSERT_TRUE(choose(dialog, "a", {"shift"}, false)) << "Shift+A unticks every block";
 
-  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(StartedAgain());
   dialog = OpenCommonBlocks();
   ASSERT_NE(dialog.id, 0u) << "工具 > 常用板块设置... opens no dialog after the restart";
   // A list not yet drawn shows no tick either: it is given the time a tick took to show above.

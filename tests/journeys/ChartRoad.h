@@ -30,16 +30,18 @@ class ChartRoad : public Journey {
     }, kPatience);
   }
 
-  // The main title once it has held still for a second (the page has its security): on a
+  // The main title once it has held still for `hold` seconds (the page has its security): on a
   // loaded machine a page names its security and its chart in more than one paint, and two
   // looks a tenth of a second apart can both fall between them.
-  std::string SettledCaption() {
+  std::string SettledCaption(double hold = 1) {
     std::string caption = Caption();
     auto since = std::chrono::steady_clock::now();
     WaitFor([&] {
       const std::string now = Caption();
-      if (now != caption) caption = now, since = std::chrono::steady_clock::now();
-      return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+      const bool still = now == caption;
+      if (!still) since = std::chrono::steady_clock::now();
+      caption = now;
+      return still && std::chrono::steady_clock::now() - since >= std::chrono::duration<double>(hold);
     }, kPatience);
     return caption;
   }

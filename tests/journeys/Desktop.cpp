@@ -286,7 +286,10 @@ void Desktop::DoubleClick(int x, int y) {
 void Desktop::Press(unsigned code, bool down) {
   XTestFakeKeyEvent(X(m_dpy), code, down ? True : False, CurrentTime);
   Sync();
-  Pause(down ? 30 : 60);
+  // A fast typist's pace: the events queue in order on the server, so a busy program still
+  // reads every key as given, and a journey of many keys (a cross-hair walked over 160 bars)
+  // does not spend its time between them.
+  Pause(down ? 15 : 25);
 }
 
 void Desktop::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {

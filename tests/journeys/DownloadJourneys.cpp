@@ -92,7 +92,13 @@ class DownloadJourneys : public Journey {
   // that answer a box would go to the main window's report behind it.
   void CloseDownload(const TopWindow& download) {
     ToFront(download, "when it is closed");
-    Screen().Click(download.rect.Right() - 15, download.rect.y + 10);
+    // Its close box where the window stands now.
+    Rect now = download.rect;
+    for (const TopWindow& w : Others())
+      if (w.id == download.id) now = w.rect;
+    // The window gets the focus with the click, as a click-to-focus window manager gives it.
+    Screen().Focus(download.id);
+    Screen().Click(now.Right() - 15, now.y + 10);
     WaitFor([&] {
       for (const TopWindow& w : Others())
         if (w.id == download.id) return false;

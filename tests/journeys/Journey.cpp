@@ -1,11 +1,15 @@
 #include "Journey.h"
 
+#include "MenuScript.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -16,6 +20,8 @@ std::unique_ptr<Desktop> Journey::s_desktop;
 std::unique_ptr<Program> Journey::s_program;
 std::string Journey::s_skip;
 std::string Journey::s_reportCaption;
+std::string Journey::s_startedIn;
+std::set<std::string> Journey::s_escapeless;
 
 namespace {
 
@@ -34,6 +40,11 @@ std::string OutDir() {
 }
 
 int g_shots = 0;
+
+std::string CurrentJourney() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
 
 }  // namespace
 
@@ -97,6 +108,9 @@ void Journey::TearDown() {
     Shot(name + "-failed");
     std::ofstream(App().OutDir() + "/" + name + "-runlog.txt") << App().RunLogText();
     std::printf("journeys: screen and run log of the failure kept in %s\n", App().OutDir().c_str());
+    // What the failure left (a window, a menu, a page) would meet the suite's next journey on
+    // the shared program: that one starts a new program instead.
+    App().Stop();
   }
 }
 
@@ -123,6 +137,47 @@ bool Journey::ReportByKeys() {
   CloseOthers();
   if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
   return EscapeToReport(false);
+}
+
+// After a start: the tip of the day closed with Escape and the commentary pop-ups with their
+// close boxes, as a person closes them, each given the time it needs (keys that reach the
+// report instead would open the keyboard wizard), then the report. On a program that has just
+// started (bStarted, or started by this journey's EnsureRunning) the tip of the day is waited
+// for; on one that ran before it is not coming, and is looked for once only.
+bool Journey::StartedToReport(bool bStarted) {
+  if (s_startedIn == CurrentJourney()) bStarted = true;
+  s_startedIn.clear();
+  // The report's rows come first, the tip of the day a moment after them.
+  const Rect page = PageArea();
+  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, kPatience);
+  WaitFor([&] {
+    for (const TopWindow& w : Others())
+      if (w.title == "每日提示") return true;
+    return false;
+  }, bStarted ? kPatience : 0);
+  // Each window is answered once, and again only when it stays long after: a second Escape
+  // that a busy program takes after the tip has gone would reach the report.
+  std::map<unsigned long, std::chrono::steady_clock::time_point> answered;
+  WaitFor([&] {
+    const std::vector<TopWindow> open = Others();
+    const auto now = std::chrono::steady_clock::now();
+    for (const TopWindow& w : open) {
+      const auto it = answered.find(w.id);
+      if (it != answered.end() && now - it->second < std::chrono::duration<double>(kRetryPatience)) continue;
+      if (w.title == "每日提示") {
+        Screen().Focus(w.id);
+        Screen().Key("Escape");
+      } else if (IsCommentaryPopup(w)) {
+        Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+      } else {
+        continue;
+      }
+      answered[w.id] = now;
+    }
+    return open.empty();
+  }, kPatience);
+  return BackToReport();
 }
 
 bool Journey::EscapeToReport(bool bFocus) {
@@ -221,6 +276,7 @@ bool Journey::WaitForMainWindow() {
   }, 2 * kPatience);
   App().Mark();
   s_reportCaption.clear();
+  s_startedIn = CurrentJourney();
   return true;
 }
 
@@ -338,19 +394,53 @@ Rect Journey::BelowTitle(int titleX) {
 }
 
 TopWindow Journey::OpenMenu(int titleX) {
-  // A menu is drawn inside the main window, not as a window of its own: it is found as the
-  // panel that appears below its title.
+  // A menu is drawn inside the main window, not as a window of its own: it is found by its face
+  // below its title.
   const Rect bar = MenuBar();
-  const Rect below = BelowTitle(titleX);
-  const Image before = Screen().Grab(below);
   TopWindow menu;
   // A title clicked again while its menu is still coming would close it: the second click
   // comes only once the first has surely opened nothing.
   for (int attempt = 0; attempt < 2 && !menu.id; ++attempt) {
     Screen().Click(titleX, bar.y + bar.h / 2);
-    menu = MenuPanel(below, before, kPatience);
+    const Rect face = WaitForMenu(Screen(), BelowTitle(titleX), titleX + 20, bar.Bottom() + 40, kPatience);
+    if (face.w) {
+      menu.id = 1;
+      menu.rect = face;
+    }
   }
   return menu;
+}
+
+bool Journey::ChooseMenuItem(size_t menu, const std::string& label, unsigned resource) {
+  // The menu bar is the one of the market of the page in front (24101 stocks, 24102 Hong Kong);
+  // its market items come as the markets arrive, so a menu that does not show the row yet is
+  // read again a little later.
+  const std::vector<MenuEntry> script = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", resource);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt) Settle(2);
+    const std::vector<int> titles = MenuTitles();
+    if (menu >= titles.size() || menu >= script.size()) continue;
+    const Rect bar = MenuBar();
+    const Rect below = BelowTitle(titles[menu]);
+    Rect panel{};
+    for (int click = 0; click < 3 && !panel.w; ++click) {
+      if (click) Screen().Key("Escape");
+      Screen().Click(titles[menu], bar.y + bar.h / 2);
+      panel = WaitForMenu(Screen(), below, titles[menu] + 20, bar.Bottom() + 40, 5);
+    }
+    if (!panel.w) continue;
+    const Image img = StillPicture(Screen(), panel, 3);
+    const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+    const std::vector<const MenuEntry*> entries = AlignRows(script[menu].items, rows);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (entries[r] && entries[r]->Label() == label && !rows[r].greyed) {
+        Screen().Click(panel.x + panel.w / 2, rows[r].y);
+        return true;
+      }
+    Screen().Key("Escape");
+    Screen().Key("Escape");
+  }
+  return false;
 }
 
 TopWindow Journey::MenuPanel(const Rect& below, const Image& before, double seconds) {
@@ -441,6 +531,9 @@ bool Journey::CloseOthers() {
       closeBox();
       continue;
     }
+    // A window that did not answer Escape before (a frame window, as the info browser) is
+    // closed by its close box at once, as a person who knows it does.
+    if (s_escapeless.count(top.title) && closeBox()) continue;
     // A box that Escape brought up over the window (a commentary pop-up comes of its own).
     const auto asked = [&] {
       for (const TopWindow& w : NewSince(open))
@@ -464,7 +557,7 @@ bool Journey::CloseOthers() {
       Screen().Key("Return");
       if (closes()) continue;
     }
-    closeBox();
+    if (closeBox() && !asked()) s_escapeless.insert(top.title);
   }
   FocusMain();
   return Others().empty();

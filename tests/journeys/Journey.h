@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,8 +118,16 @@ class Journey : public ::testing::Test {
 
   // The menu bar's titles (their centres), left to right.
   std::vector<int> MenuTitles();
-  // Clicks a title and waits for its menu; the menu's window (id 0 when none opened).
+  // Clicks a title and waits for its menu, known by its face (not by what changed below the
+  // title: a page still filling in after a start changes there too); the menu's window (id 0
+  // when none opened).
   TopWindow OpenMenu(int titleX);
+  // Chooses the item of the n-th menu of the bar whose label is `label`, with a click on its
+  // row as the menu shows it; false when the menu or the row is not there.
+  bool ChooseMenuItem(size_t menu, const std::string& label, unsigned resource = 24101);
+  // After a start: the start's boxes closed and the report shown; false when the report does
+  // not come.
+  bool StartedToReport(bool bStarted);
   // The menu panel that stands below a title, found against a picture of the screen below the
   // title taken while no menu was open (BelowTitle); id 0 when none holds still there within
   // the time.
@@ -143,6 +152,10 @@ class Journey : public ::testing::Test {
   static std::unique_ptr<Program> s_program;
   static std::string s_skip;
   static std::string s_reportCaption;
+  // The journey whose EnsureRunning or StartAgain started the program last.
+  static std::string s_startedIn;
+  // The titles of windows that stayed open after Escape and closed by their close box.
+  static std::set<std::string> s_escapeless;
 };
 
 }  // namespace journeys

@@ -77,7 +77,7 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   ASSERT_TRUE(sub) << "resting on 分类报价 opened no sub-menu";
   Screen().Click(x, y);
   Screen().Key("Escape");
-  Check(nullptr, WaitFor([&] { return MenuPanel(below, empty, 0.3).id == 0; }, kPatience),
+  Check(nullptr, WaitFor([&] { return MenuPanel(below, empty, 0).id == 0; }, kPatience),
         "Escape closes the menu after a click on the row of its open sub-menu");
   Screen().Key("Escape");
   Shot("menu-after-sub-menu-row-click");

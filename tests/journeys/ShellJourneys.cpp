@@ -71,8 +71,8 @@ class ShellJourneys : public Journey {
   bool MenuShownBelow(int titleX, const Image& before, double seconds = kPatience) {
     return MenuPanel(BelowTitle(titleX), before, seconds).id != 0;
   }
-  // Whether no menu panel stands below the title now.
-  bool NoMenuBelow(int titleX, const Image& before) { return !MenuShownBelow(titleX, before, 0.6); }
+  // Whether no menu panel stands below the title now (one look: the callers wait on it).
+  bool NoMenuBelow(int titleX, const Image& before) { return !MenuShownBelow(titleX, before, 0); }
   // Whether the menu below the title goes.
   bool MenuGoneBelow(int titleX, const Image& before) {
     return WaitFor([&] { return NoMenuBelow(titleX, before); }, kPatience);

@@ -27,44 +27,6 @@ class ShellLeftJourneys : public Journey {
     return found;
   }
 
-  // Chooses the item of the n-th menu of the bar whose label is `label`, with a click on its
-  // row as the menu shows it; false when the menu or the row is not there.
-  // The menu bar is the one of the market of the page in front (24101 stocks, 24102 Hong Kong);
-  // its market items come as the markets arrive, so a menu that does not show the row yet is
-  // read again a little later.
-  bool ChooseMenuItem(size_t menu, const std::string& label, unsigned resource = 24101) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      if (attempt) WaitFor([] { return false; }, 2);
-      if (ChooseMenuItemOnce(menu, label, resource)) return true;
-    }
-    return false;
-  }
-  bool ChooseMenuItemOnce(size_t menu, const std::string& label, unsigned resource) {
-    const std::vector<MenuEntry> script = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", resource);
-    const std::vector<int> titles = MenuTitles();
-    if (menu >= titles.size() || menu >= script.size()) return false;
-    const Rect bar = MenuBar();
-    const Rect below = BelowTitle(titles[menu]);
-    Rect panel{};
-    for (int attempt = 0; attempt < 3 && !panel.w; ++attempt) {
-      if (attempt) Screen().Key("Escape");
-      Screen().Click(titles[menu], bar.y + bar.h / 2);
-      panel = WaitForMenu(Screen(), below, titles[menu] + 20, bar.Bottom() + 40, 5);
-    }
-    if (!panel.w) return false;
-    const Image img = StillPicture(Screen(), panel, 3);
-    const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
-    const std::vector<const MenuEntry*> entries = AlignRows(script[menu].items, rows);
-    for (size_t r = 0; r < rows.size(); ++r)
-      if (entries[r] && entries[r]->Label() == label && !rows[r].greyed) {
-        Screen().Click(panel.x + panel.w / 2, rows[r].y);
-        return true;
-      }
-    Screen().Key("Escape");
-    Screen().Key("Escape");
-    return false;
-  }
-
   // Whether `upper` stands over `lower` on the display's stacking.
   bool Above(const TopWindow& upper, const TopWindow& lower) {
     const std::vector<TopWindow> stack = Screen().Windows();  // bottom first
@@ -164,8 +126,8 @@ TEST_F(ShellLeftJourneys, TheDownloadWindowStaysInFrontBesideTheInfoBrowser) {
   if (browser.id) {
     EXPECT_TRUE(Above(browser, Main())) << "the info browser went behind the main window";
   }
-  Screen().Click(download.rect.Right() - 15, download.rect.y + 10);  // its close box
-  WaitFor([&] { return WaitForTitled("下载", 0).id == 0; }, kPatience);
+  // Both closed as a person closes them, the topmost first (the browser may cover the download
+  // window's close box).
   CloseOthers();
   ExpectNoErrors("download window beside the info browser");
 }

@@ -27,8 +27,9 @@ TEST_F(ChartRoad, WizardOpensTheSecurityNamedInTheTitle) {
 // first one again after a second F5.
 TEST_F(ChartRoad, TitleFollowsF5) {
   ASSERT_TRUE(EnsureRunning());
-  const std::string intraday = OpenByWizard("600038");
-  ASSERT_FALSE(intraday.empty()) << "the wizard opened no page";
+  ASSERT_FALSE(OpenByWizard("600038").empty()) << "the wizard opened no page";
+  // The title to be met again is the one the page keeps.
+  const std::string intraday = SettledCaption();
   Screen().Key("F5");
   const bool renamed = WaitFor([&] { return Caption() != intraday; }, kPatience);
   Shot("title-after-f5");

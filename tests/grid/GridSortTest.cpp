@@ -93,8 +93,8 @@ TEST_F(GridTest, TheIndexedSortEndsInTheClassicOrder) {
                                                   "-inf",  "3.000000000000001", "1234567890.12345"};
         static const char* const kOddNames[] = {"",
                                                 "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0",
-                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0A",
-                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0B",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0" "A",
+                                                "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0" "B",
                                                 "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\xC6\xD6\xB7\xA2\xD2\xF8\xD0",
                                                 "k05k05k05k05k05k05", "k05k05k05k05k05k", "k05k05k05k05k05k06"};
         if (random() % 4 == 0)

@@ -73,6 +73,11 @@ const std::map<unsigned, std::pair<const char*, const char*>> kUndoKeys = {
     {29996, {"Return", "alt"}},
 };
 
+// Items whose whole effect is drawn in a small part of the page, below the share of it that a
+// push of prices may change: the Hong Kong broker-name items write the right-hand column's
+// broker queue by name or by code.
+const std::set<unsigned> kQueueItems = {29988, 29989, 29990};
+
 // Where a person finds the report's parts on the screen.
 struct ReportLayout {
   int headerY = 0;
@@ -390,19 +395,46 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // A menu the item opens at the pointer (its top left there) stands where the chosen menu
   // stood: it is another menu when its rectangle is not the chosen one's.
   const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
+  const Rect queue{page.Right() - 200, page.y + 320, 200, 180};
   const auto look = [&] {
     for (const std::string& e : NewErrors()) errors.push_back(e);
     opened.clear();
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) opened.push_back(w);
     moved = Caption() != title;
-    changed = Screen().Grab(page).Changed(shown, page) > page.w * page.h / 30;
+    const Image now = Screen().Grab(page);
+    changed = now.Changed(shown, page) > page.w * page.h / 30 ||
+              (kQueueItems.count(id) && now.Changed(shown, queue) > queue.w * queue.h / 20);
     const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
     popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
     return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
-  // A window that a loaded machine makes late is still seen; what shows at once ends the wait.
-  if (WaitFor(look, kRetryPatience)) {
+  // An item that ticks a setting shows its tick changed when the menu is opened again; it is
+  // chosen again to put the setting back. A menu that does not stand where it stood (a window
+  // came meanwhile) is not read.
+  bool tickLooked = false;
+  const auto tickChanged = [&] {
+    tickLooked = true;
+    Image now;
+    const Rect again = OpenPlace(place, &now);
+    const Rect tick{band.x, band.y, std::min(band.w, 40), band.h};
+    if (again.w && again.x == panel.x && again.y == panel.y && Screen().Grab(tick).Changed(row, tick) > 8) {
+      Screen().Click(panel.x + panel.w / 2, y);
+      return true;
+    }
+    CloseMenus(place.ys.size());
+    return false;
+  };
+  // What shows at once ends the wait. An item that shows nothing within a moment may only tick
+  // a setting: its tick is looked at then, before the longer wait for a window that a loaded
+  // machine makes late, which only a dead item waits out.
+  bool ticked = false;
+  bool seen = WaitFor(look, 1.5);
+  if (!seen && App().Running()) {
+    ticked = tickChanged();
+    seen = !ticked && WaitFor(look, kRetryPatience);
+  }
+  if (seen) {
     // What it opened is given a moment to settle (a second window, an error line after it).
     Settle(0.3);
     look();
@@ -425,23 +457,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   for (const TopWindow& w : opened) o.outcome += "window '" + w.title + "' ";
   if (moved) o.outcome += "another page ";
   else if (changed && opened.empty()) o.outcome += "the page changed ";
-  if (opened.empty() && !moved && !popup) {
-    // An item that ticks a setting shows its tick changed when the menu is opened again; it is
-    // chosen again to put the setting back.
-    Image now;
-    const Rect again = OpenPlace(place, &now);
-    const Rect tick{band.x, band.y, std::min(band.w, 40), band.h};
-    if (again.w && again.x == panel.x && again.y == panel.y) {
-      if (Screen().Grab(tick).Changed(row, tick) > 8) {
-        o.outcome += "its tick changed ";
-        Screen().Click(panel.x + panel.w / 2, y);
-      } else {
-        CloseMenus(place.ys.size());
-      }
-    } else {
-      CloseMenus(place.ys.size());
-    }
-  }
+  if (ticked || (!tickLooked && opened.empty() && !moved && !popup && tickChanged())) o.outcome += "its tick changed ";
   if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
     o.bad = true;
@@ -856,9 +872,11 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not in CI: each item takes 4 to 12 s on a quiet machine and 20 to 40 s on a loaded one (its
-  // menu opened, what it opened closed, the page it left brought back); the main menus with
-  // the rows the program puts in are some 200 items, far beyond the journeys' share. It runs
+  // Not in CI: each item takes 3 to 5 s (a window, another page) to 8 s (a change of the page
+  // that leaves the caption, whose menu is opened again to see whether it ticks a setting) on a
+  // machine shared with builds, and a dead item 13 s; the main menus with the rows the program
+  // puts in are some 200 items, with the chart pages' and the other markets' some 250: a
+  // quarter of an hour, far beyond the journeys' share. It runs
   // when QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes; shared
   // among runs side by side (QUELBO_JOURNEYS_MENU_TITLES, QUELBO_JOURNEYS_OUT) it takes as
   // long as its longest part.
@@ -873,8 +891,21 @@ TEST_F(Journeys, EveryMenuItem) {
   std::vector<MenuOutcome> table;
   // On the report first; what is greyed there is tried on a K-line page, then on an intraday
   // page, the pages whose commands they are.
+  // An item that led elsewhere is left for the report with its quick key, "1" and Return in the
+  // keyboard wizard, as a person goes there from any page: Escape leaves no other market's
+  // report, and the first tab there is that market's own.
   m_back = [&] {
-    if (!IsReport()) BackToReport();
+    if (IsReport()) return;
+    CloseOthers();
+    FocusMain();
+    const std::vector<TopWindow> before = Others();
+    Screen().Type("1");
+    const bool wizard = WaitFor([&] {
+      const std::vector<TopWindow> opened = NewSince(before);
+      return std::any_of(opened.begin(), opened.end(), IsWizard);
+    }, kRetryPatience);
+    if (wizard) Screen().Key("Return");
+    if (!wizard || !WaitFor([&] { return IsReport(); }, kPatience)) BackToReport();
   };
   // A part of the walk, to see a mend again or to share the walk among runs side by side
   // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
@@ -950,8 +981,39 @@ TEST_F(Journeys, EveryMenuItem) {
     };
     m_back();
     m_only = ids;
+    const size_t first = table.size();
     for (size_t t = 0; t < other.size() && t < titles.size() && App().Running(); ++t)
       WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label(), &other[t].items, table);
+    m_only = only;
+    // What the market's report does not show or greys (the Hong Kong broker-name items) belongs
+    // to its securities' intraday page: Return on the report's first row opens it, and the
+    // market's menus are walked there for those items.
+    std::set<unsigned> left = ids;
+    for (size_t i = first; i < table.size(); ++i)
+      if (!table[i].greyed) left.erase(table[i].id);
+    if (left.empty() || !App().Running()) continue;
+    table.erase(std::remove_if(table.begin() + long(first), table.end(), [](const MenuOutcome& o) { return o.greyed; }),
+                table.end());
+    std::string intraday;
+    m_back = [&] {
+      if (!intraday.empty() && Caption() == intraday) return;
+      CloseOthers();
+      ChooseItem(at, y, "", marketItem, [] {});
+      const std::string report = Caption();
+      const Rect area = PageArea();
+      Screen().Click(area.x + area.w / 3, area.y + 42);
+      Screen().Key("Return");
+      WaitFor([&] { return Caption() != report; }, kPatience);
+      // The right-hand column shows the buyers' broker queue (its tab 买), which the broker-name
+      // items write by name or by code.
+      Screen().Click(MenuBar().Right() - 161, PageArea().Bottom() + 11);
+      Settle(1);
+      intraday = Caption();
+    };
+    m_back();
+    m_only = left;
+    for (size_t t = 0; t < other.size() && t < titles.size() && App().Running(); ++t)
+      WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label() + " (intraday page)", &other[t].items, table);
     m_only = only;
   }
   BackToReport();

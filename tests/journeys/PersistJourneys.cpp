@@ -6,6 +6,7 @@
 // Each is made as a person makes it, the program is closed through 系统 > 退出 and started
 // again, and each is looked at again on the screen.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,7 @@ class PersistJourneys : public Journey {
 };
 
 TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
+  if (!std::getenv("QUELBO_JOURNEYS_PERSIST")) GTEST_SKIP() << "runs as its own entry, journeys_persist";
   ASSERT_TRUE(EnsureRunning());
   App().Stop();
   // A new installation: nothing of the person's yet, whatever ran before.

@@ -27,7 +27,8 @@ class BlockJourneys : public Journey {
         if (exact ? w.title == title : Has(w.title, title)) found = w;
       return found.id != 0;
     }, seconds);
-    return found;
+    // Its points are clicked and read where it stands once placed.
+    return found.id ? Placed(found) : found;
   }
   // Clicks a point of a dialog given in the units of its template (width by height): the
   // window is the template scaled, with its caption above.

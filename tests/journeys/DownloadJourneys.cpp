@@ -35,7 +35,8 @@ class DownloadJourneys : public Journey {
         return download.id != 0;
       }, kPatience);
     }
-    return download;
+    // Its clicks are given where it stands once placed.
+    return download.id ? Placed(download) : download;
   }
 
   // The tree (below the "下载内容" label at the window's left) white and inked: the markets

@@ -91,28 +91,24 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
     }, kRetryPatience);
   }
   ASSERT_NE(browser.id, 0u) << "the info-tree bar opened no info browser";
-  // Its place once it holds still: a window first shown on a busy program may still be moved
-  // to where it belongs.
-  {
-    auto since = std::chrono::steady_clock::now();
-    WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.id == browser.id && (w.rect.x != browser.rect.x || w.rect.y != browser.rect.y ||
-                                   w.rect.w != browser.rect.w || w.rect.h != browser.rect.h)) {
-          browser = w;
-          since = std::chrono::steady_clock::now();
-        }
-      return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
-    }, kPatience);
-  }
-  const Rect list{browser.rect.x + 10, browser.rect.y + 40, browser.rect.w - 40, 80};
-  const Rect view{browser.rect.x + 10, browser.rect.y + 175, browser.rect.w - 40, browser.rect.h - 200};
+  // The list and the item's text where the browser stands: it is looked up again while its
+  // content comes, as a window that a busy program places after it first showed has moved.
+  Rect list, view;
+  const auto place = [&] {
+    for (const TopWindow& w : Others())
+      if (w.id == browser.id) browser.rect = w.rect;
+    list = {browser.rect.x + 10, browser.rect.y + 40, browser.rect.w - 40, 80};
+    view = {browser.rect.x + 10, browser.rect.y + 175, browser.rect.w - 40, browser.rect.h - 200};
+  };
+  place();
   auto linkShown = [&] { return FirstOf(Screen().Grab(view), view, kLink).second >= 0; };
   // The reader moves up the list from the item it opened with (a click on its chosen row gives
   // the list the keys) to another one with an attachment: its text shows the attachment's link.
   int chosenRow = -1;
-  WaitFor([&] { return linkShown() && (chosenRow = FirstOf(Screen().Grab(list), list, kChosenRow).second) >= 0; },
-          kPatience);
+  WaitFor([&] {
+    place();
+    return linkShown() && (chosenRow = FirstOf(Screen().Grab(list), list, kChosenRow).second) >= 0;
+  }, kPatience);
   ASSERT_GE(chosenRow, 0) << "the title list shows no chosen row";
   Screen().Click(list.x + list.w / 2, chosenRow + 8);
   bool chosen = false;

@@ -302,6 +302,21 @@ bool IsCommentaryPopup(const TopWindow& w) {
   return false;
 }
 
+TopWindow Journey::Placed(const TopWindow& w) {
+  TopWindow now = w;
+  auto since = std::chrono::steady_clock::now();
+  WaitFor([&] {
+    for (const TopWindow& o : Others())
+      if (o.id == w.id && (o.rect.x != now.rect.x || o.rect.y != now.rect.y || o.rect.w != now.rect.w ||
+                           o.rect.h != now.rect.h)) {
+        now = o;
+        since = std::chrono::steady_clock::now();
+      }
+    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
+  }, kPatience);
+  return now;
+}
+
 std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
   std::vector<TopWindow> out;
   for (const TopWindow& w : Others())

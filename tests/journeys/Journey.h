@@ -101,6 +101,9 @@ class Journey : public ::testing::Test {
   std::vector<std::string> ShortReportRows(const Image& img, int left, int* titles);
   // The program's mapped top-level windows other than the main window.
   std::vector<TopWindow> Others();
+  // The window as it stands once it has held its place for half a second (a busy program shows
+  // a window where it was made and centres it a moment later); as it was when it went.
+  TopWindow Placed(const TopWindow& w);
   // New mapped windows since a list was taken.
   std::vector<TopWindow> NewSince(const std::vector<TopWindow>& before);
   // Gives the main window the input focus as a click-to-focus window manager would (there is

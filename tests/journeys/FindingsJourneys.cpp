@@ -56,7 +56,9 @@ class FindingsJourneys : public Journey {
 // such as "81/60/00", whose day is always "00" (a local midnight's seconds end in 00).
 TEST_F(FindingsJourneys, TheExRightsPanelShowsTheEventsDates) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(BackToReport());
+  // A program this journey started shows its tip of the day a moment after its rows: it would
+  // take the keys given to the report.
+  ASSERT_TRUE(StartedToReport(false));
   NewErrors();
   const Rect page = PageArea();
   Screen().Key("Return");  // the first row's intraday page
@@ -124,7 +126,7 @@ TEST_F(FindingsJourneys, TheExRightsPanelShowsTheEventsDates) {
 // 帮助 → 客户协议 shows the agreement for reading: its text has the focus, none of it selected.
 TEST_F(FindingsJourneys, TheAgreementOpensWithNothingSelected) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(BackToReport());
+  ASSERT_TRUE(StartedToReport(false));
   NewErrors();
   const std::vector<int> titles = MenuTitles();
   ASSERT_GE(titles.size(), 7u) << "the menu bar's titles";
@@ -158,7 +160,7 @@ TEST_F(FindingsJourneys, TheAgreementOpensWithNothingSelected) {
 // goes on.
 TEST_F(FindingsJourneys, ACaptionClickLeavesTheWindowWhereItIs) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(BackToReport());
+  ASSERT_TRUE(StartedToReport(false));
   NewErrors();
   const std::vector<int> titles = MenuTitles();
   ASSERT_FALSE(titles.empty());

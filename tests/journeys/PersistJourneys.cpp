@@ -323,7 +323,15 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
   Shot("persist-after-restart");
 
   // The ticker as it was left.
-  Check(nullptr, ticker ? TickerComes(true, kPatience) : !TickerComes(true, 5),
+  // A ticker that came back scrolls from then on; a hidden one is judged after the start has
+  // settled, by two looks, since the status bar may flash while the program lays it out.
+  const auto staysHidden = [&] {
+    Settle(5);
+    if (TickerShown()) return false;
+    Settle(0.5);
+    return !TickerShown();
+  };
+  Check(nullptr, ticker ? TickerComes(true, kPatience) : staysHidden(),
         std::string("the news ticker is still ") + (ticker ? "shown" : "hidden") + " after the restart");
 
   // The watch list's tab shows the security.

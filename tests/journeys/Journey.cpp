@@ -255,8 +255,10 @@ bool Journey::WaitForMainWindow() {
             Screen().Click(w.rect.x + w.rect.w - 145, w.rect.y + w.rect.h - 26);
             return false;
           }
+        // The main window fills the screen: the agreement box, mapped a moment before its
+        // title is set, is the largest window then, and is not it.
         const TopWindow main = Main();
-        return main.mapped && main.rect.w > 400;
+        return main.mapped && main.rect.w > 1000 && main.title.find("用户协议") == std::string::npos;
       },
       2 * kPatience);
   if (!shown) {

@@ -9,7 +9,25 @@
 
 namespace journeys {
 
-class MenuJourneys : public Journey {};
+class MenuJourneys : public Journey {
+ protected:
+  // Closes the commentary pop-ups open by their close boxes; whether there was one.
+  bool ClosePopups() {
+    bool any = false;
+    for (const TopWindow& w : Others())
+      if (IsCommentaryPopup(w)) {
+        Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+        any = true;
+      }
+    if (any)
+      WaitFor([&] {
+        for (const TopWindow& w : Others())
+          if (IsCommentaryPopup(w)) return false;
+        return true;
+      }, kPatience);
+    return any;
+  }
+};
 
 // Each title opens its menu at the first click, also after an Escape closed the menu before:
 // a busy program reads the click while the menu closed by Escape is still going, and the
@@ -31,7 +49,13 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
   for (int round = 0; round < 2; ++round)
     for (size_t t = 0; t < 3; ++t) {
       Screen().Click(titles[t], bar.y + bar.h / 2);
-      const Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
+      Rect menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
+      // A commentary pop-up that came meanwhile took the activation, and a menu closes when its
+      // window loses it: a person closes the pop-up and clicks the title again.
+      if (!menu.w && ClosePopups()) {
+        Screen().Click(titles[t], bar.y + bar.h / 2);
+        menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
+      }
       if (!menu.w) Shot("title-opened-nothing");
       Check(nullptr, menu.w > 0, "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
@@ -56,18 +80,25 @@ TEST_F(MenuJourneys, AClickOnTheRowOfAnOpenSubMenuLeavesTheMenusClosable) {
   const Rect bar = MenuBar();
   Rect menu{};
   // A title that opened nothing (a program still busy with its start) is clicked again.
-  for (int attempt = 0; attempt < 2 && !menu.w; ++attempt) {
-    if (attempt) Screen().Key("Escape");
+  // A commentary pop-up that comes meanwhile closes the menu (its window loses the activation):
+  // it is closed, and the title clicked again.
+  int y = -1;
+  for (int attempt = 0; attempt < 3 && y < 0; ++attempt) {
+    menu = {};
+    if (attempt) {
+      Screen().Key("Escape");
+      ClosePopups();
+    }
     Screen().Click(titles[0], bar.y + bar.h / 2);
     menu = WaitForMenu(Screen(), below, titles[0] + 20, bar.Bottom() + 40, kPatience);
+    if (!menu.w) continue;
+    const Image img = StillPicture(Screen(), menu, kPatience);
+    const std::vector<PanelRow> rows = ReadPanelRows(img, menu);
+    const std::vector<const MenuEntry*> entries = AlignRows(script[0].items, rows);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (entries[r] && entries[r]->Label() == "分类报价") y = rows[r].y;
   }
   ASSERT_GT(menu.w, 0) << "the first menu did not open";
-  const Image img = StillPicture(Screen(), menu, kPatience);
-  const std::vector<PanelRow> rows = ReadPanelRows(img, menu);
-  const std::vector<const MenuEntry*> entries = AlignRows(script[0].items, rows);
-  int y = -1;
-  for (size_t r = 0; r < rows.size(); ++r)
-    if (entries[r] && entries[r]->Label() == "分类报价") y = rows[r].y;
   ASSERT_GE(y, 0) << "no row 分类报价 in the first menu";
   const int x = menu.x + menu.w / 2;
   const Rect right{menu.Right(), menu.y, 240, menu.h};

@@ -118,7 +118,7 @@ bool Journey::BackToReport() {
   CloseOthers();
   if (s_reportCaption.empty()) {
     const Rect page = PageArea();
-    const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+    const Rect rows = FirstRows(page);
     WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, kPatience);
     CloseOthers();
     s_reportCaption = Caption();
@@ -132,7 +132,7 @@ bool Journey::BackToReport() {
 bool Journey::ReportByKeys() {
   const Rect page = PageArea();
   // The rows, not only the header: the market tabs come with the markets' initialisation.
-  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  const Rect rows = FirstRows(page);
   if (!WaitFor([&] { return Screen().Grab(page).Drawn(rows) > rows.w * rows.h / 20; }, kPatience)) return false;
   CloseOthers();
   if (s_reportCaption.empty()) s_reportCaption = Caption();  // a fresh start shows the report
@@ -149,7 +149,7 @@ bool Journey::StartedToReport(bool bStarted) {
   s_startedIn.clear();
   // The report's rows come first, the tip of the day a moment after them.
   const Rect page = PageArea();
-  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  const Rect rows = FirstRows(page);
   WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 3000; }, kPatience);
   WaitFor([&] {
     for (const TopWindow& w : Others())
@@ -270,7 +270,7 @@ bool Journey::WaitForMainWindow() {
   // early, and keys typed meanwhile reach a page that is not yet there. On a loaded two-core
   // machine that takes tens of seconds; when it does not come, the journeys find out themselves.
   const Rect page = PageArea();
-  const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+  const Rect rows = FirstRows(page);
   WaitFor([&] {
     for (const TopWindow& w : Others())
       if (w.title.find("请等待") != std::string::npos) return false;
@@ -332,6 +332,8 @@ std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
 namespace {
 Rect Visible(const Rect& m) { return {std::max(0, m.x), std::max(0, m.y), std::min(m.Right(), 1600) - std::max(0, m.x), std::min(m.Bottom(), 1000) - std::max(0, m.y)}; }
 }  // namespace
+
+Rect Journey::FirstRows(const Rect& page) { return {page.x, page.y + 32, page.w / 3, 200}; }
 
 Rect Journey::PageArea() {
   const Rect m = Visible(Main().rect);

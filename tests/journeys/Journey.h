@@ -112,6 +112,8 @@ class Journey : public ::testing::Test {
 
   // The main window's view areas, found on its pixels: the menu bar, the page below the tool
   // bars and the status bar.
+  // The report's first rows below its header, in the page area: where a page shows it has data.
+  static Rect FirstRows(const Rect& page);
   Rect PageArea();
   Rect MenuBar();
 

@@ -33,7 +33,7 @@ class PanelJourneys : public Journey {
   bool OpenKLine() {
     const Rect page = PageArea();
     // A program started for these journeys shows the default market's report first.
-    const Rect rows{page.x, page.y + 32, page.w / 3, 200};
+    const Rect rows = FirstRows(page);
     if (s_reportCaption.empty() && WaitFor([&] { return Screen().Grab(page).Drawn(rows) > 2000; }, kPatience) &&
         CloseOthers())
       s_reportCaption = Caption();

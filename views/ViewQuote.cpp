@@ -172,7 +172,11 @@ void CViewQuote::UpdateItemList() {
   } else {
     pList = CQevCoolTab::CreateTabBar(this, kListStyle);
     if (!pList) return;
-    if ((nKind == 36 || nKind == 105) && !pList->m_pLinkedBar) pList->m_pLinkedBar = CQevCoolTab::CreateTabBar(this, kListStyle);
+    if ((nKind == 36 || nKind == 105) && !pList->m_pLinkedBar) {
+      pList->m_pLinkedBar = CQevCoolTab::CreateTabBar(this, kListStyle);
+      // The second list stays out of sight until the list shows its companion.
+      if (pList->m_pLinkedBar) pList->m_pLinkedBar->ShowWindow(SW_HIDE);
+    }
     m_ItemLists[WORD(nKind)] = pList;
     m_pLastList = pList;
     m_nLastMarket = nMarket;

@@ -505,7 +505,9 @@ void CKPBaseView::LayoutTabBar() {
     return;
   }
   int y = rcClient.bottom - nHeight;
-  if (IsLiveWindow(pTab->m_pLinkedBar)) {
+  // The height counts the linked bar only while it is shown (CalcTabSize); a linked bar that is
+  // not shown must not take half of the tab bar's own row, which would cut its labels in two.
+  if (IsLiveWindow(pTab->m_pLinkedBar) && pTab->m_pLinkedBar->IsWindowVisible()) {
     // The linked bar takes the upper half, the tab bar the lower half.
     int nHalf = nHeight / 2;
     pTab->m_pLinkedBar->MoveWindow(0, y, rcClient.Width(), nHalf);

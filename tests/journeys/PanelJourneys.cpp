@@ -1,5 +1,7 @@
 // The K-line page and its right-hand column as a person meets them: the small panes of the
 // column show the page's bars, and narrow bars get their thumbnail beside the cursor.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,36 @@ TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
   EXPECT_TRUE(shown) << "no thumbnail beside the cursor over the narrow bars";
   Screen().Key("Escape");
   ExpectNoErrors("the K-line thumbnail");
+}
+
+// The K-line page's list of indicators under the chart (VOL, MACD, ... 其他指标...) shows its
+// labels whole: its second list, not shown, must not take half of the list's row.
+TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const Rect page = PageArea();
+  const Rect band{page.x + 20, page.Bottom(), 300, 24};
+  // The labels' height: the longest run of rows that hold some ink but are no rule across the
+  // band (the bar's edges).
+  const auto labelRows = [&] {
+    const Image img = Screen().Grab(band);
+    int best = 0, run = 0;
+    for (int y = band.y; y < band.Bottom(); ++y) {
+      std::map<uint32_t, int> counts;
+      for (int x = band.x; x < band.Right(); ++x) ++counts[img.At(x, y)];
+      const int most = std::max_element(counts.begin(), counts.end(),
+                                         [](auto& a, auto& b) { return a.second < b.second; })->second;
+      const bool text = counts.size() > 1 && most < band.w * 95 / 100;
+      run = text ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    return best;
+  };
+  int rows = 0;
+  WaitFor([&] { return (rows = labelRows()) >= 9; }, kRetryPatience);
+  Shot("kline-indicator-list");
+  EXPECT_GE(rows, 9) << "the indicator list's labels are cut: " << rows << " rows of them show";
+  ExpectNoErrors("the K-line indicator list");
 }
 
 }  // namespace

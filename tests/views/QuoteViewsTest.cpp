@@ -102,7 +102,25 @@ TEST_F(QuoteViews, ItemListsAreFilledOncePerKindAndMarketClass) {
   pView->ShowKind(105);
   CQevCoolTab* pKLine = pView->FindItemList(105);
   ASSERT_TRUE(pKLine && pKLine != pIntraday);
-  EXPECT_TRUE(pKLine->m_pLinkedBar) << "a K-line list has its second list";
+  ASSERT_TRUE(pKLine->m_pLinkedBar) << "a K-line list has its second list";
+  // The second list waits unseen: the list's labels keep its whole row, not its lower half.
+  CRect rcList, rcClient;
+  pKLine->GetWindowRect(&rcList);
+  pView->GetClientRect(&rcClient);
+  pView->ClientToScreen(&rcClient);
+  EXPECT_FALSE(pKLine->m_pLinkedBar->IsWindowVisible());
+  EXPECT_EQ(pKLine->CalcTabSize().cy, rcList.Height());
+  EXPECT_EQ(rcClient.bottom, rcList.bottom);
+  // Shown, the companion takes the upper half of the height, which now counts it.
+  pKLine->ShowCompanion(TRUE, pView);
+  PumpUntilIdle();
+  CRect rcLinked;
+  pKLine->m_pLinkedBar->GetWindowRect(&rcLinked);
+  pKLine->GetWindowRect(&rcList);
+  EXPECT_TRUE(pKLine->m_pLinkedBar->IsWindowVisible());
+  EXPECT_EQ(rcLinked.bottom, rcList.top);
+  EXPECT_EQ(pKLine->CalcTabSize().cy, rcLinked.Height() + rcList.Height());
+  pKLine->ShowCompanion(FALSE, pView);
   EXPECT_FALSE(pIntraday->IsWindowVisible());
   EXPECT_EQ(2, pView->GetFillCount());
 

@@ -63,7 +63,7 @@ void ApplyTabSection(CTableBaseWnd* pTable, LPCSTR pszSection) {
 }
 
 UINT TrackMenuAt(CWnd* pWnd, HMENU hMenu, int x, int y) {
-  return TrackToolkitPopupMenu(pWnd, hMenu, x, y, TPM_RETURNCMD);
+  return TrackToolkitPopupMenu(pWnd, hMenu, x, y, kTrackAnswersChoice);
 }
 
 // The market types of a group, ascending.

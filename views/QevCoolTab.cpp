@@ -898,7 +898,7 @@ void CQevCoolTab::OnButton(int nId) {
       if (m_Tabs.empty() || !menu.CreatePopupMenu()) return;
       for (size_t i = 0; i < m_Tabs.size(); ++i)
         menu.AppendMenu(MF_STRING | (int(i) == m_nCurSel ? MF_CHECKED : 0), UINT(i + 1), m_Tabs[i].text);
-      const int nCommand = int(TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, TPM_RETURNCMD));
+      const int nCommand = int(TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, kTrackAnswersChoice));
       if (nCommand <= 0 || nCommand > int(m_Tabs.size())) return;
       m_nCurSel = nCommand - 1;
       m_nFirstVisible = 0;
@@ -922,7 +922,7 @@ void CQevCoolTab::OnButton(int nId) {
       }
       menu.AppendMenu(MF_STRING, 40506, pFrame ? "\xB4\xF2\xBF\xAA/\xC9\xBE\xB3\xFD(&O)..."  // 打开/删除
                                                : "\xB4\xF2\xBF\xAA");                     // 打开
-      const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, TPM_RETURNCMD);
+      const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, kTrackAnswersChoice);
       if (nCommand == 0) return;
       if (pFrame) pFrame->SendMessage(WM_COMMAND, nCommand, 0);
       else if (nCommand == 40502 && AfxGetMainWnd()) AfxGetMainWnd()->SendMessage(WM_COMMAND, 40502, 0);
@@ -943,7 +943,7 @@ void CQevCoolTab::OnButton(int nId) {
         values.Add(value);
         menu.AppendMenu(MF_STRING, UINT(values.GetSize()), keys[i]);
       }
-      const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, TPM_RETURNCMD);
+      const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), rc.left, rc.bottom, kTrackAnswersChoice);
       if (nCommand >= 1 && nCommand <= UINT(values.GetSize())) pFrame->OpenWebLink(values[nCommand - 1], kSection, "");
       return;
     }

@@ -263,6 +263,6 @@ void CViewCutPage::ShowGeneralContextMenu(CPoint point) {
   } else {
     menu.AppendMenu(MF_STRING, ID_BOOK_DETAIL_PAGE, "\xC2\xF2\xC2\xF4\xC5\xCC\xC3\xF7\xCF\xB8\tCtrl+P");  // 买卖盘明细
   }
-  const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), point.x, point.y, TPM_RETURNCMD);
+  const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), point.x, point.y, kTrackAnswersChoice);
   if (nCommand != 0) SendMessage(WM_COMMAND, nCommand, 0);
 }

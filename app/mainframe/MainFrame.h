@@ -218,6 +218,9 @@ BOOL CloseOtherFrameWindows(CFrameWnd* pWndSpare);
 
 // A menu shown as a popup for pWnd at a screen point; the chosen command, 0 for none.
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags);
+// The flags of a menu whose choice the call answers: tracked modally, its ids the caller's own
+// choices, neither sent as commands nor greyed for want of a command handler.
+constexpr UINT kTrackAnswersChoice = 0xE81;
 // ShowWindow only when the visibility changes; the command, 0 for a null window.
 int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow);
 // The folder dialog owned by the main window: the chosen folder with a trailing backslash,

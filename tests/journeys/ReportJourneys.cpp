@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Journey.h"
+#include "MenuScript.h"
 
 namespace journeys {
 namespace {
@@ -39,6 +40,45 @@ TEST_F(ReportJourneys, EveryTabsValuesStandInTheirColumns) {
   }
   Screen().Click(tabs.front(), tabY);
   ExpectNoErrors("market tabs");
+}
+
+// The 设置 button right of the market tabs offers 设置Tab标签 and 设置商品分类, both choosable:
+// 设置Tab标签 opens the tab manager, which Escape closes.
+TEST_F(ReportJourneys, TheTabBarsSetButtonOpensTheTabManager) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(ReportByKeys()) << "the report is not shown";
+  const Rect page = PageArea();
+  const int buttonX = MenuBar().Right() - 165, buttonY = page.Bottom() + 10;
+  // The menu stands above the button, the screen's bottom edge below it.
+  const Rect area{buttonX - 120, buttonY - 160, 280, 160};
+  CloseOthers();
+  const std::vector<TopWindow> before = Others();
+  Screen().Click(buttonX, buttonY);
+  const Rect panel = WaitForMenu(Screen(), area, buttonX + 35, buttonY - 25, kPatience);
+  ASSERT_GT(panel.w, 0) << "设置 opens no menu";
+  const std::vector<PanelRow> rows = ReadPanelRows(StillPicture(Screen(), panel, 3), panel);
+  Shot("report-set-menu");
+  ASSERT_EQ(2u, rows.size()) << "设置's menu holds 设置Tab标签 and 设置商品分类";
+  for (const PanelRow& row : rows) EXPECT_FALSE(row.greyed) << "an item of 设置's menu is greyed";
+  Screen().Click(panel.x + panel.w / 2, rows.front().y);
+  TopWindow manager;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (w.title == "定义常用TAB页") manager = w;
+    return manager.id != 0;
+  }, kPatience);
+  EXPECT_NE(0u, manager.id) << "设置Tab标签 opens no '定义常用TAB页'";
+  if (manager.id) {
+    Screen().Focus(manager.id);
+    Screen().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == manager.id) return false;
+      return true;
+    }, kRetryPatience)) << "'定义常用TAB页' stays open after Escape";
+  }
+  CloseOthers();
+  ExpectNoErrors("the tab bar's 设置 button");
 }
 
 }  // namespace

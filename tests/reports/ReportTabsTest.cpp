@@ -1,6 +1,9 @@
 // Report tabs from the report-tab files: the entry format, the user's file before the
 // installation's, market-name keys, menu tabs and the matching of a report to its tab.
 #include "ReportsFixture.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 
 namespace {
 
@@ -121,6 +124,40 @@ TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
   EXPECT_TRUE(category.IsEmpty());
   g_fnMarketTabManagerDialog = nullptr;
   g_fnTabManagerDialog = nullptr;
+}
+
+// The 设置 button's menu on a report's tab bar: the item chosen there runs (it was shown with
+// every item greyed and answered nothing, so neither ran).
+TEST_F(ReportTabs, TheSetButtonsMenuRunsTheChosenItem) {
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  CString category;
+  g_fnMarketTabManagerDialog = [&](CString& c) {
+    category = c;
+    return INT_PTR(IDCANCEL);
+  };
+  // While the menu is tracked: its first item made current, then Enter; a menu that never comes
+  // ready is ended after five seconds.
+  pTable->SetTimer(4712, 60, [](HWND hWnd, UINT, UINT_PTR nID, DWORD) {
+    CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
+    if (!pMenu) return;
+    if (pMenu->GetCurrentIndex() == 0) {
+      ::KillTimer(hWnd, nID);
+      InjectKeyPress(VK_RETURN);
+    } else {
+      InjectKeyPress(VK_DOWN);
+    }
+  });
+  pTable->SetTimer(4713, 5000, [](HWND hWnd, UINT, UINT_PTR nID, DWORD) {
+    ::KillTimer(hWnd, nID);
+    CancelPopupMenuTracking();
+  });
+  pTable->GetTabBar().ShowTabSetMenu(CRect(10, 10, 60, 30));
+  pTable->KillTimer(4712);
+  pTable->KillTimer(4713);
+  EXPECT_EQ(G("沪深股票"), std::string(category)) << "设置Tab标签 opened no tab manager";
+  g_fnMarketTabManagerDialog = nullptr;
 }
 
 TEST_F(ReportTabs, ReportsFindTheirTabs) {

@@ -445,4 +445,31 @@ TEST(TrendCursorTest, ThePaintedPageShowsCrossHairAndLabels) {
   EXPECT_NE(0u, canvas.At(pt.x, 150));
 }
 
+// The title strip (name, code, 分时 均线 成交量) and the price axis's top label stand whole
+// inside the page: nothing is painted above its top edge, where the page's window ends, and
+// the strip's row lies in the price figure's band above its plot.
+TEST(TrendCursorTest, TheTitleStripAndTheTopLabelStayInsideThePage) {
+  for (const DWORD style : {(DWORD)TRENDSTYLE_FACTORY, (DWORD)(TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS)}) {
+    CursorPage p(0x1201, "000002", style);
+    const CRect rc(0, 40, 400, 340);
+    p.page.SetRect(&rc, nullptr);
+    p.Feed(60);
+    panestest::Canvas canvas(400, 340);
+    canvas.cdc.FillSolidRect(0, 0, 400, 340, 0);
+    for (CKPBase* pObject : p.view.Objects())
+      if (auto* pDrawn = dynamic_cast<CKPDrawObj*>(pObject); pDrawn && pDrawn->IsVisible()) pDrawn->Draw(&canvas.cdc, 0);
+    canvas.Snapshot("intraday-title-strip");
+    const auto inkIn = [&](int x0, int y0, int x1, int y1) {
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += canvas.At(x, y) != 0;
+      return n;
+    };
+    EXPECT_EQ(0, inkIn(0, 0, 400, rc.top)) << "the page paints above its top edge, style " << style;
+    const CRect plot = p.page.priceFigure->GetPainter()->GetDrawRect();
+    EXPECT_GE(plot.top - rc.top, 12) << "no band for the title strip above the plot";
+    EXPECT_GT(inkIn(plot.left + 2, rc.top, plot.right, plot.top), 30) << "no title strip above the plot";
+  }
+}
+
 }  // namespace

@@ -120,5 +120,57 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
   ExpectNoErrors("the K-line indicator list");
 }
 
+// The intraday page's title strip (name, code, 分时 均线 成交量) and its price axis's top label
+// stand whole below the tool bar: the strip's text rows begin under the bar's bottom edge.
+TEST_F(PanelJourneys, TheIntradayTitleStripStandsWholeBelowTheToolBar) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const size_t kline = Tabs().size();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Tabs().size() < kline; }, kPatience)) << "F5 does not turn to the intraday page";
+  const Rect page = PageArea();
+  // The page's first row: the first one below the bar whose most common colour is the page's
+  // background (taken well inside the page).
+  const Rect scan{page.x, page.y - 12, 500, 140};
+  const auto dominant = [&](const Image& img, int y) {
+    std::map<uint32_t, int> counts;
+    for (int x = scan.x; x < scan.Right(); ++x) ++counts[img.At(x, y)];
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  };
+  // Ink: bright pixels (the texts), not the dark red of the grid's dotted lines.
+  const auto inkRows = [&](const Image& img, int top, int x0, int x1) {
+    std::vector<int> rows;
+    for (int y = top; y < top + 30; ++y) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = img.At(x, y);
+        n += std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) > 160;
+      }
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  int top = 0, strip = 0;
+  bool axisWhole = false;
+  const auto whole = [&] {
+    const Image img = Screen().Grab(scan);
+    const uint32_t bg = dominant(img, scan.Bottom() - 1);
+    top = scan.y;
+    while (top < scan.y + 40 && dominant(img, top) != bg) ++top;
+    // The strip from the plot's left (past the axis labels); the axis's labels left of it.
+    const std::vector<int> text = inkRows(img, top, page.x + 70, page.x + 500), axis = inkRows(img, top, page.x, page.x + 62);
+    int run = 0;
+    strip = 0;
+    for (int n : text) strip = std::max(strip, run = n > 0 ? run + 1 : 0);
+    axisWhole = axis[0] == 0 && std::count_if(axis.begin(), axis.end(), [](int n) { return n > 0; }) >= 6;
+    return text[0] == 0 && strip >= 9 && axisWhole;
+  };
+  const bool shown = WaitFor(whole, kPatience);
+  Shot("intraday-title-strip");
+  EXPECT_TRUE(shown) << "the intraday title strip is cut under the tool bar: the page begins at y " << top
+                     << ", " << strip << " rows of the strip show" << (axisWhole ? "" : ", the top price label is cut");
+  ExpectNoErrors("the intraday title strip");
+}
+
 }  // namespace
 }  // namespace journeys

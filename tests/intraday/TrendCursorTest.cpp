@@ -272,6 +272,26 @@ TEST(TrendCursorTest, ThePriceFigureFindsTheRangeByTheTimesOfThePoints) {
   EXPECT_EQ(1021, s.firstPrice);
 }
 
+// A security of a market's sub-type whose market record is kept under the exchange's type
+// alone, as the markets' initialisation keeps them: the day page's time axis and its cursor
+// still name the time of a point.
+TEST(TrendCursorTest, TheDaysTimeLabelsOfASubTypeKeptUnderItsExchange) {
+  panestest::AddTradingMarket(0x1300, "300009", "SX");
+  GetMarketInfo(0x1300)->m_SubTypes[0].m_wType = 0x1301;
+  GetMarketInfo(0x1300)->GetStockAt(0)->m_Key.m_wMarketType = 0x1301;
+  {
+    CursorPage p(0x1301, "300009");
+    ASSERT_EQ(0x1301, p.page.GetStockRecord()->m_Key.m_wMarketType);
+    ASSERT_EQ(nullptr, GetMarketInfo(0x1301)) << "no record under the sub-type's own type";
+    EXPECT_EQ("10:00", std::string(p.page.FormatTimeLabel(30, nullptr, 3)));
+    EXPECT_EQ("03/05-10:00", std::string(p.page.FormatTimeLabel(30, nullptr, 1)));
+    CString axis;
+    p.page.volumeFigure->FormatAxisLabel(axis, 30, 3);
+    EXPECT_EQ("10:00", std::string(axis));
+  }
+  RemoveMarketInfo(0x1300);
+}
+
 TEST(TrendCursorTest, TimeLabels) {
   CursorPage ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   ticks.page.SetMinuteCount(5);

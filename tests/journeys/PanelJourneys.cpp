@@ -120,9 +120,11 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
   ExpectNoErrors("the K-line indicator list");
 }
 
-// The intraday page's title strip (name, code, 分时 均线 成交量) and its price axis's top label
-// stand whole below the tool bar: the strip's text rows begin under the bar's bottom edge.
-TEST_F(PanelJourneys, TheIntradayTitleStripStandsWholeBelowTheToolBar) {
+// The intraday page as it first shows: its title strip (name, code, 分时 均线 成交量) and its
+// price axis's top label stand whole below the tool bar, the strip's text rows beginning under
+// the bar's bottom edge; and its time axis under the volume bars names the day's times
+// (09:30 ... 15:00) in the strip below the bars' bottom line.
+TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripAndTimeAxisWhole) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const size_t kline = Tabs().size();
@@ -166,10 +168,32 @@ TEST_F(PanelJourneys, TheIntradayTitleStripStandsWholeBelowTheToolBar) {
     return text[0] == 0 && strip >= 9 && axisWhole;
   };
   const bool shown = WaitFor(whole, kPatience);
-  Shot("intraday-title-strip");
+  // The time axis: left of the right-hand column, from the bottom of the page up to the bars'
+  // bottom line, the lowest row drawn in red across the band.
+  const Rect band{page.x + 40, page.Bottom() - 70, page.w - 300, 70};
+  int labels = 0;
+  const auto named = [&] {
+    const Image img = Screen().Grab(band);
+    int line = -1;
+    for (int y = band.Bottom() - 1; y >= band.y && line < 0; --y) {
+      int red = 0;
+      for (int x = band.x; x < band.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        red += ((c >> 16) & 0xFF) >= 0x60 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) < 0x30;
+      }
+      if (red > band.w * 8 / 10) line = y;
+    }
+    if (line < 0) return false;
+    // The labels' strip: below the ticks that hang from the line.
+    labels = (int)InkClusters(img, Rect{band.x, line + 5, band.w, 13}, 6).size();
+    return labels >= 5;
+  };
+  const bool timed = WaitFor(named, kPatience);
+  Shot("intraday-title-and-time-axis");
   EXPECT_TRUE(shown) << "the intraday title strip is cut under the tool bar: the page begins at y " << top
                      << ", " << strip << " rows of the strip show" << (axisWhole ? "" : ", the top price label is cut");
-  ExpectNoErrors("the intraday title strip");
+  EXPECT_TRUE(timed) << "the intraday time axis shows " << labels << " labels";
+  ExpectNoErrors("the intraday title strip and time axis");
 }
 
 }  // namespace

@@ -196,5 +196,25 @@ TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripAndTimeAxisWhole) {
   ExpectNoErrors("the intraday title strip and time axis");
 }
 
+// The column's related-values tab (值, next to last on a K-line page) asks its panel's host for
+// the values and shows them below the quote table; the program lives on.
+TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const std::vector<std::pair<int, int>> tabs = Tabs();
+  ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
+  const Rect col = Column();
+  const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
+  const Image before = Screen().Grab(below);
+  const auto& values = tabs[tabs.size() - 2];
+  Screen().Click((values.first + values.second) / 2, TabY());
+  const bool shown = WaitFor([&] { return !App().Running() || Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; },
+                             kPatience);
+  Shot("column-related-values");
+  ASSERT_TRUE(App().Running()) << "the program ended on the related-values tab";
+  EXPECT_TRUE(shown) << "the related-values panel shows nothing";
+  ExpectNoErrors("the column's related values");
+}
+
 }  // namespace
 }  // namespace journeys

@@ -489,6 +489,15 @@ TEST(TrendCursorTest, TheTitleStripAndTheTopLabelStayInsideThePage) {
     const CRect plot = p.page.priceFigure->GetPainter()->GetDrawRect();
     EXPECT_GE(plot.top - rc.top, 12) << "no band for the title strip above the plot";
     EXPECT_GT(inkIn(plot.left + 2, rc.top, plot.right, plot.top), 30) << "no title strip above the plot";
+    // The lowest value label stands above the price figure's bottom edge, where the bar
+    // between the figures and the volume figure begin: both scales' labels whole.
+    canvas.cdc.FillSolidRect(0, 0, 400, 340, 0);
+    p.page.priceFigure->Draw(&canvas.cdc, 0);
+    CRect frame;
+    p.page.priceFigure->GetRect(&frame);
+    EXPECT_EQ(0, inkIn(0, frame.bottom + 1, plot.left - 1, frame.bottom + 10)) << "the left scale's last label is cut";
+    EXPECT_EQ(0, inkIn(plot.right + 2, frame.bottom + 1, 400, frame.bottom + 10)) << "the right scale's last label is cut";
+    EXPECT_GT(inkIn(0, plot.bottom - 14, plot.left - 1, plot.bottom), 10) << "no last label on the left scale";
   }
 }
 

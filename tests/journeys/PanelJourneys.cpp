@@ -122,9 +122,10 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
 
 // The intraday page as it first shows: its title strip (name, code, 分时 均线 成交量) and its
 // price axis's top label stand whole below the tool bar, the strip's text rows beginning under
-// the bar's bottom edge; and its time axis under the volume bars names the day's times
-// (09:30 ... 15:00) in the strip below the bars' bottom line.
-TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripAndTimeAxisWhole) {
+// the bar's bottom edge; the price axis's lowest label stands whole above the white bar between
+// the price and the volume figures; and its time axis under the volume bars names the day's
+// times (09:30 ... 15:00) in the strip below the bars' bottom line.
+TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const size_t kline = Tabs().size();
@@ -189,10 +190,34 @@ TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripAndTimeAxisWhole) {
     return labels >= 5;
   };
   const bool timed = WaitFor(named, kPatience);
+  // The lowest price label: the run of inked rows of the axis column that ends above the white
+  // bar (its first row white across the plot), clear of the bar.
+  const Rect mid{page.x, page.y + page.h / 4, 500, page.h / 2};
+  int lowest = 0;
+  bool clear = false;
+  const auto above = [&] {
+    const Image img = Screen().Grab(mid);
+    int bar = -1;
+    for (int y = mid.y; y < mid.Bottom() && bar < 0; ++y) {
+      int white = 0;
+      for (int x = page.x + 70; x < mid.Right(); ++x) white += img.At(x, y) == 0xFFFFFFu;
+      if (white > (mid.Right() - page.x - 70) * 9 / 10) bar = y;
+    }
+    if (bar < 0) return false;
+    const std::vector<int> axis = inkRows(img, bar - 30, page.x, page.x + 62);
+    clear = axis.back() == 0;
+    lowest = 0;
+    for (int k = (int)axis.size() - 1; k >= 0 && (axis[k] > 0 || lowest == 0); --k)
+      if (axis[k] > 0) ++lowest;
+    return clear && lowest >= 9;
+  };
+  const bool lowestWhole = WaitFor(above, kPatience);
   Shot("intraday-title-and-time-axis");
   EXPECT_TRUE(shown) << "the intraday title strip is cut under the tool bar: the page begins at y " << top
                      << ", " << strip << " rows of the strip show" << (axisWhole ? "" : ", the top price label is cut");
   EXPECT_TRUE(timed) << "the intraday time axis shows " << labels << " labels";
+  EXPECT_TRUE(lowestWhole) << "the lowest price label is cut by the bar under the price figure: " << lowest
+                           << " rows of it show" << (clear ? "" : ", touching the bar");
   ExpectNoErrors("the intraday title strip and time axis");
 }
 

@@ -2,6 +2,7 @@
 // column show the page's bars, and narrow bars get their thumbnail beside the cursor.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,9 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
 // The intraday page as it first shows: its title strip (name, code, 分时 均线 成交量) and its
 // price axis's top label stand whole below the tool bar, the strip's text rows beginning under
 // the bar's bottom edge; the price axis's lowest label stands whole above the white bar between
-// the price and the volume figures; and its time axis under the volume bars names the day's
-// times (09:30 ... 15:00) in the strip below the bars' bottom line.
+// the price and the volume figures; its time axis under the volume bars names the day's times
+// (09:30 ... 15:00) in the strip below the bars' bottom line; and in the volume-ratio mode the
+// ratio figure's axis labels differ from each other.
 TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
@@ -213,12 +215,63 @@ TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
   };
   const bool lowestWhole = WaitFor(above, kPatience);
   Shot("intraday-title-and-time-axis");
+  // The volume-ratio figure (the page's tab 量比指标, between 分时走势 and 买卖力道 under the
+  // page; the separators are thinner) labels its axis with the ratios to two decimals.
+  const Rect bar{page.x, page.Bottom() + 8, 400, 8};
+  std::vector<std::pair<int, int>> modes;
+  WaitFor([&] {
+    modes.clear();
+    for (const auto& run : InkClusters(Screen().Grab(bar), bar, 3))
+      if (run.second - run.first >= 20) modes.push_back(run);
+    return modes.size() >= 3;
+  }, kPatience);
+  const bool tabbed = modes.size() >= 3;
+  if (tabbed) Screen().Click((modes[1].first + modes[1].second) / 2, bar.y + bar.h / 2);
+  // The lowest figure's axis: below the second white bar across the page, left of the plot.
+  int ratioLabels = 0, distinct = 0;
+  const auto read = [&] {
+    const Image img = Screen().Grab(page);
+    std::vector<int> bars;
+    for (int y = page.y; y < page.Bottom(); ++y) {
+      int white = 0;
+      for (int x = page.x + 70; x < page.x + 500; ++x) white += img.At(x, y) == 0xFFFFFFu;
+      if (white > 430 * 9 / 10 && (bars.empty() || y > bars.back() + 8)) bars.push_back(y);
+    }
+    if (bars.size() < 2) return false;
+    // Each label: a run of inked rows of the axis column, its pixels as its signature.
+    std::set<std::string> seen;
+    ratioLabels = 0;
+    std::string run;
+    for (int y = bars[1] + 8; y < page.Bottom(); ++y) {
+      std::string row;
+      bool ink = false;
+      for (int x = page.x; x < page.x + 60; ++x) {
+        const uint32_t c = img.At(x, y);
+        const bool on = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) > 160;
+        row += on ? '#' : '.';
+        ink |= on;
+      }
+      if (ink) {
+        run += row;
+      } else if (!run.empty()) {
+        ++ratioLabels;
+        seen.insert(run);
+        run.clear();
+      }
+    }
+    distinct = (int)seen.size();
+    return ratioLabels >= 3 && distinct == ratioLabels;
+  };
+  const bool ratios = tabbed && WaitFor(read, kPatience);
+  Shot("intraday-volume-ratio-axis");
   EXPECT_TRUE(shown) << "the intraday title strip is cut under the tool bar: the page begins at y " << top
                      << ", " << strip << " rows of the strip show" << (axisWhole ? "" : ", the top price label is cut");
   EXPECT_TRUE(timed) << "the intraday time axis shows " << labels << " labels";
   EXPECT_TRUE(lowestWhole) << "the lowest price label is cut by the bar under the price figure: " << lowest
                            << " rows of it show" << (clear ? "" : ", touching the bar");
-  ExpectNoErrors("the intraday title strip and time axis");
+  EXPECT_TRUE(tabbed) << "no mode tabs under the intraday page";
+  EXPECT_TRUE(ratios) << "the volume-ratio axis shows " << ratioLabels << " labels, " << distinct << " of them different";
+  ExpectNoErrors("the intraday page's title strip, scales and time axis");
 }
 
 // The column's related-values tab (值, next to last on a K-line page) asks its panel's host for

@@ -204,14 +204,16 @@ LRESULT CViewRight::ExecutePanelCommand(int nCommand, void* pRecord) {
     pPanel->ShowWindow(SW_SHOWNA);
     pPanel->EnableWindow(TRUE);
   }
+  // A request: the panel's host builds it from the record (sequence, length, security) and
+  // answers it; the record holds no rectangle then.
+  if (pBlock->kind == nCommand)
+    return pPanel->SendMessage(s_nMsgParent, WPARAM(nCommand), reinterpret_cast<LPARAM>(pRecord));
   // The pane's rectangle is in the view's logical units.
   if (pBlock->rectOrSequence) {
     CRect rc(*static_cast<const RECT*>(pBlock->rectOrSequence));
     LPtoDP(&rc);
     pPanel->MoveWindow(&rc);
   }
-  if (pBlock->kind == nCommand)
-    pPanel->SendMessage(s_nMsgParent, WPARAM(nCommand), reinterpret_cast<LPARAM>(pRecord));
   return 1;
 }
 

@@ -309,7 +309,9 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
 CString CCutBase::FormatTimeLabel(int nIndex, CString* pText, int nType) {
   CString strText;
   time_t tTime = 0;
-  if (nIndex >= 0 && m_pStock && GetMarketInfo(m_pStock->m_Key.m_wMarketType) &&
+  // The market's record is kept under the exchange's type, without the security's sub-type:
+  // looked up by the full type, a sub-typed security's times would all be empty.
+  if (nIndex >= 0 && m_pStock && GetMarketInfoOfType(m_pStock->m_Key.m_wMarketType) &&
       GetTimeOfMinuteIndex(tTime, m_pStock->m_Key.m_wMarketType, nIndex, nType == 4)) {
     struct tm tmLocal {};
     localtime_r(&tTime, &tmLocal);

@@ -158,7 +158,10 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   else if (HasStyle(TRENDSTYLE_MULTI_DAY))
     priceFigure->ChangePainterOptions(0x20000, 0x50000);
   else
-    priceFigure->ChangePainterOptions(0x40, 0);
+    // The day's page draws its title strip at the top of the price figure: the figure keeps
+    // a top margin for it, as the history and multi-day pages do, so that neither the strip
+    // nor the top price label stands half above the page.
+    priceFigure->ChangePainterOptions(0x40 | PAINTER_TOP_MARGIN, 0);
   if (bLayoutOption) priceFigure->ChangePainterOptions(0x2060040, 0x14010);
   if (CFigurePainter* pPainter = priceFigure->GetPainter()) pPainter->SetFigureList(&m_Children, nullptr);
   topFigure = priceFigure;

@@ -997,6 +997,9 @@ void CDrawTBuySellForce::DrawValueTitle(CDC* pDC) {
 
 CDrawTVolumeRatio::CDrawTVolumeRatio(const RECT& rect, const int creation[4])
     : CIntradayIndicator(rect, creation, kRatioAxis) {
+  // The ratios are kept x 100: the axis shows them with two decimals, as the title does;
+  // whole numbers would repeat one label over several rows.
+  m_nDecimals = 2;
   RecalAxisScalePos();
   SetName(kRatioName);
 }

@@ -275,7 +275,6 @@ void CCutRBottom::ShowSubPanes(CKPBase* pQuote, CKPBase* pSubPane, CViewObject* 
   for (int c = 40029; c <= 40035; ++c) {
     if (c == nCommand) {
       PanelCommandBlock block = CommandBlock();
-      block.kind = c;
       block.rectOrSequence = &rect;
       pView->ExecutePanelCommand(c, &block);
     } else {
@@ -589,9 +588,11 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
       return nullptr;
     }
     case 40031: case 40033: case 40034: {
+      StockRecord* pCurrent = m_pStock;
       if (ppStock) *ppStock = m_pStock;
       PanelCommandBlock block = CommandBlock();
       block.kind = c;
+      block.stock = ppStock ? ppStock : &pCurrent;
       int nSequence = cSequence;
       block.rectOrSequence = &nSequence;
       block.length = pLength;

@@ -44,12 +44,14 @@ enum : int {
 constexpr int PANEL_CMD_AUX_WINDOW = 30018;
 
 // What the pane hands the view with a panel command.
+// A request for a panel carries the panel's command as its kind, the sequence, the length and
+// the address of the pointer to the security; a panel shown carries its rectangle and kind 0.
 struct PanelCommandBlock {
   INT32 kind = 0;  // or the command
   INT32 reserved = 0;
   const void* rectOrSequence = nullptr;
   void* length = nullptr;
-  const StockRecord* stock = nullptr;
+  const void* stock = nullptr;  // the security, or in a request the address of its pointer
   CPtrArray* packets = nullptr;
   CWordArray* lengths = nullptr;
   INT32 extra = 0;

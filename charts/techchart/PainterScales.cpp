@@ -274,7 +274,12 @@ void CFigurePainter::DrawCentredScale(BOOL bRight) {
     const int k = i / nStep;
     const COLORREF crOld = m_dc->GetTextColor();
     m_dc->SetTextColor(ColourOf(k > nHalf ? kFall : k < nHalf ? kRise : kLevel, crOld));
-    DrawTextAt(xMajor, y, 0, text);
+    // A label at an edge of the plot without a margin beyond it stands inside the figure: the
+    // next figure (or the bar between them) would cover the half that reaches over the edge.
+    int yText = y;
+    if (i == 0 && m_margins[1] == 0) yText += m_dc->GetTextExtent(text).cy / 2;
+    if (i == m_valueTicks && m_margins[3] == 0) yText -= (m_dc->GetTextExtent(text).cy + 1) / 2;
+    DrawTextAt(xMajor, yText, 0, text);
     m_dc->SetTextColor(crOld);
     if (bInside) {
       m_dc->MoveTo(xMajor, y);

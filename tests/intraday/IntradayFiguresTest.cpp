@@ -1,5 +1,8 @@
 // The intraday figures: value ranges, scale modes, the field buffers, interval statistics, and
 // what the page's figures put on screen.
+#include <cctype>
+#include <set>
+
 #include "IntradayTestUtil.h"
 #include "charts/intraday/TrendFieldBufferMap.h"
 #include "formula/values/ColorItem.h"
@@ -225,6 +228,15 @@ TEST(IntradayFiguresTest, ValueTitles) {
   ratio.UpdateSeries(Update(2, 0, 0, {ratios.data()}, storage), nullptr);
   ratio.Draw(&canvas.cdc, 0);
   EXPECT_TRUE(canvas.cdc.Find("1.23")) << "the ratio x 100 with two decimals";
+  // The axis too: its labels between the lowest and the highest ratio are all different.
+  std::vector<std::string> labels;
+  const int plotLeft = ratio.GetPainter()->GetDrawRect().left;
+  for (const auto& t : canvas.cdc.texts)
+    if (t.x < plotLeft && !t.text.empty() && std::isdigit((unsigned char)t.text[0])) labels.push_back(t.text);
+  ASSERT_GE(labels.size(), 3u);
+  EXPECT_EQ(labels.size(), std::set<std::string>(labels.begin(), labels.end()).size()) << "repeated axis labels";
+  for (const std::string& label : labels)
+    EXPECT_EQ(label.size() - 3, label.find('.')) << label << ": two decimals";
 
   canvas.cdc.texts.clear();
   CDrawTBuySellForce force(CRect(0, 0, 400, 200), kNoCreation);

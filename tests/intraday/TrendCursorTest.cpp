@@ -272,6 +272,26 @@ TEST(TrendCursorTest, ThePriceFigureFindsTheRangeByTheTimesOfThePoints) {
   EXPECT_EQ(1021, s.firstPrice);
 }
 
+// A security of a market's sub-type whose market record is kept under the exchange's type
+// alone, as the markets' initialisation keeps them: the day page's time axis and its cursor
+// still name the time of a point.
+TEST(TrendCursorTest, TheDaysTimeLabelsOfASubTypeKeptUnderItsExchange) {
+  panestest::AddTradingMarket(0x1300, "300009", "SX");
+  GetMarketInfo(0x1300)->m_SubTypes[0].m_wType = 0x1301;
+  GetMarketInfo(0x1300)->GetStockAt(0)->m_Key.m_wMarketType = 0x1301;
+  {
+    CursorPage p(0x1301, "300009");
+    ASSERT_EQ(0x1301, p.page.GetStockRecord()->m_Key.m_wMarketType);
+    ASSERT_EQ(nullptr, GetMarketInfo(0x1301)) << "no record under the sub-type's own type";
+    EXPECT_EQ("10:00", std::string(p.page.FormatTimeLabel(30, nullptr, 3)));
+    EXPECT_EQ("03/05-10:00", std::string(p.page.FormatTimeLabel(30, nullptr, 1)));
+    CString axis;
+    p.page.volumeFigure->FormatAxisLabel(axis, 30, 3);
+    EXPECT_EQ("10:00", std::string(axis));
+  }
+  RemoveMarketInfo(0x1300);
+}
+
 TEST(TrendCursorTest, TimeLabels) {
   CursorPage ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   ticks.page.SetMinuteCount(5);
@@ -443,6 +463,42 @@ TEST(TrendCursorTest, ThePaintedPageShowsCrossHairAndLabels) {
   EXPECT_LE(rcTime.left, pt.x) << "the time label starts at the cursor";
   // The cross-hair's vertical line at the cursor's x between the labels' rows.
   EXPECT_NE(0u, canvas.At(pt.x, 150));
+}
+
+// The title strip (name, code, 分时 均线 成交量) and the price axis's top label stand whole
+// inside the page: nothing is painted above its top edge, where the page's window ends, and
+// the strip's row lies in the price figure's band above its plot.
+TEST(TrendCursorTest, TheTitleStripAndTheTopLabelStayInsideThePage) {
+  for (const DWORD style : {(DWORD)TRENDSTYLE_FACTORY, (DWORD)(TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS)}) {
+    CursorPage p(0x1201, "000002", style);
+    const CRect rc(0, 40, 400, 340);
+    p.page.SetRect(&rc, nullptr);
+    p.Feed(60);
+    panestest::Canvas canvas(400, 340);
+    canvas.cdc.FillSolidRect(0, 0, 400, 340, 0);
+    for (CKPBase* pObject : p.view.Objects())
+      if (auto* pDrawn = dynamic_cast<CKPDrawObj*>(pObject); pDrawn && pDrawn->IsVisible()) pDrawn->Draw(&canvas.cdc, 0);
+    canvas.Snapshot("intraday-title-strip");
+    const auto inkIn = [&](int x0, int y0, int x1, int y1) {
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += canvas.At(x, y) != 0;
+      return n;
+    };
+    EXPECT_EQ(0, inkIn(0, 0, 400, rc.top)) << "the page paints above its top edge, style " << style;
+    const CRect plot = p.page.priceFigure->GetPainter()->GetDrawRect();
+    EXPECT_GE(plot.top - rc.top, 12) << "no band for the title strip above the plot";
+    EXPECT_GT(inkIn(plot.left + 2, rc.top, plot.right, plot.top), 30) << "no title strip above the plot";
+    // The lowest value label stands above the price figure's bottom edge, where the bar
+    // between the figures and the volume figure begin: both scales' labels whole.
+    canvas.cdc.FillSolidRect(0, 0, 400, 340, 0);
+    p.page.priceFigure->Draw(&canvas.cdc, 0);
+    CRect frame;
+    p.page.priceFigure->GetRect(&frame);
+    EXPECT_EQ(0, inkIn(0, frame.bottom + 1, plot.left - 1, frame.bottom + 10)) << "the left scale's last label is cut";
+    EXPECT_EQ(0, inkIn(plot.right + 2, frame.bottom + 1, 400, frame.bottom + 10)) << "the right scale's last label is cut";
+    EXPECT_GT(inkIn(0, plot.bottom - 14, plot.left - 1, plot.bottom), 10) << "no last label on the left scale";
+  }
 }
 
 }  // namespace

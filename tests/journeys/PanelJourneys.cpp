@@ -2,6 +2,7 @@
 // column show the page's bars, and narrow bars get their thumbnail beside the cursor.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,179 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
   Shot("kline-indicator-list");
   EXPECT_GE(rows, 9) << "the indicator list's labels are cut: " << rows << " rows of them show";
   ExpectNoErrors("the K-line indicator list");
+}
+
+// The intraday page as it first shows: its title strip (name, code, 分时 均线 成交量) and its
+// price axis's top label stand whole below the tool bar, the strip's text rows beginning under
+// the bar's bottom edge; the price axis's lowest label stands whole above the white bar between
+// the price and the volume figures; its time axis under the volume bars names the day's times
+// (09:30 ... 15:00) in the strip below the bars' bottom line; and in the volume-ratio mode the
+// ratio figure's axis labels differ from each other.
+TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const size_t kline = Tabs().size();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Tabs().size() < kline; }, kPatience)) << "F5 does not turn to the intraday page";
+  const Rect page = PageArea();
+  // The page's first row: the first one below the bar whose most common colour is the page's
+  // background (taken well inside the page).
+  const Rect scan{page.x, page.y - 12, 500, 140};
+  const auto dominant = [&](const Image& img, int y) {
+    std::map<uint32_t, int> counts;
+    for (int x = scan.x; x < scan.Right(); ++x) ++counts[img.At(x, y)];
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  };
+  // Ink: bright pixels (the texts), not the dark red of the grid's dotted lines.
+  const auto inkRows = [&](const Image& img, int top, int x0, int x1) {
+    std::vector<int> rows;
+    for (int y = top; y < top + 30; ++y) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = img.At(x, y);
+        n += std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) > 160;
+      }
+      rows.push_back(n);
+    }
+    return rows;
+  };
+  int top = 0, strip = 0;
+  bool axisWhole = false;
+  const auto whole = [&] {
+    const Image img = Screen().Grab(scan);
+    const uint32_t bg = dominant(img, scan.Bottom() - 1);
+    top = scan.y;
+    while (top < scan.y + 40 && dominant(img, top) != bg) ++top;
+    // The strip from the plot's left (past the axis labels); the axis's labels left of it.
+    const std::vector<int> text = inkRows(img, top, page.x + 70, page.x + 500), axis = inkRows(img, top, page.x, page.x + 62);
+    int run = 0;
+    strip = 0;
+    for (int n : text) strip = std::max(strip, run = n > 0 ? run + 1 : 0);
+    axisWhole = axis[0] == 0 && std::count_if(axis.begin(), axis.end(), [](int n) { return n > 0; }) >= 6;
+    return text[0] == 0 && strip >= 9 && axisWhole;
+  };
+  const bool shown = WaitFor(whole, kPatience);
+  // The time axis: left of the right-hand column, from the bottom of the page up to the bars'
+  // bottom line, the lowest row drawn in red across the band.
+  const Rect band{page.x + 40, page.Bottom() - 70, page.w - 300, 70};
+  int labels = 0;
+  const auto named = [&] {
+    const Image img = Screen().Grab(band);
+    int line = -1;
+    for (int y = band.Bottom() - 1; y >= band.y && line < 0; --y) {
+      int red = 0;
+      for (int x = band.x; x < band.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        red += ((c >> 16) & 0xFF) >= 0x60 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) < 0x30;
+      }
+      if (red > band.w * 8 / 10) line = y;
+    }
+    if (line < 0) return false;
+    // The labels' strip: below the ticks that hang from the line.
+    labels = (int)InkClusters(img, Rect{band.x, line + 5, band.w, 13}, 6).size();
+    return labels >= 5;
+  };
+  const bool timed = WaitFor(named, kPatience);
+  // The lowest price label: the run of inked rows of the axis column that ends above the white
+  // bar (its first row white across the plot), clear of the bar.
+  const Rect mid{page.x, page.y + page.h / 4, 500, page.h / 2};
+  int lowest = 0;
+  bool clear = false;
+  const auto above = [&] {
+    const Image img = Screen().Grab(mid);
+    int bar = -1;
+    for (int y = mid.y; y < mid.Bottom() && bar < 0; ++y) {
+      int white = 0;
+      for (int x = page.x + 70; x < mid.Right(); ++x) white += img.At(x, y) == 0xFFFFFFu;
+      if (white > (mid.Right() - page.x - 70) * 9 / 10) bar = y;
+    }
+    if (bar < 0) return false;
+    const std::vector<int> axis = inkRows(img, bar - 30, page.x, page.x + 62);
+    clear = axis.back() == 0;
+    lowest = 0;
+    for (int k = (int)axis.size() - 1; k >= 0 && (axis[k] > 0 || lowest == 0); --k)
+      if (axis[k] > 0) ++lowest;
+    return clear && lowest >= 9;
+  };
+  const bool lowestWhole = WaitFor(above, kPatience);
+  Shot("intraday-title-and-time-axis");
+  // The volume-ratio figure (the page's tab 量比指标, between 分时走势 and 买卖力道 under the
+  // page; the separators are thinner) labels its axis with the ratios to two decimals.
+  const Rect bar{page.x, page.Bottom() + 8, 400, 8};
+  std::vector<std::pair<int, int>> modes;
+  WaitFor([&] {
+    modes.clear();
+    for (const auto& run : InkClusters(Screen().Grab(bar), bar, 3))
+      if (run.second - run.first >= 20) modes.push_back(run);
+    return modes.size() >= 3;
+  }, kPatience);
+  const bool tabbed = modes.size() >= 3;
+  if (tabbed) Screen().Click((modes[1].first + modes[1].second) / 2, bar.y + bar.h / 2);
+  // The lowest figure's axis: below the second white bar across the page, left of the plot.
+  int ratioLabels = 0, distinct = 0;
+  const auto read = [&] {
+    const Image img = Screen().Grab(page);
+    std::vector<int> bars;
+    for (int y = page.y; y < page.Bottom(); ++y) {
+      int white = 0;
+      for (int x = page.x + 70; x < page.x + 500; ++x) white += img.At(x, y) == 0xFFFFFFu;
+      if (white > 430 * 9 / 10 && (bars.empty() || y > bars.back() + 8)) bars.push_back(y);
+    }
+    if (bars.size() < 2) return false;
+    // Each label: a run of inked rows of the axis column, its pixels as its signature.
+    std::set<std::string> seen;
+    ratioLabels = 0;
+    std::string run;
+    for (int y = bars[1] + 8; y < page.Bottom(); ++y) {
+      std::string row;
+      bool ink = false;
+      for (int x = page.x; x < page.x + 60; ++x) {
+        const uint32_t c = img.At(x, y);
+        const bool on = std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) > 160;
+        row += on ? '#' : '.';
+        ink |= on;
+      }
+      if (ink) {
+        run += row;
+      } else if (!run.empty()) {
+        ++ratioLabels;
+        seen.insert(run);
+        run.clear();
+      }
+    }
+    distinct = (int)seen.size();
+    return ratioLabels >= 3 && distinct == ratioLabels;
+  };
+  const bool ratios = tabbed && WaitFor(read, kPatience);
+  Shot("intraday-volume-ratio-axis");
+  EXPECT_TRUE(shown) << "the intraday title strip is cut under the tool bar: the page begins at y " << top
+                     << ", " << strip << " rows of the strip show" << (axisWhole ? "" : ", the top price label is cut");
+  EXPECT_TRUE(timed) << "the intraday time axis shows " << labels << " labels";
+  EXPECT_TRUE(lowestWhole) << "the lowest price label is cut by the bar under the price figure: " << lowest
+                           << " rows of it show" << (clear ? "" : ", touching the bar");
+  EXPECT_TRUE(tabbed) << "no mode tabs under the intraday page";
+  EXPECT_TRUE(ratios) << "the volume-ratio axis shows " << ratioLabels << " labels, " << distinct << " of them different";
+  ExpectNoErrors("the intraday page's title strip, scales and time axis");
+}
+
+// The column's related-values tab (值, next to last on a K-line page) asks its panel's host for
+// the values and shows them below the quote table; the program lives on.
+TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const std::vector<std::pair<int, int>> tabs = Tabs();
+  ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
+  const Rect col = Column();
+  const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
+  const Image before = Screen().Grab(below);
+  const auto& values = tabs[tabs.size() - 2];
+  Screen().Click((values.first + values.second) / 2, TabY());
+  const bool shown = WaitFor([&] { return !App().Running() || Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; },
+                             kPatience);
+  Shot("column-related-values");
+  ASSERT_TRUE(App().Running()) << "the program ended on the related-values tab";
+  EXPECT_TRUE(shown) << "the related-values panel shows nothing";
+  ExpectNoErrors("the column's related values");
 }
 
 }  // namespace

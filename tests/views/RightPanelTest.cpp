@@ -7,6 +7,7 @@
 
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
+#include "charts/panels/CutRBottom.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
@@ -172,6 +173,38 @@ TEST_F(RightPanel, AddPanelTabAndRegistrationKeepTheFirstPanel) {
   EXPECT_EQ(0, m_pView->RegisterPanel(40033, pSecond));  // destroyed and deleted
   EXPECT_EQ(pFirst, m_pView->FindPanel(40033));
   EXPECT_EQ(1, m_pView->GetPanelCount());
+}
+
+// The pane hands its panels two kinds of record: a panel shown gets its rectangle; a request
+// (the related values', built by the panel's host) carries the command, the sequence and the
+// length, no rectangle, and the view answers the host's request, not a flag.
+TEST_F(RightPanel, APanelIsMovedByItsRectangleAndAskedForItsRequestWithoutOne) {
+  m_pView->SetPageKind(4);
+  m_pBar->CreateStandardPanes(m_pView);
+  CWnd* pPanel = m_pView->FindPanel(40034);
+  ASSERT_TRUE(pPanel && ::IsWindow(pPanel->m_hWnd));
+  const CRect rc(10, 20, 190, 220);
+  PanelCommandBlock show;
+  show.rectOrSequence = &rc;
+  EXPECT_EQ(1, m_pView->ExecutePanelCommand(40034, &show));
+  EXPECT_TRUE(pPanel->IsWindowVisible());
+  CRect placed;
+  pPanel->GetWindowRect(&placed);
+
+  int nSequence = 7, nLength = -1;
+  StockRecord* pStock = nullptr;
+  PanelCommandBlock request;
+  request.kind = 40034;
+  request.rectOrSequence = &nSequence;
+  request.length = &nLength;
+  request.stock = &pStock;
+  const LRESULT r = m_pView->ExecutePanelCommand(40034, &request);
+  EXPECT_NE(1, r) << "the request is the host's, not a flag";
+  EXPECT_EQ(0, nLength) << "the host was asked";
+  if (r) delete[] reinterpret_cast<BYTE*>(r);
+  CRect after;
+  pPanel->GetWindowRect(&after);
+  EXPECT_TRUE(after == placed) << "a request moves no panel";
 }
 
 // The column's menu commands of the order-book and big-order panels (as the view hands them on

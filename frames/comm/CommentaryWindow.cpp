@@ -42,9 +42,23 @@ void InstallCommentHooks() {
     if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, kCommentaryPageCommand, 0);
   };
 }
+// The front box of the modal loops that run: a shown, enabled window whose owner is disabled (a
+// message box of a modal dialog stands over that dialog), topmost ones aside: they stand over
+// the commentary window anyway.
+HWND FrontModalBox(HWND hWnd) {
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (h == hWnd || !::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+    if (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) continue;
+    const HWND hOwner = ::GetWindow(h, GW_OWNER);
+    if (hOwner && !::IsWindowEnabled(hOwner)) return h;
+  }
+  return nullptr;
+}
+
 // Brings the commentary window over the program's windows without taking the activation (the
 // focus stays with what the user types in, the keyboard wizard stays open). While a modal box
-// runs (its owner disabled) the window stays under the box.
+// runs (its owner disabled) the window stays under the box, also when the window itself was
+// clicked active meanwhile: a box hidden under it would leave the program deaf to every click.
 void RaiseCommentWindow(CWnd* pWindow) {
   const HWND hWnd = pWindow->GetSafeHwnd();
   if (!hWnd) return;
@@ -54,9 +68,9 @@ void RaiseCommentWindow(CWnd* pWindow) {
     ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, kFlags);
     return;
   }
-  ::SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
-  const HWND hBox = ::GetActiveWindow();
-  if (hBox && hBox != hWnd && hBox != hOwner) ::SetWindowPos(hWnd, hBox, 0, 0, 0, 0, kFlags);
+  if (::GetWindowLong(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ::SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+  const HWND hBox = FrontModalBox(hWnd);
+  ::SetWindowPos(hWnd, hBox ? hBox : HWND_TOP, 0, 0, 0, 0, kFlags);
 }
 
 }  // namespace

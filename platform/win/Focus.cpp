@@ -2,9 +2,11 @@
 // top-level window and one capture, as a single-user desktop application sees them.
 #include <algorithm>
 
-#include "platform/backend/Backend.h"
 #include "platform/win/ModalFocus.h"
 #include "platform/win/WinInternal.h"
+
+// Raises a top-level window and those in front of it on the display (WindowPos.cpp).
+void QRestackOnDisplay(QWnd* wnd);
 
 namespace {
 
@@ -29,25 +31,6 @@ void SendActivateApp(bool active, HWND other) {
   }
   for (HWND h : tops)
     if (IsWindow(h)) SendMessage(h, WM_ACTIVATEAPP, active, static_cast<LPARAM>(GetWindowThreadProcessId(other, nullptr)));
-}
-
-// A top-level window comes to the front of the screen with the visible windows it owns
-// above it, as owned windows always stay over their owner (an owned pop-up is not hidden
-// when its owner is activated after opening it).
-void RaiseWithOwned(QWnd* wnd) {
-  std::vector<HWND> owned;
-  {
-    QScreenLock lock(QScreenMutex());
-    const auto& tops = QDesktop()->children;
-    // Back to front, so that the front-most owned window ends on top.
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-      QWnd* t = *it;
-      if (t != wnd && t->owner == wnd->hwnd && (t->style & WS_VISIBLE) && !t->destroying) owned.push_back(t->hwnd);
-    }
-  }
-  QGetBackend().TopLevelRaised(wnd->hwnd);
-  for (HWND h : owned)
-    if (QLiveWnd(h)) QGetBackend().TopLevelRaised(h);
 }
 
 // Makes a top-level window the active one, with the messages the platform sends.
@@ -82,7 +65,9 @@ bool Activate(QWnd* wnd, WORD how) {
   if (wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() != wnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!QLiveWnd(hwnd)) return false;
-  if (wnd->IsTopLevel()) RaiseWithOwned(wnd);
+  // On the display too, over other programs' windows: it and what stands in front of it in the
+  // tree (the windows it owns, the topmost ones), in the tree's order.
+  if (wnd->IsTopLevel()) QRestackOnDisplay(wnd);
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
   if (QLiveWnd(hwnd))
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, (wnd->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(old));

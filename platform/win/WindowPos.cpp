@@ -424,9 +424,12 @@ std::vector<std::pair<HWND, HWND>> MoveInZOrder(QWnd* wnd, HWND insertAfter) {
   return CarriedWithPlaces(plan);
 }
 
+}  // namespace
+
 // The window and every visible top-level window in front of it are raised on the display, back
-// to front, so that the display stacks them as the window tree does.
-void RestackOnDisplay(QWnd* wnd) {
+// to front, so that the display stacks them as the window tree does. Called once the display
+// knows the window is shown: a display puts a window it maps over all others.
+void QRestackOnDisplay(QWnd* wnd) {
   std::vector<HWND> raise;
   {
     QScreenLock lock(QScreenMutex());
@@ -441,6 +444,8 @@ void RestackOnDisplay(QWnd* wnd) {
   for (HWND h : raise)
     if (QLiveWnd(h)) QGetBackend().TopLevelRaised(h);
 }
+
+namespace {
 
 // An owned window moved along with its owner hears of it like any window SetWindowPos moves.
 void SendCarriedPosMessage(HWND hwnd, HWND after, UINT msg) {
@@ -549,11 +554,11 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
     wnd->hiddenWithOwner = false;
     restack = restack || wnd->IsTopLevel();
   }
-  if (restack) RestackOnDisplay(wnd);
   if (flags & SWP_HIDEWINDOW) wnd->style &= ~WS_VISIBLE;
 
   bool shownOrHidden = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
   QWindowPosChanged(wnd, oldScreen, !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED), shownOrHidden, flags);
+  if (restack && !wnd->destroyed) QRestackOnDisplay(wnd);
 
   if (wnd->IsTopLevel()) {
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)) QActivateShown(wnd);

@@ -94,9 +94,32 @@ std::string Ordered(const std::map<HWND, std::string>& names) {
   SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowPos(popup, box, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   expect("a pop-up brought forward, then put under the box");
+  // Shown again without activation, a window keeps its place in the tree: under the box.
+  ShowWindow(second, SW_HIDE);
+  ShowWindow(second, SW_SHOWNOACTIVATE);
+  expect("a pop-up shown again under the box");
+  // A box owned by the box, as a dialog's question: the pop-up stays under both.
+  HWND question = make("question", box, WS_POPUP | WS_CAPTION, 0);
+  EnableWindow(box, FALSE);
+  ShowWindow(question, SW_SHOW);
+  expect("a box of the box shown");
+  EnableWindow(box, TRUE);
+  DestroyWindow(question);
+  expect("the box's box gone");
   EnableWindow(main, TRUE);
   DestroyWindow(box);
   expect("the box gone");
+  // An activated window comes forward in its band only: a topmost window stays over it.
+  HWND tip = make("tip", nullptr, WS_POPUP, WS_EX_TOPMOST);
+  ShowWindow(tip, SW_SHOWNOACTIVATE);
+  HWND other = make("other", nullptr, WS_OVERLAPPEDWINDOW, 0);
+  ShowWindow(other, SW_SHOWNOACTIVATE);
+  SetWindowPos(other, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  expect("a window put at the bottom");
+  SetActiveWindow(other);
+  expect("a window activated under a topmost one");
+  SetActiveWindow(main);
+  expect("the owner of a topmost pop-up activated");
   std::exit(failures);
 }
 

@@ -597,6 +597,27 @@ TEST_F(Commentary, ShownWithoutTakingTheFocusAndNeverOverAModalBox) {
     DrainMessages();
     EXPECT_TRUE(pShown->GetExStyle() & WS_EX_TOPMOST) << "over the program's windows again";
   }
+  // A modal dialog's question, while the window was clicked active: a push puts the window
+  // under the question, not over it.
+  owner.EnableWindow(FALSE);
+  GetDataSideServices().PlaceCommentaryForModal(TRUE);
+  CWnd dialog, question;
+  ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                              CRect(50, 50, 450, 350), &owner, 0));
+  dialog.EnableWindow(FALSE);
+  ASSERT_TRUE(question.CreateEx(0, AfxRegisterWndClass(0), "question", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                CRect(150, 150, 330, 270), &dialog, 0));
+  DrainMessages();
+  ::SetActiveWindow(pShown->m_hWnd);
+  ::SetWindowPos(pShown->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_TRUE(below(pShown->m_hWnd, question.m_hWnd));
+  GetDataSideServices().ShowCommentary(&owner, &notify);
+  DrainMessages();
+  EXPECT_TRUE(below(question.m_hWnd, pShown->m_hWnd));
+  EXPECT_TRUE(below(pShown->m_hWnd, dialog.m_hWnd)) << "right under the question";
+  question.DestroyWindow();
+  dialog.DestroyWindow();
+  owner.EnableWindow(TRUE);
   pShown->DestroyWindow();
   owner.DestroyWindow();
   DrainMessages();

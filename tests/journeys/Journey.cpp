@@ -109,8 +109,8 @@ namespace {
 // the report: they take over the program that the suite before them left running, where every
 // other suite starts its own on a fresh installation. A start costs more than anything else the
 // journeys do (8 s on two quiet cores, 20 s on loaded ones).
-const std::set<std::string> kTakeOver = {"ChartPages", "ChartWhole", "PanelJourneys", "PeriodJourneys", "ChartRoad",
-                                         "MenuJourneys"};
+// (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
+const std::set<std::string> kTakeOver = {"ChartPages", "ChartWhole", "MenuJourneys", "PanelJourneys", "ChartRoad"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {

@@ -122,8 +122,7 @@ TEST_F(ChartPages, MultiStockIntradayPanesDrawTheirDays) {
   auto drawn = [&] {
     // A market commentary that pops up meanwhile would hide a pane: its close box (an Escape
     // could reach the page once the pop-up is gone).
-    for (const TopWindow& w : Others())
-      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+    ClosePopups();
     int n = 0;
     for (const Pane& pane : panes) n += !HasPeriodLabel(pane.label) && BarColumns(pane.band) >= 20 ? 1 : 0;
     return n;

@@ -237,27 +237,31 @@ TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {
     std::function<void()> undo;
     ~Restore() { undo(); }
   } restore{[&] {
+    // The next journey starts the program anew on a fresh installation.
     App().Stop();
     std::ofstream(profile, std::ios::binary | std::ios::trunc) << kept;
-    StartAgain();
   }};
   App().Stop();
   std::ofstream(profile, std::ios::binary | std::ios::app)
       << "\r\n[\xD2\xB3\xC3\xE6]\r\n\xC8\xB1\xCA\xA1\xD2\xB3\xC3\xE6=\xD6\xF7\xB2\xCB\xB5\xA5\r\n";  // [页面] 缺省页面=主菜单
-  ASSERT_TRUE(StartAgain());
-  CloseOthers();
-  FocusMain();
   // The links of its last row (选股) are the query links.
-  const Rect page = PageArea();
-  const Rect table{page.x + 60, page.y, 260, 320};
+  Rect table;
   int row = -1;
-  WaitFor([&] {
+  const auto links = [&] {
+    const Rect page = PageArea();
+    table = {page.x + 60, page.y, 260, 320};
     const Image img = Screen().Grab(table);
+    row = -1;
     for (int y = table.Bottom() - 1; y >= table.y && row < 0; --y)
       for (int x = table.x; x < table.x + 60 && row < 0; ++x)
         if (img.At(x, y) == kLink) row = y;
     return row >= 0;
-  }, kPatience);
+  };
+  // The web page comes in place of the report's rows.
+  ASSERT_TRUE(StartAgain(links));
+  CloseOthers();
+  FocusMain();
+  WaitFor(links, kPatience);
   Shot("web-page");
   ASSERT_GE(row, 0) << "the web page shows no links";
   Screen().Click(table.x + 20, row - 6);

@@ -22,6 +22,7 @@ std::string Journey::s_skip;
 std::string Journey::s_reportCaption;
 std::string Journey::s_startedIn;
 std::set<std::string> Journey::s_escapeless;
+bool Journey::s_tookOver = false;
 
 namespace {
 
@@ -48,29 +49,97 @@ std::string CurrentJourney() {
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& condition, double seconds) {
+namespace {
+double g_spent[size_t(Spent::kCount)];
+bool g_inSpent = false;
+}  // namespace
+
+SpentOn::SpentOn(Spent kind) : m_kind(kind), m_outer(!g_inSpent), m_since(std::chrono::steady_clock::now()) {
+  g_inSpent = true;
+}
+
+SpentOn::~SpentOn() {
+  if (!m_outer) return;
+  g_inSpent = false;
+  g_spent[size_t(m_kind)] += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_since).count();
+}
+
+std::string SpentOn::Take() {
+  static const char* const kNames[] = {"starts", "escapes", "closing", "settles", "waits"};
+  std::string line;
+  for (size_t i = 0; i < size_t(Spent::kCount); ++i) {
+    char part[40];
+    std::snprintf(part, sizeof part, "%s%s %.1f s", i ? ", " : "", kNames[i], g_spent[i]);
+    line += part;
+    g_spent[i] = 0;
+  }
+  return line;
+}
+
+bool WaitFor(const std::function<bool()>& condition, double seconds, std::source_location where) {
+  const SpentOn spent(Spent::kWait);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
   for (;;) {
     if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
+    if (std::chrono::steady_clock::now() >= end) {
+      if (seconds >= 1) {
+        const std::string file = where.file_name();
+        std::printf("journeys: a wait of %.1f s ran out (%s:%u)\n", seconds, file.substr(file.rfind('/') + 1).c_str(),
+                    unsigned(where.line()));
+      }
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
-void Settle(double seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000))); }
+void Settle(double seconds) {
+  const SpentOn spent(Spent::kSettle);
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+}
 
 bool IsCode(const std::string& s) {
   return s.size() >= 4 && s.size() <= 8 &&
          std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+namespace {
+
+// The suites whose journeys begin on whatever page the program shows and find their own way to
+// the report: they take over the program that the suite before them left running, where every
+// other suite starts its own on a fresh installation. A start costs more than anything else the
+// journeys do (8 s on two quiet cores, 20 s on loaded ones).
+// (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
+const std::set<std::string> kTakeOver = {"ChartPages", "ChartWhole", "MenuJourneys", "PanelJourneys", "ChartRoad"};
+
+// The X server and a program left running end with the test program.
+struct EndOfRun : ::testing::Environment {
+  void TearDown() override {
+    Journey::EndRun();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_endOfRun = ::testing::AddGlobalTestEnvironment(new EndOfRun);
+
+}  // namespace
+
 void Journey::SetUpTestSuite() {
-  if (s_desktop) return;
-  s_desktop = std::make_unique<Desktop>();
-  if (!s_desktop->Start(1600, 1000)) {
-    s_skip = "no private X server: " + s_desktop->Why();
+  const auto since = std::chrono::steady_clock::now();
+  const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+  if (s_program && suite && kTakeOver.count(suite->name()) && s_program->Running()) {
+    std::printf("journeys: %s takes over the running program\n", suite->name());
+    s_tookOver = true;
     return;
   }
+  // The X server stays from one suite to the next; the program ends with its suite.
+  if (s_program) s_program->Stop();
+  if (!s_desktop) {
+    s_desktop = std::make_unique<Desktop>();
+    if (!s_desktop->Start(1600, 1000)) {
+      s_skip = "no private X server: " + s_desktop->Why();
+      return;
+    }
+  }
+  if (!s_skip.empty()) return;
   // Each suite starts on a clean folder; the screens and run logs kept by the failures of the
   // suites before stay (they are the failures' evidence, and the folder is all a CI run keeps).
   static bool s_cleaned = false;
@@ -86,11 +155,15 @@ void Journey::SetUpTestSuite() {
     for (const fs::path& p : gone) fs::remove_all(p, ec);
   }
   fs::create_directories(OutDir(), ec);
-  s_program = std::make_unique<Program>(BuildDir(), QUELBO_SOURCE_DIR, OutDir(), s_desktop->Display());
+  if (!s_program) s_program = std::make_unique<Program>(BuildDir(), QUELBO_SOURCE_DIR, OutDir(), s_desktop->Display());
+  std::printf("journeys: the suite's set-up took %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count());
 }
 
-void Journey::TearDownTestSuite() {
-  // The program and the X server end with the suite; the reaper ends them if the test dies.
+void Journey::TearDownTestSuite() {}
+
+void Journey::EndRun() {
+  // The program and the X server end with the run; the reaper ends them if the test dies.
   s_program.reset();
   s_desktop.reset();
 }
@@ -98,9 +171,21 @@ void Journey::TearDownTestSuite() {
 void Journey::SetUp() {
   if (!s_skip.empty()) GTEST_SKIP() << s_skip;
   ASSERT_TRUE(fs::exists(BuildDir() + "/bin/quelbo")) << "no program in " << BuildDir();
+  if (s_tookOver) {
+    s_tookOver = false;
+    // A suite that took over the program begins where a fresh start begins: on the default
+    // market's report with nothing open and the keys going to the main window. A program that
+    // does not come back there is started anew.
+    const SpentOn spent(Spent::kEscape);
+    if (!BackToReport()) {
+      std::printf("journeys: the program taken over did not come back to the report; a new start\n");
+      App().Stop();
+    }
+  }
 }
 
 void Journey::TearDown() {
+  std::printf("journeys: time of %s: %s\n", CurrentJourney().c_str(), SpentOn::Take().c_str());
   if (!s_program) return;
   // A failed journey keeps what a person would have seen: the screen and the run log.
   if (HasFailure()) {
@@ -147,6 +232,8 @@ bool Journey::ReportByKeys() {
 bool Journey::StartedToReport(bool bStarted) {
   if (s_startedIn == CurrentJourney()) bStarted = true;
   s_startedIn.clear();
+  // The tip of the day and the pop-ups of a start belong to the start.
+  const SpentOn spent(bStarted ? Spent::kStart : Spent::kClose);
   // The report's rows come first, the tip of the day a moment after them.
   const Rect page = PageArea();
   const Rect rows = FirstRows(page);
@@ -181,9 +268,25 @@ bool Journey::StartedToReport(bool bStarted) {
 }
 
 bool Journey::EscapeToReport(bool bFocus) {
-  for (int i = 0, idle = 0; i < 4 && idle < 2 && !IsReport(); ++i) {
+  const SpentOn spent(Spent::kEscape);
+  for (int i = 0, idle = 0; i < 4 && idle < 2; ++i) {
+    if (IsReport()) return true;
+    // Escape is given on a page that holds still: a commentary pop-up that came of its own is
+    // closed first (it takes the activation, and the caption is painted again), and a caption
+    // that is changing (a page naming itself in more than one paint) is let finish. Each
+    // Escape would otherwise see the caption change at once and the next follow at once,
+    // going pages too far, or none.
+    ClosePopups();
     if (bFocus) FocusMain();
-    const std::string before = Caption();
+    std::string before = Caption();
+    auto since = std::chrono::steady_clock::now();
+    WaitFor([&] {
+      const std::string now = Caption();
+      if (now != before) since = std::chrono::steady_clock::now();
+      before = now;
+      return IsReport() || std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(300);
+    }, kRetryPatience);
+    if (IsReport()) return true;
     Screen().Key("Escape");
     // Each Escape is waited for until the page has turned (back to the report, or to the page
     // before): a second one given while a busy program has not yet taken the first would go a
@@ -197,7 +300,8 @@ bool Journey::EscapeToReport(bool bFocus) {
       std::printf("journeys: Escape left the page's caption as it was\n");
     }
   }
-  return IsReport();
+  // The last Escape's page, once it has finished turning.
+  return WaitFor([&] { return IsReport(); }, 1);
 }
 
 std::vector<int> Journey::MarketTabs(int from) {
@@ -228,6 +332,7 @@ std::vector<std::string> Journey::ShortReportRows(const Image& img, int left, in
 
 bool Journey::EnsureRunning() {
   if (App().Running() && Main().id) return true;
+  const SpentOn spent(Spent::kStart);
   if (!App().Install() || !App().Start()) {
     ADD_FAILURE() << "the program could not be started (" << App().OutDir() << "/start.log)";
     return false;
@@ -235,16 +340,18 @@ bool Journey::EnsureRunning() {
   return WaitForMainWindow();
 }
 
-bool Journey::StartAgain() {
+bool Journey::StartAgain(const std::function<bool()>& firstPage) {
+  const SpentOn spent(Spent::kStart);
   App().Stop();
   if (!App().Install(false) || !App().Start()) {
     ADD_FAILURE() << "the program could not be started again (" << App().OutDir() << "/start.log)";
     return false;
   }
-  return WaitForMainWindow();
+  return WaitForMainWindow(firstPage);
 }
 
-bool Journey::WaitForMainWindow() {
+bool Journey::WaitForMainWindow(const std::function<bool()>& firstPage) {
+  const auto started = std::chrono::steady_clock::now();
   // A first start shows the user agreement before the main window: a person accepts it with a
   // click on its 同意 button, at the lower right of the box.
   const bool shown = WaitFor(
@@ -274,8 +381,10 @@ bool Journey::WaitForMainWindow() {
   WaitFor([&] {
     for (const TopWindow& w : Others())
       if (w.title.find("请等待") != std::string::npos) return false;
-    return Screen().Grab(rows).Drawn(rows) > rows.w * rows.h / 20;
+    return firstPage ? firstPage() : Screen().Grab(rows).Drawn(rows) > rows.w * rows.h / 20;
   }, 2 * kPatience);
+  std::printf("journeys: the program showed its report's rows %.1f s after its start\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   App().Mark();
   s_reportCaption.clear();
   s_startedIn = CurrentJourney();
@@ -524,12 +633,23 @@ void Journey::NarrowWeeklyBars() {
   Settle(1.5);
 }
 
+bool Journey::ClosePopups() {
+  bool any = false;
+  for (const TopWindow& w : Others())
+    if (IsCommentaryPopup(w)) {
+      Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+      any = true;
+    }
+  return any;
+}
+
 bool Journey::CloseOthers() {
   // How long each answer is given to work before the next: a busy program may take it late,
   // and the next one, given too soon, would reach the window beneath once this one closes (a
   // typed "n" and Return open the keyboard wizard's first match on the report). A window that
   // does not answer Escape costs this much more than one that does.
   constexpr double kAnswerPatience = 3;
+  const SpentOn spent(Spent::kClose);
   for (int round = 0; round < 6; ++round) {
     // The topmost window first: the one a person sees and answers (taken once: a window may
     // go of its own between two looks).

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +32,10 @@ std::vector<std::string>& ExpectedFailures();
 std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band, int gap);
 
 // Polls a condition every 100 ms until it holds or the time is up; never a fixed wait as a
-// verdict.
-bool WaitFor(const std::function<bool()>& condition, double seconds);
+// verdict. A wait of a second or more that runs out is told with its place: time spent
+// waiting for what did not come.
+bool WaitFor(const std::function<bool()>& condition, double seconds,
+             std::source_location where = std::source_location::current());
 
 // How long a journey waits for what must come: a window that opens, a list, a chart or a menu
 // that is drawn, a file that arrives, a page that a key turns to. A loaded machine (CI runs the
@@ -47,6 +50,25 @@ constexpr double kRetryPatience = 10;
 // that nothing happens; kept short, and never a verdict of its own.
 void Settle(double seconds);
 
+// Where a journey's time goes, printed at its end ("journeys: time of ..."): the program's
+// starts, its Escape rounds back to the report, the closing of windows left open, fixed
+// settles and the waits for conditions. Time inside an outer kind counts there only.
+enum class Spent { kStart, kEscape, kClose, kSettle, kWait, kCount };
+class SpentOn {
+ public:
+  explicit SpentOn(Spent kind);
+  ~SpentOn();
+  SpentOn(const SpentOn&) = delete;
+  SpentOn& operator=(const SpentOn&) = delete;
+  // The line for a journey's end, the counters set back to zero.
+  static std::string Take();
+
+ private:
+  Spent m_kind;
+  bool m_outer;
+  std::chrono::steady_clock::time_point m_since;
+};
+
 // A security code as the report copies it: four to eight letters and digits.
 bool IsCode(const std::string& s);
 
@@ -56,8 +78,11 @@ bool IsCommentaryPopup(const TopWindow& w);
 
 class Journey : public ::testing::Test {
  public:
+  // A suite starts on a fresh installation, or takes over the program of the suite before (see
+  // kTakeOver); the X server serves the whole run.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  static void EndRun();
 
  protected:
   void SetUp() override;
@@ -67,10 +92,12 @@ class Journey : public ::testing::Test {
   // it dead. False (with the journey failed) when it does not come up.
   bool EnsureRunning();
   // Ends the program and starts it again on the same installation, as a person does to see
-  // what it kept; false (with the journey failed) when it does not come up.
-  bool StartAgain();
-  // After a start: waits for the main window (accepting a first start's user agreement).
-  bool WaitForMainWindow();
+  // what it kept; false (with the journey failed) when it does not come up. `firstPage` tells
+  // that the first page has come, where it is not the report.
+  bool StartAgain(const std::function<bool()>& firstPage = nullptr);
+  // After a start: waits for the main window (accepting a first start's user agreement) and
+  // its first page (the report's rows unless `firstPage` tells another).
+  bool WaitForMainWindow(const std::function<bool()>& firstPage = nullptr);
   static Desktop& Screen() { return *s_desktop; }
   static Program& App() { return *s_program; }
 
@@ -144,6 +171,9 @@ class Journey : public ::testing::Test {
   // Closes what a step left open (pop-ups, dialogs) with Escape, as a person would; true when
   // only the main window is left.
   bool CloseOthers();
+  // Closes the commentary pop-ups that came of their own, by their close boxes (they take no
+  // keys), as a person closes one that covers what they look at; whether there was one.
+  bool ClosePopups();
   // Lines of the run log that are errors (module, file and line) or "此功能在本版本中尚未提供",
   // since the last call.
   std::vector<std::string> NewErrors();
@@ -161,6 +191,9 @@ class Journey : public ::testing::Test {
   static std::string s_startedIn;
   // The titles of windows that stayed open after Escape and closed by their close box.
   static std::set<std::string> s_escapeless;
+  // The suite took over the program of the suite before: its first journey brings it back to
+  // the report.
+  static bool s_tookOver;
 };
 
 }  // namespace journeys

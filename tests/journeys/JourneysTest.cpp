@@ -130,8 +130,10 @@ class Journeys : public Journey {
   // The codes of the report's first rows, read one by one as a person copies them: a click on
   // the row, then Ctrl+C.
   std::vector<std::string> FirstCodes(int n) {
+    // The rows stand where they stood for the first: the report is found once.
+    const ReportLayout l = Layout();
     std::vector<std::string> codes;
-    for (int i = 0; i < n; ++i) codes.push_back(ClickRow(i));
+    for (int i = 0; i < n; ++i) codes.push_back(ClickRow(i, l));
     return codes;
   }
 
@@ -175,8 +177,8 @@ class Journeys : public Journey {
   // Clicks a row of the report (it becomes the focused row) and copies its code.
   // A commentary pop-up that arrives meanwhile takes the program's focus: it is closed and the
   // row clicked again.
-  std::string ClickRow(int row) {
-    const ReportLayout l = Layout();
+  std::string ClickRow(int row) { return ClickRow(row, Layout()); }
+  std::string ClickRow(int row, const ReportLayout& l) {
     std::string code;
     for (int attempt = 0; attempt < 3 && !IsCode(code); ++attempt) {
       if (attempt) CloseOthers();
@@ -827,6 +829,8 @@ TEST_F(Journeys, KLinePage) {
     double span = 0;
     Image last = PlotImage(pane);
     const bool filled = renamed && WaitFor([&] {
+      // A commentary pop-up that comes meanwhile covers bars.
+      ClosePopups();
       Image now = PlotImage(pane);
       const bool still = now.Changed(last, pane) < pane.w;
       last = std::move(now);

@@ -16,17 +16,15 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The data download window.
-    {"download-window-behind", "on a loaded machine the download window sometimes goes behind the main window "
-                               "by itself (mapped, below it in the display's stacking); the cause is not found"},
-    // The report.
-    {"report-narrow-among-journeys", "run after the other journeys in a clean clone's CI run, the report does not "
-                                     "reach the page's right edge before the info-tree bar is shown (alone and in "
-                                     "a developer's full run it does); the cause is not found"},
     // The Hong Kong page.
-    {"hk-broker-menu", "on a first start and among all the journeys on a loaded machine, Return on the Hong "
-                       "Kong report sometimes opens no intraday page, or its 报价 menu is not found holding "
-                       "中文经纪名 (alone, on a started program, the step passes); the cause is not found"},
+    {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
+                       "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
+                       "page, whose column has no broker queue); the cause is not found"},
+    // The window system's move loop.
+    {"caption-click-moves-window", "on a heavily loaded machine (two cores, journeys side by side with other work), a "
+                                   "quick click on the caption of the download window (a window of its own thread), "
+                                   "the release right behind the press, sometimes leaves the window moving with the "
+                                   "mouse as if the button were still held; the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

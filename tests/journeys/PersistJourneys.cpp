@@ -311,7 +311,9 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
 
   // The news ticker: 窗口 > 跑马灯 turns it over.
   CloseOthers();
-  const bool ticker = !TickerComes(true, 5);
+  // A new installation shows the ticker; a busy program, whose ticker has just lost its texts
+  // to the change of provider above, shows them again only after a while.
+  const bool ticker = !TickerComes(true, kPatience);
   FromMenu(kWindowMenu, "跑马灯(D)", "");
   Check(nullptr, TickerComes(ticker, kPatience), "跑马灯 turns the news ticker over");
   Shot("persist-before-restart");

@@ -21,6 +21,87 @@ class RoadJourneys : public ChartRoad {
   }
 };
 
+// The K-line page's data tips: the cross-hair's bar values in the data window, and, without the
+// cross-hair, the tip of the candle the pointer rests on (a small window beside the pointer with
+// its text drawn, gone again at a key press).
+TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
+  // A new start: a cross-hair left on by another journey would stay on the K-line page, and
+  // with it the pointer shows no candle tips. The first of its suite, it takes the suite's start.
+  App().Stop();
+  ASSERT_TRUE(EnsureRunning());
+  const std::string first = OpenByWizard("600038");
+  ASSERT_FALSE(first.empty()) << "the wizard on the report opened no page";
+  // A rising candle: a column of the plot with a run of its red (the outline of its body), not
+  // the dim red of the grid lines; the intraday chart has none. F5 turns the page when it is
+  // not the K-line page.
+  const Rect plot = Plot();
+  int cx = -1, cy = -1;
+  const auto findCandle = [&] {
+    const Image img = Screen().Grab(plot);
+    const auto red = [&](int x, int y) {
+      const uint32_t c = img.At(x, y);
+      return (c >> 16) > 200 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
+    };
+    for (int x = plot.Right() - 1; x >= plot.x; --x)
+      for (int y = plot.y, run = 0; y < plot.Bottom(); ++y)
+        if ((run = red(x, y) ? run + 1 : 0) >= 4) {
+          cx = x, cy = y - 2;
+          return true;
+        }
+    return false;
+  };
+  // The page is judged once its plot is drawn: candles not yet drawn would turn a K-line page.
+  WaitFor([&] { return Screen().Grab(plot).Drawn(plot) > plot.w * plot.h / 100; }, kPatience);
+  if (!WaitFor(findCandle, 3)) {
+    Screen().Key("F5");
+    WaitFor([&] { return Caption() != first; }, kPatience);
+    SettledCaption();
+    WaitFor(findCandle, kPatience);
+  }
+  ASSERT_GE(cx, 0) << "no rising candle on either chart page of 600038";
+  const std::vector<TopWindow> before = Others();
+  Screen().MoveTo(cx - 1, cy);
+  Screen().MoveTo(cx, cy);
+  TopWindow tip;
+  const bool shown = WaitFor([&] {
+    for (const TopWindow& w : NewSince(before)) {
+      if (IsCommentaryPopup(w) || w.rect.w < 60 || w.rect.h < 60) continue;
+      const bool near = std::abs(w.rect.x - cx) < 200 && std::abs(w.rect.y - cy) < 200;
+      if (near && Screen().Grab(w.rect).Drawn(w.rect) > w.rect.w * w.rect.h / 50) tip = w;
+    }
+    return tip.id != 0;
+  }, kPatience);
+  Shot("kline-data-tip");
+  Check(nullptr, shown, "the pointer resting on a candle shows its data tip");
+  if (shown) {
+    Screen().Key("Control_L");
+    const bool hidden = WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == tip.id) return false;
+      return true;
+    }, kPatience);
+    Check(nullptr, hidden, "a key press hides the data tip");
+  }
+  // With the cross-hair (Left and Right move it) the values of its bar stand in the data window
+  // at the plot's right end, and follow the cross-hair to the bar before.
+  const Rect page = PageArea();
+  const Rect values{page.x + page.w * 80 / 100, page.y + 8, page.w * 6 / 100, page.h * 2 / 5};
+  Screen().Key("Left");
+  Screen().Key("Left");
+  // The values stand once the cross-hair is on; the second Left is given its moment.
+  WaitFor([&] { return Screen().Grab(values).Drawn(values) > values.w * values.h / 30; }, kPatience);
+  Settle(0.5);
+  const Image bar = Screen().Grab(values);
+  Screen().Key("Left");
+  const bool followed = WaitFor([&] { return Screen().Grab(values).Changed(bar, values) > 20; }, kPatience);
+  Shot("kline-cross-hair");
+  Check(nullptr, bar.Drawn(values) > values.w * values.h / 30 && followed,
+        "Left moves the K-line cross-hair and the data window shows that bar's values");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("K-line data tips");
+}
+
 // Digits typed on a chart page open the keyboard wizard with them, on the intraday and on the
 // K-line page alike, and its Enter opens the security typed.
 TEST_F(RoadJourneys, DigitsTypedOnAChartPageOpenTheWizard) {
@@ -199,87 +280,6 @@ TEST_F(RoadJourneys, PinyinInitialsOpenTheSecurityTheyName) {
             std::string(byInitials.empty() ? "the report stayed" : byInitials == byCode ? "its page" : "another page"));
   OnReport();
   ExpectNoErrors("wizard initials");
-}
-
-// The K-line page's data tips: the cross-hair's bar values in the data window, and, without the
-// cross-hair, the tip of the candle the pointer rests on (a small window beside the pointer with
-// its text drawn, gone again at a key press).
-TEST_F(RoadJourneys, ThePointerOnACandleShowsItsDataTip) {
-  // A new start: a cross-hair left on by another journey would stay on the K-line page, and
-  // with it the pointer shows no candle tips.
-  App().Stop();
-  ASSERT_TRUE(EnsureRunning());
-  const std::string first = OpenByWizard("600038");
-  ASSERT_FALSE(first.empty()) << "the wizard on the report opened no page";
-  // A rising candle: a column of the plot with a run of its red (the outline of its body), not
-  // the dim red of the grid lines; the intraday chart has none. F5 turns the page when it is
-  // not the K-line page.
-  const Rect plot = Plot();
-  int cx = -1, cy = -1;
-  const auto findCandle = [&] {
-    const Image img = Screen().Grab(plot);
-    const auto red = [&](int x, int y) {
-      const uint32_t c = img.At(x, y);
-      return (c >> 16) > 200 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
-    };
-    for (int x = plot.Right() - 1; x >= plot.x; --x)
-      for (int y = plot.y, run = 0; y < plot.Bottom(); ++y)
-        if ((run = red(x, y) ? run + 1 : 0) >= 4) {
-          cx = x, cy = y - 2;
-          return true;
-        }
-    return false;
-  };
-  // The page is judged once its plot is drawn: candles not yet drawn would turn a K-line page.
-  WaitFor([&] { return Screen().Grab(plot).Drawn(plot) > plot.w * plot.h / 100; }, kPatience);
-  if (!WaitFor(findCandle, 3)) {
-    Screen().Key("F5");
-    WaitFor([&] { return Caption() != first; }, kPatience);
-    SettledCaption();
-    WaitFor(findCandle, kPatience);
-  }
-  ASSERT_GE(cx, 0) << "no rising candle on either chart page of 600038";
-  const std::vector<TopWindow> before = Others();
-  Screen().MoveTo(cx - 1, cy);
-  Screen().MoveTo(cx, cy);
-  TopWindow tip;
-  const bool shown = WaitFor([&] {
-    for (const TopWindow& w : NewSince(before)) {
-      if (IsCommentaryPopup(w) || w.rect.w < 60 || w.rect.h < 60) continue;
-      const bool near = std::abs(w.rect.x - cx) < 200 && std::abs(w.rect.y - cy) < 200;
-      if (near && Screen().Grab(w.rect).Drawn(w.rect) > w.rect.w * w.rect.h / 50) tip = w;
-    }
-    return tip.id != 0;
-  }, kPatience);
-  Shot("kline-data-tip");
-  Check(nullptr, shown, "the pointer resting on a candle shows its data tip");
-  if (shown) {
-    Screen().Key("Control_L");
-    const bool hidden = WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.id == tip.id) return false;
-      return true;
-    }, kPatience);
-    Check(nullptr, hidden, "a key press hides the data tip");
-  }
-  // With the cross-hair (Left and Right move it) the values of its bar stand in the data window
-  // at the plot's right end, and follow the cross-hair to the bar before.
-  const Rect page = PageArea();
-  const Rect values{page.x + page.w * 80 / 100, page.y + 8, page.w * 6 / 100, page.h * 2 / 5};
-  Screen().Key("Left");
-  Screen().Key("Left");
-  // The values stand once the cross-hair is on; the second Left is given its moment.
-  WaitFor([&] { return Screen().Grab(values).Drawn(values) > values.w * values.h / 30; }, kPatience);
-  Settle(0.5);
-  const Image bar = Screen().Grab(values);
-  Screen().Key("Left");
-  const bool followed = WaitFor([&] { return Screen().Grab(values).Changed(bar, values) > 20; }, kPatience);
-  Shot("kline-cross-hair");
-  Check(nullptr, bar.Drawn(values) > values.w * values.h / 30 && followed,
-        "Left moves the K-line cross-hair and the data window shows that bar's values");
-  Screen().Key("Escape");
-  OnReport();
-  ExpectNoErrors("K-line data tips");
 }
 
 }  // namespace

@@ -110,8 +110,7 @@ TEST_F(RoadLeftJourneys, TheRankingListsShowNamesAndValues) {
   // quarter at the right (values).
   std::string missing;
   const auto shown = [&] {
-    for (const TopWindow& w : Others())
-      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+    ClosePopups();
     const Image img = Screen().Grab(page);
     missing.clear();
     for (int row = 0; row < 3; ++row)
@@ -124,7 +123,9 @@ TEST_F(RoadLeftJourneys, TheRankingListsShowNamesAndValues) {
       }
     return missing.empty();
   };
-  const bool all = WaitFor(shown, 12);
+  // A busy program shows the lists once the page's 5 s timer has asked again for an answer that
+  // its own refresh overtook.
+  const bool all = WaitFor(shown, kPatience);
   Shot("ranking-names-values");
   Check(nullptr, all, "the nine ranking lists show their names and values (missing:" + missing + ")");
   OnReport();

@@ -167,6 +167,8 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
     Screen().Click(right - 161, page.Bottom() + 11);
     shown = WaitFor(inked, 3);
   }
+  // The screen of an expected failure, to see what the page was.
+  if (!shown) Shot("broker-queue-without-codes");
   Check("hk-broker-menu", shown, "the buyers' broker queue shows codes");
   if (!shown) return;
   const bool chosen = ChooseMenuItem(1, "中文经纪名", 24102);
@@ -175,7 +177,7 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   EXPECT_TRUE(WaitFor([&] { return !inked(); }, kPatience)) << "中文经纪名 left the queue in its code columns";
   Shot("broker-queue-by-name");
   ASSERT_TRUE(ChooseMenuItem(1, "经纪代码", 24102));
-  EXPECT_TRUE(WaitFor(inked, 5)) << "经纪代码 did not bring the code columns back";
+  EXPECT_TRUE(WaitFor(inked, kPatience)) << "经纪代码 did not bring the code columns back";
   ExpectNoErrors("broker names of a Hong Kong page");
 }
 

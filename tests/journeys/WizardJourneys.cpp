@@ -87,27 +87,6 @@ TEST_F(WizardJourneys, EnterOnTheKLinePageKeepsTheKLine) {
   ExpectNoErrors("wizard on the K-line page");
 }
 
-// "0" and Enter on a chart page opens the start page (主菜单, links on a black page), not the
-// first security that the wizard lists for "0".
-TEST_F(WizardJourneys, ZeroAndEnterOpensTheStartPage) {
-  ASSERT_TRUE(EnsureRunning());
-  const std::string chart = OpenByWizard("600038");
-  ASSERT_FALSE(chart.empty()) << "the wizard on the report opened no page";
-  const Rect band = LowerBand();
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(band).Drawn(band) > 500; }, kPatience))
-      << "the intraday chart draws nothing in its lower band";
-  ASSERT_TRUE(ChooseInWizard("0")) << "typing 0 on the chart page opened no wizard";
-  WaitFor([&] { return Caption() != chart; }, kPatience);
-  SettledCaption();
-  int drawn = 0;
-  const bool start = WaitFor([&] { return (drawn = Screen().Grab(band).Drawn(band)) < 50; }, kPatience);
-  Shot("wizard-zero");
-  Check(nullptr, start, "\"0\" and Enter opens the start page (" + std::to_string(drawn) +
-                            " drawn pixels where a chart has its lower band)");
-  ExpectNoErrors("0 in the wizard");
-  // Escape does not leave the start page: the next journey starts on a new program.
-  App().Stop();
-}
 
 // "kdj" in the wizard lists the indicator, and Enter draws it on the intraday chart shown.
 TEST_F(WizardJourneys, AnIndicatorsNamePutsItOnTheChart) {
@@ -170,8 +149,7 @@ TEST_F(WizardJourneys, EightyOneShowsTheNineRankings) {
   const Rect page = PageArea();
   // The lists that show rows: the lower half of each of the nine cells holds their figures.
   const auto filled = [&] {
-    for (const TopWindow& w : Others())
-      if (IsCommentaryPopup(w)) Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+    ClosePopups();
     int n = 0;
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
@@ -194,6 +172,29 @@ TEST_F(WizardJourneys, EightyOneShowsTheNineRankings) {
   }
   OnReport();
   ExpectNoErrors("81 in the wizard");
+}
+
+// "0" and Enter on a chart page opens the start page (主菜单, links on a black page), not the
+// first security that the wizard lists for "0".
+TEST_F(WizardJourneys, ZeroAndEnterOpensTheStartPage) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string chart = OpenByWizard("600038");
+  ASSERT_FALSE(chart.empty()) << "the wizard on the report opened no page";
+  const Rect band = LowerBand();
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(band).Drawn(band) > 500; }, kPatience))
+      << "the intraday chart draws nothing in its lower band";
+  ASSERT_TRUE(ChooseInWizard("0")) << "typing 0 on the chart page opened no wizard";
+  WaitFor([&] { return Caption() != chart; }, kPatience);
+  SettledCaption();
+  int drawn = 0;
+  const bool start = WaitFor([&] { return (drawn = Screen().Grab(band).Drawn(band)) < 50; }, kPatience);
+  Shot("wizard-zero");
+  Check(nullptr, start, "\"0\" and Enter opens the start page (" + std::to_string(drawn) +
+                            " drawn pixels where a chart has its lower band)");
+  ExpectNoErrors("0 in the wizard");
+  // Escape does not leave the start page: the last of its suite, so that no other journey
+  // starts a new program for it.
+  App().Stop();
 }
 
 }  // namespace

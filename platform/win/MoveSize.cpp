@@ -43,8 +43,9 @@ void QMoveSizeLoop(QWnd* w, WPARAM cmd, POINT start) {
       break;
     }
     if (msg.message == WM_MOUSEMOVE || IsLeftRelease(msg)) {
-      POINT now;
-      GetCursorPos(&now);
+      // Where the pointer was when the message came, not where it is now: a release read late
+      // ends the move where the button went up, whatever the pointer did since.
+      const POINT now = msg.pt;
       int dx = now.x - start.x, dy = now.y - start.y;
       RECT r = origin;
       if (moving) {
@@ -89,8 +90,7 @@ bool QTrackCaptionButton(QWnd* w, LRESULT which) {
       break;
     }
     if (msg.message == WM_MOUSEMOVE || IsLeftRelease(msg)) {
-      POINT now;
-      GetCursorPos(&now);
+      const POINT now = msg.pt;
       QWndPtr keep = QFindWnd(hwnd);
       over = keep && QNcHitTest(keep.get(), now) == which;
       if (IsLeftRelease(msg)) break;

@@ -228,6 +228,9 @@ TEST_F(NonClient, ACaptionClickReadLateEndsItsMove) {
   InjectMouse(p.x, p.y, WM_MOUSEMOVE);
   InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
   InjectMouse(p.x, p.y, WM_LBUTTONUP);
+  // The pointer has gone on elsewhere by the time the loop reads the release: the window stays
+  // where the button went up, not where the pointer is now.
+  InjectMouse(p.x + 200, p.y + 150, WM_MOUSEMOVE);
   MSG m;
   PeekMessage(&m, nullptr, WM_APP + 99, WM_APP + 99, PM_NOREMOVE);  // reads all the input, takes none
   // A move still running after a while is ended by a second click, as a user ends it.

@@ -190,7 +190,7 @@ TEST_F(FindingsJourneys, ACaptionClickLeavesTheWindowWhereItIs) {
     return now.w && (now.x != at.x || now.y != at.y);
   }, 3);
   Shot("download-after-caption-click");
-  Check("caption-click-moves-window", !followed, "the window stays where it is after a quick click on its caption");
+  Check(nullptr, !followed, "the window stays where it is after a quick click on its caption");
   if (followed) Screen().Click(at.x + at.w / 2 + 90, at.y + 110);  // as the user ends it
   CloseOthers();
   ExpectNoErrors("a click on the download window's caption");

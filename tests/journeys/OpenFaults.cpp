@@ -20,11 +20,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
                        "page, whose column has no broker queue); the cause is not found"},
-    // The window system's move loop.
-    {"caption-click-moves-window", "on a heavily loaded machine (two cores, journeys side by side with other work), a "
-                                   "quick click on the caption of the download window (a window of its own thread), "
-                                   "the release right behind the press, sometimes leaves the window moving with the "
-                                   "mouse as if the button were still held; the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

@@ -12,8 +12,6 @@
 // The message for a name the block catalogues or the block folder cannot hold.
 #define TEXT_FORBIDDEN_BLOCK_NAME "\xB0\xE5\xBF\xE9\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xBA\xAC\xD3\xD0 = [ ] \\ / \xBB\xF2 .. \xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB!"  // 板块名称不能含有 = [ ] \\ / 或 .. ，请重新输入!
 
-std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
-
 unsigned long long StockKeyBits(const StockKey& key) {
   unsigned long long bits = 0;
   static_assert(sizeof bits == sizeof key);
@@ -27,7 +25,6 @@ UINT BlockCompileDataMessage() {
 }
 
 int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-  if (g_fnBlockMessageBox) return g_fnBlockMessageBox(pszText, pszCaption, nType);
   return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
 }
 

@@ -21,9 +21,7 @@ UINT BlockCompileDataMessage();
 // The longest block name, in bytes.
 constexpr int kMaxBlockNameBytes = 32;
 
-// A message box of the block dialogs (text, caption, type): the pressed button. Tests answer
-// in its place.
-extern std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
+// A message box of the block dialogs (text, caption, type): the pressed button.
 int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
 // A name the catalogues and the block folder cannot hold: the catalogues split a key at its

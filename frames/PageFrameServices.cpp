@@ -25,11 +25,8 @@ void NotePageCall(const std::string& text) {
 
 static void Trace(const std::string& text) { NotePageCall(text); }
 
-std::function<int(LPCSTR, UINT)> g_fnPageMessageBox;
-
 int ShowPageMessage(LPCSTR pszText, UINT nType) {
   Trace(std::string("message ") + pszText);
-  if (g_fnPageMessageBox) return g_fnPageMessageBox(pszText, nType);
   return AfxMessageBox(pszText, nType);
 }
 

@@ -20,8 +20,7 @@ std::vector<std::string>& PageTrace();
 bool& PageTraceOn();
 void NotePageCall(const std::string& text);
 
-// ---- The system's message boxes of the page commands (tests answer them) ----
-extern std::function<int(LPCSTR pszText, UINT nType)> g_fnPageMessageBox;
+// ---- The system's message boxes of the page commands ----
 int ShowPageMessage(LPCSTR pszText, UINT nType);
 
 // ---- Frame operations ----

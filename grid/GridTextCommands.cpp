@@ -5,15 +5,14 @@
 #include "grid/GridTextFiles.h"
 #include "grid/KPGridTable.h"
 
-std::function<BOOL(CString& strPath, LPCSTR pszDefaultName)> g_fnGridExportListDialog = [](CString& strPath,
-                                                                                           LPCSTR pszDefaultName) {
+BOOL ChooseExportListPath(CString& strPath, LPCSTR pszDefaultName) {
   CWnd* pMain = AfxGetMainWnd();
   CQevFileDialogBase dialog(FALSE, "txt", pszDefaultName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt||", pMain);  // "文本文件(*.txt)|*.txt||"
   if (dialog.DoModal() != IDOK) return FALSE;
   strPath = dialog.GetPathName();
   return TRUE;
-};
+}
 
 namespace {
 

@@ -5,12 +5,10 @@
 #include "core/base/KeptFile.h"
 #include "grid/KPGridCtrl.h"
 
-std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnGridTextMessageBox =
-    [](LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-      CWnd* pMain = AfxGetMainWnd();
-      return ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
-    };
-std::function<void(CFileException& e)> g_fnGridFileErrorBox = [](CFileException& e) { e.ReportError(); };
+int GridTextMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
+  CWnd* pMain = AfxGetMainWnd();
+  return ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
+}
 
 namespace {
 
@@ -37,9 +35,9 @@ int WriteGridText(LPCSTR pszPath, const CString& strText) {
   CFileException error;
   if (WriteFileReplacing(pszPath, strText, &error)) return 1;
   if (error.m_cause == CFileException::none) {
-    g_fnGridTextMessageBox(kUnableToSave, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    GridTextMessageBox(kUnableToSave, nullptr, MB_OK | MB_ICONEXCLAMATION);
   } else {
-    g_fnGridFileErrorBox(error);
+    error.ReportError();
   }
   return 0;
 }
@@ -120,7 +118,7 @@ int ExportCommaSeparatedFile(const CGridTextSource& source, LPCSTR pszPath) {
   if (PathExists(pszPath)) {
     CString strQuestion;
     strQuestion.Format("\xCE\xC4\xBC\xFE\"%s\"\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xAC\xC8\xB7\xB6\xA8\xB8\xB2\xB8\xC7\xC2\xF0(Y/N)\xA3\xBF", pszPath);  // "文件\"%s\"已经存在，确定覆盖吗(Y/N)？"
-    if (g_fnGridTextMessageBox(strQuestion, "\xCC\xE1\xCA\xBE\xA3\xBA", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;  // "提示："
+    if (GridTextMessageBox(strQuestion, "\xCC\xE1\xCA\xBE\xA3\xBA", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;  // "提示："
   }
   return WriteGridText(pszPath, BuildCommaSeparatedText(source));
 }

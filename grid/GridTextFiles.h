@@ -3,7 +3,6 @@
 // temporary file beside the target and renamed over it, so a failed write keeps the old file.
 #pragma once
 
-#include <functional>
 
 #include "platform/platform.h"
 
@@ -18,10 +17,8 @@ class CGridTextSource {
   virtual CString GetTextOfCell(int nRow, int nColumn) const = 0;
 };
 
-// The message boxes of saving and exporting (tests answer them).
-extern std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnGridTextMessageBox;
-// The standard file-error box of a failed open (tests record it).
-extern std::function<void(CFileException& e)> g_fnGridFileErrorBox;
+// The message boxes of saving and exporting, over the main window.
+int GridTextMessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
 class CKPGridCtrl;
 // A grid's cells as the text files read them: headings from the column records.

@@ -26,9 +26,6 @@ HCURSOR CKPGridTable::s_hDragOutsideCursor = nullptr;
 HCURSOR CKPGridTable::s_hNoDropCursor = nullptr;
 BOOL CKPGridTable::s_bDragging = FALSE;
 
-std::function<INT_PTR(CKPGridTable* pTable)> g_fnDisplayFieldsDialog = RunGridDisplayFields;
-std::function<INT_PTR(CKPGridTable* pTable, CGridColumn* pColumn)> g_fnColumnFormatDialog = RunGridColumnFormat;
-
 BEGIN_MESSAGE_MAP(CKPGridTable, CKPGridCtrl)
   ON_WM_CREATE()
   ON_WM_TIMER()
@@ -879,10 +876,10 @@ void CKPGridTable::GridLineMenu(UINT nCommand) {
       return;
     }
     case 27442:
-      if (g_fnDisplayFieldsDialog(this) == IDOK) SelectColumnSet(GetTabHeading());
+      if (RunGridDisplayFields(this) == IDOK) SelectColumnSet(GetTabHeading());
       return;
     case 27443:
-      if (!pColumn || g_fnColumnFormatDialog(this, pColumn) != IDOK) return;
+      if (!pColumn || RunGridColumnFormat(this, pColumn) != IDOK) return;
       for (INT_PTR k = 0; k < m_columns.GetSize(); ++k) {
         CGridColumn* pRecord = m_columns[k];
         CString strName = pRecord->GetName();
@@ -1101,14 +1098,14 @@ CString CKPGridTable::GetExportListName() {
 
 int CKPGridTable::ExportSecurityList() {
   CString strPath;
-  if (!g_fnGridExportListDialog(strPath, GetExportListName())) return -1;
+  if (!ChooseExportListPath(strPath, GetExportListName())) return -1;
   CWaitCursor wait;
   int nLines = 0;
   CString strText = BuildSecurityListText(reinterpret_cast<StockRecord* const*>(m_rowStocks.GetData()),
                                           (int)m_rowStocks.GetSize(), &nLines);
   if (!WriteFileReplacing(strPath, strText, nullptr)) {
     // "导出板块失败, 请重试!"
-    g_fnGridTextMessageBox("\xB5\xBC\xB3\xF6\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, \xC7\xEB\xD6\xD8\xCA\xD4!", nullptr,
+    GridTextMessageBox("\xB5\xBC\xB3\xF6\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, \xC7\xEB\xD6\xD8\xCA\xD4!", nullptr,
                            MB_OK | MB_ICONEXCLAMATION);
     return -1;
   }

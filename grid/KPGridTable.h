@@ -22,17 +22,13 @@ class CKPGridTable;
 class CArchive;
 struct CommNotify;
 
-// The dialogs the table opens: the display fields (10002), the column properties (10003) and
-// the file name of a security-list export. Each answers IDOK or IDCANCEL; tests answer them.
-extern std::function<INT_PTR(CKPGridTable* pTable)> g_fnDisplayFieldsDialog;
-extern std::function<INT_PTR(CKPGridTable* pTable, CGridColumn* pColumn)> g_fnColumnFormatDialog;
 class CPublicData;
 class ColorItem;
 // The display colour of a column's values: the one chosen for the column, else the colour
 // item of the column's id; null when neither is listed.
 ColorItem* FindColumnColourItem(CPublicData* pData, WORD wId, const CColumnDef* pDef);
 // The save dialog of a security-list file: FALSE when cancelled, else the chosen path.
-extern std::function<BOOL(CString& strPath, LPCSTR pszDefaultName)> g_fnGridExportListDialog;
+BOOL ChooseExportListPath(CString& strPath, LPCSTR pszDefaultName);
 
 // The display-option record handed to a report grid. Flag bits: 0x10000 rebuild the columns,
 // 0x20000 load the rows from the security list, 0x40000 fill the fixed columns from it, any

@@ -128,10 +128,7 @@ int ReadAnnouncedColumns(LPARAM lParam, std::vector<ReportColumnSpec>& specs) {
   return int(specs.size());
 }
 
-std::function<int(LPCSTR, LPCSTR, UINT)> g_fnAnalysisMessageBox;
-
 int AnalysisMessageBox(CWnd* pOwner, LPCSTR text, LPCSTR caption, UINT type) {
-  if (g_fnAnalysisMessageBox) return g_fnAnalysisMessageBox(text, caption, type);
   return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, text, caption, type);
 }
 

@@ -200,8 +200,7 @@ class CGridReportAnalysisBase : public CKPGridTable {
   DECLARE_MESSAGE_MAP()
 };
 
-// The message boxes of the analysis grids (tests answer them); the button pressed.
-extern std::function<int(LPCSTR text, LPCSTR caption, UINT type)> g_fnAnalysisMessageBox;
+// The message boxes of the analysis grids; the button pressed.
 int AnalysisMessageBox(CWnd* pOwner, LPCSTR text, LPCSTR caption, UINT type);
 
 // The process-wide list of formula nodes the interval and intensity reports hand to the

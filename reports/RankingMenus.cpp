@@ -10,15 +10,12 @@
 #include "reports/TableBaseWnd.h"
 #include "views/ViewCutPage.h"
 
-std::function<UINT(CWnd*, CMenu*, CPoint)> g_fnShowReportMenu;
-
 namespace {
 
 constexpr UINT kPopupFlags = 0x801;
 constexpr int kMaxBlocks = 241;
 
 UINT ShowMenu(CWnd* pWnd, CMenu* pMenu, CPoint point) {
-  if (g_fnShowReportMenu) return g_fnShowReportMenu(pWnd, pMenu, point);
   return TrackToolkitPopupMenu(pWnd, pMenu->GetSafeHmenu(), point.x, point.y, kPopupFlags);
 }
 

@@ -48,5 +48,3 @@ int AppendBlockMenu(CMenu* pMenu, UINT nCommandBase, int nLimit, LPCSTR pszCurre
 // user blocks from 26237 "自定义板块", 0x200 system blocks from 26265 "查看系统板块"). 1.
 int TrackMarketTabMenu(int nBlockClass, CWnd* pWnd, CPoint point, CKPChildFrame* pFrame, const CWordArray& markets,
                        const CWordArray* pExcluded, LPCSTR pszBlockLabel);
-// Shows a built menu (tests take it instead).
-extern std::function<UINT(CWnd* pWnd, CMenu* pMenu, CPoint point)> g_fnShowReportMenu;

@@ -776,10 +776,7 @@ LRESULT CTableBaseWnd::OpenMenuTab(ReportTabRecord* pRecord, int nIndex) {
   return 0;
 }
 
-std::function<INT_PTR(CStringArray&)> g_fnTabManagerDialog;
-
 INT_PTR RunTabManager(CStringArray& entries) {
-  if (g_fnTabManagerDialog) return g_fnTabManagerDialog(entries);
   // The window's own tab list, edited in the tab-bar definition dialog.
   CMekTabManageSet dialog(AfxGetMainWnd());
   dialog.m_nMode = 1;
@@ -789,10 +786,7 @@ INT_PTR RunTabManager(CStringArray& entries) {
   return nResult;
 }
 
-std::function<INT_PTR(CString&)> g_fnMarketTabManagerDialog;
-
 INT_PTR RunMarketTabManager(CString& category) {
-  if (g_fnMarketTabManagerDialog) return g_fnMarketTabManagerDialog(category);
   CMekTabManageSet dialog(AfxGetMainWnd());
   dialog.m_nMode = 0;
   dialog.m_strCategory = category;

@@ -203,14 +203,11 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   BOOL m_bOwnTabs = FALSE;
 };
 
-// The tab manager dialog: edits the entries; IDOK when confirmed (a test may answer in its
-// place).
-extern std::function<INT_PTR(CStringArray& entries)> g_fnTabManagerDialog;
+// The tab manager dialog: edits the entries; IDOK when confirmed.
 INT_PTR RunTabManager(CStringArray& entries);
 // The tab manager on the report-tab files, opened at a category as its list shows it
 // ("沪深股票"); IDOK once the user's file holds the edited tabs. `category` comes back as the
 // category chosen last.
-extern std::function<INT_PTR(CString& category)> g_fnMarketTabManagerDialog;
 INT_PTR RunMarketTabManager(CString& category);
 
 // The full paths of the installation's and the user's report-tab files.

@@ -125,10 +125,7 @@ BOOL SplitProgramCommand(LPCSTR pszCommand, CString& strProgram, CString& strArg
   return !strProgram.IsEmpty();
 }
 
-std::function<BOOL(CString&)> g_fnChooseTabSetBlock;
-
 BOOL ChooseTabSetBlock(CWnd* pParent, CString& strBlock) {
-  if (g_fnChooseTabSetBlock) return g_fnChooseTabSetBlock(strBlock);
   MEKBlockWIZDlg dialog(pParent);
   if (dialog.DoModal() != IDOK) return FALSE;
   strBlock = dialog.m_strBlock;

@@ -40,7 +40,5 @@ void PutTabSetEntry(CStringArray& entries, LPCSTR pszBlock);
 // A configured command line split into the program and its arguments (a quoted program may
 // hold blanks); FALSE for an empty line.
 BOOL SplitProgramCommand(LPCSTR pszCommand, CString& strProgram, CString& strArguments);
-// The block of a new tab-set entry, from the block wizard; FALSE when cancelled. Tests answer
-// in its place through the hook.
+// The block of a new tab-set entry, from the block wizard; FALSE when cancelled.
 BOOL ChooseTabSetBlock(CWnd* pParent, CString& strBlock);
-extern std::function<BOOL(CString& strBlock)> g_fnChooseTabSetBlock;

@@ -20,12 +20,9 @@ constexpr int kShortHeight = 148;             // hides the "其他选项：" gro
 constexpr int kDropRoom = 300;
 
 int AskAboutPage(CWnd* pWnd, LPCSTR pszText, UINT nType) {
-  if (g_fnPageMessageBox) return g_fnPageMessageBox(pszText, nType);
   return ::MessageBox(pWnd ? pWnd->GetSafeHwnd() : nullptr, pszText, kPrompt, nType);
 }
 }  // namespace
-
-std::function<INT_PTR(CQevDlgNewPage&)> g_fnPageDialog;
 
 CString MakePageShortcut(LPCSTR pszName) {
   CString out;
@@ -60,11 +57,6 @@ CQevDlgNewPage::CQevDlgNewPage(CWnd* pParent) : CQevBaseDialog(IDD_NEW_PAGE, pPa
 CQevDlgNewPage::CQevDlgNewPage(const CPageRecord* pRecord, int nMode, LPCSTR pszCaption, CWnd* pParent)
     : CQevBaseDialog(IDD_NEW_PAGE, pParent), m_strCaption(pszCaption ? pszCaption : ""), m_nMode(nMode) {
   if (pRecord) m_record.Copy(pRecord);
-}
-
-INT_PTR CQevDlgNewPage::DoModal() {
-  if (g_fnPageDialog) return g_fnPageDialog(*this);
-  return CQevBaseDialog::DoModal();
 }
 
 void CQevDlgNewPage::DoDataExchange(CDataExchange* pDX) {

@@ -23,7 +23,6 @@ class CQevDlgNewPage : public CQevBaseDialog {
   // resource's caption).
   CQevDlgNewPage(const CPageRecord* pRecord, int nMode, LPCSTR pszCaption, CWnd* pParent = nullptr);
 
-  INT_PTR DoModal() override;
 
   CString m_strCaption;
   CComboBox m_cbName;
@@ -53,5 +52,3 @@ class CQevDlgNewPage : public CQevBaseDialog {
 // characters as typed, upper-cased), at most 16 characters.
 CString MakePageShortcut(LPCSTR pszName);
 
-// Tests may answer the page dialog in place of a user.
-extern std::function<INT_PTR(CQevDlgNewPage& dialog)> g_fnPageDialog;

@@ -60,15 +60,12 @@ int OpenTargetPage(const MenuPageTarget& target) {
 }
 
 INT_PTR ChooseSecurity(UINT nFlags, PageParams& params) {
-  if (g_fnMenuPageSelectStock) return g_fnMenuPageSelectStock(nFlags, params);
   CDlgSelectStock dialog(GetActiveChildFrame());
   dialog.m_flags = WORD(nFlags);
   dialog.m_pPageParams = &params;
   return dialog.DoModal();
 }
 }  // namespace
-
-std::function<INT_PTR(UINT, PageParams&)> g_fnMenuPageSelectStock;
 
 MenuPageHeader ParseMenuPageHeader(LPCSTR pszText) {
   MenuPageHeader header;

@@ -37,8 +37,6 @@ int MenuPageScrollCode(UINT nChar, BOOL bCtrl);
 // Runs a command text "kind;parameter": the dialog when the kind needs one, then the page;
 // 1 when a page was opened.
 int RunMenuCommandText(LPCSTR pszText);
-// Tests choose the security in place of the select-stock dialog: IDOK with the block filled.
-extern std::function<INT_PTR(UINT nFlags, PageParams& params)> g_fnMenuPageSelectStock;
 
 class CDrawList;
 

@@ -8,17 +8,12 @@
 #include "views/WindowTabs.h"
 #include "views/res/PageManageIds.h"
 
-std::function<int(LPCSTR, UINT)> g_fnWorkManMessageBox;
-std::function<CString()> g_fnWorkManPrompt;
-std::function<UINT(HMENU)> g_fnWorkManMenu;
-
 namespace {
 constexpr char kListTitle[] = "\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED";  // 标题列表
 constexpr int kSpaceImage = 0;
 constexpr int kPageImage = 1;
 
 int AskAboutWorkspace(CWnd* pWnd, LPCSTR pszText, UINT nType) {
-  if (g_fnWorkManMessageBox) return g_fnWorkManMessageBox(pszText, nType);
   return ::MessageBox(pWnd->GetSafeHwnd(), pszText, "\xCC\xE1\xCA\xBE", nType);  // 提示
 }
 
@@ -112,8 +107,7 @@ void CWorkMan::OnSpaceChanged(NMHDR* pNotify, LRESULT* pResult) {
 }
 
 void CWorkMan::OnAddSpace() {
-  CString name = g_fnWorkManPrompt ? g_fnWorkManPrompt()
-                                   : PromptForText("\xC7\xEB\xCA\xE4\xC8\xEB\xC3\xFB\xB3\xC6...", "\xB9\xA4\xD7\xF7\xC7\xF8\xC3\xFB\xB3\xC6\xA3\xBA", "");  // 请输入名称... 工作区名称：
+  CString name = PromptForText("\xC7\xEB\xCA\xE4\xC8\xEB\xC3\xFB\xB3\xC6...", "\xB9\xA4\xD7\xF7\xC7\xF8\xC3\xFB\xB3\xC6\xA3\xBA", "");  // 请输入名称... 工作区名称：
   name.Trim();
   if (name.IsEmpty()) return;
   const int n = m_listSpaces.InsertItem(m_listSpaces.GetItemCount(), name, kSpaceImage);
@@ -204,14 +198,9 @@ void CWorkMan::OnAddPage() {
     menu.AppendMenu(MF_STRING | nBreak, UINT(pages.GetSize()), text);
   }
   if (pages.GetSize() == 0) return;
-  UINT nCommand = 0;
-  if (g_fnWorkManMenu) {
-    nCommand = g_fnWorkManMenu(menu.GetSafeHmenu());
-  } else {
-    CPoint point;
-    ::GetCursorPos(&point);
-    nCommand = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, point.x, point.y, this);
-  }
+  CPoint point;
+  ::GetCursorPos(&point);
+  const UINT nCommand = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, point.x, point.y, this);
   if (nCommand < 1 || nCommand > UINT(pages.GetSize())) return;
   const CString page = pages[nCommand - 1];
   WriteIniString(space, page, page, GetWindowTabIniPath());

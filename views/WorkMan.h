@@ -39,7 +39,3 @@ class CWorkMan : public CQevBaseDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// Tests answer the workspace dialog's questions, its name prompt and its page menu.
-extern std::function<int(LPCSTR pszText, UINT nType)> g_fnWorkManMessageBox;
-extern std::function<CString()> g_fnWorkManPrompt;
-extern std::function<UINT(HMENU hMenu)> g_fnWorkManMenu;

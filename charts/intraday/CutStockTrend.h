@@ -71,9 +71,6 @@ enum : INT32 {
   INSERT_INDICATOR = 14,
 };
 
-// The page's message boxes go here when set (tests), else to the message box.
-extern std::function<int(HWND hOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnTrendMessageBox;
-
 // Two records of one security with the same name, reference and average volume.
 bool IsSameStockRecord(const StockRecord* pA, const StockRecord* pB);
 

@@ -21,8 +21,6 @@
 #include "formula/evaluation/Expression.h"
 #include "platform/platform.h"
 
-std::function<int(HWND hOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnTrendMessageBox;
-
 namespace {
 
 constexpr char kTooManyOverlays[] =
@@ -39,10 +37,6 @@ constexpr UINT kCmdProviderDetail = 29875;
 constexpr int kTitleStripHeight = 17;
 
 int ShowBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-  if (g_fnTrendMessageBox) {
-    CWnd* pMain = AfxGetMainWnd();
-    return g_fnTrendMessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
-  }
   CWnd* pMain = AfxGetMainWnd();
   return ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
 }

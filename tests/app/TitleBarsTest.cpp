@@ -20,6 +20,8 @@
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/PathMap.h"
 #include "reports/RankingMenus.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "views/WindowTabs.h"
 
 namespace fs = std::filesystem;
@@ -190,20 +192,16 @@ TEST_F(TitleBarsTest, MarketMenuAndTabGroupButtons) {
   // target frame.
   button.m_wFlags = TITLE_MARKET_MENU;
   button.m_nCommand = 64;
-  int nShown = 0;
-  std::string firstItem;
-  g_fnShowReportMenu = [&](CWnd*, CMenu* pMenu, CPoint) {
-    ++nShown;
-    CString str;
-    if (pMenu->GetMenuItemCount() > 0) pMenu->GetMenuString(0, str, MF_BYPOSITION);
-    firstItem = str;
-    return 0u;
-  };
+  // The menu stays open for the page until a choice or a click elsewhere.
   button.Execute(pPage, CPoint(10, 10));
+  CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
+  ASSERT_NE(pMenu, nullptr);
+  ASSERT_GT(pMenu->GetItemCount(), 0);
+  EXPECT_EQ("\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9", std::string(pMenu->GetItemText(0)));  // 自定义板块
+  CancelPopupMenuTracking();
+  PumpUntilIdle();
   button.Execute(nullptr, CPoint(10, 10));
-  g_fnShowReportMenu = nullptr;
-  EXPECT_EQ(1, nShown);
-  EXPECT_EQ("\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9", firstItem);  // 自定义板块
+  EXPECT_EQ(TkPopupMenuTrackingState().m_pTopMenu, nullptr) << "no target frame, no menu";
 
   // 0x04: the window-tab group named by text 1 becomes the current one.
   std::ofstream(QMapPath(GetWindowTabIniPath(), true), std::ios::binary) << "[G1]\r\nnone=none\r\n";

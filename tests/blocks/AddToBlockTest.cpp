@@ -77,16 +77,16 @@ TEST_F(AddToBlockTest, RenamesFollowTheNameRulesAndTakeTheHeadingAlong) {
   Run(8, {[&](HWND hwnd) {
     SelectText(dlg->blockList, Gbk("自选板块"));
     ClickButton(hwnd, IDC_ATB_RENAME);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(Gbk("对不起,自选板块不能进行改名!"), messages[0]);
-    messages.clear();
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(Gbk("对不起,自选板块不能进行改名!"), Messages()[0]);
+    boxes.Clear();
     SelectText(dlg->blockList, Gbk("我的"));
     dlg->editOldName = Gbk("我的").c_str();
     EXPECT_FALSE(dlg->RenameBlock(1, std::string(33, 'x').c_str()));
     EXPECT_FALSE(dlg->RenameBlock(1, Gbk("自选板块").c_str()));
-    ASSERT_EQ(2u, messages.size());
-    EXPECT_EQ(Gbk(" 板块名称长度超过最大数: 32 个字符,输入将被自动取消! "), messages[0]);
-    EXPECT_EQ(Gbk("板块名重复，改名不起效，输入将被自动取消!"), messages[1]);
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_EQ(Gbk(" 板块名称长度超过最大数: 32 个字符,输入将被自动取消! "), Messages()[0]);
+    EXPECT_EQ(Gbk("板块名重复，改名不起效，输入将被自动取消!"), Messages()[1]);
     // A file of the new name is there: the rename fails and the list keeps the old name.
     EXPECT_FALSE(dlg->RenameBlock(1, Gbk("银行").c_str()));
     EXPECT_EQ(Gbk("我的"), std::string(dlg->blockList.GetItemText(1, 0)));
@@ -112,11 +112,11 @@ TEST_F(AddToBlockTest, NamesTheCataloguesOrTheBlockFolderCannotHoldAreRefusedWit
     SelectText(dlg->blockList, Gbk("我的"));
     dlg->editOldName = Gbk("我的").c_str();
     for (const std::string& name : refused) {
-      messages.clear();
+      boxes.Clear();
       EXPECT_FALSE(dlg->RenameBlock(1, name.c_str())) << name;
       CString typed = name.c_str();
       EXPECT_FALSE(CheckNewBlockName(dlg, typed, CStringArray())) << name;
-      EXPECT_EQ((std::vector<std::string>{message, message}), messages) << name;
+      EXPECT_EQ((std::vector<std::string>{message, message}), Messages()) << name;
     }
     EXPECT_EQ(Gbk("我的"), std::string(dlg->blockList.GetItemText(1, 0)));
     // The second byte of a double-byte character may be a "\\": the name is a good one.
@@ -132,14 +132,14 @@ TEST_F(AddToBlockTest, TheWatchListIsNeverDeletedAndACategoryDeleteKeepsItShown)
     dlg->blockList.ModifyStyle(LVS_SINGLESEL, 0);
     for (int i = 0; i < dlg->blockList.GetItemCount(); ++i) dlg->blockList.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
     ClickButton(hwnd, IDC_ATB_DELETE);
-    ASSERT_EQ(2u, messages.size());
-    EXPECT_EQ(Gbk("对不起,自选板块不能删除!"), messages[1]);
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_EQ(Gbk("对不起,自选板块不能删除!"), Messages()[1]);
     EXPECT_TRUE(std::filesystem::exists(Blk("我的"))) << "nothing deleted after the refusal";
-    messages.clear();
+    boxes.Clear();
     SelectText(dlg->categoryList, Gbk("行业板块"));
     dlg->DeleteCategory();
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(Gbk("对不起，“行业板块”分类不能删除！"), messages[0]);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(Gbk("对不起，“行业板块”分类不能删除！"), Messages()[0]);
     SelectText(dlg->categoryList, Gbk("自定义板块"));
     dlg->DeleteCategory();
     EXPECT_EQ((std::vector<std::string>{Gbk("自定义板块"), Gbk("行业板块")}), ListTexts(dlg->categoryList));

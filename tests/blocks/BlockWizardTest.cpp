@@ -63,7 +63,7 @@ TEST_F(BlockWizardTest, ANewBlockOfThreeSecuritiesIsWrittenAndJoinsItsCategory) 
     SelectText(Page1().m_listCategories, Gbk("全部板块"));
     EXPECT_EQ(Sorted({Gbk("我的"), Gbk("银行")}), Sorted(ListTexts(Page1().m_listBlocks))) << "never 自选板块";
     ClickButton(hwnd, IDC_WIZARD_NEXT);
-    EXPECT_EQ(1u, messages.size()) << "no name yet";
+    EXPECT_EQ(1u, Messages().size()) << "no name yet";
     NewBlock(hwnd, Gbk("新块"));
     EXPECT_EQ(Gbk("新块维护"), Caption(hwnd));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hwnd, IDC_WIZARD_BACK)));
@@ -79,8 +79,8 @@ TEST_F(BlockWizardTest, ANewBlockOfThreeSecuritiesIsWrittenAndJoinsItsCategory) 
   EXPECT_EQ(Gbk("新块"), block);
   EXPECT_EQ(BlockBytes({Key(0x1101, "600000"), Key(0x1101, "600002"), Key(0x1201, "000001")}), ReadFile(Blk("新块")));
   EXPECT_NE(ReadFile(BlockFolder() + "UsrDefblock.def").find(Gbk("新块=")), std::string::npos);
-  EXPECT_EQ(1u, messages.size());
-  EXPECT_EQ(Gbk("请输入或选择维护的板块"), messages[0]);
+  EXPECT_EQ(1u, Messages().size());
+  EXPECT_EQ(Gbk("请输入或选择维护的板块"), Messages()[0]);
 }
 
 TEST_F(BlockWizardTest, GoingBackKeepsTheListAndAnotherBlockReloadsIt) {
@@ -159,8 +159,8 @@ TEST_F(BlockWizardTest, ANewNameFollowsTheBlockNameRules) {
       {Gbk("我 的"), IDYES, nullptr, true},
   };
   for (const auto& c : cases) {
-    messages.clear();
-    answer = c.answer;
+    boxes.Clear();
+    boxes.SetDefault(c.answer);
     bool stayed = false;
     const INT_PTR result = Run({[&](HWND hwnd) {
       NewBlock(hwnd, c.name);
@@ -171,10 +171,10 @@ TEST_F(BlockWizardTest, ANewNameFollowsTheBlockNameRules) {
     }});
     EXPECT_EQ(c.closes ? IDOK : IDCANCEL, result) << c.name;
     if (c.message) {
-      ASSERT_EQ(1u, messages.size()) << c.name;
-      EXPECT_EQ(Gbk(c.message), messages[0]);
+      ASSERT_EQ(1u, Messages().size()) << c.name;
+      EXPECT_EQ(Gbk(c.message), Messages()[0]);
     } else {
-      EXPECT_TRUE(messages.empty()) << c.name;
+      EXPECT_TRUE(Messages().empty()) << c.name;
     }
     if (!c.closes) {
       EXPECT_TRUE(stayed);
@@ -212,8 +212,8 @@ TEST_F(BlockWizardTest, AFailedWriteKeepsTheOldBlockAndSaysSo) {
   }});
   EXPECT_EQ(IDCANCEL, result) << "the wizard stays open";
   EXPECT_EQ(before, ReadFile(Blk("银行")));
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ(Gbk("保存板块银行失败，原文件未改动。"), messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(Gbk("保存板块银行失败，原文件未改动。"), Messages()[0]);
   EXPECT_NE(ReadFile(SettingFile("runlog.dat")).find(Gbk("保存板块银行失败")), std::string::npos);
 }
 

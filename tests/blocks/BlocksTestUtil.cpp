@@ -92,14 +92,9 @@ void BlocksTest::SetUp() {
   WriteFile(Blk("银行"), BlockBytes({Key(0x1101, "600000"), Key(0x1101, "600001")}));
   WriteFile(Blk("我的"), BlockBytes({Key(0x1201, "000001")}));
   std::filesystem::remove(SettingFile("runlog.dat"), ec);
-  g_fnBlockMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text);
-    return answer;
-  };
 }
 
 void BlocksTest::TearDown() {
-  g_fnBlockMessageBox = nullptr;
   FreeAllMarketInfos();
 }
 

@@ -17,6 +17,7 @@
 #include "core/securities/StockManager.h"
 #include "platform/sys/PathMap.h"
 #include "tests/core/TestUtil.h"
+#include "tests/ModalAnswer.h"
 
 namespace blockstest {
 
@@ -66,9 +67,9 @@ class BlocksTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
   static StockRecord* Stock(const char* code);
-  // The block dialogs' messages, answered with `answer`.
-  std::vector<std::string> messages;
-  int answer = IDYES;
+  // The block dialogs' boxes, answered Yes (or OK) unless a test says otherwise, and their texts.
+  ModalAnswer boxes{IDYES};
+  std::vector<std::string> Messages() const { return boxes.Texts(); }
 };
 
 std::vector<std::string> ListTexts(CListCtrl& list);

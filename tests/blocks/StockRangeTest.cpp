@@ -182,8 +182,8 @@ TEST_F(SelectRangeTest, NothingTickedWarnsAndCtrlATicksEverything) {
   GetStockRangeList().assign(1, Stock("600002"));
   Run(CDlgSelectRange::kModeRange, {[&](HWND hwnd) {
            ClickButton(hwnd, IDOK);
-           ASSERT_EQ(1u, messages.size());
-           EXPECT_EQ(Gbk("对不起，您还没有选取分类，请重新选择！"), messages[0]);
+           ASSERT_EQ(1u, Messages().size());
+           EXPECT_EQ(Gbk("对不起，您还没有选取分类，请重新选择！"), Messages()[0]);
            EXPECT_EQ(1u, GetStockRangeList().size()) << "the jobs' list is untouched";
            dlg->m_list.SetFocus();
            Press('A', {VK_CONTROL});

@@ -110,21 +110,13 @@ TEST_F(TabManageTest, DeletesSelectTheNextItemAndListModeRoundTrips) {
   EXPECT_EQ("C=82;200;1101;C", std::string(tabs[1]));
 }
 
-// The name dialog of "新建" is owned by the manager, whose idle messages the script does not
-// see: a timer answers it with "沪深".
-void CALLBACK AnswerNewCategoryName(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND top = ::GetActiveWindow();
-  if (!top || Caption(top) != Gbk("输入")) return;
-  ::KillTimer(nullptr, id);
-  ::SetWindowText(::GetDlgItem(top, IDC_NEW_TAB_NAME), Gbk("沪深").c_str());
-  ClickButton(top, IDOK);
-}
-
 TEST_F(TabManageTest, ANewCategoryThatBeginsAnExistingOneIsItsOwn) {
   ModalScript owner({[&](HWND hwnd) {
     auto& d = *static_cast<CMekTabManageSet*>(CWnd::FromHandle(hwnd));
     ASSERT_EQ(2, d.m_comboCategory.GetCount());
-    ::SetTimer(nullptr, 0, 5, &AnswerNewCategoryName);
+    // The name dialog of "新建", owned by the manager, answered with "沪深".
+    boxes.Next(IDOK, Gbk("输入").c_str(),
+               [](HWND name) { ::SetWindowText(::GetDlgItem(name, IDC_NEW_TAB_NAME), Gbk("沪深").c_str()); });
     ClickButton(hwnd, IDC_TABMAN_NEW);
     EXPECT_EQ(3, d.m_comboCategory.GetCount()) << "沪深 is not 沪深股票";
     EXPECT_EQ(Gbk("沪深"), std::string(d.m_strCategory));
@@ -143,8 +135,8 @@ TEST_F(TabManageTest, AFailedWriteKeepsTheDialogOpenWithAMessage) {
     EXPECT_EQ(2, d.m_listTabs.GetCount()) << "the defaults";
     ClickButton(hwnd, IDOK);
     EXPECT_TRUE(::IsWindow(hwnd)) << "the dialog stays";
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(Gbk("保存ReportTabUsr.ini失败，原文件未改动。"), messages.back());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Gbk("保存ReportTabUsr.ini失败，原文件未改动。"), Messages().back());
     ClickButton(hwnd, IDCANCEL);
   });
   EXPECT_TRUE(std::filesystem::is_directory(SettingFile("ReportTabUsr.ini")));

@@ -85,8 +85,8 @@ TEST_F(TabPropertyTest, OkWithoutAMarketClassIsRefused) {
   EXPECT_EQ(IDCANCEL, Run("T", "82;300;;40", [&](HWND hwnd, MekTabPropertySet& d) {
     EXPECT_EQ(0, d.m_comboMarket.GetCount());
     ClickButton(hwnd, IDOK);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(Gbk("请选择市场类别!"), messages[0]);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(Gbk("请选择市场类别!"), Messages()[0]);
     ClickButton(hwnd, IDCANCEL);
   }));
   EXPECT_EQ("82;300;;40", definitionOut) << "the definition stays as it was";

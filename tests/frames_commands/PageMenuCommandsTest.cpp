@@ -27,46 +27,18 @@
 #include "tests/ScriptedOwner.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/res/CommonIds.h"
+#include "tools/settings/res/SettingsIds.h"
 #include "views/STSplitterWnd.h"
 #include "views/ViewMulti.h"
 #include "views/ViewQuote.h"
+#include "platform/dialogs/FileDialogApi.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
 #define TEXT_NOT_PROVIDED "\xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9"  // 尚未提供
 #define TEXT_ADVANCED_EX_RIGHTS "\xB8\xDF\xBC\xB6\xB8\xB4\xC8\xA8"  // 高级复权
 
-// Runs a step with every modal dialog that becomes idle, then ends it with Cancel.
-class ModalWatcher {
- public:
-  explicit ModalWatcher(std::function<void(HWND)> step) : step_(std::move(step)) {
-    s_pSelf = this;
-    hook_ = SetWindowsHookEx(WH_CALLWNDPROC, &ModalWatcher::Hook, nullptr, GetCurrentThreadId());
-  }
-  ~ModalWatcher() {
-    UnhookWindowsHookEx(hook_);
-    s_pSelf = nullptr;
-  }
-  int dialogs = 0;
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && s_pSelf && cwp->message == WM_ENTERIDLE && cwp->wParam == MSGF_DIALOGBOX) {
-      HWND dialog = reinterpret_cast<HWND>(cwp->lParam);
-      if (::IsWindow(dialog) && s_pSelf->ended_.insert(dialog).second) {
-        ++s_pSelf->dialogs;
-        s_pSelf->step_(dialog);
-        EndScriptedDialog(dialog, IDCANCEL);
-      }
-    }
-    return CallNextHookEx(s_pSelf ? s_pSelf->hook_ : nullptr, code, wParam, lParam);
-  }
-  static inline ModalWatcher* s_pSelf = nullptr;
-  std::function<void(HWND)> step_;
-  std::set<HWND> ended_;
-  HHOOK hook_ = nullptr;
-};
 
 // The program's page frame, not asked to log in: no server stands behind these tests, and a
 // login window would wait for a user.
@@ -189,15 +161,13 @@ TEST_F(PageMenuCommands, TheReportTableTurnsItsPagesAsTheCommandsSay) {
 TEST_F(PageMenuCommands, ShowFieldsOpensTheColumnSetsOfThePagesTable) {
   CKPGridTable* grid = ShowBlockReport("MenuFields");
   ASSERT_TRUE(grid);
-  std::vector<CKPGridTable*> asked;
-  auto saved = g_fnDisplayFieldsDialog;
-  g_fnDisplayFieldsDialog = [&](CKPGridTable* table) {
-    asked.push_back(table);
-    return INT_PTR(IDCANCEL);
-  };
+  // The display-fields dialog, with its column-set box, opens once.
+  ModalAnswer boxes(0);
+  bool bGroupBox = false;
+  boxes.Next(IDCANCEL, nullptr, [&](HWND dialog) { bGroupBox = ::GetDlgItem(dialog, IDC_FIELDS_GROUP) != nullptr; });
   Command(30033);
-  g_fnDisplayFieldsDialog = saved;
-  EXPECT_EQ(asked, std::vector<CKPGridTable*>{grid});
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_TRUE(bGroupBox);
   EXPECT_EQ(NewLog().find(TEXT_NOT_PROVIDED), std::string::npos);
 }
 
@@ -216,13 +186,9 @@ TEST_F(PageMenuCommands, ExportWritesTheTablesSecuritiesToTheFileChosen) {
   ASSERT_TRUE(grid);
   const CString path = GetPathOfType(PATH_SETTING) + "menu-export.txt";
   ::DeleteFile(path);
-  auto saved = g_fnGridExportListDialog;
-  g_fnGridExportListDialog = [&](CString& chosen, LPCSTR) {
-    chosen = path;
-    return TRUE;
-  };
+  ModalAnswer boxes(0);
+  boxes.Next(IDOK, nullptr, [&](HWND dialog) { ::SetDlgItemText(dialog, IDC_FILEDLG_NAME, path); });
   Command(30064);
-  g_fnGridExportListDialog = saved;
   const std::string text = ReadBytes(path);
   for (const char* code : {"600000", "600001", "600002"}) EXPECT_NE(text.find(code), std::string::npos) << code;
   EXPECT_EQ(NewLog().find(TEXT_NOT_PROVIDED), std::string::npos);
@@ -263,12 +229,13 @@ TEST_F(PageMenuCommands, TheIntervalDialogStartsThirtyDaysBeforeTheLastWorkday) 
   for (const auto& c : cases) {
     std::vector<int> dates;
     {
-      ModalWatcher watcher([&](HWND dialog) {
+      ModalAnswer boxes(0);
+      boxes.Next(IDCANCEL, nullptr, [&](HWND dialog) {
         CWnd* wnd = CWnd::FromHandle(dialog);
         dates = {GetPickerDate(wnd, IDC_DATERANGE_START), GetPickerDate(wnd, IDC_DATERANGE_END)};
       });
       Command(c.command);
-      EXPECT_EQ(watcher.dialogs, 1) << c.command;
+      EXPECT_EQ(boxes.Boxes().size(), 1u) << c.command;
     }
     EXPECT_EQ(dates, (std::vector<int>{c.start, c.end})) << c.command;
   }
@@ -384,17 +351,11 @@ TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1)
 // 系统测试 is a window of the formula component, and the installed component has none: the
 // user is told so in a box, and the run log gets no error line.
 TEST_F(PageMenuCommands, SystemTestTellsTheUserThatTheComponentHasNoSuchWindow) {
-  std::string text;
-  {
-    ModalWatcher watcher([&](HWND box) {
-      char buffer[256] = "";
-      ::GetDlgItemText(box, 0xFFFF, buffer, sizeof buffer);
-      text = buffer;
-    });
-    Command(29876);
-    EXPECT_EQ(watcher.dialogs, 1);
-  }
-  EXPECT_EQ(text, "\xB5\xB1\xC7\xB0\xB5\xC4\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xC3\xBB\xD3\xD0\xCC\xE1\xB9\xA9"
+  ModalAnswer boxes(0);
+  boxes.Next(IDOK);
+  Command(29876);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], "\xB5\xB1\xC7\xB0\xB5\xC4\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xC3\xBB\xD3\xD0\xCC\xE1\xB9\xA9"
                   "\xD5\xE2\xB8\xF6\xB9\xA6\xC4\xDC\xB5\xC4\xB4\xB0\xBF\xDA\xA1\xA3");  // 当前的公式组件没有提供这个功能的窗口。
   EXPECT_EQ(NewLog(), "");
 }

@@ -40,6 +40,8 @@
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/ModalAnswer.h"
+#include "views/res/PageManageIds.h"
 
 namespace {
 const char kFirst[] = "\xBC\xD7";   // 甲
@@ -199,16 +201,12 @@ TEST_F(PagesProgram, PagesOpenByNameAndForASecurity) {
   EXPECT_EQ(GetActiveChildFrame(), pFirst);
   EXPECT_STREQ(pFirst->m_PageRecord.m_strName, kFirst);
 
-  std::vector<std::string> messages;
-  g_fnPageMessageBox = [&](LPCSTR text, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  };
+  ModalAnswer boxes;
   EXPECT_EQ(pFirst->OpenPageWithStock("none", &key), nullptr);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("\"none\""), std::string::npos);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("\"none\""), std::string::npos);
   EXPECT_EQ(OpenPageByName("none", TRUE), nullptr) << "silently";
-  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // A user page whose file cannot be read does not open, and keeps its definition and file.
@@ -219,7 +217,7 @@ TEST_F(PagesProgram, PageThatFailsToOpenIsKept) {
   WriteBytes(PagePath(kThird), std::string("\x01\x00\x04", 3));
   CKPChildFrame* pAny = OpenPageByTemplate(26201, TRUE);
   ASSERT_NE(pAny, nullptr);
-  g_fnPageMessageBox = [](LPCSTR, UINT) { return IDOK; };
+  ModalAnswer boxes;
   EXPECT_EQ(OpenPageByName(kThird, TRUE), nullptr);
   StockKey key{};
   EXPECT_EQ(pAny->OpenPageWithStock(kThird, &key), nullptr);
@@ -241,40 +239,42 @@ TEST_F(PagesProgram, SaveAsRefusesTheCurrentNameAndAsksBeforeOverwriting) {
   ASSERT_NE(pFrame, nullptr);
   CPageRecord record;
   record.m_strName = kFirst;
+  record.m_strShortcut = "JIA";
   record.m_nTemplateId = 26201;
   pFrame->SetPageRecord(&record, TRUE);
 
-  CString answerName;
-  g_fnPageDialog = [&](CQevDlgNewPage& dialog) {
-    EXPECT_EQ(dialog.m_nMode, PAGE_DIALOG_SAVE);
-    EXPECT_STREQ(dialog.m_record.m_strName, kFirst) << "the dialog starts from the page's record";
-    dialog.m_record.m_strName = answerName;
-    return INT_PTR(IDOK);
-  };
-  std::vector<std::string> messages;
-  int answer = IDNO;
-  g_fnPageMessageBox = [&](LPCSTR text, UINT type) {
-    messages.push_back(text);
-    if (type & MB_YESNO) {
-      EXPECT_TRUE(type & MB_DEFBUTTON2) << "No is the default";
-    }
-    return answer;
+  // The save-as dialog starts from the page's record; a name is typed in and confirmed.
+  constexpr char kSaveAs[] = "\xD2\xB3\xC3\xE6\xC1\xED\xB1\xA3\xB4\xE6\xCE\xAA...";  // 页面另保存为...
+  ModalAnswer boxes(0);
+  auto saveAs = [&](const char* name) {
+    boxes.Next(IDOK, kSaveAs, [name](HWND dialog) {
+      EXPECT_EQ(ModalAnswer::ItemText(dialog, IDC_PAGE_SHORTCUT), "JIA") << "the dialog starts from the page's record";
+      ::SetDlgItemText(dialog, IDC_PAGE_NAME, name);
+      ::SetDlgItemText(dialog, IDC_PAGE_SHORTCUT, "JIA");  // a new name makes its own shortcut
+    });
   };
   const std::string before = ReadBytes(PagePath(kSecond));
 
-  answerName = "\xBC\xD7";  // the current name
+  // The current name is that of an open page: the dialog refuses it and stays for another.
+  saveAs(kFirst);
+  boxes.Next(IDOK).Next(IDCANCEL, kSaveAs);
   pFrame->SendMessage(WM_COMMAND, 40505);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "\xB2\xBB\xC4\xDC\xB1\xA3\xB4\xE6\xBA\xCD\xB5\xB1\xC7\xB0\xCF\xE0\xCD\xAC\xB5\xC4\xD2\xB3\xC3\xE6!");
+  ASSERT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_EQ(boxes.Texts()[1], "\xB8\xC3\xD2\xB3\xC3\xE6\xD2\xD1\xBE\xAD\xB4\xF2\xBF\xAA,\xCE\xDE\xB7\xA8\xB2\xFA\xC9\xFA");  // 该页面已经打开,无法产生
+  EXPECT_STREQ(pFrame->m_PageRecord.m_strName, kFirst);
 
-  answerName = kSecond;
+  saveAs(kSecond);
+  boxes.Next(IDNO);
   pFrame->SendMessage(WM_COMMAND, 40505);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_NE(messages[1].find("\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA"), std::string::npos);  // 已经存在
+  ASSERT_EQ(boxes.Texts().size(), 4u);
+  EXPECT_NE(boxes.Texts()[3].find("\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA"), std::string::npos);  // 已经存在
+  EXPECT_EQ(boxes.Boxes()[3].nDefault, IDNO) << "No is the default";
   EXPECT_STREQ(pFrame->m_PageRecord.m_strName, kFirst) << "No keeps everything";
   EXPECT_EQ(ReadBytes(PagePath(kSecond)), before);
 
-  answer = IDYES;
+  saveAs(kSecond);
+  boxes.Next(IDYES);
+  boxes.SetDefault(IDCANCEL);  // the login the saved page may ask for is not this test's
   pFrame->SendMessage(WM_COMMAND, 40505);
   PumpUntilIdle();
   CKPChildFrame* pSaved = FindPageFrameByName(kSecond);

@@ -43,8 +43,6 @@ void PagesProgram::SetUp() {
 }
 
 void PagesProgram::TearDown() {
-  g_fnPageDialog = nullptr;
-  g_fnPageMessageBox = nullptr;
   PageTraceOn() = false;
   PageTrace().clear();
   HeadlessPageProgram::TearDown();

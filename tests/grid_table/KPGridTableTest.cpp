@@ -16,6 +16,8 @@
 #include "grid/GridTextFiles.h"
 #include "grid/KPGridTable.h"
 #include "platform/win/TimerClock.h"
+#include "platform/dialogs/FileDialogApi.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -409,27 +411,22 @@ TEST_F(ReportTableTest, SecurityListExport) {
   memcpy(stocks[0].m_szName, G("浦发银行").c_str(), 8);
   stocks[1].m_Key.Set(0x1201, "000001");
   table->SetStocks(stocks.data(), 2);
-  std::vector<std::string> boxes;
-  auto saved_box = g_fnGridTextMessageBox;
-  g_fnGridTextMessageBox = [&](LPCSTR text, LPCSTR, UINT) {
-    boxes.push_back(QGbkToUtf8(text));
-    return IDOK;
+  // The save dialog, answered with a file name typed in.
+  ModalAnswer boxes(0);
+  auto name = [](const std::string& path) {
+    return [path](HWND dialog) { ::SetDlgItemText(dialog, IDC_FILEDLG_NAME, path.c_str()); };
   };
-  auto saved_dialog = g_fnGridExportListDialog;
-  std::string answer;
-  g_fnGridExportListDialog = [&](CString& path, LPCSTR) {
-    path = answer.c_str();
-    return !answer.empty();
-  };
+  boxes.Next(IDCANCEL);
   EXPECT_EQ(table->ExportSecurityList(), -1);  // cancelled
-  answer = GridTableHome::Path("list.txt");
+  boxes.Next(IDOK, nullptr, name(GridTableHome::Path("list.txt")));
   EXPECT_EQ(table->ExportSecurityList(), 2);
   EXPECT_EQ(GridTableHome::Read("list.txt"), G("4353 600000 浦发银行\n4609 000001 \n"));
-  answer = GridTableHome::Path("no/such/folder/list.txt");
+  boxes.Clear();
+  boxes.SetDefault(IDOK);
+  boxes.Next(IDOK, nullptr, name(GridTableHome::Path("no/such/folder/list.txt")));
   EXPECT_EQ(table->ExportSecurityList(), -1);
-  EXPECT_EQ(boxes, std::vector<std::string>{"导出板块失败, 请重试!"});
-  g_fnGridExportListDialog = saved_dialog;
-  g_fnGridTextMessageBox = saved_box;
+  ASSERT_FALSE(boxes.Texts().empty());
+  EXPECT_EQ(QGbkToUtf8(boxes.Texts().back()), "导出板块失败, 请重试!");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "GridTableTestUtil.h"
 #include "core/securities/StockRecord.h"
 #include "grid/GridTextFiles.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -23,29 +24,25 @@ class TextTable : public CGridTextSource {
 class TextFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved_box = g_fnGridTextMessageBox;
-    saved_error = g_fnGridFileErrorBox;
-    g_fnGridTextMessageBox = [this](LPCSTR text, LPCSTR caption, UINT type) {
-      boxes.push_back(QGbkToUtf8(text) + "|" + (caption ? QGbkToUtf8(caption) : "") + "|" + std::to_string(type));
-      return answer;
-    };
-    g_fnGridFileErrorBox = [this](CFileException& e) { file_errors.push_back(e.m_cause); };
     table.rows = {{"代码", "名称", "现价"}, {"600000", "浦发银行", "+10.50"}, {"000001", "平安,银行", "-9.80"}};
     for (auto& row : table.rows)
       for (auto& cell : row) cell = G(cell);
   }
-  void TearDown() override {
-    g_fnGridTextMessageBox = saved_box;
-    g_fnGridFileErrorBox = saved_error;
-  }
   static std::string Path(const std::string& name) { return GridTableHome::Path(name); }
 
+  // The boxes shown, as "text|caption|buttons".
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const ModalAnswer::Shown& s : boxes.Boxes()) {
+      std::string buttons;
+      for (int id : s.buttons) buttons += std::to_string(id);
+      out.push_back(QGbkToUtf8(s.text.c_str()) + "|" + QGbkToUtf8(s.caption.c_str()) + "|" + buttons);
+    }
+    return out;
+  }
+
   TextTable table;
-  int answer = IDYES;
-  std::vector<std::string> boxes;
-  std::vector<int> file_errors;
-  std::function<int(LPCSTR, LPCSTR, UINT)> saved_box;
-  std::function<void(CFileException&)> saved_error;
+  ModalAnswer boxes{0};  // a box a test does not expect fails it
 };
 
 TEST_F(TextFilesTest, TabSeparatedSaveEndsEveryCellWithATab) {
@@ -55,7 +52,7 @@ TEST_F(TextFilesTest, TabSeparatedSaveEndsEveryCellWithATab) {
   TextTable heading;
   heading.rows = {{"a", "b"}};
   EXPECT_EQ(BuildTabSeparatedText(heading), "a\tb\t\r\n");
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(TextFilesTest, CommaSeparatedExportQuotesWhatWouldSplitAField) {
@@ -63,27 +60,29 @@ TEST_F(TextFilesTest, CommaSeparatedExportQuotesWhatWouldSplitAField) {
   ASSERT_EQ(ExportCommaSeparatedFile(table, Path("list.csv").c_str()), 1);
   EXPECT_EQ(GridTableHome::Read("list.csv"),
             G("代码,名称,现价\r\n600000,浦发银行,+10.50\r\n000001,\"平安,银行\",-9.80\r\n\"x\"\"y\",\"two\r\nlines\",\r\n"));
-  EXPECT_TRUE(boxes.empty());  // no file was there
+  EXPECT_TRUE(Boxes().empty());  // no file was there
 }
 
 TEST_F(TextFilesTest, ExportAsksBeforeReplacingAFile) {
   GridTableHome::Write("old.csv", "old");
-  answer = IDNO;
+  boxes.Next(IDNO);
   EXPECT_EQ(ExportCommaSeparatedFile(table, Path("old.csv").c_str()), 0);
   EXPECT_EQ(GridTableHome::Read("old.csv"), "old");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "文件\"" + Path("old.csv") + "\"已经存在，确定覆盖吗(Y/N)？|提示：|" +
-                          std::to_string(MB_YESNO | MB_ICONQUESTION));
-  answer = IDYES;
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "文件\"" + Path("old.csv") + "\"已经存在，确定覆盖吗(Y/N)？|提示：|" +
+                            std::to_string(IDYES) + std::to_string(IDNO));
+  boxes.Next(IDYES);
   EXPECT_EQ(ExportCommaSeparatedFile(table, Path("old.csv").c_str()), 1);
   EXPECT_EQ(GridTableHome::Read("old.csv").substr(0, 4), G("代码"));
 }
 
 TEST_F(TextFilesTest, FailuresKeepTheOldFile) {
   // An open that fails (no such folder) gets the file-error box.
+  boxes.Next(IDOK);
   EXPECT_EQ(SaveTabSeparatedFile(table, Path("missing/list.txt").c_str()), 0);
-  ASSERT_EQ(file_errors.size(), 1u);
-  EXPECT_NE(file_errors[0], CFileException::none);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("missing/list.txt"), std::string::npos) << Boxes()[0];
+  boxes.Clear();
 
   // A write that fails half-way (the file-size limit) leaves the old file as it was.
   GridTableHome::Write("keep.txt", "old");
@@ -95,14 +94,15 @@ TEST_F(TextFilesTest, FailuresKeepTheOldFile) {
   struct rlimit limit = old_limit;
   limit.rlim_cur = 16;
   setrlimit(RLIMIT_FSIZE, &limit);
+  boxes.Next(IDOK);
   int result = SaveTabSeparatedFile(table, Path("keep.txt").c_str());
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(GridTableHome::Read("keep.txt"), "old");
   EXPECT_FALSE(std::filesystem::exists(Path("keep.txt.~tmp")));
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].substr(0, 24), "Unable to save grid list");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].substr(0, 24), "Unable to save grid list");
 }
 
 TEST_F(TextFilesTest, SecurityListSkipsAbsentRecords) {

@@ -23,6 +23,7 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
 #include "views/ViewInfoIndex.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 const testing::Environment* const g_indexHome = testing::AddGlobalTestEnvironment(new Installation);
@@ -105,13 +106,8 @@ class InfoIndex : public HeadlessPageProgram {
     ASSERT_TRUE(m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 400), pFrame, 30999, nullptr));
     m_pList = m_pView->GetTitleList();
     ASSERT_NE(m_pList, nullptr);
-    g_fnPageMessageBox = [this](LPCSTR text, UINT) {
-      m_messages.push_back(text);
-      return m_answer;
-    };
   }
   void TearDown() override {
-    g_fnPageMessageBox = nullptr;
     SetInfoProviderConfig("", FALSE);
     HeadlessPageProgram::TearDown();
   }
@@ -137,8 +133,8 @@ class InfoIndex : public HeadlessPageProgram {
 
   CTestInfoIndex* m_pView = nullptr;
   CQevListCtrlBase* m_pList = nullptr;
-  std::vector<std::string> m_messages;
-  int m_answer = IDYES;
+  ModalAnswer m_boxes{IDYES};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(InfoIndex, ANodeListsItsTitlesAndATitlesTextGoesToTheBrowser) {
@@ -251,10 +247,10 @@ TEST_F(InfoIndex, DeletingRewritesTheFavouritesFileAndAnEmptiedFileGoes) {
   const CString strFile = GetFavoritesPath("Favorites\\") + "mine.fav";
   m_pView->SetKeyFields("", strFile, "", "");
   Select(1);
-  m_answer = IDNO;
+  m_boxes.SetDefault(IDNO);
   m_pView->DeleteSelected();
   EXPECT_EQ(3, m_pList->GetItemCount()) << "No keeps everything";
-  m_answer = IDYES;
+  m_boxes.SetDefault(IDYES);
   m_pView->DeleteSelected();
   ASSERT_EQ(2, m_pList->GetItemCount());
   int nCount = 0;
@@ -283,8 +279,8 @@ TEST_F(InfoIndex, AddingToTheFavouritesWritesTheRecentFavouritesOnce) {
   Select(1);
   m_pView->AddSelectedToFavourites();
   m_pView->AddSelectedToFavourites();
-  ASSERT_EQ(2u, m_messages.size());
-  EXPECT_NE(std::string::npos, m_messages[0].find("\xB3\xC9\xB9\xA6")) << "成功...";
+  ASSERT_EQ(2u, Messages().size());
+  EXPECT_NE(std::string::npos, Messages()[0].find("\xB3\xC9\xB9\xA6")) << "成功...";
   int nCount = 0;
   InfoItemRecord* pRecords = LoadInfoItemFile(&nCount, GetFavoritesPath("") + "\xD7\xEE\xBD\xFC\xCA\xD5\xB2\xD8.fav");
   EXPECT_EQ(2, nCount) << "each title once";

@@ -12,6 +12,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "formula/evaluation/Expression.h"
+#include "tests/ModalAnswer.h"
 
 using namespace intradaytest;
 
@@ -23,20 +24,6 @@ void HoldTrendKey(int vk, bool down) {
   state[vk] = down ? 0x80 : 0;
   ::SetKeyboardState(state);
 }
-
-struct TrendBoxes {
-  TrendBoxes() {
-    g_fnTrendMessageBox = [this](HWND, LPCSTR text, LPCSTR caption, UINT type) {
-      texts.emplace_back(text ? text : "");
-      captions.emplace_back(caption ? caption : "");
-      types.push_back(type);
-      return IDOK;
-    };
-  }
-  ~TrendBoxes() { g_fnTrendMessageBox = nullptr; }
-  std::vector<std::string> texts, captions;
-  std::vector<UINT> types;
-};
 
 // A view that keeps the tips shown through it.
 class InfoTipView : public TrendView {
@@ -61,26 +48,26 @@ struct OverlayPage {
 };
 
 TEST(TrendOverlayTest, TheFourthOverlayIsRefusedWithTheMessage) {
-  TrendBoxes boxes;
+  ModalAnswer boxes;
   OverlayPage p;
   EXPECT_EQ(nullptr, p.page.AddOverlay(Listed(0x1201, "000002"))) << "the page's own security";
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
   ASSERT_TRUE(p.page.AddOverlay(Listed(0x1101, "600000")));
   ASSERT_TRUE(p.page.AddOverlay(Listed(0x4101, "IF0001")));
   ASSERT_TRUE(p.page.AddOverlay(Listed(0x2101, "00700")));
   EXPECT_EQ(TRENDSCALE_PERCENT, p.page.scale.mode);
   EXPECT_EQ(nullptr, p.page.AddOverlay(Listed(0x8101, "USDJPY")));
-  ASSERT_EQ(1u, boxes.texts.size());
+  ASSERT_EQ(1u, boxes.Texts().size());
   EXPECT_EQ("\xB3\xAC\xB3\xF6\xD7\xEE\xB4\xF3\xB5\xFE\xBC\xD3\xD6\xA7\xCA\xFD\xA3\xAC\xB2\xBB\xC4\xDC\xD4\xD9\xB5\xFE"
             "\xBC\xD3\xA3\xA1",
-            boxes.texts[0]);
-  EXPECT_EQ("\xB5\xFE\xBC\xD3\xCC\xE1\xCA\xBE", boxes.captions[0]);
-  EXPECT_EQ((UINT)MB_ICONWARNING, boxes.types[0]);
+            boxes.Texts()[0]);
+  EXPECT_EQ("\xB5\xFE\xBC\xD3\xCC\xE1\xCA\xBE", boxes.Boxes()[0].caption);
+  EXPECT_EQ(std::vector<int>{IDOK}, boxes.Boxes()[0].buttons);
   EXPECT_EQ(3u, p.page.GetOverlays().size());
 }
 
 TEST(TrendOverlayTest, APendingOverlayComesBackPastTheLimit) {
-  TrendBoxes boxes;
+  ModalAnswer boxes;
   OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));
   p.page.AddOverlay(Listed(0x4101, "IF0001"));
@@ -88,7 +75,7 @@ TEST(TrendOverlayTest, APendingOverlayComesBackPastTheLimit) {
   p.page.SetPendingOverlay(Listed(0x1101, "600000"));
   EXPECT_EQ(2u, p.page.GetOverlays().size());
   EXPECT_EQ(nullptr, p.page.AddOverlay(Listed(0x8101, "USDJPY"))) << "two while one is pending";
-  EXPECT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ(1u, boxes.Texts().size());
   p.page.AddOverlay(Listed(0x5101, "DJI"));  // refused again
   p.page.AddPendingOverlay();
   EXPECT_EQ(3u, p.page.GetOverlays().size()) << "the pending security itself is exempt";
@@ -332,11 +319,11 @@ TEST(TrendExportTest, AnIndexWritesItsVolumesUndivided) {
 }
 
 TEST(TrendExportTest, ABadPathSaysSaveFailed) {
-  TrendBoxes boxes;
+  ModalAnswer boxes;
   OverlayPage p;
   EXPECT_EQ(0, p.page.ExportToFile("/nonexistent-dir/x.txt", 0, 0));
-  ASSERT_EQ(1u, boxes.texts.size());
-  EXPECT_EQ("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC", boxes.texts[0]);
+  ASSERT_EQ(1u, boxes.Texts().size());
+  EXPECT_EQ("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC", boxes.Texts()[0]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/base/Paths.h"
 #include "frames/PageFrameServices.h"
 #include "grid/GridStockPages.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -99,13 +100,8 @@ class WatchList : public GridKeys {
     CPtrArray all;
     for (int r = 1; r < m_pGrid->GetRowCount(); ++r) all.Add(m_pGrid->GetRowStock(r));
     ASSERT_TRUE(RewriteBlockSafely("Mine", all));
-    g_fnPageMessageBox = [this](LPCSTR text, UINT) {
-      messages.push_back(text);
-      return IDOK;
-    };
   }
   void TearDown() override {
-    g_fnPageMessageBox = nullptr;
     GridKeys::TearDown();
   }
   std::vector<std::string> BlockCodes() {
@@ -121,7 +117,8 @@ class WatchList : public GridKeys {
     m_pGrid->m_SelectedCellMap.SetAt(cell.Key(), cell);
   }
   CGridTableReport* m_pGrid = nullptr;
-  std::vector<std::string> messages;
+  ModalAnswer m_boxes{IDOK};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(WatchList, DeletedRowsRewriteTheBlockInDisplayOrder) {
@@ -134,7 +131,7 @@ TEST_F(WatchList, DeletedRowsRewriteTheBlockInDisplayOrder) {
   m_pGrid->DeleteSelectedRows(&name);
   EXPECT_EQ(expected, BlockCodes());
   EXPECT_EQ(nRows - 3, m_pGrid->GetRowCount());
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(WatchList, AFailedRewriteKeepsTheBlock) {
@@ -147,7 +144,7 @@ TEST_F(WatchList, AFailedRewriteKeepsTheBlock) {
   CString name = "Mine";
   m_pGrid->DeleteSelectedRows(&name);
   EXPECT_EQ(before, BlockCodes());
-  EXPECT_EQ(1u, messages.size());
+  EXPECT_EQ(1u, Messages().size());
   EXPECT_EQ(nRows, m_pGrid->GetRowCount());  // the rows stay as the block does
 }
 

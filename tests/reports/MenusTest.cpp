@@ -5,6 +5,8 @@
 #include "ReportsFixture.h"
 #include "core/settings/IniSettings.h"
 #include "reports/RankingMenus.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 
 namespace {
 
@@ -56,16 +58,17 @@ TEST_F(ReportMenus, AMarketWithoutSubTypesGivesOnlyTheBlockPart) {
   // A group without markets offers "无".
   EXPECT_EQ(0, AppendMarketGroupMenu(&menu, 0x6000, FALSE, FALSE, FALSE));
   EXPECT_EQ((std::vector<std::string>{G("无")}), Items(menu));
-  std::vector<std::string> shown;
-  g_fnShowReportMenu = [&](CWnd*, CMenu* pMenu, CPoint) {
-    shown = Items(*pMenu);
-    return 0u;
-  };
   CWordArray markets;
   markets.Add(0x4700);
   EXPECT_EQ(1, TrackMarketTabMenu(0x300, m_pView, CPoint(0, 0), m_pFrame, markets, nullptr, nullptr));
-  g_fnShowReportMenu = nullptr;
-  EXPECT_EQ((std::vector<std::string>{G("自定义板块")}), shown);
+  // The menu stays open for the view; its one item, the 自定义板块 popup, opens at once.
+  std::vector<std::string> shown;
+  CTkPopupMenuWnd* pShown = TkPopupMenuTrackingState().m_pTopMenu;
+  ASSERT_NE(pShown, nullptr);
+  for (int i = 0; i < pShown->GetItemCount(); ++i) shown.push_back(std::string(pShown->GetItemText(i)));
+  CancelPopupMenuTracking();
+  PumpUntilIdle();
+  EXPECT_EQ((std::vector<std::string>{G("自选板块")}), shown) << "the user blocks alone, no market sub-type";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "chartlib/display/PublicData.h"
 #include "core/connections/PacketSequence.h"
 #include "grid/GridLook.h"
+#include "platform/dialogs/FileDialogApi.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -169,13 +171,10 @@ TEST_F(ReportSort, RankedPagesLeaveTheListAndEscapeShowsEverySecurityOnce) {
 
   // What the page hands on: the exported list holds every security once.
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "report_sort_export.txt";
-  auto saved = g_fnGridExportListDialog;
-  g_fnGridExportListDialog = [&](CString& strPath, LPCSTR) {
-    strPath = file.string().c_str();
-    return TRUE;
-  };
+  std::filesystem::remove(file);
+  ModalAnswer boxes(0);
+  boxes.Next(IDOK, nullptr, [&](HWND dialog) { ::SetDlgItemText(dialog, IDC_FILEDLG_NAME, file.string().c_str()); });
   EXPECT_EQ(kListed, m_pGrid->ExportSecurityList());
-  g_fnGridExportListDialog = saved;
   std::ifstream in(file);
   std::set<std::string> exported;
   for (std::string type, code, name; in >> type >> code >> name;) exported.insert(code);

@@ -1,7 +1,9 @@
 // Report tabs from the report-tab files: the entry format, the user's file before the
 // installation's, market-name keys, menu tabs and the matching of a report to its tab.
 #include "ReportsFixture.h"
+#include "blocks/res/BlockIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/ModalAnswer.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 
@@ -86,7 +88,7 @@ TEST_F(ReportTabs, MenuTabsReadTheirSubSection) {
 }
 
 TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
-  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\n");
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\nB=82;100;1102\n");
   PageParams pp = Report(0x82, 0x100, 0x1101);
   CTableBaseWnd* pTable = NewTable(&pp);
   // The tabs the files define (the bar may hold a scratch tab for the report shown besides).
@@ -95,35 +97,46 @@ TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
     for (int i = 0; i < pTable->GetTabRecordCount(); ++i) captions.push_back(LPCSTR(pTable->GetTabRecordAt(i)->caption));
     return captions;
   };
-  ASSERT_EQ(std::vector<std::string>{"A"}, records());
-  CString category;
-  int nListRuns = 0;
-  g_fnMarketTabManagerDialog = [&](CString& c) {
-    category = c;
-    WriteSetting("ReportTabUsr.ini", "[1000]\nB=82;100;1102\nC=82;100;1101\n");
-    return INT_PTR(IDOK);
+  ASSERT_EQ((std::vector<std::string>{"A", "B"}), records());
+  auto listed = [](HWND dialog) {
+    std::vector<std::string> texts;
+    const int n = int(::SendDlgItemMessage(dialog, IDC_TABMAN_LIST, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[256] = "";
+      ::SendDlgItemMessage(dialog, IDC_TABMAN_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
   };
-  g_fnTabManagerDialog = [&](CStringArray& entries) {
-    ++nListRuns;
-    entries.RemoveAll();
-    entries.Add("D=82;100;1101");
-    return INT_PTR(IDOK);
-  };
-  // Tabs from the files: the manager opens at the table's category and the tabs are read again.
+  // Tabs from the files: the manager opens at the table's category; B moved up and confirmed,
+  // the tabs are read again.
+  ModalAnswer boxes(0);
+  std::string category;
+  std::vector<std::string> shown;
+  boxes.Next(IDOK, nullptr, [&](HWND dialog) {
+    category = ModalAnswer::ItemText(dialog, IDC_TABMAN_CATEGORY);
+    shown = listed(dialog);
+    ::SendDlgItemMessage(dialog, IDC_TABMAN_LIST, LB_SETCURSEL, 1, 0);
+    ModalAnswer::Click(::GetDlgItem(dialog, IDC_TABMAN_UP));
+  });
   pTable->GetTabBar().OnTabSetCommand(27881);
-  EXPECT_EQ(G("沪深股票"), std::string(category));
-  EXPECT_EQ((std::vector<std::string>{"B", "C"}), records());
-  EXPECT_EQ(0, nListRuns);
-  // The page's own list is edited as a list.
+  EXPECT_EQ(G("沪深股票"), category);
+  EXPECT_EQ((std::vector<std::string>{"A", "B"}), shown);
+  EXPECT_EQ((std::vector<std::string>{"B", "A"}), records());
+  // The page's own list is edited as a list, without the category box.
   CStringArray own;
   own.Add("E=82;100;1101");
+  own.Add("F=82;100;1102");
   pTable->LoadTabs(&pp, 0, "", &own, pTable);
-  category.Empty();
+  BOOL bCategoryShown = TRUE;
+  boxes.Next(IDOK, nullptr, [&](HWND dialog) {
+    bCategoryShown = ::IsWindowVisible(::GetDlgItem(dialog, IDC_TABMAN_CATEGORY));
+    shown = listed(dialog);
+  });
   pTable->GetTabBar().OnTabSetCommand(27881);
-  EXPECT_EQ(1, nListRuns);
-  EXPECT_TRUE(category.IsEmpty());
-  g_fnMarketTabManagerDialog = nullptr;
-  g_fnTabManagerDialog = nullptr;
+  EXPECT_EQ(2u, boxes.Boxes().size());
+  EXPECT_FALSE(bCategoryShown);
+  EXPECT_EQ((std::vector<std::string>{"E", "F"}), shown);
 }
 
 // The 设置 button's menu on a report's tab bar: the item chosen there runs (it was shown with
@@ -132,11 +145,9 @@ TEST_F(ReportTabs, TheSetButtonsMenuRunsTheChosenItem) {
   WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\n");
   PageParams pp = Report(0x82, 0x100, 0x1101);
   CTableBaseWnd* pTable = NewTable(&pp);
-  CString category;
-  g_fnMarketTabManagerDialog = [&](CString& c) {
-    category = c;
-    return INT_PTR(IDCANCEL);
-  };
+  ModalAnswer boxes(0);
+  std::string category;
+  boxes.Next(IDCANCEL, nullptr, [&](HWND dialog) { category = ModalAnswer::ItemText(dialog, IDC_TABMAN_CATEGORY); });
   // While the menu is tracked: its first item made current, then Enter; a menu that never comes
   // ready is ended after five seconds.
   pTable->SetTimer(4712, 60, [](HWND hWnd, UINT, UINT_PTR nID, DWORD) {
@@ -156,8 +167,8 @@ TEST_F(ReportTabs, TheSetButtonsMenuRunsTheChosenItem) {
   pTable->GetTabBar().ShowTabSetMenu(CRect(10, 10, 60, 30));
   pTable->KillTimer(4712);
   pTable->KillTimer(4713);
-  EXPECT_EQ(G("沪深股票"), std::string(category)) << "设置Tab标签 opened no tab manager";
-  g_fnMarketTabManagerDialog = nullptr;
+  EXPECT_EQ(1u, boxes.Boxes().size()) << "设置Tab标签 opened no tab manager";
+  EXPECT_EQ(G("沪深股票"), category);
 }
 
 TEST_F(ReportTabs, ReportsFindTheirTabs) {

@@ -15,6 +15,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "tools/common/DlgCalcProgress.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -22,14 +23,9 @@ class AnalysisGrids : public ReportsPage {
  protected:
   void SetUp() override {
     ReportsPage::SetUp();
-    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
     GetStockRangeList().clear();
   }
   void TearDown() override {
-    g_fnAnalysisMessageBox = nullptr;
     GetStockRangeList().clear();
     ReportsPage::TearDown();
   }
@@ -57,7 +53,8 @@ class AnalysisGrids : public ReportsPage {
     PumpUntilIdle();
   }
   static CString Caption(LPCSTR utf8) { return CString(G(utf8).c_str()); }
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes;  // the boxes shown, each answered OK
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(AnalysisGrids, AJobsResultsArriveFromItsWorkerAndEndSortedByTheLastColumn) {
@@ -275,8 +272,8 @@ TEST_F(AnalysisGrids, IndicatorRunsKeepOneItemPerNameAndRefuseSettingsWhileRunni
   same.name = "macd";
   same.type = 1;
   EXPECT_EQ(0, pGrid->OnDataBlock(29870, 0)) << "no indicator yet";
-  ASSERT_EQ(1u, m_messages.size());
-  EXPECT_EQ(G("请先选择分析指标！"), m_messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(G("请先选择分析指标！"), Messages()[0]);
   EXPECT_NE(0, pGrid->OnDataBlock(29871, reinterpret_cast<LPARAM>(&macd)));
   pGrid->ClearRunning();
   EXPECT_NE(0, pGrid->OnDataBlock(29871, reinterpret_cast<LPARAM>(&same)));
@@ -289,10 +286,10 @@ TEST_F(AnalysisGrids, IndicatorRunsKeepOneItemPerNameAndRefuseSettingsWhileRunni
   EXPECT_TRUE(pGrid->Job().flags & JobTechSort);
   EXPECT_EQ(&pGrid->m_titleList, static_cast<JobOutput*>(pGrid->Job().output)->formulas);
   EXPECT_TRUE(pGrid->IsRunning());
-  m_messages.clear();
+  m_boxes.Clear();
   for (UINT nCommand : {29919u, 29920u, 29921u}) EXPECT_EQ(-1, pGrid->OnAnalysisCommand(0, nCommand));
-  ASSERT_EQ(3u, m_messages.size());
-  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), m_messages[0]);
+  ASSERT_EQ(3u, Messages().size());
+  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), Messages()[0]);
 }
 
 }  // namespace
@@ -317,15 +314,11 @@ TEST_F(AnalysisMenu, TheIndicatorRankingCommandOpensItsGridInTheAnalysisPage) {
   ASSERT_TRUE(pGrid) << pPage->GetTableWnd()->GetRuntimeClass()->m_lpszClassName;
   EXPECT_EQ(29870, pGrid->GetReportCommand());
   // The report's menu commands reach the grid: while it runs they are refused.
-  std::vector<std::string> messages;
-  g_fnAnalysisMessageBox = [&](LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  };
+  ModalAnswer boxes;
   pGrid->SetRunning();
   CMainCommandServices().RunPageOperation(pPage, "report command", 29921);
   pGrid->ClearRunning();
-  g_fnAnalysisMessageBox = nullptr;
+  const std::vector<std::string> messages = boxes.Texts();
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), messages[0]);
 }

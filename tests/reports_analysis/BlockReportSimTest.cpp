@@ -27,6 +27,7 @@
 #include "tests/sim/SimProcess.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "views/ViewQuote.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -48,10 +49,6 @@ class BlockReportSim : public ReportsPage {
     std::filesystem::remove_all(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
     std::filesystem::create_directories(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
     RemoveSetting("BlockReport.dat");
-    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
     m_today = g_pfnBlockReportToday;
     m_clock = g_pfnBlockReportNow;
     m_online = g_pfnBlockReportConnections;
@@ -68,7 +65,6 @@ class BlockReportSim : public ReportsPage {
     SetRequestPacketSender(nullptr);
     g_pfnBlockReportSend = m_send;
     s_pBlockSimTest = nullptr;
-    g_fnAnalysisMessageBox = nullptr;
     g_pfnBlockReportToday = m_today;
     g_pfnBlockReportNow = m_clock;
     g_pfnBlockReportConnections = m_online;
@@ -137,7 +133,8 @@ class BlockReportSim : public ReportsPage {
   SimClient m_client{m_sim.Port()};
   CSimUniverse m_universe{1, kBlockSimDate};
   std::map<WORD, int> m_sent;
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes;  // the boxes shown, each answered OK
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
   int (*m_today)() = nullptr;
   int (*m_clock)() = nullptr;
   WORD (*m_online)() = nullptr;
@@ -159,9 +156,9 @@ TEST_F(BlockReportSim, RequestsQuotesRunsTheJobSavesAndReopensWithinTheHourFromT
   ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(SavedFile()) && !pGrid->IsRunning(); }))
       << "quote requests " << m_sent[0x0202] << ", blocks " << GetReportBlockLists().size() << ", loading "
       << BlockStatisticsRunningFlag() << ", running " << pGrid->IsRunning() << ", results " << pGrid->m_rowValues.size()
-      << ", messages " << m_messages.size() << (m_messages.empty() ? "" : m_messages.front());
+      << ", messages " << Messages().size() << (Messages().empty() ? "" : Messages().front());
   EXPECT_EQ(1, m_sent[0x0202]);
-  EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
   // Every block of the transfer is a row with its member count.
   const BlockListVector& lists = GetReportBlockLists();
   ASSERT_FALSE(lists.empty());

@@ -20,6 +20,7 @@
 #include "reports/GridBlockReport.h"
 #include "reports/ReportFormulaColumns.h"
 #include "tools/common/DlgCalcProgress.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ class BlockReport : public ReportsPage {
  protected:
   void SetUp() override {
     ReportsPage::SetUp();
-    m_uiThread = std::this_thread::get_id();
-    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      m_messages.push_back(text);
-      m_boxOnUiThread = m_boxOnUiThread && std::this_thread::get_id() == m_uiThread;
-      return IDOK;
-    };
     std::error_code ec;
     fs::remove_all(BlockFolder(), ec);
     fs::create_directories(BlockFolder());
@@ -82,7 +77,6 @@ class BlockReport : public ReportsPage {
     g_pfnBlockReportConnections = [] { return s_connections; };
   }
   void TearDown() override {
-    g_fnAnalysisMessageBox = nullptr;
     g_pfnBlockReportToday = m_today;
     g_pfnBlockReportNow = m_clock;
     g_pfnBlockReportConnections = m_online;
@@ -119,9 +113,8 @@ class BlockReport : public ReportsPage {
   int (*m_today)() = nullptr;
   int (*m_clock)() = nullptr;
   WORD (*m_online)() = nullptr;
-  std::vector<std::string> m_messages;
-  std::thread::id m_uiThread;
-  bool m_boxOnUiThread = true;
+  ModalAnswer m_boxes;  // the boxes shown, each answered OK
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(BlockReport, TheLoadingThreadHandsItsListsOverWithItsLastMessage) {
@@ -171,9 +164,9 @@ TEST_F(BlockReport, WithoutBlocksTheUiThreadSaysSo) {
   GetPublicData()->LoadBlocks(TRUE);
   auto* pGrid = NewGrid();
   Load(pGrid);
-  ASSERT_EQ(1u, m_messages.size());
-  EXPECT_EQ(G("对不起，没有板块定义文件。\n请用数据下载功能更新板块数据后再执行本功能！"), m_messages[0]);
-  EXPECT_TRUE(m_boxOnUiThread);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(G("对不起，没有板块定义文件。\n请用数据下载功能更新板块数据后再执行本功能！"), Messages()[0]);
+  EXPECT_EQ(m_boxes.LastThread(), ::GetCurrentThreadId()) << "the box comes up on the window thread";
   EXPECT_FALSE(BlockStatisticsRunningFlag());
   EXPECT_EQ(nullptr, pGrid->GetProgress());
   pGrid->DestroyWindow();
@@ -249,11 +242,11 @@ TEST_F(BlockReport, StoredResultsOrAQuoteRequestByFileAndConnection) {
 TEST_F(BlockReport, RecalculatingOfflineSaysSoAndShowsTheRows) {
   auto* pGrid = NewGrid();
   Load(pGrid);
-  m_messages.clear();
+  m_boxes.Clear();
   pGrid->SetReportCommand(CGridBlockReport::RECALCULATE);
   pGrid->ResetGrid();
-  ASSERT_EQ(1u, m_messages.size());
-  EXPECT_EQ(G("对不起，只有在线的情况下才能运行此功能！"), m_messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(G("对不起，只有在线的情况下才能运行此功能！"), Messages()[0]);
   EXPECT_EQ(0, pGrid->m_awaitingQuotes);
   EXPECT_FALSE(RowNames(pGrid).empty());
   pGrid->DestroyWindow();
@@ -387,7 +380,7 @@ TEST_F(BlockReport, ARequestThatCannotBeBuiltEndsAtOnce) {
   EXPECT_EQ(0, pGrid->m_awaitingQuotes);
   EXPECT_EQ(nullptr, pGrid->GetProgress()) << "ended now, not after a network time-out";
   EXPECT_FALSE(BlockStatisticsRunningFlag());
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   pGrid->DestroyWindow();
 }
 
@@ -441,10 +434,10 @@ TEST_F(BlockReport, TheResultsFileRoundTripsAndADamagedOneLoadsNothing) {
 TEST_F(BlockReport, AnEmptyLeaderCellOpensNothing) {
   auto* pGrid = NewGrid();
   Load(pGrid);
-  m_messages.clear();
+  m_boxes.Clear();
   EXPECT_EQ(1, pGrid->OnAnalysisCommand(0, CGridBlockReport::CMD_OPEN_LEADER));
   EXPECT_EQ(1, pGrid->OnAnalysisCommand(0, CGridBlockReport::CMD_OPEN_LAGGARD));
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   pGrid->DestroyWindow();
 }
 

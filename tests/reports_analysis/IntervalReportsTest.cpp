@@ -11,6 +11,7 @@
 #include "reports/GridPhaseReport.h"
 #include "reports/TableParamSetting.h"
 #include "tests/ScriptedOwner.h"
+#include "tests/ModalAnswer.h"
 
 void AddLibraryCatalogue(CExpressionMap& catalogue);
 
@@ -26,16 +27,11 @@ class IntervalReports : public ReportsPage {
  protected:
   void SetUp() override {
     ReportsPage::SetUp();
-    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
     AddLibraryCatalogue(m_catalogue);
     SetFormulaCatalogue(&m_catalogue);
   }
   void TearDown() override {
     SetFormulaCatalogue(nullptr);
-    g_fnAnalysisMessageBox = nullptr;
     GetStockRangeList().clear();
     ReportsPage::TearDown();
   }
@@ -63,7 +59,8 @@ class IntervalReports : public ReportsPage {
     }
     pGrid->ApplyColumnTitles(&specs);
   }
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes;  // the boxes shown, each answered OK
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
   CExpressionMap m_catalogue;
 };
 
@@ -91,10 +88,10 @@ TEST_F(IntervalReports, TheDialogRefusesValuesOutOfRangeAndEndsUnchangedAsCancel
     CTableParamSetting dialog(CWnd::FromHandle(owner.hwnd()), &list);
     EXPECT_EQ(IDOK, dialog.DoModal());
   }
-  ASSERT_EQ(3u, m_messages.size());
-  EXPECT_EQ(G("区间1设置错误，只能设置1~20之间的值!"), m_messages[0]) << "0 is refused";
-  EXPECT_EQ(m_messages[0], m_messages[1]) << "an empty field is refused";
-  EXPECT_EQ(G("区间4设置错误，只能设置1~180之间的值!"), m_messages[2]) << "the spin goes to 240, OK takes 180";
+  ASSERT_EQ(3u, Messages().size());
+  EXPECT_EQ(G("区间1设置错误，只能设置1~20之间的值!"), Messages()[0]) << "0 is refused";
+  EXPECT_EQ(Messages()[0], Messages()[1]) << "an empty field is refused";
+  EXPECT_EQ(G("区间4设置错误，只能设置1~180之间的值!"), Messages()[2]) << "the spin goes to 240, OK takes 180";
   EXPECT_EQ((std::vector<DWORD>{4, 5, 10, 180, 60}), Values(list));
 
   // Unchanged, or set to the defaults it already holds: cancel, so nothing is recalculated.
@@ -149,8 +146,8 @@ TEST_F(IntervalReports, StrengthColumnsFollowTheIntervalsAndAZeroTakesItsPositio
 
   // While running the interval command warns and changes nothing.
   EXPECT_EQ(-1, pGrid->OnAnalysisCommand(0, 29921));
-  ASSERT_EQ(1u, m_messages.size());
-  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), m_messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), Messages()[0]);
   pGrid->ClearRunning();
   pGrid->DestroyWindow();
 }

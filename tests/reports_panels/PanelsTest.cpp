@@ -21,6 +21,7 @@
 #include "reports/GridMassData.h"
 #include "reports/GridRightPlacing.h"
 #include "tests/ScriptedOwner.h"
+#include "tests/ModalAnswer.h"
 
 using namespace detailtest;
 
@@ -85,13 +86,8 @@ class Panels : public ReportsPage {
   void SetUp() override {
     ReportsPage::SetUp();
     if (!GetMarketInfoOfType(0x2100)) AddTestMarket(0x2100, {{"主板", {"00005"}}});
-    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
   }
   void TearDown() override {
-    g_fnAnalysisMessageBox = nullptr;
     if (CDlgMassData* p = GetMassDataWindow()) p->DestroyWindow();
     for (CDefRightBase* p : m_hosts) {
       p->DestroyWindow();
@@ -128,7 +124,8 @@ class Panels : public ReportsPage {
     return reinterpret_cast<BYTE*>(pHost->SendMessage(s_nMsgParent, WPARAM(nCommand), LPARAM(&r)));
   }
   std::vector<CDefRightBase*> m_hosts;
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes;  // the boxes shown, each answered OK
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 // ---- Hosts ----
@@ -716,7 +713,7 @@ TEST_F(Panels, TheBigOrderWindowIsOneAndAppliesOnlyAChangedValidBand) {
   pWindow->SetDlgItemText(CDlgMassData::IDC_LOWER, "5");
   pWindow->SetDlgItemText(CDlgMassData::IDC_UPPER, "2");
   pWindow->OnApply();
-  ASSERT_EQ(1u, m_messages.size());
+  ASSERT_EQ(1u, Messages().size());
   EXPECT_EQ(4, pWindow->m_nLower);
   EXPECT_EQ(77u, pApp->GetProfileInt("UserData", "MassClassBegin", 0));
   // A valid change is stored.
@@ -769,8 +766,8 @@ TEST_F(Panels, TheLevelSettingsDialogShowsAndReturnsItsBand) {
   dlg.m_pTarget = band;
   EXPECT_EQ(IDOK, dlg.DoModal());
   EXPECT_EQ((std::vector<std::string>{"4", "8"}), shown);
-  ASSERT_EQ(1u, m_messages.size());
-  EXPECT_EQ(G("您设置的区间不是有效区间，右区间必须大于左区间！"), m_messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(G("您设置的区间不是有效区间，右区间必须大于左区间！"), Messages()[0]);
   EXPECT_EQ(9, band[0]);
   EXPECT_EQ(12, band[1]);
 }

@@ -14,6 +14,7 @@
 #include "tools/alerts/DlgHQAlarmList.h"
 #include "tools/alerts/HQAlarmSetSheet.h"
 #include "tools/res/AlertIds.h"
+#include "tests/ModalAnswer.h"
 
 using namespace alarmtest;
 
@@ -31,13 +32,8 @@ class AlarmWindowsTest : public testing::Test {
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/AlarmSound.wav", SettingFile("AlarmSound.wav"),
                                std::filesystem::copy_options::overwrite_existing);
     QClearSoundRecord();
-    messages.clear();
-    g_fnAlarmMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      messages.push_back(text);
-      return answer;
-    };
+    m_boxes.Clear();
   }
-  void TearDown() override { g_fnAlarmMessageBox = nullptr; }
 
   // Sends one 0x0A03 answer to a window as the page frame's routing does.
   static LRESULT SendAnswer(CWnd& wnd, const std::vector<BYTE>& answer) {
@@ -75,8 +71,8 @@ class AlarmWindowsTest : public testing::Test {
     return list;
   }
 
-  std::vector<std::string> messages;
-  int answer = IDOK;
+  ModalAnswer m_boxes{IDOK};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(AlarmWindowsTest, TheListAnswersTheFramesJobs) {
@@ -129,7 +125,7 @@ TEST_F(AlarmWindowsTest, HitsWaitForTheHiddenListAndAreMarkedWhenItShows) {
   EXPECT_EQ(CDlgHQAlarmList::kImageNew, ImageOf(list->m_List, 1));
   EXPECT_EQ(2, Sounds());
 
-  answer = IDYES;
+  m_boxes.SetDefault(IDYES);
   ClickButton(list->GetSafeHwnd(), IDC_ALARM_CLEAR);
   EXPECT_EQ(0, list->m_Set.m_Hits.GetSize());
   EXPECT_EQ(0, list->m_List.GetItemCount());
@@ -162,7 +158,7 @@ TEST_F(AlarmWindowsTest, TheBreakPriceDialogRefusesWhatIsNotAPrice) {
       {" 10.5", IDOK, ""},
   };
   for (const auto& c : cases) {
-    messages.clear();
+    m_boxes.Clear();
     AlarmStockEntry entry = *std::unique_ptr<AlarmStockEntry>(Entry(Key(0x1101, "600000"), 11, 9));
     INT_PTR result = 0;
     {
@@ -179,11 +175,11 @@ TEST_F(AlarmWindowsTest, TheBreakPriceDialogRefusesWhatIsNotAPrice) {
     }
     EXPECT_EQ(c.result, result) << c.up;
     if (*c.message) {
-      ASSERT_EQ(1u, messages.size()) << c.up;
-      EXPECT_EQ(c.message, messages[0]) << c.up;
+      ASSERT_EQ(1u, Messages().size()) << c.up;
+      EXPECT_EQ(c.message, Messages()[0]) << c.up;
       EXPECT_EQ(11, entry.m_dBreakUpPrice) << c.up;
     } else {
-      EXPECT_TRUE(messages.empty());
+      EXPECT_TRUE(Messages().empty());
       EXPECT_EQ(10.5, entry.m_dBreakUpPrice);
       EXPECT_EQ(8, entry.m_dBreakDownPrice);
     }
@@ -228,8 +224,8 @@ TEST_F(AlarmSheetTest, ADroppedSecurityIsWatchedAtItsReferencePlusAndMinusFivePe
   const auto* e = static_cast<AlarmStockEntry*>(set.m_Entries[0]);
   EXPECT_DOUBLE_EQ(10.5, e->m_dBreakUpPrice);
   EXPECT_DOUBLE_EQ(9.5, e->m_dBreakDownPrice);
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ("\xBC\xD3\xC8\xEB\xB9\xC9\xC6\xB1S0(600000)\xB2\xBB\xB3\xC9\xB9\xA6:\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA!", messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ("\xBC\xD3\xC8\xEB\xB9\xC9\xC6\xB1S0(600000)\xB2\xBB\xB3\xC9\xB9\xA6:\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA!", Messages()[0]);
   EXPECT_EQ(76u + 1 + 6 + 2 + 8 + 8 + 12 + 4, ReadFile(SettingFile("HqAlarm.Dat")).size()) << "saved on OK";
 }
 
@@ -250,8 +246,8 @@ TEST_F(AlarmSheetTest, AWrongNumberKeepsTheSheetOpenAndStoresNothing) {
                                    }});
   EXPECT_EQ(IDCANCEL, result);
   EXPECT_TRUE(stillOpen);
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ("\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xCE\xAF\xB1\xC8\xCA\xFD\xBE\xDD", messages[0]);  // 请输入正确的委比数据
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ("\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xCE\xAF\xB1\xC8\xCA\xFD\xBE\xDD", Messages()[0]);  // 请输入正确的委比数据
   EXPECT_EQ(1, set.m_Entries.GetSize());
   EXPECT_EQ(0x7FB, set.m_nFlags);
   EXPECT_EQ(50.0, set.m_dThresholds[ALARM_T_BID_ASK_RATIO]);
@@ -259,7 +255,7 @@ TEST_F(AlarmSheetTest, AWrongNumberKeepsTheSheetOpenAndStoresNothing) {
 }
 
 TEST_F(AlarmSheetTest, ClearingTheStocksTakesEffectOnlyWithOK) {
-  answer = IDYES;
+  m_boxes.SetDefault(IDYES);
   for (int ok : {0, 1}) {
     set.ClearEntries();
     set.AddEntry(Entry(Key(0x1101, "600000"), 10, 9));

@@ -28,21 +28,10 @@
 #include "tools/settings/KeyboardSet.h"
 #include "tools/settings/TLFXdlg.h"
 #include "tools/settings/TechUnionDlg.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
-// Message boxes answered by the test, their texts kept.
-struct Boxes {
-  std::vector<std::string> texts;
-  int answer = IDOK;
-  Boxes() {
-    g_fnCommonMessageBox = [this](HWND, LPCSTR text, LPCSTR, UINT) {
-      texts.push_back(text);
-      return answer;
-    };
-  }
-  ~Boxes() { g_fnCommonMessageBox = nullptr; }
-};
 
 // Runs one page in a sheet of its own under a scripted owner.
 INT_PTR RunPage(CPropertyPage& page, std::vector<ModalScript::Step> steps) {
@@ -117,7 +106,7 @@ class BrowsingProgramsPage : public CDlgAddExpPro {
 
 TEST_F(SettingsPagesTest, ProgramsAreSavedUnderTheirTitlesAndFoundByTheirPlace) {
   BrowsingProgramsPage page;
-  Boxes boxes;
+  ModalAnswer boxes;
   const INT_PTR result = RunPage(page, {[&](HWND) {
     HWND h = page.GetSafeHwnd();
     ClickButton(h, IDC_EXP_ADD);
@@ -133,7 +122,7 @@ TEST_F(SettingsPagesTest, ProgramsAreSavedUnderTheirTitlesAndFoundByTheirPlace) 
     ClickButton(::GetParent(h), IDOK);
   }});
   EXPECT_EQ(IDOK, result);
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(ProfileSection(Gbk("外部程序").c_str()),
             Gbk("trade.exe=trade.exe;C:\\tools\\trade.exe;无;无;C:\\tools;48|quote.dll=quote.dll;C:\\plug\\quote.dll;-q;无;C:\\plug;0|"));
   EXPECT_EQ(ProfileSection(Gbk("外部委托设置").c_str()).rfind(Gbk("trade.exe=trade.exe;xiadan;C:\\tools\\trade.exe;"), 0), 0u);
@@ -149,15 +138,15 @@ TEST_F(SettingsPagesTest, ProgramsAreSavedUnderTheirTitlesAndFoundByTheirPlace) 
 }
 
 TEST_F(SettingsPagesTest, TheTwelfthProgramAndBrokenEntriesAreRefused) {
-  Boxes boxes;
+  ModalAnswer boxes;
   CDlgAddExpPro page;
   bool stillOpen = false;
   const INT_PTR result = RunPage(page, {[&](HWND) {
                                           HWND h = page.GetSafeHwnd();
                                           for (int i = 0; i < 12; ++i) ClickButton(h, IDC_EXP_ADD);
                                           EXPECT_EQ(CDlgAddExpPro::kMaxEntries, page.GetEntryCount());
-                                          ASSERT_EQ(1u, boxes.texts.size());
-                                          EXPECT_NE(boxes.texts[0].find("11"), std::string::npos);
+                                          ASSERT_EQ(1u, boxes.Texts().size());
+                                          EXPECT_NE(boxes.Texts()[0].find("11"), std::string::npos);
                                           // Two entries of one title, one with ";" in its parameters.
                                           for (int i = 0; i < 2; ++i) {
                                             ::SendDlgItemMessage(h, IDC_EXP_LIST, LB_SETCURSEL, i, 0);
@@ -170,7 +159,7 @@ TEST_F(SettingsPagesTest, TheTwelfthProgramAndBrokenEntriesAreRefused) {
                                         },
                                         [&](HWND sheet) {
                                           stillOpen = ::IsWindow(sheet);
-                                          EXPECT_EQ(2u, boxes.texts.size()) << "equal titles refused";
+                                          EXPECT_EQ(2u, boxes.Texts().size()) << "equal titles refused";
                                           ClickButton(sheet, IDCANCEL);
                                         }});
   EXPECT_EQ(IDCANCEL, result);
@@ -415,7 +404,7 @@ class ScriptedCombinationPage : public CTechUnionDlg {
 
 TEST_F(IndicatorPagesTest, TheDefaultCombinationIsFixedAndUnknownNamesSurviveASave) {
   WriteFavoriteEntry("mine", "MACD;NOSUCH");
-  Boxes boxes;
+  ModalAnswer boxes;
   ScriptedCombinationPage page;
   RunPage(page, {[&](HWND) {
     HWND h = page.GetSafeHwnd();
@@ -424,8 +413,8 @@ TEST_F(IndicatorPagesTest, TheDefaultCombinationIsFixedAndUnknownNamesSurviveASa
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UNION_COMBO, CBN_SELCHANGE), LPARAM(page.m_combo.GetSafeHwnd()));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, IDC_UNION_ADD)));
     ClickButton(h, IDC_UNION_DELETE);
-    ASSERT_EQ(1u, boxes.texts.size());
-    EXPECT_EQ(boxes.texts[0], Gbk("“缺省”组合图不能删除!"));
+    ASSERT_EQ(1u, boxes.Texts().size());
+    EXPECT_EQ(boxes.Texts()[0], Gbk("“缺省”组合图不能删除!"));
 
     page.m_combo.SetCurSel(0);
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UNION_COMBO, CBN_SELCHANGE), LPARAM(page.m_combo.GetSafeHwnd()));
@@ -473,7 +462,7 @@ TEST(ArbitrageTest, TheFormulaNamesBothSecuritiesAndTheResult) {
   std::strcpy(marks.m_szName, "-+-");
   EXPECT_EQ(FormulaSafeStockName(&marks), CString("C0")) << "nothing of the name left: the code";
 
-  Boxes boxes;
+  ModalAnswer boxes;
   FormulaOfTwo dialog;
   ASSERT_TRUE(dialog.Create(IDD_TLFX, nullptr));
   HWND h = dialog.GetSafeHwnd();
@@ -484,8 +473,8 @@ TEST(ArbitrageTest, TheFormulaNamesBothSecuritiesAndTheResult) {
             Gbk("豆粕:\"M0$close\",1073807360;\r\nAB:\"Y0$close\",1073807360;\r\n计算结果:豆粕-AB;\r\n"));
   ::SetDlgItemText(h, IDC_TLFX_EXPR1, "x");
   EXPECT_EQ(-1, dialog.BuildFormula(nullptr));
-  ASSERT_EQ(1u, boxes.texts.size());
-  EXPECT_EQ(boxes.texts[0], Gbk("请使用默认的变量名\" d1 \"！"));
+  ASSERT_EQ(1u, boxes.Texts().size());
+  EXPECT_EQ(boxes.Texts()[0], Gbk("请使用默认的变量名\" d1 \"！"));
   dialog.DestroyWindow();
 }
 

@@ -85,7 +85,7 @@ TEST(BrokerQueue, WalkStopsAtTheEndOfTheAnswer) {
 TEST(BrokerListWindow, UnknownSeatKeepsTheBrokerAndTheQueuesFillFromTheAnswer) {
   AddTestBroker();
   calctest::AddMarket(0x2100, 100, {"00011", "00022"});
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   CMainCommandServices services;
   services.OpenWindow(29991, "CDlgBrokerList", nullptr);
   CDlgBrokerList* pList = CDlgBrokerList::Instance();
@@ -93,10 +93,10 @@ TEST(BrokerListWindow, UnknownSeatKeepsTheBrokerAndTheQueuesFillFromTheAnswer) {
   services.OpenWindow(29991, "CDlgBrokerList", nullptr);
   EXPECT_EQ(pList, CDlgBrokerList::Instance());
   EXPECT_FALSE(pList->SelectSeat("9999", TRUE));
-  ASSERT_EQ(1u, boxes.texts.size());
+  ASSERT_EQ(1u, boxes.Texts().size());
   EXPECT_EQ(nullptr, pList->m_pBroker);
   EXPECT_FALSE(pList->SelectSeat("9998", FALSE));
-  EXPECT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ(1u, boxes.Texts().size());
   ASSERT_TRUE(pList->SelectSeat("1002", TRUE));
   ASSERT_EQ(4, pList->m_seatList.GetCount());  // All and three seats
   EXPECT_EQ(2, pList->m_seatList.GetCurSel());

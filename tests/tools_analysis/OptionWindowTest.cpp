@@ -239,17 +239,17 @@ TEST_F(OptionWindowTest, UnderlyingsAreKeptOnceAndTheIndexListAtTwenty) {
 }
 
 TEST_F(OptionWindowTest, OnlyHongKongSecuritiesMayBeDropped) {
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   DragData drag;
   drag.SetData(&window->m_stockUnderlyings[0]->m_Key);
   window->SendMessage(g_nMsgCompileDragData, 0, reinterpret_cast<LPARAM>(&drag));
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(3, int(window->m_stockUnderlyings.size()));
   const StockKey shanghai = calctest::Key(0x1101, "600000");
   drag.SetData(&shanghai);
   window->SendMessage(g_nMsgCompileDragData, 0, reinterpret_cast<LPARAM>(&drag));
-  ASSERT_EQ(1u, boxes.texts.size());
-  EXPECT_EQ(Gbk("请选择港股市场"), boxes.texts[0]);
+  ASSERT_EQ(1u, boxes.Texts().size());
+  EXPECT_EQ(Gbk("请选择港股市场"), boxes.Texts()[0]);
   EXPECT_EQ(3, int(window->m_stockUnderlyings.size()));
 }
 

@@ -102,14 +102,14 @@ TEST_F(ServerDataTest, RefusesWhatIsNoNumberOrNoDay) {
       {"20240105.5", "10", "1", IDC_SERVER_DATA_DATE},   {"20230229", "10", "1", IDC_SERVER_DATA_DATE},
   };
   for (const auto& c : cases) {
-    BoxRecorder boxes;
+    ModalAnswer boxes;
     Type(c.date, "10", "11", "9", c.close, c.volume, "100");
     dialog->OnModifyServer();
     EXPECT_TRUE(modifier.sent.empty()) << c.date << " " << c.close << " " << c.volume;
-    EXPECT_EQ(1u, boxes.texts.size()) << c.date << " " << c.close;
+    EXPECT_EQ(1u, boxes.Texts().size()) << c.date << " " << c.close;
     EXPECT_EQ(c.focused, ::GetDlgCtrlID(::GetFocus())) << c.date << " " << c.close << " " << c.volume;
   }
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   Type(" 20240229 ", " 10 ", "11", "9", "10", "1", "100");
   dialog->OnModifyServer();
   EXPECT_EQ(1u, modifier.sent.size()) << "a leap day and blanks around numbers pass";

@@ -90,7 +90,7 @@ class UniteWindowTest : public ::testing::Test {
     services.OpenWindow(29809, "CDlgUniteAnalysis", nullptr);
     return CDlgUniteAnalysis::Instance();
   }
-  BoxRecorder boxes;
+  ModalAnswer boxes;
 };
 
 TEST_F(UniteWindowTest, CompaniesOfTheStockFileAndTheirRequest) {
@@ -113,7 +113,7 @@ TEST_F(UniteWindowTest, CompaniesOfTheStockFileAndTheirRequest) {
   EXPECT_EQ(0, std::memcmp(&r[36], "\x01\x21" "00011", 7));
   EXPECT_EQ(Bytes(16, 0), Bytes(r.begin() + 44, r.begin() + 60));
   EXPECT_EQ(Bytes(8, 0), Bytes(r.end() - 8, r.end()));
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(UniteWindowTest, QuotesFillPricesAndRatios) {
@@ -169,7 +169,7 @@ TEST_F(UniteWindowTest, MissingStockFileAndUnknownCodes) {
   std::remove(SettingFile("UniteAnalyseStock.ini").c_str());
   CDlgUniteAnalysis* w = Open();
   ASSERT_NE(nullptr, w);
-  EXPECT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ(1u, boxes.Texts().size());
   EXPECT_EQ(0, w->m_entries.GetSize());
   EXPECT_EQ(20u + 8, w->BuildQuoteRequest(1).size());
   ReleaseUniteAnalysisWindow();

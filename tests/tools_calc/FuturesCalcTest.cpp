@@ -112,7 +112,7 @@ TEST(FuturesFeeTable, FeeKindsBeyondAnyIntegerReadAsAKind) {
 
 TEST(FuturesSettingDialog, DuplicateNamesAndBadFieldsKeepEverythingAsItWas) {
   FuturesFeeTable table(WriteIni("quelbo-futures-set.ini", "[futures]\r\nA=5;2;10;0;0;0\r\n").c_str());
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   bool stayed = false;
   CString margin, tons;
   ScriptedOwner owner({[&](HWND d) {
@@ -139,7 +139,7 @@ TEST(FuturesSettingDialog, DuplicateNamesAndBadFieldsKeepEverythingAsItWas) {
   EXPECT_EQ(tons, CString("10"));
   EXPECT_TRUE(stayed);
   const std::vector<std::string> expected = {Gbk("对不起，此名称已使用!"), Gbk("不合法的最大止损!")};
-  EXPECT_EQ(boxes.texts, expected);
+  EXPECT_EQ(boxes.Texts(), expected);
   ASSERT_EQ(pTable->GetCount(), 1);
   EXPECT_FLOAT_EQ(pTable->GetAt(0)->marginPct, 7);
   EXPECT_FLOAT_EQ(pTable->m_fMinProfitPct, 1);
@@ -148,7 +148,7 @@ TEST(FuturesSettingDialog, DuplicateNamesAndBadFieldsKeepEverythingAsItWas) {
 
 TEST(FuturesSettingDialog, RefusedFieldAppliesNothing) {
   FuturesFeeTable table(WriteIni("quelbo-futures-bad.ini", "[futures]\r\nA=5;2;10;0;0;0\r\n").c_str());
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   bool stayed = false;
   ScriptedOwner owner({[&](HWND d) {
                          SetDlgItemText(d, IDC_FEE_MARGIN, "9");
@@ -163,14 +163,14 @@ TEST(FuturesSettingDialog, RefusedFieldAppliesNothing) {
   dialog.m_pTable = &table;
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_TRUE(stayed);
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{Gbk("不合法的手数单位!")});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Gbk("不合法的手数单位!")});
   EXPECT_FLOAT_EQ(table.GetAt(0)->marginPct, 5);
 }
 
 TEST(FuturesCalcDialog, CalculatesFromTheSettingsFileAndRefusesNoLots) {
   const std::string path = SettingFile("FuturesCalc.ini");
   std::ofstream(path, std::ios::binary) << "[futures]\r\nX=5;2;2;0;0;0\r\n[system]\r\nType=0\r\n";
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   CString breakEven, net;
   ScriptedOwner owner({[&](HWND d) {
     SetDlgItemText(d, IDC_FUTURES_OPEN, "100");
@@ -190,7 +190,7 @@ TEST(FuturesCalcDialog, CalculatesFromTheSettingsFileAndRefusesNoLots) {
   }
   EXPECT_EQ(breakEven, CString("100.42"));
   EXPECT_EQ(net, CString("38.32"));
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{Gbk("计算失败")});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Gbk("计算失败")});
   // The direction went to the file when the calculator closed.
   EXPECT_NE(ReadText(path).find("Type=1"), std::string::npos);
 }

@@ -326,7 +326,7 @@ TEST(ProfitCalcDialog, TradesRatesMessagesAndTheHistoryFile) {
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/book.ykh";
   std::filesystem::remove(path);
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   CProfitCalcDlg* pDialog = nullptr;
   CString taxText, caption, capital, item, floating;
   int itemsAfterLoad = -1;
@@ -378,7 +378,7 @@ TEST(ProfitCalcDialog, TradesRatesMessagesAndTheHistoryFile) {
   EXPECT_EQ(caption, CString("\xB8\xA1\xB6\xAF\xD3\xAF\xBF\xF7\xBC\xC6\xCB\xE3\xC6\xF7 [ 600000 N600000 ] "));
   const std::vector<std::string> expected = {
       Gbk("请选择证券代码！"), Gbk("请输入价格！"), Gbk("请输入数字！"), Gbk("不存在交易数据！"), Gbk("打开文档有误!")};
-  EXPECT_EQ(boxes.texts, expected);
+  EXPECT_EQ(boxes.Texts(), expected);
   EXPECT_EQ(capital, CString("20000"));
   EXPECT_EQ(item, CString("10.00|100"));
   EXPECT_EQ(floating, CString("50.00"));

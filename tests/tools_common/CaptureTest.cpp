@@ -228,7 +228,7 @@ TEST(Capture, OkSavesOrKeepsThePictureOnTheClipboard) {
     size_t boxes;
   } cases[] = {{"cancelled", "", 0}, {"saved", saved, 1}, {"no folder", "Z:\\no\\such\\folder\\x.bmp", 1}};
   for (const auto& c : cases) {
-    BoxRecorder boxes;
+    ModalAnswer boxes;
     if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
     ScriptedOwner owner({[&](HWND) { Drag(100, 200, 300, 300); },
                          [&](HWND dialog) {
@@ -238,7 +238,7 @@ TEST(Capture, OkSavesOrKeepsThePictureOnTheClipboard) {
     dialog.savePath = c.path;
     EXPECT_EQ(IDOK, dialog.DoModal()) << c.name;
     EXPECT_EQ(1, dialog.asked) << c.name;
-    ASSERT_EQ(c.boxes, boxes.texts.size()) << c.name;
+    ASSERT_EQ(c.boxes, boxes.Texts().size()) << c.name;
     ASSERT_TRUE(OpenClipboard(nullptr));
     HBITMAP onClipboard = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     BITMAP bm{};
@@ -247,7 +247,7 @@ TEST(Capture, OkSavesOrKeepsThePictureOnTheClipboard) {
     EXPECT_EQ(199, bm.bmWidth) << c.name << ": the area starts a pixel in";
     if (c.boxes) {
       const std::string expected = Gbk(c.path == saved ? "保存完毕！" : "不能保存文件");
-      EXPECT_EQ(expected, boxes.texts[0].substr(0, expected.size())) << c.name;
+      EXPECT_EQ(expected, boxes.Texts()[0].substr(0, expected.size())) << c.name;
     }
   }
   std::ifstream in(QMapPath(saved.c_str()), std::ios::binary);

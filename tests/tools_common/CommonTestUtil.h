@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/ModalAnswer.h"
 #include "tests/ScriptedOwner.h"
 #include "tests/formula/Gbk.h"
 #include "tools/common/CommonDialogs.h"
@@ -23,20 +24,6 @@ inline void Press(HWND dialog, int id) {
 inline void Tick(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 inline bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-// Records the texts of the dialogs' message boxes and answers each with `answer`.
-struct BoxRecorder {
-  std::vector<std::string> texts;
-  int answer = IDOK;
-  BoxRecorder() {
-    g_fnCommonMessageBox = [this](HWND, LPCSTR text, LPCSTR, UINT) {
-      texts.push_back(text);
-      return answer;
-    };
-  }
-  ~BoxRecorder() { g_fnCommonMessageBox = nullptr; }
-  BoxRecorder(const BoxRecorder&) = delete;
-  BoxRecorder& operator=(const BoxRecorder&) = delete;
-};
 
 // A picker's date as YYYYMMDD.
 inline int PickerDate(HWND dialog, int id) {

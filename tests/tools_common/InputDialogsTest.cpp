@@ -35,7 +35,7 @@ TEST(PublicInput, RefusesWhatItMustAndKeepsTheDialogOpen) {
   CStringArray names;
   names.Add("Watch");
   for (const Case& c : cases) {
-    BoxRecorder boxes;
+    ModalAnswer boxes;
     bool stayed = false;
     ScriptedOwner owner({[&](HWND dialog) {
                            SetEdit(dialog, IDC_PUBLIC_INPUT_EDIT, c.typed);
@@ -50,12 +50,12 @@ TEST(PublicInput, RefusesWhatItMustAndKeepsTheDialogOpen) {
     if (*c.box) {
       EXPECT_EQ(result, IDCANCEL) << c.name;
       EXPECT_TRUE(stayed) << c.name;
-      ASSERT_EQ(boxes.texts.size(), 1u) << c.name;
-      EXPECT_EQ(boxes.texts[0], Gbk(c.box)) << c.name;
+      ASSERT_EQ(boxes.Texts().size(), 1u) << c.name;
+      EXPECT_EQ(boxes.Texts()[0], Gbk(c.box)) << c.name;
     } else {
       EXPECT_EQ(result, IDOK) << c.name;
       EXPECT_EQ(input.m_strText, CString(c.typed)) << c.name;
-      EXPECT_TRUE(boxes.texts.empty()) << c.name;
+      EXPECT_TRUE(boxes.Texts().empty()) << c.name;
     }
   }
 }
@@ -87,7 +87,7 @@ StringIntPair* Entry(const char* text, int value) {
 struct SelDatetimeRun {
   AnalysisSettingsRecord record{};
   CPtrArray range;
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   SelDatetimeRun() {
     record.cFlags0 = 0;
     record.nCalcDate = 20240105;
@@ -116,7 +116,7 @@ TEST(SelDatetime, OneDateOnlyAndNoChangeIsCancel) {
   EXPECT_FALSE(startShown);
   EXPECT_EQ(shownDate, 20240105);
   EXPECT_FALSE(precise) << "the record's bit, not always checked";
-  EXPECT_TRUE(run.boxes.texts.empty());
+  EXPECT_TRUE(run.boxes.Texts().empty());
 
   EXPECT_EQ(run.Run({[&](HWND dialog) {
               SetPicker(dialog, IDC_SELDT_CALC_DATE, 20240110);
@@ -139,8 +139,8 @@ TEST(SelDatetime, PeriodMustStartBeforeTheCalculationDate) {
                      }}),
             IDOK);
   EXPECT_TRUE(stayed);
-  ASSERT_EQ(run.boxes.texts.size(), 1u);
-  EXPECT_EQ(run.boxes.texts[0], Gbk("起始时间设置错误。"));
+  ASSERT_EQ(run.boxes.Texts().size(), 1u);
+  EXPECT_EQ(run.boxes.Texts()[0], Gbk("起始时间设置错误。"));
   EXPECT_EQ(run.record.nStartDate, 20240101);
 }
 
@@ -216,7 +216,7 @@ class CFrameProvider : public CDataProvider {
 
 TEST(DateRange, SendsTheRankingToThePageFrame) {
   CFrameProvider provider;
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   bool amountEnabled = true;
   CDlgDateRange::ClearRangeState();
   CPtrArray preset;
@@ -244,7 +244,7 @@ TEST(DateRange, SendsTheRankingToThePageFrame) {
     EXPECT_TRUE(IntervalSortRange()->IsEmpty()) << "OK empties the shared range";
   }
   EXPECT_FALSE(amountEnabled) << "no ranking by amount exists";
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
 
   // An end before the start is refused; Cancel deletes the shared range.
   {
@@ -257,7 +257,7 @@ TEST(DateRange, SendsTheRankingToThePageFrame) {
     CDlgDateRange dialog(CWnd::FromHandle(owner.hwnd()));
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   }
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{Gbk("起始时间设置错误")});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Gbk("起始时间设置错误")});
   EXPECT_EQ(provider.frame.jobs.size(), 1u);
   EXPECT_EQ(IntervalSortRange(), nullptr);
 }
@@ -273,7 +273,7 @@ TEST(MultiPeriod, StoredValuesPerTypeAndInvalidPeriodsRefused) {
   g_toolsCommonTestApp.m_pszProfileName = profile;
   const std::string section = Gbk("多日线天数");
   g_toolsCommonTestApp.WriteProfileInt(section.c_str(), Gbk("多分钟").c_str(), 7);
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   CString days, unit, minutes;
   ScriptedOwner owner({[&](HWND dialog) {
                          days = ItemText(dialog, IDC_MULTI_PERIOD_EDIT);
@@ -297,7 +297,7 @@ TEST(MultiPeriod, StoredValuesPerTypeAndInvalidPeriodsRefused) {
   EXPECT_EQ(days, CString("10")) << "the default days";
   EXPECT_EQ(minutes, CString("7")) << "the stored minutes, not what was typed";
   EXPECT_EQ(unit, CString(Gbk("分").c_str()));
-  EXPECT_EQ(boxes.texts.size(), 2u) << "empty and 0 are refused";
+  EXPECT_EQ(boxes.Texts().size(), 2u) << "empty and 0 are refused";
   EXPECT_EQ(owner.stepsRun(), 3u);
   EXPECT_EQ(g_toolsCommonTestApp.GetProfileInt(section.c_str(), Gbk("多周期类型").c_str(), -1), 1u);
   EXPECT_EQ(g_toolsCommonTestApp.GetProfileInt(section.c_str(), Gbk("多分钟").c_str(), -1), 15u);

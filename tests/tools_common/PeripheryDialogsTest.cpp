@@ -80,7 +80,7 @@ struct PasswordRun {
 PasswordRun RunPassword(const std::string& user, const std::string& oldPassword, const std::string& newPassword,
                         const std::string& confirm) {
   PasswordRun run;
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   ScriptedOwner owner({[&](HWND dialog) {
                          SetDlgItemText(dialog, IDC_PASSWORD_USER, user.c_str());
                          SetDlgItemText(dialog, IDC_PASSWORD_OLD, oldPassword.c_str());
@@ -95,7 +95,7 @@ PasswordRun RunPassword(const std::string& user, const std::string& oldPassword,
   CDlgChangePassword dialog(CWnd::FromHandle(owner.hwnd()));
   std::memcpy(dialog.m_block.user, "someone", 7);
   run.result = dialog.DoModal();
-  run.boxes = boxes.texts;
+  run.boxes = boxes.Texts();
   run.block = dialog.m_block;
   return run;
 }
@@ -153,22 +153,22 @@ TEST(ChangeIcon, ExportsTheIconAndAFailedChangeLeavesNoCopy) {
   const std::string iconFile = QMapPath(icon), targetFile = QMapPath(target);
   std::remove(iconFile.c_str());
   std::remove(targetFile.c_str());
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   ScriptedOwner owner({[&](HWND dialog) { Press(dialog, IDC_ICON_EXPORT); },
                        [&](HWND dialog) { Press(dialog, IDOK); },
                        [&](HWND dialog) { Press(dialog, IDCANCEL); }});
   CDlgChangeIcon dialog(CWnd::FromHandle(owner.hwnd()));
   dialog.m_strIconFile = icon;  // the exported icon, as a user would pick it
   EXPECT_EQ(IDCANCEL, dialog.DoModal()) << "the change keeps the dialog open";
-  ASSERT_EQ(2u, boxes.texts.size());
-  EXPECT_EQ(Gbk("成功导出图标到文件：") + std::string(LPCSTR(icon)) + "!", boxes.texts[0]);
+  ASSERT_EQ(2u, boxes.Texts().size());
+  EXPECT_EQ(Gbk("成功导出图标到文件：") + std::string(LPCSTR(icon)) + "!", boxes.Texts()[0]);
   std::ifstream in(iconFile, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GE(bytes.size(), 22u);
   EXPECT_EQ(std::string("\0\0\1\0", 4), bytes.substr(0, 4)) << "an icon directory";
   EXPECT_GT(BYTE(bytes[4]), 0);
   // This program is no program file with resource sections: the change fails and its copy goes.
-  EXPECT_EQ(Gbk("更改失败：") + std::string(LPCSTR(target)) + Gbk("文件不合法(无资源段)!"), boxes.texts[1]);
+  EXPECT_EQ(Gbk("更改失败：") + std::string(LPCSTR(target)) + Gbk("文件不合法(无资源段)!"), boxes.Texts()[1]);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(target));
   std::remove(iconFile.c_str());
 }

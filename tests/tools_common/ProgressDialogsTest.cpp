@@ -38,8 +38,8 @@ TEST(CalcProgress, StopModes) {
       {"999 hides", 999, IDYES, FALSE, false, false, false, true, WorkerRunning, 0},
   };
   for (const Case& c : cases) {
-    BoxRecorder boxes;
-    boxes.answer = c.answer;
+    ModalAnswer boxes;
+    boxes.SetDefault(c.answer);
     GetJobState() = WorkerRunning;
     CDlgCalcProgress* dialog = nullptr;
     ASSERT_TRUE(CDlgCalcProgress::Open(&dialog)) << c.name;
@@ -54,11 +54,11 @@ TEST(CalcProgress, StopModes) {
     Stop(dialog);
     ASSERT_NE(dialog, nullptr) << c.name;
     EXPECT_TRUE(dialog->IsWindowVisible()) << c.name;
-    EXPECT_TRUE(boxes.texts.empty()) << c.name;
+    EXPECT_TRUE(boxes.Texts().empty()) << c.name;
     dialog->SetStopEnabled(TRUE);
 
     Stop(dialog);
-    EXPECT_EQ(boxes.texts.size(), c.asks ? 1u : 0u) << c.name;
+    EXPECT_EQ(boxes.Texts().size(), c.asks ? 1u : 0u) << c.name;
     EXPECT_EQ(dialog == nullptr, c.closes) << c.name << ": the window deletes itself and clears the pointer";
     if (dialog) {
       EXPECT_EQ(!dialog->IsWindowVisible(), c.hides) << c.name;

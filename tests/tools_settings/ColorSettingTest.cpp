@@ -106,14 +106,14 @@ TEST_F(ColorSettingTest, SaveAsRefusesANameOfAnyCaseAndKeepsTheTemplateCancelRel
                       [&](HWND d) { SetDlgItemText(d, IDC_PUBLIC_INPUT_EDIT, typed[nextName++]); ClickButton(d, IDOK); }});
   g_testApp.m_pMainWnd = CWnd::FromHandle(prompt.hwnd());
   CDlgColorSetting page(IDD_COLOR_SETTING, nullptr, 9);
-  answer = IDYES;  // "enter another name?" yes
+  boxes.SetDefault(IDYES);  // "enter another name?" yes
   Run(page, {[&](HWND dialog) {
     first->colour = RGB(7, 7, 7);
     page.OnSaveSchemeAs();
     ClickButton(dialog, IDCANCEL);
   }});
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_NE(std::string::npos, messages[0].find("\"a\""));
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_NE(std::string::npos, Messages()[0].find("\"a\""));
   EXPECT_NE(std::string::npos, SavedColour("C").find(ColourEntry(RGB(7, 7, 7))));
   // Cancel applied the current template A again, not the new C.
   EXPECT_EQ(RGB(10, 10, 10), first->colour);
@@ -122,7 +122,7 @@ TEST_F(ColorSettingTest, SaveAsRefusesANameOfAnyCaseAndKeepsTheTemplateCancelRel
 
 TEST_F(ColorSettingTest, DeletingKeepsTheColoursAndRecordsTheNewSelection) {
   CDlgColorSetting page(IDD_COLOR_SETTING, nullptr, 9);
-  answer = IDYES;
+  boxes.SetDefault(IDYES);
   Run(page, {[&](HWND dialog) {
     first->colour = RGB(3, 3, 3);
     Combo(page).SetCurSel(Combo(page).FindStringExact(-1, "A"));
@@ -134,8 +134,8 @@ TEST_F(ColorSettingTest, DeletingKeepsTheColoursAndRecordsTheNewSelection) {
     Combo(page).SetWindowText("Night");
     ClickButton(dialog, IDOK);
   }});
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ(Gbk("您确定删除命名为：\"A\"的摸板吗？"), messages[0]);
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_EQ(Gbk("您确定删除命名为：\"A\"的摸板吗？"), Messages()[0]);
   EXPECT_EQ("", SavedColour("A"));
   EXPECT_NE(std::string::npos, SavedColour("Night").find(ColourEntry(RGB(3, 3, 3))));
   EXPECT_EQ(CString("Night"), Chosen(0));

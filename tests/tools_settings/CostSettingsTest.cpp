@@ -105,8 +105,8 @@ class CostSettingsTest : public SettingsTest {
 TEST_F(CostSettingsTest, AFullListRefusesAndADeleteThenAnAddKeepTheOrder) {
   Run({"15", "25"}, [&](CMoveCostDlg& dlg, HWND d) {
     ClickButton(d, IDC_COST_ADD);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "\xCF\xD6\xD4\xDA\xD7\xEE\xB6\xE0\xD6\xBB\xC4\xDC\xC9\xE8\xD6\xC3""10\xD7\xE9\xCA\xFD\xBE\xDD");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "\xCF\xD6\xD4\xDA\xD7\xEE\xB6\xE0\xD6\xBB\xC4\xDC\xC9\xE8\xD6\xC3""10\xD7\xE9\xCA\xFD\xBE\xDD");
     ASSERT_EQ(dlg.m_DayList.GetCount(), 10);
     dlg.m_DayList.SetCurSel(2);  // 30
     ClickButton(d, IDC_COST_DELETE);

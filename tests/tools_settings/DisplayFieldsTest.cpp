@@ -146,8 +146,8 @@ TEST_F(DisplayFieldsTest, SaveAsPutsCodeAndNameAfterTheRowNumberAndAnEmptySystem
     EXPECT_FALSE(d.GetDlgItem(IDC_FIELDS_GROUP_DELETE)->IsWindowEnabled());
     ClickButton(dialog, IDC_FIELDS_REMOVE_ALL);
     ClickButton(dialog, IDOK);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(Gbk("系统字段分组不允许为空！"), messages[0]);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(Gbk("系统字段分组不允许为空！"), Messages()[0]);
     EXPECT_TRUE(::IsWindow(dialog));
     ClickButton(dialog, IDCANCEL);
   });
@@ -165,8 +165,8 @@ TEST_F(DisplayFieldsTest, AnAxisTakesTwentyFieldsAndBothAxesAreKept) {
     ASSERT_GT(d.m_Available.GetCount(), 21);
     ClickButton(dialog, IDC_FIELDS_ADD_ALL);
     EXPECT_EQ(20, d.m_Shown.GetCount());
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(Gbk("已超过可设置选项的最大数目，建议您删除一些不常用的选项"), messages[0]);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ(Gbk("已超过可设置选项的最大数目，建议您删除一些不常用的选项"), Messages()[0]);
     // The Y axis: one field.
     d.CheckDlgButton(IDC_FIELDS_AXIS_X, BST_UNCHECKED);
     d.CheckDlgButton(IDC_FIELDS_AXIS_Y, BST_CHECKED);
@@ -213,7 +213,7 @@ TEST_F(DisplayFieldsTest, RankingItemsTakeOneOrTwoCommandsBelowTheMenuEnd) {
   EXPECT_EQ(std::string(LookupColumnDef(10051)->name), volume.firstText);
   EXPECT_EQ(0, read(10058).columnId);
   // The texts come back; a long list stops before the end of the menu's commands.
-  messages.clear();
+  boxes.Clear();
   Run(IDD_RANKING_FIELDS, [&](CDlgDisplayFields& d, HWND dialog) {
     ASSERT_EQ(2, d.m_Shown.GetCount());
     d.m_Shown.SetCurSel(0);
@@ -226,7 +226,7 @@ TEST_F(DisplayFieldsTest, RankingItemsTakeOneOrTwoCommandsBelowTheMenuEnd) {
     }
     ClickButton(dialog, IDOK);
   });
-  ASSERT_EQ(1u, messages.size());
+  ASSERT_EQ(1u, Messages().size());
   CStringArray keys;
   ReadIniSectionKeys(Gbk("排名菜单项目").c_str(), keys, SettingFile("settings.ini").c_str());
   int commands = 0;

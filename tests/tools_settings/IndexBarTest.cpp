@@ -124,8 +124,8 @@ TEST_F(IndexBarTest, DropsSelectDuplicatesReplaceInAFullListAndRefuseBlocks) {
     EXPECT_EQ(dlg.m_list1.GetCurSel(), 1);
     EXPECT_EQ(dlg.m_list1.GetCount(), 2);
     EXPECT_EQ(Drop(dlg, 0x1401, "BK0001"), 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "\xB2\xBB\xCA\xC7\xD3\xD0\xD0\xA7\xB5\xC4\xB4\xFA\xC2\xEB\xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xD1\xA1\xD4\xF1\xA3\xA1");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "\xB2\xBB\xCA\xC7\xD3\xD0\xD0\xA7\xB5\xC4\xB4\xFA\xC2\xEB\xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xD1\xA1\xD4\xF1\xA3\xA1");
     dlg.m_pCurList = &dlg.m_list3;
     for (const char* code : {"000001", "000002", "000003", "000004", "000005", "000006"})
       EXPECT_EQ(Drop(dlg, 0x1101, code), reinterpret_cast<LRESULT>(frame.GetSafeHwnd())) << code;

@@ -22,13 +22,9 @@ void SettingsTest::SetUp() {
   // A catalogue without lines saved by earlier tests.
   DestroyColumnCatalogue();
   BuildColumnCatalogue();
-  g_fnCommonMessageBox = [this](HWND, LPCSTR text, LPCSTR, UINT) {
-    messages.push_back(text ? text : "");
-    return answer;
-  };
 }
 
-void SettingsTest::TearDown() { g_fnCommonMessageBox = nullptr; }
+void SettingsTest::TearDown() {}
 
 std::string SettingsTest::IniValue(const char* file, const char* section, const char* key) {
   char buf[512] = "";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/ModalAnswer.h"
 
 class CPublicData;
 extern CWinApp g_testApp;
@@ -21,8 +22,8 @@ class SettingsTest : public testing::Test {
   static std::string ProfileValue(const char* section, const char* key);
 
   CPublicData* data = nullptr;
-  std::vector<std::string> messages;  // every message box's text, in order
-  int answer = IDYES;                 // what the message boxes answer
+  ModalAnswer boxes{IDYES};  // the message boxes, answered Yes (or OK) unless a test says otherwise
+  std::vector<std::string> Messages() const { return boxes.Texts(); }
 };
 
 // The index of the list item whose data is the value, -1 when none.

@@ -134,7 +134,7 @@ TEST_F(SystemSheetTest, AnOutOfRangeEditIsReportedFocusedAndNothingIsStored) {
       {10102, IDC_PARAM_MULTI_DAY, "0", "1"},
   };
   for (const Case& c : cases) {
-    messages.clear();
+    boxes.Clear();
     bool stayed = false;
     HWND focused = nullptr, edit = nullptr;
     CPropertyPage* active = nullptr;
@@ -156,9 +156,9 @@ TEST_F(SystemSheetTest, AnOutOfRangeEditIsReportedFocusedAndNothingIsStored) {
               },
               [&](HWND dialog) { ClickButton(dialog, IDCANCEL); }});
     EXPECT_TRUE(stayed) << c.text;
-    ASSERT_EQ(messages.size(), 1u) << c.text;
-    EXPECT_NE(messages[0].find(c.range), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("65535"), std::string::npos) << messages[0];
+    ASSERT_EQ(Messages().size(), 1u) << c.text;
+    EXPECT_NE(Messages()[0].find(c.range), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("65535"), std::string::npos) << Messages()[0];
     EXPECT_EQ(focused, edit) << c.text;
     EXPECT_EQ(LOWORD(selection), 0) << c.text;
     EXPECT_EQ(HIWORD(selection), strlen(c.text)) << c.text;
@@ -194,7 +194,7 @@ TEST_F(SystemSheetTest, OkStoresBothPagesInTheTemplateAndTheProfileAndTheyComeBa
   }});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(listSelection, -1);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
   struct Stored {
     DWORD key;
     const char* text;
@@ -243,10 +243,10 @@ TEST_F(SystemSheetTest, TheBasicPageAloneFocusesItsItemAndAnItemOfTheOtherPageFo
     g_testApp.m_pMainWnd = CWnd::FromHandle(owner.hwnd());
     CBasicParamPage page(nullptr);
     page.m_pFocusItem = data->FindCommandEntry(c.key);
-    messages.clear();
+    boxes.Clear();
     EXPECT_EQ(page.DoModal(), IDCANCEL);
     g_testApp.m_pMainWnd = nullptr;
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Messages().size(), 1u);
     if (c.focused) {
       EXPECT_EQ(focus, expected);
     } else {

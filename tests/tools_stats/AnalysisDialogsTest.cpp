@@ -67,7 +67,7 @@ TEST(GannDialogs, GridEntriesOfTheRecord) {
 }
 
 TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
-  BoxRecorder boxes;
+  ModalAnswer boxes;
   GannSquareParams p{};
   p.startPrice = 10, p.step = 0.5, p.gridSize = 7;
   ScriptedOwner owner({
@@ -77,16 +77,16 @@ TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
         Press(d, IDOK);
       },
       [&](HWND d) {
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "\xB2\xBD\xB3\xA4\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 步长输入不合法!
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "\xB2\xBD\xB3\xA4\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 步长输入不合法!
         SetDlgItemText(d, IDC_GANN_STEP, "");
         SendDlgItemMessage(d, IDC_GANN_GRID, CB_SETCURSEL, 9, 0);  // "25 *"
         SetDlgItemText(d, IDC_GANN_START_PRICE, "1-2");
         Press(d, IDOK);
       },
       [&](HWND d) {
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1],
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_EQ(boxes.Texts()[1],
                   "\xC6\xF0\xCA\xBC\xBC\xDB\xB8\xF1\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 起始价格输入不合法!
         EXPECT_EQ(int(p.gridSize), 7) << "a later field's failure writes none of the fields";
         EXPECT_EQ(double(p.step), 0.5);

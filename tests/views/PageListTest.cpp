@@ -12,6 +12,7 @@
 #include "frames/PageFrameServices.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ class PageList : public testing::Test {
     m_strPath = GetPathOfType(PATH_SELF_DIR) + "pagelist-test.cfg";
     ::DeleteFile(m_strPath);
     m_pConfig = new CPageConfig(m_strPath);
-    g_fnPageMessageBox = [this](LPCSTR text, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
   }
   void TearDown() override {
-    g_fnPageMessageBox = nullptr;
     delete m_pConfig;
     ::DeleteFile(m_strPath);
   }
@@ -51,7 +47,8 @@ class PageList : public testing::Test {
 
   CString m_strPath;
   CPageConfig* m_pConfig = nullptr;
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes{IDOK};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 const char kTemplateKey[] = "\xD2\xB3\xC3\xE6ID";     // 页面ID
@@ -200,8 +197,8 @@ TEST_F(PageList, RenamingMovesSectionAndDocument) {
 
   EXPECT_FALSE(m_pConfig->RenamePage("old", "a/b"));
   EXPECT_FALSE(m_pConfig->RenamePage("old", "taken"));
-  ASSERT_EQ(m_messages.size(), 2u);
-  EXPECT_EQ(m_messages[1], "\xD2\xB3\xC3\xE6 [taken] \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA,\xC7\xEB\xBB\xBB\xB8\xF6\xC3\xFB\xB3\xC6\xA1\xA3");
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1], "\xD2\xB3\xC3\xE6 [taken] \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA,\xC7\xEB\xBB\xBB\xB8\xF6\xC3\xFB\xB3\xC6\xA1\xA3");
 
   ASSERT_TRUE(m_pConfig->RenamePage("old", "new"));
   CPageRecord moved;

@@ -28,6 +28,8 @@
 #include "views/WindowTabs.h"
 #include "views/WorkMan.h"
 #include "views/res/PageManageIds.h"
+#include "tests/ModalAnswer.h"
+#include "tools/common/res/CommonIds.h"
 
 namespace {
 
@@ -193,13 +195,8 @@ class PageDialog : public testing::Test {
  protected:
   void SetUp() override {
     ::DeleteFile(GetPageConfig()->GetPath());
-    g_fnPageMessageBox = [this](LPCSTR text, UINT) {
-      messages.push_back(text);
-      return answer;
-    };
   }
   void TearDown() override {
-    g_fnPageMessageBox = nullptr;
     ::DeleteFile(GetPageConfig()->GetPath());
   }
   static void AddPage(LPCSTR name) {
@@ -218,8 +215,8 @@ class PageDialog : public testing::Test {
     if (pOut) pOut->Copy(&dialog.m_record);
     return result;
   }
-  std::vector<std::string> messages;
-  int answer = IDOK;
+  ModalAnswer m_boxes{IDOK};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(PageDialog, ASystemPageNameIsRefusedWithTheList) {
@@ -230,10 +227,10 @@ TEST_F(PageDialog, ASystemPageNameIsRefusedWithTheList) {
                                       },
                                       [](HWND d) { EndScriptedDialog(d, IDCANCEL); }});
   EXPECT_EQ(IDCANCEL, result) << "the dialog stays open";
-  ASSERT_EQ(1u, messages.size());
+  ASSERT_EQ(1u, Messages().size());
   CString list;
   ASSERT_TRUE(IsSystemPageName("\xC3\xF7\xCF\xB8\xB1\xED", &list));
-  EXPECT_NE(std::string::npos, messages[0].find(std::string(list))) << "all the system page names are listed";
+  EXPECT_NE(std::string::npos, Messages()[0].find(std::string(list))) << "all the system page names are listed";
 }
 
 TEST_F(PageDialog, ChecksRunInOrder) {
@@ -248,7 +245,7 @@ TEST_F(PageDialog, ChecksRunInOrder) {
       {"FINE", "", "\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5"},       // 键盘精灵不能为空
   };
   for (const Case& c : cases) {
-    messages.clear();
+    m_boxes.Clear();
         const INT_PTR result = Run(nullptr, PAGE_DIALOG_NEW, {[&](HWND d) {
                                           ::SetDlgItemText(d, IDC_PAGE_NAME, c.name);
                                           ::SetDlgItemText(d, IDC_PAGE_SHORTCUT, c.shortcut);
@@ -256,10 +253,10 @@ TEST_F(PageDialog, ChecksRunInOrder) {
                                         },
                                         [](HWND d) { EndScriptedDialog(d, IDCANCEL); }});
     EXPECT_EQ(IDCANCEL, result) << c.name;
-    ASSERT_EQ(1u, messages.size()) << c.name;
-    EXPECT_EQ(0u, messages[0].find(c.message)) << c.name;
+    ASSERT_EQ(1u, Messages().size()) << c.name;
+    EXPECT_EQ(0u, Messages()[0].find(c.message)) << c.name;
   }
-  messages.clear();
+  m_boxes.Clear();
   CPageRecord record;
   EXPECT_EQ(IDOK, Run(nullptr, PAGE_DIALOG_NEW,
                       {[](HWND d) {
@@ -268,7 +265,7 @@ TEST_F(PageDialog, ChecksRunInOrder) {
                         PressButton(d, IDOK);
                       }},
                       &record));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
   EXPECT_STREQ("FINE", record.m_strName);
   EXPECT_STREQ("FN", record.m_strShortcut);
 }
@@ -279,15 +276,15 @@ TEST_F(PageDialog, PropertiesCloseOnTheSameNameAndStayOnATakenOne) {
   CPageRecord record;
   ASSERT_EQ(1, GetPageConfig()->LoadPageInfo("FIRST", &record));
     EXPECT_EQ(IDOK, Run(&record, PAGE_DIALOG_PROPERTIES, {[](HWND d) { PressButton(d, IDOK); }}));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
 
     EXPECT_EQ(IDCANCEL, Run(&record, PAGE_DIALOG_PROPERTIES, {[](HWND d) {
                                     ::SetDlgItemText(d, IDC_PAGE_NAME, "SECOND");
                                     PressButton(d, IDOK);
                                   },
                                   [](HWND d) { EndScriptedDialog(d, IDCANCEL); }}));
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_NE(std::string::npos, messages[0].find("[SECOND]"));
+  ASSERT_EQ(1u, Messages().size());
+  EXPECT_NE(std::string::npos, Messages()[0].find("[SECOND]"));
 }
 
 TEST_F(PageDialog, TypingANameFillsItsInitialsBeyondTheShortcutLimit) {
@@ -311,7 +308,7 @@ TEST_F(PageDialog, OpeningWithoutPagesAndDeletingTheLast) {
   EXPECT_FALSE(bOkEnabled) << "no page to open";
 
   AddPage("ONLY");
-  answer = IDYES;
+  m_boxes.SetDefault(IDYES);
   BOOL bDeleteEnabled = TRUE, bCancelEnabled = FALSE;
     Run(nullptr, PAGE_DIALOG_OPEN, {[&](HWND d) {
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, IDOK)));
@@ -325,7 +322,7 @@ TEST_F(PageDialog, OpeningWithoutPagesAndDeletingTheLast) {
   EXPECT_FALSE(bDeleteEnabled);
   EXPECT_TRUE(bCancelEnabled);
   EXPECT_EQ(0, GetPageConfig()->PageExists("ONLY"));
-  ASSERT_EQ(1u, messages.size()) << "the question only";
+  ASSERT_EQ(1u, Messages().size()) << "the question only";
 }
 
 // ---- Workspaces ----
@@ -338,7 +335,6 @@ class Workspaces : public testing::Test {
     SetCurrentTabGroup("");
   }
   void TearDown() override {
-    g_fnWorkManPrompt = nullptr;
     SetCurrentTabGroup("");
     ::DeleteFile(GetWindowTabIniPath());
     ::DeleteFile(GetPageConfig()->GetPath());
@@ -370,7 +366,13 @@ TEST_F(Workspaces, NoCurrentWorkspaceAddsNowhere) {
 
 TEST_F(Workspaces, TheDialogCreatesAndRenamesWorkspaces) {
   CWorkMan dialog;
-  g_fnWorkManPrompt = [] { return CString("A"); };
+  // The name prompt, answered with a name typed in.
+  ModalAnswer boxes(0);
+  std::string prompt;
+  boxes.Next(IDOK, nullptr, [&](HWND box) {
+    prompt = ModalAnswer::ItemText(box, IDC_PUBLIC_INPUT_PROMPT);
+    ModalAnswer::Type(box, IDC_PUBLIC_INPUT_EDIT, "A");
+  });
   ScriptedOwner owner({[&](HWND) {
                          dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WORK_ADD, BN_CLICKED), 0);
                          EXPECT_STREQ("A", Value("A", "A")) << "a new workspace holds its own name";
@@ -381,6 +383,7 @@ TEST_F(Workspaces, TheDialogCreatesAndRenamesWorkspaces) {
                        }});
   dialog.m_pParentWnd = CWnd::FromHandle(owner.hwnd());
   dialog.DoModal();
+  EXPECT_EQ("\xB9\xA4\xD7\xF7\xC7\xF8\xC3\xFB\xB3\xC6\xA3\xBA", prompt);  // 工作区名称：
   EXPECT_TRUE(Keys("A").empty());
   EXPECT_EQ((std::vector<std::string>{"A", "P1"}), Keys("B"));
   EXPECT_STREQ("P1", Value("B", "P1")) << "each value is its key";

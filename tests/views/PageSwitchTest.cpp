@@ -25,6 +25,7 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "views/ViewCutPage.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -386,17 +387,12 @@ TEST_F(PageKeys, SystemKeysAreThePagesOwnAndF10OpensTheCompanyInformationOnce) {
 
   // Without a security F10 shows nothing and asks nothing: a line in the run log.
   ::WritePrivateProfileString("1000-F10", nullptr, nullptr, advance);
-  std::vector<std::string> boxes;
-  g_fnPageMessageBox = [&](LPCSTR pszText, UINT) {
-    boxes.push_back(pszText);
-    return IDOK;
-  };
+  ModalAnswer boxes;
   m_pView->noStock = TRUE;
   m_pFrame->drags = 0;
   m_pView->SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
   m_pView->noStock = FALSE;
-  g_fnPageMessageBox = nullptr;
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(m_pFrame->drags, 0);
   CFile log;
   ASSERT_TRUE(log.Open(GetRunLogPath(), CFile::modeRead));

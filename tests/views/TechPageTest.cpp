@@ -16,6 +16,7 @@
 #include "tests/views/ShanghaiTestMarket.h"
 #include "views/PageConfig.h"
 #include "views/ViewCutPage.h"
+#include "tests/ModalAnswer.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ class TechPage : public HeadlessPageProgram {
     AddShanghaiTestMarket({"600000"});
     AddPageTemplate(-1, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewCutPage));
     ::WritePrivateProfileString(kStockTechPage, "\xD2\xB3\xC3\xE6ID", "-1", GetPageConfig()->GetPath());  // 页面ID
-    g_fnPageMessageBox = [this](LPCSTR text, UINT) {
-      m_messages.push_back(text);
-      return IDOK;
-    };
   }
   void TearDown() override {
-    g_fnPageMessageBox = nullptr;
     HeadlessPageProgram::TearDown();
     // The pages' last requests wait in the dispatcher's batch; they go out (and let go of the
     // market's records) before the market does.
@@ -59,7 +55,8 @@ class TechPage : public HeadlessPageProgram {
     pView->CreateCutPage(&params, 1, 1, 0, 0);
     return pView;
   }
-  std::vector<std::string> m_messages;
+  ModalAnswer m_boxes{IDOK};  // the boxes shown, answered as a user would
+  std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
 
 TEST_F(TechPage, TheTechnicalCommandOpensTheMarketsPageAndF5Toggles) {
@@ -70,7 +67,7 @@ TEST_F(TechPage, TheTechnicalCommandOpensTheMarketsPageAndF5Toggles) {
 
   pIntraday->SendMessage(WM_COMMAND, 30012, 0);
   PumpUntilIdle();
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   CKPChildFrame* pTech = GetActiveChildFrame();
   ASSERT_TRUE(pTech);
   ASSERT_NE(pTech, pFirst);
@@ -102,8 +99,8 @@ TEST_F(TechPage, AMissingStandardPageIsReportedOnce) {
   ASSERT_TRUE(pIntraday);
   pIntraday->SendMessage(WM_COMMAND, 30012, 0);
   PumpUntilIdle();
-  ASSERT_EQ(m_messages.size(), 1u);
-  EXPECT_NE(m_messages[0].find(kStockTechPage), std::string::npos);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(kStockTechPage), std::string::npos);
   EXPECT_EQ(pIntraday->GetPageParams()->type, 96);
 }
 

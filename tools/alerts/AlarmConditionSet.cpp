@@ -160,10 +160,7 @@ BOOL IsNumericText(LPCSTR pszText) {
 
 CString GetModuleFolder() { return GetAppDirectory(); }
 
-std::function<int(LPCSTR, LPCSTR, UINT)> g_fnAlarmMessageBox;
-
 int ShowAlarmMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
-  if (g_fnAlarmMessageBox) return g_fnAlarmMessageBox(pszText, pszCaption, nType);
   return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
 }
 

@@ -145,6 +145,5 @@ BOOL IsNumericText(LPCSTR pszText);
 // The program's folder with its trailing backslash.
 CString GetModuleFolder();
 
-// The message boxes of the alert windows (tests answer them); MessageBox when empty.
-extern std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnAlarmMessageBox;
+// The message boxes of the alert windows: the pressed button.
 int ShowAlarmMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);

@@ -2,11 +2,8 @@
 
 #include "chartlib/data/DataProvider.h"
 
-std::function<int(HWND, LPCSTR, LPCSTR, UINT)> g_fnCommonMessageBox;
-
 int CommonMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
   const HWND hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
-  if (g_fnCommonMessageBox) return g_fnCommonMessageBox(hOwner, pszText, pszCaption, nType);
   return ::MessageBox(hOwner, pszText, pszCaption, nType);
 }
 

@@ -8,8 +8,7 @@
 
 class CDataProvider;
 
-// Answers the dialogs' message boxes instead of showing them when set (tests).
-extern std::function<int(HWND hOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnCommonMessageBox;
+// The dialogs' message boxes: the pressed button.
 int CommonMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
 
 // The active page frame's window and its data provider (the main window is asked); null when

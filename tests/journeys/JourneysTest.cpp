@@ -37,6 +37,8 @@ struct MenuOutcome {
   std::string outcome;
   bool bad = false;
   bool greyed = false;  // could not be chosen where it was tried
+  // Greyed, or chosen without anything to see: an item of the chart pages, tried there next.
+  bool elsewhere = false;
   // Where the item stands, to try it again elsewhere.
   std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
   char key = 0;
@@ -72,6 +74,32 @@ const std::map<unsigned, const char*> kNotChosen = {
 const std::map<unsigned, std::pair<const char*, const char*>> kUndoKeys = {
     {29996, {"Return", "alt"}},
 };
+
+// Run-log lines in the error form that only tell a background job's course (its thread made,
+// its calculation begun or ended): what a person sees of a report being computed, no fault.
+bool IsJobEvent(const std::string& line) {
+  if (line.find("FormulaCalc") == std::string::npos) return false;
+  for (const char* event : {"创建计算线程", "开始计算", "计算终止", "计算完成"})
+    if (line.find(event) != std::string::npos) return true;
+  return false;
+}
+
+// The commentary pop-ups' places: they come and go of their own, over whatever page.
+std::vector<Rect> PopupPlaces(const std::vector<TopWindow>& windows) {
+  std::vector<Rect> out;
+  for (const TopWindow& w : windows)
+    if (IsCommentaryPopup(w)) out.push_back(w.rect);
+  return out;
+}
+
+// A picture with the places blanked, so that two pictures compare on what lies beside them.
+Image Without(Image img, const std::vector<Rect>& places) {
+  for (const Rect& r : places)
+    for (int y = std::max(img.rect.y, r.y); y < std::min(img.rect.Bottom(), r.Bottom()); ++y)
+      for (int x = std::max(img.rect.x, r.x); x < std::min(img.rect.Right(), r.Right()); ++x)
+        img.px[size_t(y - img.rect.y) * size_t(img.rect.w) + size_t(x - img.rect.x)] = 0;
+  return img;
+}
 
 // Items whose whole effect is drawn in a small part of the page, below the share of it that a
 // push of prices may change: the Hong Kong broker-name items write the right-hand column's
@@ -123,6 +151,8 @@ class Journeys : public Journey {
   // When not empty, the walk chooses only these items (and opens only the sub-menus that hold
   // one).
   std::set<unsigned> m_only;
+  // Items the walk leaves to another run.
+  std::set<unsigned> m_skip;
   void PrintTable(const std::vector<MenuOutcome>& table);
   static std::vector<MenuOutcome> s_table;
   static bool IsWizard(const TopWindow& w);
@@ -243,7 +273,7 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
     const int x = panel.Right() + 24, y = place.ys[i];
     const Rect area = below(panel.Right() - 4, bar.Bottom());
     Screen().MoveTo(panel.x + panel.w / 2, y);
-    Rect sub = WaitForMenu(Screen(), area, x, y, kPatience);
+    Rect sub = WaitForMenu(Screen(), area, x, y, kRetryPatience / 2);
     if (!sub.w) {
       Screen().Click(panel.x + panel.w / 2, y);
       for (int dy : {0, 22, 44})
@@ -295,6 +325,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     if (!e) ++added;
     const std::string here = path + " > " + (e ? e->Label() : "row " + std::to_string(added) + " (put in at run time)");
     if (!m_only.empty() && (!e || !Holds(*e, m_only))) continue;
+    if (e && !e->IsPopup() && m_skip.count(e->id)) continue;
     MenuPlace sub = place;
     sub.ys.push_back(rows[r].y);
     if (e && e->IsPopup() && !rows[r].greyed) {
@@ -303,7 +334,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     }
     if (rows[r].greyed) {
       MenuOutcome o = MenuOutcome::Of(here, e ? e->id : 0, "greyed", false);
-      o.greyed = true;
+      o.greyed = o.elsewhere = true;
       o.place.push_back(place.titleX);
       o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
       o.key = place.key;
@@ -374,13 +405,17 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   }
   // A row drawn grey cannot be chosen here.
   const Rect band{panel.x + 2, y - 7, panel.w - 4, 14};
-  const Image row = Screen().Grab(band);
+  // The tick stands in the icon column, which the menu's face found on its pixels may leave
+  // out at its left.
+  const int tickX = std::max(0, panel.x - 28);
+  const Rect tick{tickX, band.y, panel.x + 40 - tickX, band.h};
+  const Image row = Screen().Grab(tick);
   const std::vector<PanelRow> rows = ReadPanelRows(menu, panel);
   const auto at = std::find_if(rows.begin(), rows.end(), [&](const PanelRow& r) { return std::abs(r.y - y) <= 4; });
   if (at == rows.end() || at->greyed) {
     CloseMenus(place.ys.size());
     o.outcome = at == rows.end() ? "its row is not where it was" : "greyed";
-    o.greyed = at != rows.end();
+    o.greyed = o.elsewhere = at != rows.end();
     o.bad = !o.greyed;
     return o;
   }
@@ -389,6 +424,12 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   const Image besideBefore = Screen().Grab(right);
   const int cx = panel.x + panel.w / 2;
   Screen().Click(cx, y);
+  // The pointer leaves the page, as a person's hand does once the choice is made: resting on a
+  // chart it would bring up the chart's data tip. A menu that the item opens at the pointer
+  // opens where it was clicked or where it went.
+  const Rect caption = CaptionRect();
+  const int px = caption.x + caption.w / 2, py = caption.y + caption.h / 2;
+  Screen().MoveTo(px, py);
   std::vector<std::string> errors;
   std::vector<TopWindow> opened;
   bool moved = false, changed = false, popup = false;
@@ -397,16 +438,25 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
   const Rect queue{page.Right() - 200, page.y + 320, 200, 180};
   const auto look = [&] {
-    for (const std::string& e : NewErrors()) errors.push_back(e);
+    for (const std::string& e : NewErrors())
+      if (!IsJobEvent(e)) errors.push_back(e);
     opened.clear();
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) opened.push_back(w);
     moved = Caption() != title;
-    const Image now = Screen().Grab(page);
-    changed = now.Changed(shown, page) > page.w * page.h / 30 ||
-              (kQueueItems.count(id) && now.Changed(shown, queue) > queue.w * queue.h / 20);
+    std::vector<Rect> popups = PopupPlaces(before);
+    for (const Rect& r : PopupPlaces(Others())) popups.push_back(r);
+    const Image now = Without(Screen().Grab(page), popups), was = Without(shown, popups);
+    // Pushes rewrite the prices all over a report and the last bars of a chart while the walk
+    // looks: a change of the page is one of its frame (the header line, the codes and names or
+    // the value scale at its left), or of most of it.
+    const Rect header{page.x, page.y, page.w, 26}, left{page.x, page.y + 26, 230, page.h - 26};
+    changed = now.Changed(was, header) + now.Changed(was, left) > 600 || now.Changed(was, page) > page.w * page.h / 4 ||
+              (kQueueItems.count(id) && now.Changed(was, queue) > queue.w * queue.h / 20);
     const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
     popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
+    const Rect parked{std::max(0, px - 400), py, 1000, 600};
+    popup = popup || MenuFace(Screen().Grab(parked), px + 24, py + 10).w > 0;
     return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
   // An item that ticks a setting shows its tick changed when the menu is opened again; it is
@@ -417,7 +467,6 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     tickLooked = true;
     Image now;
     const Rect again = OpenPlace(place, &now);
-    const Rect tick{band.x, band.y, std::min(band.w, 40), band.h};
     if (again.w && again.x == panel.x && again.y == panel.y && Screen().Grab(tick).Changed(row, tick) > 8) {
       Screen().Click(panel.x + panel.w / 2, y);
       return true;
@@ -439,6 +488,8 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     Settle(0.3);
     look();
   }
+  // Each item's screen, to see what the walk saw (QUELBO_JOURNEYS_MENU_SHOTS=1).
+  if (std::getenv("QUELBO_JOURNEYS_MENU_SHOTS")) Shot("item-" + std::to_string(id));
   if (!App().Running()) {
     o.outcome = "the program ended";
     o.bad = true;
@@ -460,7 +511,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   if (ticked || (!tickLooked && opened.empty() && !moved && !popup && tickChanged())) o.outcome += "its tick changed ";
   if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
-    o.bad = true;
+    o.bad = o.elsewhere = true;
   }
   for (const std::string& e : errors) {
     o.outcome += "| " + e + " ";
@@ -872,15 +923,10 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not in CI: each item takes 3 to 5 s (a window, another page) to 8 s (a change of the page
-  // that leaves the caption, whose menu is opened again to see whether it ticks a setting) on a
-  // machine shared with builds, and a dead item 13 s; the main menus with the rows the program
-  // puts in are some 200 items, with the chart pages' and the other markets' some 250: a
-  // quarter of an hour, far beyond the journeys' share. It runs
-  // when QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes; shared
-  // among runs side by side (QUELBO_JOURNEYS_MENU_TITLES, QUELBO_JOURNEYS_OUT) it takes as
-  // long as its longest part.
-  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk takes far longer than the journeys' share";
+  // Some 250 items (the main menus with the rows the program puts in, the chart pages' and
+  // the other markets' items) at a few seconds each: CI shares the walk among runs side by
+  // side, each with a part of the menus (QUELBO_JOURNEYS_MENU_TITLES, MenuWalk.cmake), and it
+  // prints a verdict per item as it goes.
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
@@ -909,7 +955,8 @@ TEST_F(Journeys, EveryMenuItem) {
   };
   // A part of the walk, to see a mend again or to share the walk among runs side by side
   // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
-  // QUELBO_JOURNEYS_MENU_TITLES the menus (0 the first) and "m" for the other markets' items.
+  // QUELBO_JOURNEYS_MENU_SKIP those to leave, QUELBO_JOURNEYS_MENU_TITLES the menus (0 the
+  // first) and "m" for the other markets' items.
   const auto numbers = [](const char* text) {
     std::set<unsigned> out;
     for (const char* p = text ? text : ""; *p;) {
@@ -925,6 +972,7 @@ TEST_F(Journeys, EveryMenuItem) {
   const std::set<unsigned> menusWanted = numbers(titlesWanted);
   const bool otherMarkets = !titlesWanted || std::strchr(titlesWanted, 'm');
   m_only = only;
+  m_skip = numbers(std::getenv("QUELBO_JOURNEYS_MENU_SKIP"));
   std::vector<size_t> order;
   for (size_t t = 0; t < menus.size(); ++t)
     if (!titlesWanted || menusWanted.count(unsigned(t))) order.push_back(t);
@@ -939,8 +987,10 @@ TEST_F(Journeys, EveryMenuItem) {
       order.push_back(t);
     }
   }
+  // What shows nothing on the report (a chart's setting, the page turn of a chart) is tried
+  // there too.
   for (const bool kline : {true, false}) {
-    if (std::none_of(table.begin(), table.end(), [](const MenuOutcome& o) { return o.greyed; })) break;
+    if (std::none_of(table.begin(), table.end(), [](const MenuOutcome& o) { return o.elsewhere; })) break;
     if (!App().Running() || !OpenChart(kline)) break;
     const std::string chart = Caption();
     const char* where = kline ? "the K-line page" : "the intraday page";
@@ -950,17 +1000,20 @@ TEST_F(Journeys, EveryMenuItem) {
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {
-      if (!o.greyed || !App().Running()) continue;
+      if (!o.elsewhere || !App().Running()) continue;
       MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key};
       MenuOutcome again = ChooseItem(place, o.y, o.path, o.id, m_back);
+      // Greyed here too keeps what the report showed (nothing there is worse than greyed).
+      if (again.greyed && !o.greyed) continue;
       again.outcome = (again.greyed ? "" : std::string("on ") + where + ": ") + again.outcome;
       o = again;
     }
   }
   // The items that only another market's menu holds (its menu shows while a page of that
   // market is current) are chosen on that market's report, reached with its item of 系统.
+  // (Those of the main menus are walked above, in this run or in the runs beside it.)
   std::set<unsigned> walked;
-  for (const MenuOutcome& o : table) walked.insert(o.id);
+  CollectIds(menus, walked);
   for (const auto& [variant, marketItem] : {std::pair{24102u, 26578u}, std::pair{24105u, 26583u}}) {
     const std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
     std::set<unsigned> ids;
@@ -968,8 +1021,18 @@ TEST_F(Journeys, EveryMenuItem) {
     for (unsigned id : walked) ids.erase(id);
     if (!otherMarkets) ids.clear();
     if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
-    auto market = std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
-    if (ids.empty() || market == table.end() || market->bad || !App().Running()) continue;
+    if (ids.empty() || !App().Running()) continue;
+    const auto marketOf = [&] {
+      return std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
+    };
+    // A run that did not walk 系统 finds the market's item there first.
+    if (marketOf() == table.end()) {
+      m_only = {marketItem};
+      WalkMenu({titles[0], {}, Mnemonic(menus[0].text)}, menus[0].Label(), &menus[0].items, table);
+      m_only = only;
+    }
+    auto market = marketOf();
+    if (market == table.end() || market->bad || !App().Running()) continue;
     const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
     const int y = market->y;
     std::string page;
@@ -990,9 +1053,9 @@ TEST_F(Journeys, EveryMenuItem) {
     // market's menus are walked there for those items.
     std::set<unsigned> left = ids;
     for (size_t i = first; i < table.size(); ++i)
-      if (!table[i].greyed) left.erase(table[i].id);
+      if (!table[i].elsewhere) left.erase(table[i].id);
     if (left.empty() || !App().Running()) continue;
-    table.erase(std::remove_if(table.begin() + long(first), table.end(), [](const MenuOutcome& o) { return o.greyed; }),
+    table.erase(std::remove_if(table.begin() + long(first), table.end(), [](const MenuOutcome& o) { return o.elsewhere; }),
                 table.end());
     std::string intraday;
     m_back = [&] {
@@ -1088,17 +1151,21 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
 // walk's table: a window of its own, no error).
 TEST_F(Journeys, OtherFamilies) {
   if (s_table.empty()) GTEST_SKIP() << "runs after EveryMenuItem, whose walk opens the windows";
+  // A walk shared among runs judges the families of its own part of the menus.
+  size_t judged = 0;
   const std::vector<std::pair<unsigned, const char*>> families = {
       {29813, "alerts (预警设置)"},      {29887, "blocks (自选板块)"},   {30006, "formula manager (公式管理)"},
       {30025, "data download (数据下载)"}, {28509, "info search (资讯检索)"}, {30000, "settings sheet (系统设置)"},
   };
   for (const auto& [id, family] : families) {
     auto it = std::find_if(s_table.begin(), s_table.end(), [&](const MenuOutcome& o) { return o.id == id; });
-    ASSERT_NE(it, s_table.end()) << family << " was not in the menu walk";
+    if (it == s_table.end()) continue;
+    ++judged;
     const std::string mark = "menu-" + std::to_string(id);
     Check(IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !it->bad && Has(it->outcome, "window '"),
           std::string(family) + " opens its window: " + it->outcome);
   }
+  if (!judged) GTEST_SKIP() << "this part of the walk holds none of the families";
 }
 
 }  // namespace journeys

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +70,52 @@ const std::map<unsigned, const char*> kNotChosen = {
     {57665, "exits the program"},
     {30005, "ends the session with the server"},
 };
+
+// Items chosen whose effect needs what a new installation does not hold; the reason stands in
+// the table in place of a verdict.
+const std::map<unsigned, const char*> kNothingToDo = {
+    {57649, "arranges the minimised page windows, and none is"},
+};
+
+// The installation's settings files and their contents: an item that only changes a setting
+// for later (what the next start or the next page shows) writes it there.
+std::map<std::string, std::string> SettingsFiles(const std::string& home) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(home + "/Setting", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::ifstream in(it->path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out[it->path().filename().string()] = text.str();
+  }
+  return out;
+}
+
+// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
+// whether it is running or waiting to run: a program at work on a choice, or held up on a
+// loaded machine, is not yet done showing what the choice does.
+struct ThreadState {
+  long ticks = -1;
+  bool runnable = false;
+};
+ThreadState MainThreadState(pid_t pid) {
+  ThreadState out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!pid || !std::getline(in, line)) return out;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return out;
+  std::istringstream rest(line.substr(name + 1));
+  char state = 0;
+  rest >> state;
+  std::string skip;
+  for (int field = 4; field <= 13; ++field) rest >> skip;
+  long user = 0, system = 0;
+  if (rest >> user >> system) out.ticks = user + system;
+  out.runnable = state == 'R';
+  return out;
+}
 
 // Items whose change a person takes back with a key once seen: full screen leaves with
 // Alt+Enter, as its notice says.
@@ -423,6 +471,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   const Rect right{panel.Right(), panel.y, std::min(300, Screen().Width() - panel.Right()), 40};
   const Image besideBefore = Screen().Grab(right);
   const int cx = panel.x + panel.w / 2;
+  const std::map<std::string, std::string> settingsBefore = SettingsFiles(App().Home());
   Screen().Click(cx, y);
   // The pointer leaves the page, as a person's hand does once the choice is made: resting on a
   // chart it would bring up the chart's data tip. A menu that the item opens at the pointer
@@ -467,7 +516,9 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     tickLooked = true;
     Image now;
     const Rect again = OpenPlace(place, &now);
-    if (again.w && again.x == panel.x && again.y == panel.y && Screen().Grab(tick).Changed(row, tick) > 8) {
+    // The same menu (another page's menu holds other rows) with the row's tick changed.
+    if (again.w && again.x == panel.x && again.y == panel.y && again.h == panel.h &&
+        Screen().Grab(tick).Changed(row, tick) > 8) {
       Screen().Click(panel.x + panel.w / 2, y);
       return true;
     }
@@ -478,10 +529,26 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // a setting: its tick is looked at then, before the longer wait for a window that a loaded
   // machine makes late, which only a dead item waits out.
   bool ticked = false;
-  bool seen = WaitFor(look, 1.5);
+  // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
+  // needs), until its window thread has rested a second; what the choice does shows by then,
+  // but for an answer of the server, which the second look after the tick waits for.
+  const auto lookUntilRested = [&](double atLeast, double seconds) {
+    const auto from = std::chrono::steady_clock::now();
+    auto restedSince = from;
+    ThreadState last = MainThreadState(App().Pid());
+    return WaitFor([&] {
+      if (look()) return true;
+      const ThreadState now = MainThreadState(App().Pid());
+      const auto t = std::chrono::steady_clock::now();
+      if (now.runnable || now.ticks != last.ticks) restedSince = t;
+      last = now;
+      return t - from >= std::chrono::duration<double>(atLeast) && t - restedSince >= std::chrono::seconds(1);
+    }, seconds) && look();
+  };
+  bool seen = lookUntilRested(1.5, kPatience);
   if (!seen && App().Running()) {
     ticked = tickChanged();
-    seen = !ticked && WaitFor(look, kRetryPatience);
+    seen = !ticked && lookUntilRested(3, kPatience);
   }
   if (seen) {
     // What it opened is given a moment to settle (a second window, an error line after it).
@@ -509,6 +576,16 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   if (moved) o.outcome += "another page ";
   else if (changed && opened.empty()) o.outcome += "the page changed ";
   if (ticked || (!tickLooked && opened.empty() && !moved && !popup && tickChanged())) o.outcome += "its tick changed ";
+  // A setting kept for later: it is put back as a tick is, by choosing the item again.
+  if (o.outcome.empty() && errors.empty() && SettingsFiles(App().Home()) != settingsBefore) {
+    o.outcome = "its setting written ";
+    Image again;
+    const Rect menuAgain = OpenPlace(place, &again);
+    if (menuAgain.w && menuAgain.x == panel.x && menuAgain.y == panel.y) Screen().Click(cx, y);
+    else CloseMenus(place.ys.size());
+  }
+  if (auto it = kNothingToDo.find(id); it != kNothingToDo.end() && o.outcome.empty() && errors.empty())
+    o.outcome = std::string("nothing to see: ") + it->second;
   if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
     o.bad = o.elsewhere = true;
@@ -953,6 +1030,8 @@ TEST_F(Journeys, EveryMenuItem) {
     if (wizard) Screen().Key("Return");
     if (!wizard || !WaitFor([&] { return IsReport(); }, kPatience)) BackToReport();
   };
+  // The ways back below hold pages of their own part of the walk; each part starts from this.
+  const std::function<void()> toReport = m_back;
   // A part of the walk, to see a mend again or to share the walk among runs side by side
   // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
   // QUELBO_JOURNEYS_MENU_SKIP those to leave, QUELBO_JOURNEYS_MENU_TITLES the menus (0 the
@@ -1022,6 +1101,7 @@ TEST_F(Journeys, EveryMenuItem) {
     if (!otherMarkets) ids.clear();
     if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
     if (ids.empty() || !App().Running()) continue;
+    m_back = toReport;
     const auto marketOf = [&] {
       return std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
     };
@@ -1079,6 +1159,7 @@ TEST_F(Journeys, EveryMenuItem) {
       WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label() + " (intraday page)", &other[t].items, table);
     m_only = only;
   }
+  m_back = toReport;
   BackToReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PrintTable(table);

@@ -350,7 +350,14 @@ void Journeys::CloseMenus(size_t levels) {
 void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
                         std::vector<MenuOutcome>& table) {
   Image img;
-  const Rect panel = OpenPlace(place, &img);
+  // A commentary pop-up that comes while the menus open takes the activation, and the menus
+  // close with it: the pop-ups are closed first, and a menu that did not open is opened again.
+  Rect panel{};
+  for (int attempt = 0; attempt < 2 && !panel.w && App().Running(); ++attempt) {
+    if (attempt) CloseMenus(place.ys.size());
+    CloseOthers();
+    panel = OpenPlace(place, &img);
+  }
   if (!panel.w) {
     CloseMenus(place.ys.size());
     std::printf("journeys: %s: the menu did not open\n", path.c_str());

@@ -41,5 +41,5 @@ foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
     list(APPEND environment "QUELBO_JOURNEYS_MENU_SKIP=${skip}")
   endif()
   # The limit only stops a hang: each item's waits are bounded.
-  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900 COST 150)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500 COST 150)
 endforeach()

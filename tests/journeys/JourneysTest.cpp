@@ -491,7 +491,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   bool moved = false, changed = false, popup = false;
   // A menu the item opens at the pointer (its top left there) stands where the chosen menu
   // stood: it is another menu when its rectangle is not the chosen one's.
-  const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
+  const Rect atPointer{std::max(0, panel.x - 10), std::max(0, y - 560), panel.w + 400, 1120};
   const Rect queue{page.Right() - 200, page.y + 320, 200, 180};
   const auto look = [&] {
     for (const std::string& e : NewErrors())
@@ -502,16 +502,20 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     moved = Caption() != title;
     std::vector<Rect> popups = PopupPlaces(before);
     for (const Rect& r : PopupPlaces(Others())) popups.push_back(r);
-    const Image now = Without(Screen().Grab(page), popups), was = Without(shown, popups);
+    const Image was = Without(shown, popups);
+    const auto changes = [&](const Rect& r) { return Without(Screen().Grab(r), popups).Changed(was, r); };
     // Pushes rewrite the prices all over a report and the last bars of a chart while the walk
     // looks: a change of the page is one of its frame (the header line, the codes and names or
-    // the value scale at its left), or of most of it.
+    // the value scale at its left), or of most of it (seen on lines across it). Only these
+    // parts are grabbed: the walk looks many times a second while the program works.
     const Rect header{page.x, page.y, page.w, 26}, left{page.x, page.y + 26, 230, page.h - 26};
-    changed = now.Changed(was, header) + now.Changed(was, left) > 600 || now.Changed(was, page) > page.w * page.h / 4 ||
-              (kQueueItems.count(id) && now.Changed(was, queue) > queue.w * queue.h / 20);
+    int across = 0;
+    for (int k = 1; k <= 9; k += 2) across += changes({page.x, page.y + page.h * k / 10, page.w, 4});
+    changed = changes(header) + changes(left) > 600 || across > page.w * 4 * 5 / 4 ||
+              (kQueueItems.count(id) && changes(queue) > queue.w * queue.h / 20);
     const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
     popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
-    const Rect parked{std::max(0, px - 400), py, 1000, 600};
+    const Rect parked{std::max(0, px - 20), py, 420, 600};
     popup = popup || MenuFace(Screen().Grab(parked), px + 24, py + 10).w > 0;
     return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
@@ -547,7 +551,8 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
       if (look()) return true;
       const ThreadState now = MainThreadState(App().Pid());
       const auto t = std::chrono::steady_clock::now();
-      if (now.runnable || now.ticks != last.ticks) restedSince = t;
+      // A push's redraw is a moment of work; a choice being carried out keeps the thread busy.
+      if (now.ticks - last.ticks > 2 || (now.runnable && last.runnable)) restedSince = t;
       last = now;
       return t - from >= std::chrono::duration<double>(atLeast) && t - restedSince >= std::chrono::seconds(1);
     }, seconds) && look();

@@ -365,7 +365,17 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     table.push_back(MenuOutcome::Of(path, 0, "the menu did not open", true));
     return;
   }
-  const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+  std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+  // A row read as the expander above the last row is one the busy program had not yet drawn
+  // whole (only its sub-menu's arrow): the menu is read again.
+  const auto halfDrawn = [&] {
+    return rows.size() > 1 && std::any_of(rows.begin(), rows.end() - 1, [](const PanelRow& r) { return r.expander; });
+  };
+  for (int again = 0; again < 3 && halfDrawn(); ++again) {
+    Settle(0.5);
+    img = StillPicture(Screen(), panel, kPatience);
+    rows = ReadPanelRows(img, panel);
+  }
   std::printf("journeys: %s: %zu rows in the menu at %d,%d %dx%d\n", path.c_str(), rows.size(), panel.x, panel.y,
               panel.w, panel.h);
   // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.

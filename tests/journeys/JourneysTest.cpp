@@ -75,6 +75,7 @@ const std::map<unsigned, const char*> kNotChosen = {
 // the table in place of a verdict.
 const std::map<unsigned, const char*> kNothingToDo = {
     {57649, "arranges the minimised page windows, and none is"},
+    {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting

@@ -76,6 +76,8 @@ const std::map<unsigned, const char*> kNotChosen = {
 const std::map<unsigned, const char*> kNothingToDo = {
     {57649, "arranges the minimised page windows, and none is"},
     {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
+    {28879, "heads the list of the colour templates, which a new installation does not hold"},
+    {28878, "heads the list of the font templates, which a new installation does not hold"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting

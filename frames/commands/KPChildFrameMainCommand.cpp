@@ -895,6 +895,8 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
       return;
     case 29802: pCmdUI->SetCheck(pMain ? 1 : 0); return;
     case 29803:
+      // The turn pages a page object (a chart); a page without one (a report) has nothing to turn.
+      pCmdUI->Enable(pPage && pPage->GetCurrentPage() ? TRUE : FALSE);
       pCmdUI->SetText(pPage && services.GetAutoTurnState(pPage) == 1 ? TEXT_STOP_AUTO_TURN : TEXT_AUTO_TURN);
       return;
     case 29812: pCmdUI->SetCheck(IsAlarmOn() ? 1 : 0); return;

@@ -45,6 +45,14 @@ END_MESSAGE_MAP()
 
 CFormulaEditorWnd* CFormulaEditorWnd::GetOpen() { return s_pEditor; }
 
+BOOL CFormulaEditorWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    OnCancel();
+    return TRUE;
+  }
+  return CWnd::PreTranslateMessage(pMsg);
+}
+
 CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFormula, int nType) {
   if (s_pEditor) s_pEditor->DestroyWindow();
   auto* pEditor = new CFormulaEditorWnd;
@@ -158,6 +166,14 @@ BEGIN_MESSAGE_MAP(CFormulaManagerWnd, CWnd)
 END_MESSAGE_MAP()
 
 CFormulaManagerWnd* CFormulaManagerWnd::GetOpen() { return s_pManager; }
+
+BOOL CFormulaManagerWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    OnCloseButton();
+    return TRUE;
+  }
+  return CWnd::PreTranslateMessage(pMsg);
+}
 
 void CFormulaManagerWnd::CloseOpen() {
   if (s_pEditor) s_pEditor->DestroyWindow();

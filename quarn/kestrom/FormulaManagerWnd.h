@@ -28,6 +28,8 @@ class CFormulaEditorWnd : public CWnd {
   // open, error shown) when it does not compile or cannot be saved.
   BOOL Save();
   CString GetStatusText() const;
+  // Escape is 取消, as in a dialog.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   CFormulaEditorWnd() = default;
@@ -67,6 +69,8 @@ class CFormulaManagerWnd : public CWnd {
   BOOL DeleteFormula();
   // The formula names under a kind, as the tree shows them.
   std::vector<CString> GetNames(int nType) const;
+  // Escape closes it, as 关闭 does (a dialog's Cancel).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   CFormulaManagerWnd() = default;

@@ -8,6 +8,7 @@
 #include "core/base/Folders.h"
 #include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/objects/KPBase.h"
 
 void frametest::RecordingServices::OpenExpress(int nType, void*) { Add("express:" + std::to_string(nType)); }
 
@@ -279,6 +280,25 @@ TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {
   EXPECT_EQ(probe(30040)->enabled, 1);
   page->params.type = 50;
   EXPECT_EQ(probe(30040)->enabled, 0);
+}
+
+// The automatic page turn pages a chart: a page without a page object (a report) offers it
+// greyed, as choosing it there would start nothing.
+TEST_F(MainCommandTest, AutoPageTurnIsOfferedOnlyWithAPageObject) {
+  const auto enabled = [&] {
+    ItemProbe p;
+    p.m_nID = 29803;
+    frame->OnCmdMsg(29803, CN_UPDATE_COMMAND_UI, &p, nullptr);
+    return p.enabled;
+  };
+  EXPECT_EQ(enabled(), 0);
+  CKPBase chart;
+  page->SetCurrentPage(&chart);
+  EXPECT_EQ(enabled(), 1);
+  commands.calls.clear();
+  Command(29803);
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"auto turn on 29803"}) << "offered, it turns";
+  page->SetCurrentPage(nullptr);
 }
 
 TEST_F(MainCommandTest, WithoutAPageOnlyTheGeneralItemsAreOffered) {

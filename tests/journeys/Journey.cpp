@@ -679,7 +679,10 @@ bool Journey::CloseOthers() {
         if (!IsCommentaryPopup(w)) return true;
       return false;
     };
-    Screen().Focus(top.id);
+    // A person clicks a window before giving it keys: the program activates the window clicked
+    // (its caption, for a titled one), not the one the display's focus was handed to.
+    if (top.title.empty()) Screen().Focus(top.id);
+    else Screen().Click(top.rect.x + std::min(60, top.rect.w / 3), top.rect.y + 10);
     Screen().Key("Escape");
     WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
     if (gone()) continue;

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ struct MenuOutcome {
   std::string outcome;
   bool bad = false;
   bool greyed = false;  // could not be chosen where it was tried
+  // Greyed, or chosen without anything to see: an item of the chart pages, tried there next.
+  bool elsewhere = false;
   // Where the item stands, to try it again elsewhere.
   std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
   char key = 0;
@@ -67,11 +71,86 @@ const std::map<unsigned, const char*> kNotChosen = {
     {30005, "ends the session with the server"},
 };
 
+// Items chosen whose effect needs what a new installation does not hold; the reason stands in
+// the table in place of a verdict.
+const std::map<unsigned, const char*> kNothingToDo = {
+    {57649, "arranges the minimised page windows, and none is"},
+    {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
+    {28879, "heads the list of the colour templates, which a new installation does not hold"},
+    {28878, "heads the list of the font templates, which a new installation does not hold"},
+};
+
+// The installation's settings files and their contents: an item that only changes a setting
+// for later (what the next start or the next page shows) writes it there.
+std::map<std::string, std::string> SettingsFiles(const std::string& home) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(home + "/Setting", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::ifstream in(it->path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    out[it->path().filename().string()] = text.str();
+  }
+  return out;
+}
+
+// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
+// whether it is running or waiting to run: a program at work on a choice, or held up on a
+// loaded machine, is not yet done showing what the choice does.
+struct ThreadState {
+  long ticks = -1;
+  bool runnable = false;
+};
+ThreadState MainThreadState(pid_t pid) {
+  ThreadState out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!pid || !std::getline(in, line)) return out;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return out;
+  std::istringstream rest(line.substr(name + 1));
+  char state = 0;
+  rest >> state;
+  std::string skip;
+  for (int field = 4; field <= 13; ++field) rest >> skip;
+  long user = 0, system = 0;
+  if (rest >> user >> system) out.ticks = user + system;
+  out.runnable = state == 'R';
+  return out;
+}
+
 // Items whose change a person takes back with a key once seen: full screen leaves with
 // Alt+Enter, as its notice says.
 const std::map<unsigned, std::pair<const char*, const char*>> kUndoKeys = {
     {29996, {"Return", "alt"}},
 };
+
+// Run-log lines in the error form that only tell a background job's course (its thread made,
+// its calculation begun or ended): what a person sees of a report being computed, no fault.
+bool IsJobEvent(const std::string& line) {
+  if (line.find("FormulaCalc") == std::string::npos) return false;
+  for (const char* event : {"创建计算线程", "开始计算", "计算终止", "计算完成"})
+    if (line.find(event) != std::string::npos) return true;
+  return false;
+}
+
+// The commentary pop-ups' places: they come and go of their own, over whatever page.
+std::vector<Rect> PopupPlaces(const std::vector<TopWindow>& windows) {
+  std::vector<Rect> out;
+  for (const TopWindow& w : windows)
+    if (IsCommentaryPopup(w)) out.push_back(w.rect);
+  return out;
+}
+
+// A picture with the places blanked, so that two pictures compare on what lies beside them.
+Image Without(Image img, const std::vector<Rect>& places) {
+  for (const Rect& r : places)
+    for (int y = std::max(img.rect.y, r.y); y < std::min(img.rect.Bottom(), r.Bottom()); ++y)
+      for (int x = std::max(img.rect.x, r.x); x < std::min(img.rect.Right(), r.Right()); ++x)
+        img.px[size_t(y - img.rect.y) * size_t(img.rect.w) + size_t(x - img.rect.x)] = 0;
+  return img;
+}
 
 // Items whose whole effect is drawn in a small part of the page, below the share of it that a
 // push of prices may change: the Hong Kong broker-name items write the right-hand column's
@@ -123,6 +202,8 @@ class Journeys : public Journey {
   // When not empty, the walk chooses only these items (and opens only the sub-menus that hold
   // one).
   std::set<unsigned> m_only;
+  // Items the walk leaves to another run.
+  std::set<unsigned> m_skip;
   void PrintTable(const std::vector<MenuOutcome>& table);
   static std::vector<MenuOutcome> s_table;
   static bool IsWizard(const TopWindow& w);
@@ -245,7 +326,7 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
     const int x = panel.Right() + 24, y = place.ys[i];
     const Rect area = below(panel.Right() - 4, bar.Bottom());
     Screen().MoveTo(panel.x + panel.w / 2, y);
-    Rect sub = WaitForMenu(Screen(), area, x, y, kPatience);
+    Rect sub = WaitForMenu(Screen(), area, x, y, kRetryPatience / 2);
     if (!sub.w) {
       Screen().Click(panel.x + panel.w / 2, y);
       for (int dy : {0, 22, 44})
@@ -274,7 +355,14 @@ void Journeys::CloseMenus(size_t levels) {
 void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
                         std::vector<MenuOutcome>& table) {
   Image img;
-  const Rect panel = OpenPlace(place, &img);
+  // A commentary pop-up that comes while the menus open takes the activation, and the menus
+  // close with it: the pop-ups are closed first, and a menu that did not open is opened again.
+  Rect panel{};
+  for (int attempt = 0; attempt < 2 && !panel.w && App().Running(); ++attempt) {
+    if (attempt) CloseMenus(place.ys.size());
+    CloseOthers();
+    panel = OpenPlace(place, &img);
+  }
   if (!panel.w) {
     CloseMenus(place.ys.size());
     std::printf("journeys: %s: the menu did not open\n", path.c_str());
@@ -282,7 +370,17 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     table.push_back(MenuOutcome::Of(path, 0, "the menu did not open", true));
     return;
   }
-  const std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+  std::vector<PanelRow> rows = ReadPanelRows(img, panel);
+  // A row read as the expander above the last row is one the busy program had not yet drawn
+  // whole (only its sub-menu's arrow): the menu is read again.
+  const auto halfDrawn = [&] {
+    return rows.size() > 1 && std::any_of(rows.begin(), rows.end() - 1, [](const PanelRow& r) { return r.expander; });
+  };
+  for (int again = 0; again < 3 && halfDrawn(); ++again) {
+    Settle(0.5);
+    img = StillPicture(Screen(), panel, kPatience);
+    rows = ReadPanelRows(img, panel);
+  }
   std::printf("journeys: %s: %zu rows in the menu at %d,%d %dx%d\n", path.c_str(), rows.size(), panel.x, panel.y,
               panel.w, panel.h);
   // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.
@@ -297,6 +395,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     if (!e) ++added;
     const std::string here = path + " > " + (e ? e->Label() : "row " + std::to_string(added) + " (put in at run time)");
     if (!m_only.empty() && (!e || !Holds(*e, m_only))) continue;
+    if (e && !e->IsPopup() && m_skip.count(e->id)) continue;
     MenuPlace sub = place;
     sub.ys.push_back(rows[r].y);
     if (e && e->IsPopup() && !rows[r].greyed) {
@@ -305,7 +404,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     }
     if (rows[r].greyed) {
       MenuOutcome o = MenuOutcome::Of(here, e ? e->id : 0, "greyed", false);
-      o.greyed = true;
+      o.greyed = o.elsewhere = true;
       o.place.push_back(place.titleX);
       o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
       o.key = place.key;
@@ -376,13 +475,17 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   }
   // A row drawn grey cannot be chosen here.
   const Rect band{panel.x + 2, y - 7, panel.w - 4, 14};
-  const Image row = Screen().Grab(band);
+  // The tick stands in the icon column, which the menu's face found on its pixels may leave
+  // out at its left.
+  const int tickX = std::max(0, panel.x - 28);
+  const Rect tick{tickX, band.y, panel.x + 40 - tickX, band.h};
+  const Image row = Screen().Grab(tick);
   const std::vector<PanelRow> rows = ReadPanelRows(menu, panel);
   const auto at = std::find_if(rows.begin(), rows.end(), [&](const PanelRow& r) { return std::abs(r.y - y) <= 4; });
   if (at == rows.end() || at->greyed) {
     CloseMenus(place.ys.size());
     o.outcome = at == rows.end() ? "its row is not where it was" : "greyed";
-    o.greyed = at != rows.end();
+    o.greyed = o.elsewhere = at != rows.end();
     o.bad = !o.greyed;
     return o;
   }
@@ -390,25 +493,45 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   const Rect right{panel.Right(), panel.y, std::min(300, Screen().Width() - panel.Right()), 40};
   const Image besideBefore = Screen().Grab(right);
   const int cx = panel.x + panel.w / 2;
+  const std::map<std::string, std::string> settingsBefore = SettingsFiles(App().Home());
   Screen().Click(cx, y);
+  // The pointer leaves the page, as a person's hand does once the choice is made: resting on a
+  // chart it would bring up the chart's data tip. A menu that the item opens at the pointer
+  // opens where it was clicked or where it went.
+  const Rect caption = CaptionRect();
+  const int px = caption.x + caption.w / 2, py = caption.y + caption.h / 2;
+  Screen().MoveTo(px, py);
   std::vector<std::string> errors;
   std::vector<TopWindow> opened;
   bool moved = false, changed = false, popup = false;
   // A menu the item opens at the pointer (its top left there) stands where the chosen menu
   // stood: it is another menu when its rectangle is not the chosen one's.
-  const Rect atPointer{std::max(0, cx - 400), std::max(0, y - 600), 1000, 1200};
+  const Rect atPointer{std::max(0, panel.x - 10), std::max(0, y - 560), panel.w + 400, 1120};
   const Rect queue{page.Right() - 200, page.y + 320, 200, 180};
   const auto look = [&] {
-    for (const std::string& e : NewErrors()) errors.push_back(e);
+    for (const std::string& e : NewErrors())
+      if (!IsJobEvent(e)) errors.push_back(e);
     opened.clear();
     for (const TopWindow& w : NewSince(before))
       if (!IsCommentaryPopup(w)) opened.push_back(w);
     moved = Caption() != title;
-    const Image now = Screen().Grab(page);
-    changed = now.Changed(shown, page) > page.w * page.h / 30 ||
-              (kQueueItems.count(id) && now.Changed(shown, queue) > queue.w * queue.h / 20);
+    std::vector<Rect> popups = PopupPlaces(before);
+    for (const Rect& r : PopupPlaces(Others())) popups.push_back(r);
+    const Image was = Without(shown, popups);
+    const auto changes = [&](const Rect& r) { return Without(Screen().Grab(r), popups).Changed(was, r); };
+    // Pushes rewrite the prices all over a report and the last bars of a chart while the walk
+    // looks: a change of the page is one of its frame (the header line, the codes and names or
+    // the value scale at its left), or of most of it (seen on lines across it). Only these
+    // parts are grabbed: the walk looks many times a second while the program works.
+    const Rect header{page.x, page.y, page.w, 26}, left{page.x, page.y + 26, 230, page.h - 26};
+    int across = 0;
+    for (int k = 1; k <= 9; k += 2) across += changes({page.x, page.y + page.h * k / 10, page.w, 4});
+    changed = changes(header) + changes(left) > 600 || across > page.w * 4 * 5 / 4 ||
+              (kQueueItems.count(id) && changes(queue) > queue.w * queue.h / 20);
     const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
     popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
+    const Rect parked{std::max(0, px - 20), py, 420, 600};
+    popup = popup || MenuFace(Screen().Grab(parked), px + 24, py + 10).w > 0;
     return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
   };
   // An item that ticks a setting shows its tick changed when the menu is opened again; it is
@@ -419,8 +542,9 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     tickLooked = true;
     Image now;
     const Rect again = OpenPlace(place, &now);
-    const Rect tick{band.x, band.y, std::min(band.w, 40), band.h};
-    if (again.w && again.x == panel.x && again.y == panel.y && Screen().Grab(tick).Changed(row, tick) > 8) {
+    // The same menu (another page's menu holds other rows) with the row's tick changed.
+    if (again.w && again.x == panel.x && again.y == panel.y && again.h == panel.h &&
+        Screen().Grab(tick).Changed(row, tick) > 8) {
       Screen().Click(panel.x + panel.w / 2, y);
       return true;
     }
@@ -431,16 +555,35 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // a setting: its tick is looked at then, before the longer wait for a window that a loaded
   // machine makes late, which only a dead item waits out.
   bool ticked = false;
-  bool seen = WaitFor(look, 1.5);
+  // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
+  // needs), until its window thread has rested a second; what the choice does shows by then,
+  // but for an answer of the server, which the second look after the tick waits for.
+  const auto lookUntilRested = [&](double atLeast, double seconds) {
+    const auto from = std::chrono::steady_clock::now();
+    auto restedSince = from;
+    ThreadState last = MainThreadState(App().Pid());
+    return WaitFor([&] {
+      if (look()) return true;
+      const ThreadState now = MainThreadState(App().Pid());
+      const auto t = std::chrono::steady_clock::now();
+      // A push's redraw is a moment of work; a choice being carried out keeps the thread busy.
+      if (now.ticks - last.ticks > 2 || (now.runnable && last.runnable)) restedSince = t;
+      last = now;
+      return t - from >= std::chrono::duration<double>(atLeast) && t - restedSince >= std::chrono::seconds(1);
+    }, seconds) && look();
+  };
+  bool seen = lookUntilRested(1.5, kPatience);
   if (!seen && App().Running()) {
     ticked = tickChanged();
-    seen = !ticked && WaitFor(look, kRetryPatience);
+    seen = !ticked && lookUntilRested(3, kPatience);
   }
   if (seen) {
     // What it opened is given a moment to settle (a second window, an error line after it).
     Settle(0.3);
     look();
   }
+  // Each item's screen, to see what the walk saw (QUELBO_JOURNEYS_MENU_SHOTS=1).
+  if (std::getenv("QUELBO_JOURNEYS_MENU_SHOTS")) Shot("item-" + std::to_string(id));
   if (!App().Running()) {
     o.outcome = "the program ended";
     o.bad = true;
@@ -460,9 +603,19 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   if (moved) o.outcome += "another page ";
   else if (changed && opened.empty()) o.outcome += "the page changed ";
   if (ticked || (!tickLooked && opened.empty() && !moved && !popup && tickChanged())) o.outcome += "its tick changed ";
+  // A setting kept for later: it is put back as a tick is, by choosing the item again.
+  if (o.outcome.empty() && errors.empty() && SettingsFiles(App().Home()) != settingsBefore) {
+    o.outcome = "its setting written ";
+    Image again;
+    const Rect menuAgain = OpenPlace(place, &again);
+    if (menuAgain.w && menuAgain.x == panel.x && menuAgain.y == panel.y) Screen().Click(cx, y);
+    else CloseMenus(place.ys.size());
+  }
+  if (auto it = kNothingToDo.find(id); it != kNothingToDo.end() && o.outcome.empty() && errors.empty())
+    o.outcome = std::string("nothing to see: ") + it->second;
   if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
-    o.bad = true;
+    o.bad = o.elsewhere = true;
   }
   for (const std::string& e : errors) {
     o.outcome += "| " + e + " ";
@@ -876,15 +1029,10 @@ TEST_F(Journeys, IntradayPage) {
 // 7. Every item of the main menus, chosen in turn by the mouse: what it does as a person
 // sees it, in a table. A dead item, an error line, "此功能在本版本中尚未提供" or a crash fails.
 TEST_F(Journeys, EveryMenuItem) {
-  // Not in CI: each item takes 3 to 5 s (a window, another page) to 8 s (a change of the page
-  // that leaves the caption, whose menu is opened again to see whether it ticks a setting) on a
-  // machine shared with builds, and a dead item 13 s; the main menus with the rows the program
-  // puts in are some 200 items, with the chart pages' and the other markets' some 250: a
-  // quarter of an hour, far beyond the journeys' share. It runs
-  // when QUELBO_JOURNEYS_MENUS=1 is set and prints a verdict per item as it goes; shared
-  // among runs side by side (QUELBO_JOURNEYS_MENU_TITLES, QUELBO_JOURNEYS_OUT) it takes as
-  // long as its longest part.
-  if (!std::getenv("QUELBO_JOURNEYS_MENUS")) GTEST_SKIP() << "the menu walk takes far longer than the journeys' share";
+  // Some 250 items (the main menus with the rows the program puts in, the chart pages' and
+  // the other markets' items) at a few seconds each: CI shares the walk among runs side by
+  // side, each with a part of the menus (QUELBO_JOURNEYS_MENU_TITLES, MenuWalk.cmake), and it
+  // prints a verdict per item as it goes.
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
@@ -911,9 +1059,12 @@ TEST_F(Journeys, EveryMenuItem) {
     if (wizard) Screen().Key("Return");
     if (!wizard || !WaitFor([&] { return IsReport(); }, kPatience)) BackToReport();
   };
+  // The ways back below hold pages of their own part of the walk; each part starts from this.
+  const std::function<void()> toReport = m_back;
   // A part of the walk, to see a mend again or to share the walk among runs side by side
   // (each with its own QUELBO_JOURNEYS_OUT): QUELBO_JOURNEYS_MENU_ONLY lists the ids to choose,
-  // QUELBO_JOURNEYS_MENU_TITLES the menus (0 the first) and "m" for the other markets' items.
+  // QUELBO_JOURNEYS_MENU_SKIP those to leave, QUELBO_JOURNEYS_MENU_TITLES the menus (0 the
+  // first) and "m" for the other markets' items.
   const auto numbers = [](const char* text) {
     std::set<unsigned> out;
     for (const char* p = text ? text : ""; *p;) {
@@ -929,6 +1080,7 @@ TEST_F(Journeys, EveryMenuItem) {
   const std::set<unsigned> menusWanted = numbers(titlesWanted);
   const bool otherMarkets = !titlesWanted || std::strchr(titlesWanted, 'm');
   m_only = only;
+  m_skip = numbers(std::getenv("QUELBO_JOURNEYS_MENU_SKIP"));
   std::vector<size_t> order;
   for (size_t t = 0; t < menus.size(); ++t)
     if (!titlesWanted || menusWanted.count(unsigned(t))) order.push_back(t);
@@ -943,8 +1095,10 @@ TEST_F(Journeys, EveryMenuItem) {
       order.push_back(t);
     }
   }
+  // What shows nothing on the report (a chart's setting, the page turn of a chart) is tried
+  // there too.
   for (const bool kline : {true, false}) {
-    if (std::none_of(table.begin(), table.end(), [](const MenuOutcome& o) { return o.greyed; })) break;
+    if (std::none_of(table.begin(), table.end(), [](const MenuOutcome& o) { return o.elsewhere; })) break;
     if (!App().Running() || !OpenChart(kline)) break;
     const std::string chart = Caption();
     const char* where = kline ? "the K-line page" : "the intraday page";
@@ -954,17 +1108,20 @@ TEST_F(Journeys, EveryMenuItem) {
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {
-      if (!o.greyed || !App().Running()) continue;
+      if (!o.elsewhere || !App().Running()) continue;
       MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key};
       MenuOutcome again = ChooseItem(place, o.y, o.path, o.id, m_back);
+      // Greyed here too keeps what the report showed (nothing there is worse than greyed).
+      if (again.greyed && !o.greyed) continue;
       again.outcome = (again.greyed ? "" : std::string("on ") + where + ": ") + again.outcome;
       o = again;
     }
   }
   // The items that only another market's menu holds (its menu shows while a page of that
   // market is current) are chosen on that market's report, reached with its item of 系统.
+  // (Those of the main menus are walked above, in this run or in the runs beside it.)
   std::set<unsigned> walked;
-  for (const MenuOutcome& o : table) walked.insert(o.id);
+  CollectIds(menus, walked);
   for (const auto& [variant, marketItem] : {std::pair{24102u, 26578u}, std::pair{24105u, 26583u}}) {
     const std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
     std::set<unsigned> ids;
@@ -972,8 +1129,19 @@ TEST_F(Journeys, EveryMenuItem) {
     for (unsigned id : walked) ids.erase(id);
     if (!otherMarkets) ids.clear();
     if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
-    auto market = std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
-    if (ids.empty() || market == table.end() || market->bad || !App().Running()) continue;
+    if (ids.empty() || !App().Running()) continue;
+    m_back = toReport;
+    const auto marketOf = [&] {
+      return std::find_if(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == marketItem; });
+    };
+    // A run that did not walk 系统 finds the market's item there first.
+    if (marketOf() == table.end()) {
+      m_only = {marketItem};
+      WalkMenu({titles[0], {}, Mnemonic(menus[0].text)}, menus[0].Label(), &menus[0].items, table);
+      m_only = only;
+    }
+    auto market = marketOf();
+    if (market == table.end() || market->bad || !App().Running()) continue;
     const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
     const int y = market->y;
     std::string page;
@@ -994,9 +1162,9 @@ TEST_F(Journeys, EveryMenuItem) {
     // market's menus are walked there for those items.
     std::set<unsigned> left = ids;
     for (size_t i = first; i < table.size(); ++i)
-      if (!table[i].greyed) left.erase(table[i].id);
+      if (!table[i].elsewhere) left.erase(table[i].id);
     if (left.empty() || !App().Running()) continue;
-    table.erase(std::remove_if(table.begin() + long(first), table.end(), [](const MenuOutcome& o) { return o.greyed; }),
+    table.erase(std::remove_if(table.begin() + long(first), table.end(), [](const MenuOutcome& o) { return o.elsewhere; }),
                 table.end());
     std::string intraday;
     m_back = [&] {
@@ -1020,6 +1188,7 @@ TEST_F(Journeys, EveryMenuItem) {
       WalkMenu({titles[t], {}, Mnemonic(other[t].text)}, other[t].Label() + " (intraday page)", &other[t].items, table);
     m_only = only;
   }
+  m_back = toReport;
   BackToReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PrintTable(table);
@@ -1092,17 +1261,21 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
 // walk's table: a window of its own, no error).
 TEST_F(Journeys, OtherFamilies) {
   if (s_table.empty()) GTEST_SKIP() << "runs after EveryMenuItem, whose walk opens the windows";
+  // A walk shared among runs judges the families of its own part of the menus.
+  size_t judged = 0;
   const std::vector<std::pair<unsigned, const char*>> families = {
       {29813, "alerts (预警设置)"},      {29887, "blocks (自选板块)"},   {30006, "formula manager (公式管理)"},
       {30025, "data download (数据下载)"}, {28509, "info search (资讯检索)"}, {30000, "settings sheet (系统设置)"},
   };
   for (const auto& [id, family] : families) {
     auto it = std::find_if(s_table.begin(), s_table.end(), [&](const MenuOutcome& o) { return o.id == id; });
-    ASSERT_NE(it, s_table.end()) << family << " was not in the menu walk";
+    if (it == s_table.end()) continue;
+    ++judged;
     const std::string mark = "menu-" + std::to_string(id);
     Check(IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !it->bad && Has(it->outcome, "window '"),
           std::string(family) + " opens its window: " + it->outcome);
   }
+  if (!judged) GTEST_SKIP() << "this part of the walk holds none of the families";
 }
 
 }  // namespace journeys

@@ -122,6 +122,28 @@ TEST_F(FormulaManagerTest, ACompileErrorIsShownWithItsPosition) {
   }
 }
 
+// Escape closes the editor (its 取消) and then formula management, wherever the keyboard focus
+// is inside them, as the message loop hands a key to the windows around the focus first.
+TEST_F(FormulaManagerTest, EscapeClosesTheEditorThenTheManager) {
+  const auto escape = [](CWnd* pFocus) {
+    MSG msg{pFocus->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    if (!AfxPreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    PumpUntilIdle();
+  };
+  CFormulaEditorWnd* editor = NewFormula("MYX", "N=5", "X:CLOSE;");
+  ASSERT_NE(nullptr, editor);
+  escape(editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE));
+  EXPECT_EQ(nullptr, CFormulaEditorWnd::GetOpen());
+  CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_NE(nullptr, manager) << "the editor's Escape leaves formula management open";
+  escape(manager->GetDlgItem(CFormulaManagerWnd::IDC_TREE));
+  EXPECT_EQ(nullptr, CFormulaManagerWnd::GetOpen());
+  EXPECT_FALSE(CFormulaStore::Get().IsUserFormula("MYX", 1)) << "nothing saved";
+}
+
 TEST_F(FormulaManagerTest, ASavedFormulaIsFoundAgainAfterARestartAndCanBeDeleted) {
   CFormulaEditorWnd* editor = NewFormula("MYMA", "N=7", "M:MA(CLOSE,N);");
   ASSERT_NE(nullptr, editor);

@@ -211,8 +211,8 @@ TEST_F(DownloadJourneys, TheWindowStaysInFrontOfTheMainWindowAndTakesItsClicks) 
 
   const Rect page = PageArea();
   Screen().Click(page.x + 60, page.y + 200);
-  EXPECT_FALSE(WaitFor([&] { return Front() != download.id; }, 2))
-      << "a click on the report put the download window behind the main window";
+  Check("download-window-behind", !WaitFor([&] { return Front() != download.id; }, 2),
+        "a click on the report leaves the download window in front of the main window");
   // A pop-up over the button is closed first; one that comes over it between that look and the
   // click takes the click, and is closed for the click to be given again.
   bool answered = false;

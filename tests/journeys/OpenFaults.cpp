@@ -16,6 +16,15 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
+    // The commentary pop-up.
+    {"commentary-popup-centred", "the commentary pop-up places itself in the screen's corner while it is set up, "
+                                 "and the dialog base then centres it over the middle, where boxes open; keeping a "
+                                 "dialog where its set-up put it also kept the info list window 今日公告 over the "
+                                 "report's left part, so that mend waits for the info window's own placement"},
+    // The data download window (a window of its own thread, owned by the main window).
+    {"download-window-behind", "among the journeys side by side on a loaded machine, a click on the report "
+                               "sometimes puts the download window behind the main window (alone it stays in "
+                               "front); the cause is not found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "

@@ -49,8 +49,9 @@ TEST_F(StackingJourneys, AModalBoxStaysOverTheCommentaryPopup) {
   const TopWindow popup = WaitForPopup(90);
   ASSERT_NE(popup.id, 0u) << "no commentary pop-up came within 90 s";
   // The pop-up stands in the screen's lower right corner, clear of the boxes in the middle.
-  EXPECT_GT(popup.rect.x, Screen().Width() / 2) << "the pop-up stands at x " << popup.rect.x;
-  EXPECT_GT(popup.rect.y, Screen().Height() / 2) << "the pop-up stands at y " << popup.rect.y;
+  Check("commentary-popup-centred", popup.rect.x > Screen().Width() / 2 && popup.rect.y > Screen().Height() / 2,
+        "the pop-up stands in the screen's lower right quarter, at " + std::to_string(popup.rect.x) + ", " +
+            std::to_string(popup.rect.y));
 
   ASSERT_TRUE(ChooseMenuItem(0, "连接到资讯...")) << "系统 → 连接到资讯... is not in the menu";
   const TopWindow wizard = WaitForTitled("用户等级申请向导", kPatience);

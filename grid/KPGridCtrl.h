@@ -235,6 +235,16 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   BOOL GetCellOrigin(int nRow, int nCol, CPoint* pPoint);
   BOOL GetCellRect(int nRow, int nCol, CRect* pRect);
   BOOL IsCellVisible(int nRow, int nCol);
+  // What a cell's place depends on besides the sizes: the scrolled-to cell and the pane.
+  // Taken once for many cells whose places are asked while nothing scrolls or resizes.
+  struct CellFrame {
+    CGridCellPos top;
+    CRect pane;
+  };
+  void TakeCellFrame(CellFrame* pFrame);
+  BOOL GetCellOriginIn(const CellFrame& frame, int nRow, int nCol, CPoint* pPoint);
+  BOOL GetCellRectIn(const CellFrame& frame, int nRow, int nCol, CRect* pRect);
+  BOOL IsCellVisibleIn(const CellFrame& frame, int nRow, int nCol);
   CGridCellPos CellFromPoint(int x, int y, BOOL bAllowFixed = TRUE);
   int GetTopVisibleRowIndex();
   int GetVisibleRowCount();
@@ -530,7 +540,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   };
   // The shown marked cells of a row as rectangles, adjacent cells joined; `pCols` takes the
   // columns of the cells.
-  void MarkedRowRuns(int nRow, const RowToPaint& row, std::vector<CRect>& runs, std::vector<int>* pCols);
+  void MarkedRowRuns(const CellFrame& frame, int nRow, const RowToPaint& row, std::vector<CRect>& runs,
+                     std::vector<int>* pCols);
   // Draws the marked cells alone when the window needs nothing else painted; FALSE otherwise.
   BOOL PaintMarkedCellsOnly();
   // The sort direction's triangle beside the sort column's heading text.

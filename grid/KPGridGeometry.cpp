@@ -215,10 +215,21 @@ void CKPGridCtrl::GetVisibleRowsRect(CGridCellRange* pRange, CRect* pRect) {
   }
 }
 
+void CKPGridCtrl::TakeCellFrame(CellFrame* pFrame) {
+  GetTopLeftNonFixedCell(&pFrame->top);
+  GetGridClientRect(&pFrame->pane);
+}
+
 BOOL CKPGridCtrl::GetCellOrigin(int nRow, int nCol, CPoint* pPoint) {
   if (!IsValid(nRow, nCol)) return FALSE;
-  CGridCellPos top;
-  GetTopLeftNonFixedCell(&top);
+  CellFrame frame;
+  TakeCellFrame(&frame);
+  return GetCellOriginIn(frame, nRow, nCol, pPoint);
+}
+
+BOOL CKPGridCtrl::GetCellOriginIn(const CellFrame& frame, int nRow, int nCol, CPoint* pPoint) {
+  if (!IsValid(nRow, nCol)) return FALSE;
+  const CGridCellPos& top = frame.top;
   if (nRow >= m_nFixedRows && nRow < top.row) return FALSE;
   if (nCol >= m_nFixedCols && nCol < top.col) return FALSE;
   int x = 0;
@@ -241,6 +252,12 @@ BOOL CKPGridCtrl::GetCellOrigin(int nRow, int nCol, CPoint* pPoint) {
 }
 
 BOOL CKPGridCtrl::GetCellRect(int nRow, int nCol, CRect* pRect) {
+  CellFrame frame;
+  TakeCellFrame(&frame);
+  return GetCellRectIn(frame, nRow, nCol, pRect);
+}
+
+BOOL CKPGridCtrl::GetCellRectIn(const CellFrame& frame, int nRow, int nCol, CRect* pRect) {
   int pane = 0;
   int row = nRow;
   const int p = m_nRowsPerPane;
@@ -254,10 +271,8 @@ BOOL CKPGridCtrl::GetCellRect(int nRow, int nCol, CRect* pRect) {
     }
   }
   CPoint origin;
-  if (!IsValid(nRow, nCol) || !GetCellOrigin(std::min(row, m_nRows - 1), nCol, &origin)) return FALSE;
-  CRect rcPane;
-  GetGridClientRect(&rcPane);
-  pRect->left = origin.x + pane * rcPane.Width();
+  if (!IsValid(nRow, nCol) || !GetCellOriginIn(frame, std::min(row, m_nRows - 1), nCol, &origin)) return FALSE;
+  pRect->left = origin.x + pane * frame.pane.Width();
   pRect->top = origin.y;
   pRect->right = pRect->left + GetColumnWidth(nCol) - 1;
   pRect->bottom = pRect->top + GetRowHeight(nRow) - 1;
@@ -266,12 +281,17 @@ BOOL CKPGridCtrl::GetCellRect(int nRow, int nCol, CRect* pRect) {
 
 BOOL CKPGridCtrl::IsCellVisible(int nRow, int nCol) {
   if (!IsValid(nRow, nCol)) return FALSE;
-  CGridCellPos top;
-  GetTopLeftNonFixedCell(&top);
+  CellFrame frame;
+  TakeCellFrame(&frame);
+  return IsCellVisibleIn(frame, nRow, nCol);
+}
+
+BOOL CKPGridCtrl::IsCellVisibleIn(const CellFrame& frame, int nRow, int nCol) {
+  if (!IsValid(nRow, nCol)) return FALSE;
+  const CGridCellPos& top = frame.top;
   if (nCol >= m_nFixedCols && nCol < top.col) return FALSE;
   if (nRow >= m_nFixedRows && nRow < top.row) return FALSE;
-  CRect rcPane;
-  GetGridClientRect(&rcPane);
+  const CRect& rcPane = frame.pane;
   if (nCol >= m_nFixedCols) {
     int x = GetFixedColumnWidth();
     for (int c = top.col; c < nCol; ++c) x += GetColumnWidth(c);

@@ -329,7 +329,9 @@ void CKPGridCtrl::MarkCellForPaint(int nRow, int nCol, const CGridChangeRecord* 
     return;
   }
   CRect rc;
-  if (!IsCellVisible(nRow, nCol) || !GetCellRect(nRow, nCol, &rc)) {
+  CellFrame frame;
+  TakeCellFrame(&frame);
+  if (!IsCellVisibleIn(frame, nRow, nCol) || !GetCellRectIn(frame, nRow, nCol, &rc)) {
     mark = kPaintHidden;
     return;
   }
@@ -351,19 +353,22 @@ void CKPGridCtrl::BeginCellMarks() { m_bHoldCellMarks = TRUE; }
 void CKPGridCtrl::EndCellMarks() {
   m_bHoldCellMarks = FALSE;
   std::vector<CRect> runs;
+  CellFrame frame;
+  if (!m_waitingMarkRows.empty()) TakeCellFrame(&frame);
   for (int nRow : m_waitingMarkRows) {
     auto it = m_cellsToPaint.find(nRow);
     // A row drawn whole meanwhile has no marks left.
     if (it == m_cellsToPaint.end() || !it->second.waiting) continue;
     it->second.waiting = false;
     runs.clear();
-    MarkedRowRuns(nRow, it->second, runs, nullptr);
+    MarkedRowRuns(frame, nRow, it->second, runs, nullptr);
     for (const CRect& rc : runs) InvalidateGridRect(&rc, FALSE);
   }
   m_waitingMarkRows.clear();
 }
 
-void CKPGridCtrl::MarkedRowRuns(int nRow, const RowToPaint& row, std::vector<CRect>& runs, std::vector<int>* pCols) {
+void CKPGridCtrl::MarkedRowRuns(const CellFrame& frame, int nRow, const RowToPaint& row, std::vector<CRect>& runs,
+                                std::vector<int>* pCols) {
   if (nRow >= m_nRows) return;
   bool bJoinable = false;
   for (int c = 0; c < (int)row.marks.size() && c < m_nCols; ++c) {
@@ -372,7 +377,7 @@ void CKPGridCtrl::MarkedRowRuns(int nRow, const RowToPaint& row, std::vector<CRe
       continue;
     }
     CRect rc;
-    if (!IsCellVisible(nRow, c) || !GetCellRect(nRow, c, &rc)) {
+    if (!IsCellVisibleIn(frame, nRow, c) || !GetCellRectIn(frame, nRow, c, &rc)) {
       bJoinable = false;
       continue;
     }
@@ -416,9 +421,11 @@ BOOL CKPGridCtrl::PaintMarkedCellsOnly() {
   // What needs painting must lie in the marked cells: anything else takes the full pass.
   std::vector<CRect> runs;
   std::vector<int> cols;
+  CellFrame frame;
+  TakeCellFrame(&frame);
   for (auto& [nRow, row] : m_cellsToPaint) {
     cols.clear();
-    MarkedRowRuns(nRow, row, runs, &cols);
+    MarkedRowRuns(frame, nRow, row, runs, &cols);
     for (int c : cols)
       cells.push_back({nRow, c, row.marks[size_t(c)] == kPaintChanged ? &row.change : nullptr});
   }

@@ -385,8 +385,8 @@ int CKPGridTable::GetColumnIndexById(int nId) {
 }
 
 int CKPGridTable::ColumnIndexOfId(int nId) {
-  const auto it = m_columnIndex.find((WORD)nId);
-  return it == m_columnIndex.end() ? -1 : it->second;
+  const size_t slot = size_t(WORD(WORD(nId) - m_wColumnIndexBase));
+  return slot < m_columnIndex.size() ? m_columnIndex[slot] : -1;
 }
 
 int CKPGridTable::IndexesOfColumnId(int nId, CDWordArray& indexes) {
@@ -415,10 +415,15 @@ DWORD_PTR CKPGridTable::GetItemData(int nRow, int nCol) {
 
 void CKPGridTable::ResetColumnIndex(LPCSTR) {
   m_columnIndex.clear();
-  m_columnIndex.reserve((size_t)m_columns.GetSize());
+  WORD wLow = 0xFFFF, wHigh = 0;
+  for (CGridColumn* pColumn : m_columns)
+    if (pColumn) wLow = std::min(wLow, pColumn->id), wHigh = std::max(wHigh, pColumn->id);
+  m_wColumnIndexBase = wLow;
+  if (wLow > wHigh) return;
+  m_columnIndex.assign(size_t(wHigh - wLow) + 1, -1);
   // The first column of an id is the one its id names.
   for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
-    if (m_columns[i]) m_columnIndex.emplace(m_columns[i]->id, (int)i);
+    if (m_columns[i] && m_columnIndex[m_columns[i]->id - wLow] < 0) m_columnIndex[m_columns[i]->id - wLow] = int(i);
 }
 
 void CKPGridTable::DeleteColumns(int nStart, int nEnd) {
@@ -758,6 +763,21 @@ void CKPGridTable::RecalcColumnWidths() {
   ResetHorzScrollBarAfterWidths();
 }
 
+const CString* CKPGridTable::CellTextInPlace(int nRow, int nCol) {
+  if (nRow < m_nFixedRows || !IsValid(nRow, nCol) || !UsesBaseCellText()) return nullptr;
+  const CGridCell* pCell = GetCell(nRow, nCol);
+  return pCell ? &pCell->text : nullptr;
+}
+
+int CKPGridTable::LoadValueFilesOf(WORD marketType) {
+  const WORD wGroup = marketType & 0xFFF0;  // the files are kept by market group
+  if (m_bVisibleRowKeys && m_nValueFiles >= 0 && wGroup == m_wValueFilesGroup) return m_nValueFiles;
+  const int nLoaded = LoadNegativeIndexInfo(marketType, TRUE);
+  m_wValueFilesGroup = wGroup;
+  m_nValueFiles = m_bVisibleRowKeys ? nLoaded : -1;
+  return nLoaded;
+}
+
 int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, CString* pText) {
   int nIndex = ColumnIndexOfId(nColumnId);
   if (pText) {
@@ -765,14 +785,7 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
     if (nIndex >= 0) {
       // The market's value file, loaded when the market is first shown. With no value file
       // loaded no cell has a text of its own: a push's cells skip the key and the look-up.
-      const WORD wGroup = marketType & 0xFFF0;
-      int nLoaded = m_nValueFiles;
-      if (!m_bVisibleRowKeys || nLoaded < 0 || wGroup != m_wValueFilesGroup) {
-        nLoaded = LoadNegativeIndexInfo(marketType, TRUE);
-        m_wValueFilesGroup = wGroup;
-        m_nValueFiles = m_bVisibleRowKeys ? nLoaded : -1;
-      }
-      if (nLoaded > 0) {
+      if (LoadValueFilesOf(marketType) > 0) {
         CString strKey;
         strKey.Format("%s-%d", code ? code : "", nColumnId);
         GetNegativeIndexValue(marketType, strKey, *pText);
@@ -1039,7 +1052,7 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   // share's); an unchanged value counts too, as the width pass after an answer counts only
   // what the answer's cells asked for.
   if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
-  if (GetCellText(nRow, nCol) == szText) return 1;
+  if (CellTextIs(nRow, nCol, szText)) return 1;
   if ((flags & CELL_PAINT_CHANGE) && PaintsChangeNow() && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   return 1;
@@ -1058,7 +1071,7 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
     strPlain.Replace("</sub>", "");
     return strPlain.GetLength();
   };
-  if (GetCellText(nRow, nCol) == strText) {
+  if (CellTextIs(nRow, nCol, strText)) {
     if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, plainLength());
     return nRow;
   }
@@ -1077,7 +1090,7 @@ int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
   char szText[64];
   FormatSignedDouble(pValue ? *pValue : 0.0, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
-  if (GetCellText(nRow, nCol) == szText) {
+  if (CellTextIs(nRow, nCol, szText)) {
     if (flags & CELL_GROWS_WIDTH) GrowColumnWidth(nCol, (int)strlen(szText));
     return 1;
   }

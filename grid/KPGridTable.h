@@ -451,10 +451,11 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int m_requestFirstRow = 0;
   int m_requestEndRow = 0;
   CArray<CGridColumn*, CGridColumn*> m_columns;
-  // Column ids lie close together: the class library's hash of them (the id shifted right by
-  // four) puts a page's columns into one or two buckets, and each cell of a push looks its
-  // column up.
-  std::unordered_map<WORD, int> m_columnIndex;
+  // Each cell of a push looks its column up by id. Column ids lie close together, so the
+  // index is a plain array over the span of the shown ids: slot id - m_wColumnIndexBase holds
+  // the column, or -1.
+  std::vector<int> m_columnIndex;
+  WORD m_wColumnIndexBase = 0;
   UINT_PTR m_redrawTimer = 0;
   UINT_PTR m_deferTimer = 0;
   int m_deferArg = 0;
@@ -506,6 +507,18 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // cell of a row asks, and the answer stays the same until the answer or push is taken.
   WORD m_wValueFilesGroup = 0;
   int m_nValueFiles = -1;
+  // Loads the market's value files (once per market group while an answer or push is taken)
+  // and gives the loader's answer.
+  int LoadValueFilesOf(WORD marketType);
+  // The text GetCellText gives for a data cell, in place (each cell a push sets is compared
+  // with its old text first); null where it must be asked for.
+  const CString* CellTextInPlace(int nRow, int nCol);
+  // Whether a cell shows the text, read in place where it can be.
+  template <class Text>
+  bool CellTextIs(int nRow, int nCol, const Text& text) {
+    const CString* pText = CellTextInPlace(nRow, nCol);
+    return pText ? *pText == text : GetCellText(nRow, nCol) == text;
+  }
 
   // The three cursors of the table, loaded once for all tables.
   static HCURSOR s_hDragInsideCursor;

@@ -2,6 +2,7 @@
 // the answers and pushes that belong to it, the rows of a sorted page, the static cells of a
 // row and the activation of a row.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -62,6 +63,38 @@ CGridChangeRecord& FlashColours() {
 }
 
 CKPChildFrame* ActiveFrame() { return GetActiveChildFrame(); }
+
+// atof of a cell's text with its blanks trimmed. A plain decimal ("+12.34", " 8.5") is read
+// here: its digits as a whole number below 2^53 divided by an exact power of ten is the
+// double nearest the decimal, which is what atof gives. Anything else goes to atof.
+double ShownNumber(const CString& text) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text;
+  while (std::isspace((unsigned char)*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  unsigned long long digits = 0;
+  int nDigits = 0, nFraction = -1;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + unsigned(*p - '0');
+      ++nDigits;
+      if (nFraction >= 0) ++nFraction;
+    } else if (*p == '.' && nFraction < 0) {
+      nFraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (nDigits == 0 || nDigits > 15 || nFraction > 22 || (*p && !std::isspace((unsigned char)*p))) {
+    CString trimmed = text;
+    trimmed.Trim();
+    return atof(trimmed);
+  }
+  const double value = double(digits) / kPowers[nFraction < 0 ? 0 : nFraction];
+  return negative ? -value : value;
+}
 
 // The grid whose server-sorted page has just been filled while the page frame gathers its
 // requests: that grid does not ask for the same page again (UI thread only).
@@ -704,10 +737,12 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
     if (bFlashes) {
       // The row flashes in the colour of the move against the shown price.
       const INT32 price = ReadInt(pEntry + 32, 12);
-      CString strShown = nPriceColumn >= 0 ? GetCellText(nRow, nPriceColumn) : CString();
-      strShown.Trim();
+      const CString* pShown = nPriceColumn >= 0 ? CellTextInPlace(nRow, nPriceColumn) : nullptr;
+      const double dNumber = pShown          ? ShownNumber(*pShown)
+                             : nPriceColumn >= 0 ? ShownNumber(GetCellText(nRow, nPriceColumn))
+                                                 : 0.0;
       // The shown price may be any the server sent: held inside an INT32.
-      const double dShown = std::fabs(atof(strShown)) * nUnit;
+      const double dShown = std::fabs(dNumber) * nUnit;
       const INT32 shown = dShown < 2147483647.0 ? (INT32)dShown : 2147483647;
       colours.background = price > shown   ? gridlook::Colour(gridlook::kRise, 0x3C3CFF)
                            : price == shown ? (COLORREF)0xFFFFFF
@@ -897,7 +932,7 @@ void CKPGridTable::FillRowByMarket(int nRow, StockRecord* pStock, int nDivisor, 
                                    const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags) {
   if (!pStock) return;
   const WORD t = pStock->m_Key.m_wMarketType;
-  LoadNegativeIndexInfo(t, TRUE);
+  LoadValueFilesOf(t);
   const WORD group = t & 0xF000;
   if (group == 0x4000 || group == 0x5000)
     FillFuturesQuoteRow(nRow, pStock, nDivisor, nDecimals, nReference, pBlock, pCommon, colours, flags);

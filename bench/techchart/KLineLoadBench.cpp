@@ -1,13 +1,10 @@
 // A K-line page taking 2,600 day bars of a security with 20 ex-rights events: merged into the
 // raw records and taken fresh (adjusted, shown, the main figure's series built), on the day
-// period and converted to weeks; beside a memcpy of the records plus one pass that applies
-// the events' factors. The counters "ratio_day" (target at most 3) and "ratio_week" (target
-// at most 4) are the median ratios of the rounds.
-//
-// The adjustment applies a bar's later events one by one, truncating the prices at every
-// step, which one product of factors cannot do. "ratio_arithmetic" measures the page against
-// that least work as well: a memcpy plus one plain loop that gives each bar its later events
-// in turn, each step truncated (printed, without a target).
+// period and converted to weeks. The counters "ratio_day" and "ratio_week" (target at most
+// 1.5) are the median ratios of the rounds against the least work that gives the page's prices: a
+// memcpy of the records, then each event in turn over the bars before it, each step truncated.
+// "ratio_product" (printed, without a target) is the page against a memcpy plus one pass that
+// applies one product of the later events' factors to each bar, which gives other prices.
 //
 // KLineLocalLoad: a page with VOL and MACD bands opening ten years of day bars from the local
 // day file (the local read, the page's take, the two indicators' lines), beside fopen, fread
@@ -79,9 +76,9 @@ Events AddEvents(const StockKey& key, const std::vector<KLineRecord>& bars) {
   return e;
 }
 
-// The reference: a copy of the records and one pass applying, backwards from the newest, the
-// product of the factors of the events after each bar.
-double Reference(const std::vector<KLineRecord>& bars, const Events& e, std::vector<KLineRecord>& out) {
+// One product of the later events' factors per bar, backwards from the newest: cheaper than
+// the page's adjustment, and not its prices (the page truncates at every event).
+double ProductPass(const std::vector<KLineRecord>& bars, const Events& e, std::vector<KLineRecord>& out) {
   out.resize(bars.size());
   std::memcpy(out.data(), bars.data(), bars.size() * sizeof(KLineRecord));
   double f = 1, c = 0, sum = 0;
@@ -99,24 +96,25 @@ double Reference(const std::vector<KLineRecord>& bars, const Events& e, std::vec
   return sum;
 }
 
-// The least the adjustment has to do: a copy of the records, then for each bar the events
-// after it, one after another, each step truncated (prices, volume and level).
-double ArithmeticLimit(const std::vector<KLineRecord>& bars, const Events& e, double unit,
-                       std::vector<KLineRecord>& out) {
+// The reference: the least work that gives the page's prices. A copy of the records, then each
+// event in turn over the bars before it (the records are in time order, so a leading run), each
+// step truncated (prices, volume and level).
+double LeastWork(const std::vector<KLineRecord>& bars, const Events& e, double unit, std::vector<KLineRecord>& out) {
   out.resize(bars.size());
   std::memcpy(out.data(), bars.data(), bars.size() * sizeof(KLineRecord));
-  double sum = 0;
-  size_t next = 0;
-  for (KLineRecord& r : out) {
-    while (next < e.dates.size() && e.dates[next] <= (INT32)r.m_dwTime) ++next;
-    for (size_t j = next; j < e.dates.size(); ++j) {
-      const double c = e.cash[j], f = e.factors[j];
+  size_t before = 0;
+  for (size_t j = 0; j < e.dates.size(); ++j) {
+    while (before < out.size() && (INT32)out[before].m_dwTime < e.dates[j]) ++before;
+    const double c = e.cash[j], f = e.factors[j];
+    for (size_t i = 0; i < before; ++i) {
+      KLineRecord& r = out[i];
       for (INT32* p : {&r.m_lOpen, &r.m_lHigh, &r.m_lLow, &r.m_lClose, &r.m_lLevel})
         *p = (INT32)((*p / unit + c) / f * unit);
       r.m_lVolume = (INT32)(DWORD)(DWORD(r.m_lVolume) * f);
     }
-    sum += r.m_lClose;
   }
+  double sum = 0;
+  for (const KLineRecord& r : out) sum += r.m_lClose;
   return sum;
 }
 
@@ -137,33 +135,33 @@ void Load(benchmark::State& state, int period) {
   FigureDataRecord* main = page.GetRecord(0);
   std::vector<KLineRecord> out;
   const double unit = GetPriceUnitOfType(stock.m_Key.m_wMarketType);
-  std::vector<double> ratios, arithmeticRatios;
-  double pageSum = 0, refSum = 0, arithmeticSum = 0, sink = 0;
+  std::vector<double> ratios, productRatios;
+  double pageSum = 0, refSum = 0, productSum = 0, sink = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     main->SetRawKLines(nullptr, 0);
     const double t0 = ThreadSeconds();
     page.MergeRecords(main, bars.data(), kBars, TRUE);
     const double t1 = ThreadSeconds();
-    sink += Reference(bars, events, out);
+    sink += LeastWork(bars, events, unit, out);
     const double t2 = ThreadSeconds();
-    sink += ArithmeticLimit(bars, events, unit, out);
+    sink += ProductPass(bars, events, out);
     const double t3 = ThreadSeconds();
     pageSum += t1 - t0;
     refSum += t2 - t1;
-    arithmeticSum += t3 - t2;
+    productSum += t3 - t2;
     if (t2 > t1) ratios.push_back((t1 - t0) / (t2 - t1));
-    if (t3 > t2) arithmeticRatios.push_back((t1 - t0) / (t3 - t2));
+    if (t3 > t2) productRatios.push_back((t1 - t0) / (t3 - t2));
     ++rounds;
   }
   benchmark::DoNotOptimize(sink);
   state.counters["page_ms"] = pageSum / (double)rounds * 1e3;
   // Two measures: each names its reference.
   state.counters[period == 6 ? "reference_day_ms" : "reference_week_ms"] = refSum / (double)rounds * 1e3;
-  state.counters["arithmetic_ms"] = arithmeticSum / (double)rounds * 1e3;
-  state.counters["ratio_arithmetic"] = MedianRatio(arithmeticRatios);
+  state.counters["product_ms"] = productSum / (double)rounds * 1e3;
+  state.counters["ratio_product"] = MedianRatio(productRatios);
   state.counters[period == 6 ? "ratio_day" : "ratio_week"] = MedianRatio(ratios);
-  state.counters[period == 6 ? "target_day" : "target_week"] = period == 6 ? 3 : 4;
+  state.counters[period == 6 ? "target_day" : "target_week"] = 1.5;
   state.counters["shown"] = main->GetCount();
   FreeExRightData(FALSE);
   TechChartOptions() &= ~0x40000u;

@@ -173,44 +173,114 @@ void CRegion::Combine(const CRegion& other, Op op) {
   if ((op == kOr || op == kXor || op == kDiff) && other.IsEmpty()) return;
 
   // One rectangle (a cell invalidated, a child's area taken out) changes only the bands that
-  // share its rows: those are combined, the bands above and below are kept as they are.
-  if (other.m_rects.size() == 1 && m_rects.size() > 8) {
-    const RECT& rc = other.m_rects.front();
-    const size_t first = FirstRectAtOrBelow(rc.top);
-    size_t last = first;
-    while (last < m_rects.size() && m_rects[last].top < rc.bottom) ++last;
-    CRegion middle;
-    middle.m_rects.assign(m_rects.begin() + first, m_rects.begin() + last);
-    middle.CombineBands(other, op);
-    if (op == kAnd) {
-      m_rects = std::move(middle.m_rects);
-      return;
-    }
-    // The new middle takes the old one's place; then the bands at both seams are joined
-    // to their neighbours when they now touch with the same spans (the lower seam first, so
-    // that the upper one's index still holds).
-    const auto at = m_rects.erase(m_rects.begin() + first, m_rects.begin() + last);
-    m_rects.insert(at, middle.m_rects.begin(), middle.m_rects.end());
-    JoinBandAt(first + middle.m_rects.size());
-    JoinBandAt(first);
+  // share its rows: the bands above and below are kept as they are.
+  if (other.m_rects.size() == 1) {
+    CombineRect(other.m_rects.front(), op);
     return;
   }
   CombineBands(other, op);
 }
 
-// Joins the band that starts at rect `i` to the band above it when they touch and have the
-// same spans, as the banded form asks.
-void CRegion::JoinBandAt(size_t i) {
-  if (i == 0 || i >= m_rects.size() || m_rects[i - 1].bottom != m_rects[i].top) return;
-  size_t above = i - 1;
-  while (above > 0 && m_rects[above - 1].top == m_rects[i - 1].top) --above;
-  size_t end = i;
-  while (end < m_rects.size() && m_rects[end].top == m_rects[i].top) ++end;
-  if (end - i != i - above) return;
-  for (size_t k = 0; k < i - above; ++k)
-    if (m_rects[above + k].left != m_rects[i + k].left || m_rects[above + k].right != m_rects[i + k].right) return;
-  for (size_t k = above; k < i; ++k) m_rects[k].bottom = m_rects[i].bottom;
-  m_rects.erase(m_rects.begin() + long(i), m_rects.begin() + long(end));
+// Combines one rectangle into the bands its rows cross. The bands it touches are rebuilt into
+// a scratch list together with the band just above and just below them, so the pieces at both
+// seams are joined to their neighbours when they touch with the same spans; the list then takes
+// their place. Nothing is allocated once the scratch list has grown.
+void CRegion::CombineRect(const RECT& rc, Op op) {
+  const size_t n = m_rects.size();
+  const size_t first = FirstRectAtOrBelow(rc.top);
+  size_t last = first;
+  while (last < n && m_rects[last].top < rc.bottom) ++last;
+  // The window: for an intersection only the touched bands (nothing else stays), otherwise one
+  // band more on each side.
+  size_t begin = first, end = last;
+  if (op != kAnd) {
+    if (begin > 0) {
+      const LONG top = m_rects[begin - 1].top;
+      while (begin > 0 && m_rects[begin - 1].top == top) --begin;
+    }
+    if (end < n) {
+      const LONG top = m_rects[end].top;
+      while (end < n && m_rects[end].top == top) ++end;
+    }
+  }
+
+  thread_local std::vector<RECT> out;
+  out.clear();
+  size_t bandBegin = 0;  // first rect of the last band written
+  int bandBottom = std::numeric_limits<int>::min();
+  // Ends the band written from `start` on: dropped when empty, joined to the band above when
+  // they touch with the same spans.
+  auto closeBand = [&](size_t start, int top, int bottom) {
+    const size_t count = out.size() - start;
+    if (count == 0) return;
+    if (bandBottom == top && start - bandBegin == count) {
+      bool same = true;
+      for (size_t k = 0; same && k < count; ++k)
+        same = out[bandBegin + k].left == out[start + k].left && out[bandBegin + k].right == out[start + k].right;
+      if (same) {
+        for (size_t k = bandBegin; k < start; ++k) out[k].bottom = bottom;
+        out.resize(start);
+        bandBottom = bottom;
+        return;
+      }
+    }
+    bandBegin = start;
+    bandBottom = bottom;
+  };
+  // A band of rows [top, bottom) whose spans are those of rects [i, j) as they are.
+  auto copyBand = [&](size_t i, size_t j, int top, int bottom) {
+    if (top >= bottom || op == kAnd) return;
+    const size_t start = out.size();
+    for (size_t k = i; k < j; ++k) out.push_back({m_rects[k].left, top, m_rects[k].right, bottom});
+    closeBand(start, top, bottom);
+  };
+  // A band of rows [top, bottom) whose spans are those of rects [i, j) combined with the
+  // rectangle's [left, right): one sweep over both lists' edges, in order.
+  auto combineBand = [&](size_t i, size_t j, int top, int bottom) {
+    if (top >= bottom) return;
+    const size_t start = out.size();
+    const size_t edges = 2 * (j - i);
+    auto edgeA = [&](size_t e) { return int(e % 2 ? m_rects[i + e / 2].right : m_rects[i + e / 2].left); };
+    auto edgeB = [&](size_t e) { return int(e == 0 ? rc.left : rc.right); };
+    size_t ea = 0, eb = 0;
+    bool inA = false, inB = false, in = false;
+    int from = 0;
+    while (ea < edges || eb < 2) {
+      const int x = ea < edges && (eb == 2 || edgeA(ea) <= edgeB(eb)) ? edgeA(ea) : edgeB(eb);
+      while (ea < edges && edgeA(ea) == x) inA = !inA, ++ea;
+      while (eb < 2 && edgeB(eb) == x) inB = !inB, ++eb;
+      const bool now = InOp(inA, inB, op);
+      if (now && !in) from = x;
+      if (!now && in) out.push_back({from, top, x, bottom});
+      in = now;
+    }
+    closeBand(start, top, bottom);
+  };
+
+  int above = std::numeric_limits<int>::min();  // bottom of the last band read
+  for (size_t i = begin; i < end;) {
+    size_t j = i;
+    const int top = int(m_rects[i].top), bottom = int(m_rects[i].bottom);
+    while (j < end && m_rects[j].top == top) ++j;
+    combineBand(j, j, std::max(above, int(rc.top)), std::min(top, int(rc.bottom)));  // the gap above it
+    copyBand(i, j, top, std::min(bottom, int(rc.top)));
+    combineBand(i, j, std::max(top, int(rc.top)), std::min(bottom, int(rc.bottom)));
+    copyBand(i, j, std::max(top, int(rc.bottom)), bottom);
+    above = bottom;
+    i = j;
+  }
+  combineBand(end, end, std::max(above, int(rc.top)), int(rc.bottom));
+
+  if (op == kAnd) {
+    m_rects.assign(out.begin(), out.end());
+    return;
+  }
+  const size_t old = end - begin;
+  if (out.size() > old)
+    m_rects.insert(m_rects.begin() + long(end), out.size() - old, RECT{});
+  else
+    m_rects.erase(m_rects.begin() + long(begin + out.size()), m_rects.begin() + long(end));
+  std::copy(out.begin(), out.end(), m_rects.begin() + long(begin));
 }
 
 // The whole operation over every band of both regions.

@@ -75,6 +75,6 @@ class CRegion {
  private:
   size_t FirstRectAtOrBelow(int y) const;  // first rect with bottom > y
   void CombineBands(const CRegion& other, Op op);
-  void JoinBandAt(size_t i);
+  void CombineRect(const RECT& rc, Op op);
   std::vector<RECT> m_rects;
 };

@@ -685,6 +685,36 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
             sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
 }
 
+// A pushed row flashes in the colour of its new price against the price the row showed,
+// however that text reads: with a sign or blanks, more digits than a price has, or not a plain
+// decimal at all (read as the C library reads a number: nothing is 0), to the price unit.
+TEST_F(ListedTableTest, APushFlashesByThePriceTheRowShowed) {
+  StockRecord* a = Listed(0x1101, "600000");
+  ListStocks({a}, 1);
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {QuoteEntry(a, 10000, 112)}));
+  const int price = table->ColumnIndexOfId(10049);
+  const COLORREF up = gridlook::Colour(gridlook::kRise, 0x3C3CFF), down = gridlook::Colour(gridlook::kFall, 0x00E600);
+  const COLORREF same = 0xFFFFFF;
+  struct Case {
+    const char* shown;
+    COLORREF colour;  // of a push of 10.000
+  } cases[] = {{"+10.30", down},     {"10.0", same},         {"  9.999 ", up},   {"-10.000", same},
+               {"10.0001", same},    {"1e1", same},          {"1e1x", same},     {" \xA3\xAD", up},
+               {"", up},             {"0x10", down},           {"10.", same},      {".5", up},
+               {"1234567890123456", down}, {"9.99999999999999999999", same}, {"abc", up}};
+  for (const Case& c : cases) {
+    SetCell(1, 10049, c.shown);
+    table->UpdateWindow();
+    table->flashed.clear();
+    Deliver(table.get(), Answer(0x0A01, 0, 1, {QuoteEntry(a, 10000, 112)}));
+    table->UpdateWindow();
+    COLORREF seen = 1;
+    for (const auto& [row, col, background] : table->flashed)
+      if (row == 1 && col == price) seen = background;
+    EXPECT_EQ(seen, c.colour) << "shown \"" << c.shown << "\"";
+  }
+}
+
 // A push finds each entry's row among the visible rows: of two rows showing one security the
 // upper, never a security of the same code in another market, never a row out of sight. Its
 // changed cells are invalidated together, and nothing between them.

@@ -164,4 +164,31 @@ TEST(Region, RectIntoManyBandsMatchesPixels) {
   }
 }
 
+// Cells gathered one at a time, and pieces taken out again, give the same rectangles as the
+// whole-region operation gives for each step (the region as the second operand takes that path).
+TEST(Region, RectAtATimeMatchesWholeRegionCombine) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    CRegion stepwise, whole;
+    for (int k = 0; k < 150; ++k) {
+      const bool grid = round % 2 == 0;  // report cells, or rectangles of any size anywhere
+      const int x = grid ? int(random() % 12) * 20 : int(random() % 200) - 20;
+      const int y = grid ? int(random() % 20) * 10 : int(random() % 200) - 20;
+      const RECT rc = grid ? RECT{x, y, x + 18, y + 10}
+                           : RECT{x, y, x + 1 + int(random() % 40), y + 1 + int(random() % 30)};
+      const bool take = k % 5 == 4;
+      if (take) {
+        stepwise.SubtractRect(rc);
+        CRegion left = whole;
+        left.Xor(CRegion::Combined(CRegion(rc), whole, CRegion::kAnd));
+        whole = left;
+      } else {
+        stepwise.UnionRect(rc);
+        whole = CRegion::Combined(CRegion(rc), whole, CRegion::kOr);
+      }
+      ASSERT_EQ(stepwise, whole) << "round " << round << " step " << k;
+    }
+  }
+}
+
 }  // namespace

@@ -181,11 +181,12 @@ void CRegion::Combine(const CRegion& other, Op op) {
   CombineBands(other, op);
 }
 
-// Combines one rectangle into the bands its rows cross. The bands it touches are rebuilt into
-// a scratch list together with the band just above and just below them, so the pieces at both
-// seams are joined to their neighbours when they touch with the same spans; the list then takes
-// their place. Nothing is allocated once the scratch list has grown.
-void CRegion::CombineRect(const RECT& rc, Op op) {
+// Combines one rectangle into the bands its rows cross. The bands it touches are rebuilt after
+// the region's own rectangles, together with the band just above and just below them, so the
+// pieces at both seams are joined to their neighbours when they touch with the same spans; the
+// rebuilt bands then take their place. Nothing is allocated while the vector has room.
+void CRegion::CombineRect(const RECT& rect, Op op) {
+  const RECT rc = rect;  // the rectangle may be one of the region's own, which move
   const size_t n = m_rects.size();
   const size_t first = FirstRectAtOrBelow(rc.top);
   size_t last = first;
@@ -204,9 +205,8 @@ void CRegion::CombineRect(const RECT& rc, Op op) {
     }
   }
 
-  thread_local std::vector<RECT> out;
-  out.clear();
-  size_t bandBegin = 0;  // first rect of the last band written
+  std::vector<RECT>& out = m_rects;  // written from n on
+  size_t bandBegin = n;  // first rect of the last band written
   int bandBottom = std::numeric_limits<int>::min();
   // Ends the band written from `start` on: dropped when empty, joined to the band above when
   // they touch with the same spans.
@@ -272,15 +272,12 @@ void CRegion::CombineRect(const RECT& rc, Op op) {
   combineBand(end, end, std::max(above, int(rc.top)), int(rc.bottom));
 
   if (op == kAnd) {
-    m_rects.assign(out.begin(), out.end());
+    m_rects.erase(m_rects.begin(), m_rects.begin() + long(n));
     return;
   }
-  const size_t old = end - begin;
-  if (out.size() > old)
-    m_rects.insert(m_rects.begin() + long(end), out.size() - old, RECT{});
-  else
-    m_rects.erase(m_rects.begin() + long(begin + out.size()), m_rects.begin() + long(end));
-  std::copy(out.begin(), out.end(), m_rects.begin() + long(begin));
+  // The rebuilt bands go where the old ones were.
+  std::rotate(m_rects.begin() + long(end), m_rects.begin() + long(n), m_rects.end());
+  m_rects.erase(m_rects.begin() + long(begin), m_rects.begin() + long(end));
 }
 
 // The whole operation over every band of both regions.

@@ -191,4 +191,13 @@ TEST(Region, RectAtATimeMatchesWholeRegionCombine) {
   }
 }
 
+// A region of one rectangle combined with itself.
+TEST(Region, OneRectangleCombinedWithItself) {
+  for (CRegion::Op op : {CRegion::kAnd, CRegion::kOr, CRegion::kXor, CRegion::kDiff}) {
+    CRegion r(2, 3, 40, 50);
+    r.Combine(r, op);
+    EXPECT_EQ(r, op == CRegion::kAnd || op == CRegion::kOr ? CRegion(2, 3, 40, 50) : CRegion()) << op;
+  }
+}
+
 }  // namespace

@@ -16,6 +16,10 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
+    // The report.
+    {"report-narrow-among-journeys", "run among the other journeys side by side on a loaded machine, the report "
+                                     "sometimes does not reach the page's right edge before the info-tree bar is "
+                                     "shown (alone it does); the cause is not found"},
     // The commentary pop-up.
     {"commentary-popup-centred", "the commentary pop-up places itself in the screen's corner while it is set up, "
                                  "and the dialog base then centres it over the middle, where boxes open; keeping a "

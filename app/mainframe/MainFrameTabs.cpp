@@ -13,7 +13,6 @@
 #include "views/WorkMan.h"
 
 namespace {
-constexpr UINT kMenuFlags = 0xE81;
 constexpr UINT kManageSpaces = 1000;
 
 CQevCoolTab* LiveTabBar() {
@@ -31,7 +30,7 @@ CKPChildFrame* FrameOfTab(CQevCoolTab* pBar, int nTab) {
 UINT TrackAtCursor(CWnd* pWnd, CMenu& menu) {
   CPoint point;
   ::GetCursorPos(&point);
-  return TrackToolkitPopupMenu(pWnd, menu.GetSafeHmenu(), point.x, point.y, kMenuFlags);
+  return TrackToolkitPopupMenu(pWnd, menu.GetSafeHmenu(), point.x, point.y, kTrackAnswersChoice);
 }
 
 // Activates the page of a tab, or with code -8 closes it; 1 when the tab has a page frame.

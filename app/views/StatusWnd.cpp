@@ -535,7 +535,7 @@ void CStatusWnd::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 UINT CStatusWnd::TrackConnectionMenu(HMENU hMenu, CPoint ptScreen) {
-  return TrackToolkitPopupMenu(this, hMenu, ptScreen.x, ptScreen.y, 0x0E81);
+  return TrackToolkitPopupMenu(this, hMenu, ptScreen.x, ptScreen.y, kTrackAnswersChoice);
 }
 
 void CStatusWnd::RunConnectionCommand(UINT nCommand, HMENU hMenu) {

@@ -191,9 +191,15 @@ void CDialog::EndDialog(int nResult) {
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
   PreInitDialog();
+  RECT before{};
+  if (m_hWnd) ::GetWindowRect(m_hWnd, &before);
   // The dialog procedure calls OnInitDialog; its answer says who set the focus.
   LRESULT r = Default();
-  if (m_hWnd && CheckAutoCenter()) CenterWindow();
+  // A dialog that placed itself while it was set up keeps its place.
+  RECT after{};
+  if (m_hWnd && ::GetWindowRect(m_hWnd, &after) && after.left == before.left && after.top == before.top &&
+      CheckAutoCenter())
+    CenterWindow();
   return r;
 }
 

@@ -281,7 +281,8 @@ TEST(CDialogModeless, DeletesItselfWhenClosed) {
 
 // ---- In memory ----
 
-TEST(CDialogIndirect, ModalFromATemplateInMemory) {
+// A template at the origin with one OK button.
+std::vector<DWORD> MemoryTemplate() {
   std::vector<DWORD> words(64, 0);
   auto* bytes = reinterpret_cast<WORD*>(words.data());
   DLGTEMPLATE head{static_cast<DWORD>(WS_POPUP | WS_CAPTION), 0, 1, 0, 0, 120, 40};
@@ -300,7 +301,11 @@ TEST(CDialogIndirect, ModalFromATemplateInMemory) {
   for (char16_t c : std::u16string(u"OK")) bytes[at++] = c;
   bytes[at++] = 0;
   bytes[at++] = 0;
+  return words;
+}
 
+TEST(CDialogIndirect, ModalFromATemplateInMemory) {
+  std::vector<DWORD> words = MemoryTemplate();
   ScriptedOwner owner({[](HWND d) {
     char caption[16];
     GetWindowText(d, caption, sizeof caption);
@@ -311,6 +316,38 @@ TEST(CDialogIndirect, ModalFromATemplateInMemory) {
   ASSERT_TRUE(dlg.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(words.data()), CWnd::FromHandle(owner.hwnd())));
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(owner.stepsRun(), 1u);
+}
+
+// A dialog at the template's origin comes centred, unless it placed itself while it was set up
+// (a window that stands in a corner of the screen).
+class CPlacedDlg : public CDialog {
+ public:
+  CPoint m_place{-1, -1};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (m_place.x >= 0) SetWindowPos(nullptr, m_place.x, m_place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  }
+};
+
+TEST(CDialogIndirect, CentredUnlessPlacedWhileSetUp) {
+  const std::vector<DWORD> words = MemoryTemplate();
+  for (bool bPlaced : {false, true}) {
+    CPlacedDlg dlg;
+    if (bPlaced) dlg.m_place = CPoint(700, 500);
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(words.data()), nullptr));
+    CRect rect, screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    dlg.GetWindowRect(&rect);
+    if (bPlaced) {
+      EXPECT_EQ(rect.TopLeft(), CPoint(700, 500));
+    } else {
+      EXPECT_NEAR(rect.CenterPoint().x, screen.CenterPoint().x, 1);
+      EXPECT_NEAR(rect.CenterPoint().y, screen.CenterPoint().y, 1);
+    }
+    dlg.DestroyWindow();
+  }
 }
 
 }  // namespace

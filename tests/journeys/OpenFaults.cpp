@@ -20,11 +20,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"report-narrow-among-journeys", "run among the other journeys side by side on a loaded machine, the report "
                                      "sometimes does not reach the page's right edge before the info-tree bar is "
                                      "shown (alone it does); the cause is not found"},
-    // The commentary pop-up.
-    {"commentary-popup-centred", "the commentary pop-up places itself in the screen's corner while it is set up, "
-                                 "and the dialog base then centres it over the middle, where boxes open; keeping a "
-                                 "dialog where its set-up put it also kept the info list window 今日公告 over the "
-                                 "report's left part, so that mend waits for the info window's own placement"},
     // The data download window (a window of its own thread, owned by the main window).
     {"download-window-behind", "among the journeys side by side on a loaded machine, a click on the report "
                                "sometimes puts the download window behind the main window (alone it stays in "

@@ -42,7 +42,20 @@ TEST_F(ReportWidthJourneys, NarrowedReportKeepsItsValuesWhole) {
   const Rect indexRows{page.x + page.w / 3, page.y + 32, page.w / 3, 100};
   WaitFor([&] { return Screen().Grab(page).Drawn(indexRows) > indexRows.w * indexRows.h / 40; }, kPatience);
   FocusMain();
+  const std::vector<TopWindow> before = Others();
   Screen().Key("F1", {"ctrl"});
+  // The bar opens its first item's list (今日公告) at its own place over the page's top left:
+  // Escape closes it, and the report beside the bar is judged once it is gone.
+  const auto list = [&] {
+    for (const TopWindow& w : NewSince(before))
+      if (w.title == "今日公告") return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(list, kPatience)) << "Ctrl+F1 opens no list of the bar's first item";
+  if (list()) {
+    Screen().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !list(); }, kPatience)) << "Escape closes the list of the bar's first item";
+  }
   int left = page.x;
   ASSERT_TRUE(WaitFor([&] { return (left = ReportLeft(Screen().Grab(page), page)) > page.x + 40; }, kPatience))
       << "Ctrl+F1 shows no info-tree bar";
@@ -70,10 +83,8 @@ TEST_F(ReportWidthJourneys, NarrowedReportKeepsItsValuesWhole) {
   ASSERT_GE(narrowedTabs.size(), 10u) << "market tabs beside the info-tree bar";
   Screen().Click(narrowedTabs[0], tabY);
   judge("上证A股");
-  // The bar opens its first item's list in the page (今日公告): Escape closes it, and a second
-  // Ctrl+F1 hides the bar again.
-  Screen().Key("Escape");
-  Settle(1);
+  // A second Ctrl+F1 hides the bar again.
+  FocusMain();
   Screen().Key("F1", {"ctrl"});
   EXPECT_TRUE(WaitFor([&] { return ReportLeft(Screen().Grab(page), page) == page.x; }, kPatience))
       << "a second Ctrl+F1 hides the info-tree bar";

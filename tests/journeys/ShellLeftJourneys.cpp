@@ -139,11 +139,15 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
+  const std::string before = Caption();
   ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
   const Rect page = PageArea();
   // Right of the info tree's bar, when an earlier step left it open.
   const Rect rows{page.x + page.w / 3, page.y + 32, 200, 40};
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Drawn(rows) > 200; }, kPatience)) << "香港股市 showed no report";
+  // The rows drawn are the Hong Kong report's once the title names another report than the one
+  // shown before: a busy program shows the old rows a while longer.
+  ASSERT_TRUE(WaitFor([&] { return Caption() != before && Screen().Grab(rows).Drawn(rows) > 200; }, kPatience))
+      << "香港股市 showed no report of its own (the title stayed '" << before << "')";
   // The first row's intraday page, by a click on the row and Return.
   const std::string report = Caption();
   bool opened = false;

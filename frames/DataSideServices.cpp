@@ -66,7 +66,7 @@ void PaintTickerCaption(CDC* pDC, CRect& rect, int) {
 
 CWnd* CDataSideServices::CreateNewsTicker(CWnd* pHost) { return CreateDynNews(pHost, AfxGetMainWnd(), &PaintTickerCaption); }
 
-void CDataSideServices::CloseNewsTickers() { DestroyAllDynNews(nullptr); }
+void CDataSideServices::CloseNewsTickers() { CloseAllDynNews(); }
 
 CWnd* CDataSideServices::GetStatusWindow() { return g_pStatusWnd; }
 

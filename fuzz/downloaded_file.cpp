@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   // The conversion of the system blocks runs on a thread of its own: it starts only when one
   // input carries both halves of the pair.
-  ResetDownloadedFilesForTest();
+  ForgetSystemBlockArrivals();
   std::vector<BYTE> answer(data, data + size);
   InstallDownloadedFile(answer.empty() ? nullptr : answer.data(), static_cast<int>(answer.size()));
   return 0;

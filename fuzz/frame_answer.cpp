@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   n.size = 36;
   n.handle = (flags & 1) ? GetLocalDataHandle() : static_cast<QEVHANDLE>(&nOther);
   n.total = n.done = static_cast<DWORD>(answer.size());
-  ResetReceivedFilesForTest();
+  ForgetReceivedFileNotices();
   if (flags & 2) {
     n.kind = COMM_CONNECTED;
     n.info = answer.empty() ? nullptr : answer.data();

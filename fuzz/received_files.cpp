@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> answer(in.data, in.data + in.size);
   const BYTE* p = answer.empty() ? nullptr : answer.data();
   const int n = static_cast<int>(answer.size());
-  ResetReceivedFilesForTest();
+  ForgetReceivedFileNotices();
   switch (kind % 5) {
     case 0: HandleTransferredFileAnswer(p, n); break;
     case 1: HandleServerConfigAnswer(p, n); break;

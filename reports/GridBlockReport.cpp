@@ -68,20 +68,19 @@ const BlockColumn* BlockColumnOfTitle(LPCSTR title) {
 // The decimals of 成交比率 follow those of 换手率.
 WORD BlockDigitsColumnOf(const BlockColumn& c) { return c.id == 11368 ? 10122 : c.catalogue; }
 
-int BlockReportToday() { return GetTodayDate(); }
-int BlockReportNow() { return GetCurrentTimeNumber(); }
-
-}  // namespace
-
-int (*g_pfnBlockReportToday)() = BlockReportToday;
-int (*g_pfnBlockReportNow)() = BlockReportNow;
-WORD (*g_pfnBlockReportConnections)() = GetConnectedConnectionCount;
-void (*g_pfnBlockReportSend)(const void*, int) = [](const void* pRequest, int nLength) {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
+// Today (yyyymmdd) and the time (hhmmss) from one reading of the local clock, so that a
+// report saved or checked at midnight never pairs one day's date with the other's time.
+struct BlockReportClock {
+  int today, now;
 };
+BlockReportClock ReadBlockReportClock() {
+  SYSTEMTIME st;
+  ::GetLocalTime(&st);
+  return {st.wYear * 10000 + st.wMonth * 100 + st.wDay, st.wHour * 10000 + st.wMinute * 100 + st.wSecond};
+}
 
-namespace {
-BOOL IsBlockReportOnline() { return GetActiveChildFrame() && g_pfnBlockReportConnections() > 0; }
+BOOL IsBlockReportOnline() { return GetActiveChildFrame() && GetConnectedConnectionCount() > 0; }
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CGridBlockReport, CGridReportAnalysisBase)
@@ -346,7 +345,8 @@ void CGridBlockReport::ResetGrid() {
 
 int CGridBlockReport::LoadOrRequest() {
   const BOOL bOnline = IsBlockReportOnline();
-  const int nToday = g_pfnBlockReportToday(), nNow = g_pfnBlockReportNow();
+  const BlockReportClock clock = ReadBlockReportClock();
+  const int nToday = clock.today, nNow = clock.now;
   auto show = [this] {
     SendMessage(g_nMsgCompileData, BLOCK_LOADING_ENDED, 0);
     CGridStyleInfo info;
@@ -454,7 +454,7 @@ int CGridBlockReport::SendRequest(CPtrArray* pStocks) {
   }
   if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd()))
     m_pProgress->SetStatusText("\xD5\xFD\xD4\xDA\xCB\xA2\xD0\xC2\xD0\xD0\xC7\xE9\xCA\xFD\xBE\xDD...");  // 正在刷新行情数据...
-  g_pfnBlockReportSend(pRequest, nLength);
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
   FreeRequestPacket(pRequest);
   SetTimer(reinterpret_cast<UINT_PTR>(this), kBlockQuoteTimeout, nullptr);
   return 1;
@@ -551,7 +551,8 @@ int CGridBlockReport::CopyNowData(const BYTE* pAnswer, int nLength) {
 
 BOOL CGridBlockReport::SaveAs(LPCSTR path) {
   m_loaded = 1;
-  return m_data.SaveAs(path ? CString(path) : DefaultFilePath(), g_pfnBlockReportToday(), g_pfnBlockReportNow());
+  const BlockReportClock clock = ReadBlockReportClock();
+  return m_data.SaveAs(path ? CString(path) : DefaultFilePath(), clock.today, clock.now);
 }
 
 BOOL CGridBlockReport::OpenFrom(LPCSTR path) {

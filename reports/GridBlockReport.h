@@ -93,11 +93,3 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   DECLARE_MESSAGE_MAP()
 };
 
-// The hot-block report's current date and time (tests set them).
-extern int (*g_pfnBlockReportToday)();
-extern int (*g_pfnBlockReportNow)();
-// The number of connected server connections (tests set it).
-extern WORD (*g_pfnBlockReportConnections)();
-// Sends the quote request (record, length) through the active page frame; tests hand it to
-// their own server connection.
-extern void (*g_pfnBlockReportSend)(const void* pRequest, int nLength);

@@ -1,8 +1,9 @@
 // Takes the chart library's batched requests: a bundle (0x8FFE) is split into its records,
 // plain or behind their 16-byte timing prefix (0x0904), and each record goes to the handler
-// of its type as if it had come alone. The code lists (0x0A01, 0x0209) and the block-member
-// request (0x0F01) are logged and go to the module that serves them (the pushes take
-// 0x0A01); without one they are accepted without an answer. So are the info-index page's
+// of its type as if it had come alone. The code lists (0x0A01, 0x0209), the quote list
+// (0x0202) and the block-member request (0x0F01) are logged also when they come alone, and go
+// to the module that serves them (the pushes take 0x0A01); without one they are accepted
+// without an answer. So are the info-index page's
 // express requests (9) and add-account requests (0x0B30), whose answers no server here makes.
 //
 //   --request-log FILE   append one line per record taken in (alone or from a bundle):
@@ -48,7 +49,7 @@ class CSimRequestBundle : public CSimModule {
   }
 
  private:
-  static constexpr WORD kLoggedTypes[] = {REQ_CODE_LIST, REQ_FUTURES_CODE_LIST, 0x0F01, 0x0009, 0x0B30};
+  static constexpr WORD kLoggedTypes[] = {REQ_CODE_LIST, REQ_FUTURES_CODE_LIST, 0x0202, 0x0F01, 0x0009, 0x0B30};
   static bool IsOwnType(WORD type) {
     for (WORD own : kLoggedTypes)
       if (type == own) return true;

@@ -39,12 +39,16 @@
 #include "core/base/Paths.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DataDownloadThread.h"
+#include "datastore/download/InstallDownloadedFile.h"
 #include "formula/values/AllocHooks.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "grid/GridTextFiles.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
+#include "frames/comm/FrameComm.h"
+#include "frames/comm/ReceivedFiles.h"
+#include "frames/commands/FrameCommands.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/ProcessList.h"
 #include "core/connections/CommDataManager.h"
@@ -504,10 +508,17 @@ void CMainFrame::OnClose() {
   ShowWindow(SW_HIDE);
   if (CWnd* pTicker = GetNewsTickerWindow(); pTicker && ::IsWindow(pTicker->m_hWnd)) pTicker->ShowWindow(SW_HIDE);
   PageNameMap().clear();
+  // The page frames' process-wide state ends with them.
+  ForgetPageHistory();
+  CloseFrameCommands();
+  CloseCompileData();
+  ForgetReceivedFileNotices();
+  ForgetSystemBlockArrivals();
   CCommDataManager* pManager = GetCommDataManager();
   if (pManager) pManager->ReleaseAll();
   DestroyAllDialogBars(&m_DialogBars, TRUE);
   if (pManager) pManager->ReleaseAll();
+  ForgetServerSession();
   ReleaseDataSide();
   GetWriteDataManager().Stop();
   ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);

@@ -107,6 +107,8 @@ BOOL ApplyFilterMenuTo(CMenu* pMenu) {
 }
 
 BOOL FilterMarketMenus() {
+  // The hidden sub-types are those of the filter as it reads now.
+  FilteredSubTypes().clear();
   const CString strFile = GetFilterMenuCfgPath();
   if (!PathExists(strFile)) return FALSE;
   CStringArray keys;
@@ -151,7 +153,6 @@ int GetDisplayTemplateNames(CStringArray& names, BOOL bFonts) {
 }
 
 BOOL IsMarketSubTypeFiltered(WORD wType) { return FilteredSubTypes().count(wType) != 0; }
-void ResetMarketFilterForTest() { FilteredSubTypes().clear(); }
 
 void RemoveMissingMarketItems(CMenu* pMenu) {
   static const struct {

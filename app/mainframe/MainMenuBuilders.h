@@ -17,11 +17,10 @@ BOOL RemoveMenuItemByText(CMenu* pMenu, LPCSTR pszText, int nPopup);
 // without the file.
 BOOL ApplyFilterMenuTo(CMenu* pMenu);
 // [市场菜单] of FilterMenu.cfg: the sub-types not listed lose their names and drop out of the
-// market menus and lists; FALSE without the file.
+// market menus and lists; FALSE without the file (nothing hidden then).
 BOOL FilterMarketMenus();
 // TRUE for a sub-type that the market filter hid.
 BOOL IsMarketSubTypeFiltered(WORD wType);
-void ResetMarketFilterForTest();
 
 // The items the page frame's market variants of the main menu lose for the market groups
 // that have no market record.

@@ -9,7 +9,8 @@ std::mutex s_lock;  // guards everything below
 CString s_strPending;
 COpenPromptThread* s_pThread = nullptr;
 HWND s_hPromptMainWnd = nullptr;  // remembered on first use
-std::atomic<DWORD> s_dwDelay{1000};
+// The pause between making the window and showing it.
+constexpr DWORD kShowDelay = 1000;
 // Asks the window, on its own thread, to go (which ends the thread).
 constexpr UINT WM_END_PROMPT = WM_USER + 100;
 constexpr UINT WM_NEW_PROMPT = WM_USER + 101;
@@ -67,7 +68,7 @@ BOOL COpenPromptThread::InitInstance() {
     s_strPending.Empty();
   }
   pWnd->CenterWindow();
-  ::Sleep(s_dwDelay);
+  ::Sleep(kShowDelay);
   m_pMainWnd = pWnd;
   // The notice window refuses to show without a text.
   pWnd->ShowWindow(SW_SHOWNOACTIVATE);
@@ -107,8 +108,6 @@ BOOL IsPromptWindowVisible() {
   std::lock_guard<std::mutex> lock(s_lock);
   return s_pThread && s_pThread->m_pPromptWnd && s_pThread->m_pPromptWnd->IsWindowVisible();
 }
-
-void SetPromptWindowDelay(DWORD dwMilliseconds) { s_dwDelay = dwMilliseconds; }
 
 void ClosePromptWindow() {
   HANDLE hThread = nullptr;

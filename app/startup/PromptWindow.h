@@ -12,8 +12,6 @@ void ShowPromptWindowText(LPCSTR pszText);
 // The prompt window's text, empty when there is no window (tests).
 CString GetPromptWindowText();
 BOOL IsPromptWindowVisible();
-// The pause between making the window and showing it (1000 ms; tests shorten it).
-void SetPromptWindowDelay(DWORD dwMilliseconds);
 // Closes the window, which ends its thread, and waits for that (tests and shut-down).
 void ClosePromptWindow();
 

@@ -94,7 +94,7 @@ void StartBlockConversion() {
 
 }  // namespace
 
-void ResetDownloadedFilesForTest() { s_sysblock[0] = s_sysblock[1] = 0; }
+void ForgetSystemBlockArrivals() { s_sysblock[0] = s_sysblock[1] = 0; }
 
 BOOL InstallReceivedArchive(LPCSTR pszArchive, LPCSTR pszFolder) {
   if (pszFolder == nullptr || !CreatePathFolders(pszFolder, TRUE)) return FALSE;

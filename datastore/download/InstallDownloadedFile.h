@@ -15,8 +15,9 @@ void AfterFileInstalled(LPCSTR pszFileName);
 // "curfinance.fin" and "exright.dat" into the tables in memory (and their settings-folder
 // files); FALSE for another name or data that holds nothing.
 BOOL InstallFinanceOrExRights(const BYTE* pData, int nLength, LPCSTR pszFileName);
-// Forgets which system-block file has arrived (tests).
-void ResetDownloadedFilesForTest();
+// Forgets which system-block file has arrived: a half pair of a session that ends converts
+// nothing later.
+void ForgetSystemBlockArrivals();
 
 // Unpacks a received archive into a folder (made when missing); an archive with an entry
 // that would land outside it is refused whole. FALSE on failure.

@@ -39,7 +39,9 @@ int GetHongKongDelay();
 const CStringArray& GetServerGroupTexts();
 // The server's text list of plug-ins of the last completed login ("name:more").
 const CStringArray& GetServerTextList();
-void ResetFrameCommForTest();
+// The session with the servers ends: the last login's flags, groups and texts, the connect
+// tip and the noted pushes are forgotten.
+void ForgetServerSession();
 // The run log notes the first push of each kind in a run; forgets which were noted.
 void ForgetNotedPushes();
 

@@ -26,8 +26,6 @@ namespace {
   "\xC4\xFA\xBB\xB9\xC3\xBB\xD3\xD0\xC9\xEA\xC7\xEB\xD7\xCA\xD1\xB6\xB5\xC8\xBC\xB6,\xB2\xBB\xC4\xDC" \
   "\xE4\xAF\xC0\xC0\xD7\xCA\xD1\xB6\xB7\xFE\xCE\xF1\xA1\xA3"
 
-CDownloadDllLoader* s_pTestDownloadDll = nullptr;
-
 const std::vector<CString>* ColumnOf(const CTextTableColumns& table, LPCSTR pszName) {
   const auto it = table.find(pszName);
   return it == table.end() ? nullptr : &it->second;
@@ -248,10 +246,7 @@ CString BuildInfoSiteUrl(LPCSTR pszPath, LPCSTR pszCommand) {
   return strUrl;
 }
 
-void SetDownloadDllForTest(CDownloadDllLoader* pLoader) { s_pTestDownloadDll = pLoader; }
-
 CDownloadDllLoader* GetDownloadDll() {
-  if (s_pTestDownloadDll) return s_pTestDownloadDll;
   static CDownloadDllLoader* s_pLoader = nullptr;
   static bool s_bTried = false;
   if (s_pLoader || s_bTried) return s_pLoader;
@@ -303,10 +298,13 @@ std::vector<InfoSiteItem> BuildInfoSiteItems(const BYTE* p, int nLength) {
 }
 
 BOOL SendRequestOverInfoSite(const void* pRequest, int nLength) {
+  return SendRequestOverInfoSite(GetDownloadDll(), pRequest, nLength);
+}
+
+BOOL SendRequestOverInfoSite(CDownloadDllLoader* pLoader, const void* pRequest, int nLength) {
   if (!pRequest || nLength < 1) return FALSE;
   DownloadJobRecord job;
   job.items = BuildInfoSiteItems(static_cast<const BYTE*>(pRequest), nLength);
-  CDownloadDllLoader* pLoader = GetDownloadDll();
   if (!pLoader) {
     WriteRunLog("info service: Download.dll is not installed; the request over the info site was not sent");
     return FALSE;

@@ -45,8 +45,6 @@ CString BuildInfoSiteUrl(LPCSTR pszPath, LPCSTR pszCommand);
 // The download component, configured for the info site on first use; null when it cannot
 // be loaded.
 CDownloadDllLoader* GetDownloadDll();
-// Tests put a loader of their own in (null: the real one again).
-void SetDownloadDllForTest(CDownloadDllLoader* pLoader);
 
 // One item of a request over the info site: its title and the request as marked text.
 struct InfoSiteItem {
@@ -69,5 +67,7 @@ struct DownloadJobRecord {
   INT32 kind = 0;
   std::vector<InfoSiteItem> items;
 };
-// Sends a request over the info site; FALSE when there is nothing to send or no component.
+// Sends a request over the info site through the download component (GetDownloadDll's in the
+// first form); FALSE when there is nothing to send or no component.
 BOOL SendRequestOverInfoSite(const void* pRequest, int nLength);
+BOOL SendRequestOverInfoSite(CDownloadDllLoader* pLoader, const void* pRequest, int nLength);

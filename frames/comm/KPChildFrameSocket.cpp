@@ -97,7 +97,7 @@ BOOL ShowQuotesLoginWindow(CCommConnection* pConnection, CWnd* pParent) {
   return pConnection && pConnection->OpenSettings(1, pParent ? pParent->GetSafeHwnd() : nullptr) != 0;
 }
 
-void ResetFrameCommForTest() {
+void ForgetServerSession() {
   s_bShowConnectTip = FALSE;
   s_wMainLoginFlags = 0;
   s_nHongKongDelay = 0;

@@ -192,7 +192,7 @@ namespace {
 std::vector<CString> s_pendingDates;  // received files waiting for the market's date
 }  // namespace
 
-void ResetReceivedFilesForTest() {
+void ForgetReceivedFileNotices() {
   s_bNoticeShown = FALSE;
   s_strLastPromptKey.Empty();
   s_bWritingHkStatic = FALSE;

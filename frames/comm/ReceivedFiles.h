@@ -67,5 +67,6 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength);
 // frame); the store's result, or 0.
 int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue);
 
-// Forgets the notice-shown flag and the last prompt key (tests).
-void ResetReceivedFilesForTest();
+// Forgets the notice-shown flag, the last prompt key and the files waiting for the market's
+// date: the session that received them ends.
+void ForgetReceivedFileNotices();

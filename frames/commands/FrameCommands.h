@@ -54,9 +54,6 @@ CString FindProfileLink(LPCSTR pszFile, int nIndex, CString& strKey, LPCSTR pszS
 // login's, the first "%s" by the security's code; at most 255 characters.
 CString SubstituteLinkText(const CString& strLink, const CString& strUser, const CString& strPassword,
                            const StockRecord* pStock);
-// The starter of linked programs (null: the real one; tests record).
-using LinkProgramStarter = int (*)(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth);
-void SetLinkProgramStarter(LinkProgramStarter pfnStarter);
 // The keyboard wizard's last choice; Enter in a page frame clears it.
 struct DragData;
 DragData& LastKeyboardEntry();
@@ -123,7 +120,9 @@ BOOL IsAlarmSoundPlaying();
 // The block-statistics tree: its categories, and the values computed of one (-1: none such).
 int BlockStatisticsCategoryCount();
 int BlockStatisticsValueCount(int nCategory);
-void ResetCompileDataForTest();
+// The compile-data state ends with the page frames: its progress windows closed, the alarm
+// sound stopped, the block statistics and block names forgotten.
+void CloseCompileData();
 // Code 30: a named block copied into a caller's list of a capacity.
 struct BlockCopyRecord {
   char szName[32];
@@ -141,7 +140,8 @@ struct BlockListRecord {
 // history text.
 const CStringArray& PageHistory();
 BOOL& SkipPageHistoryTextOnce();
-void ResetPageHistoryForTest();
+// The pages are closed: their history and its switch are forgotten.
+void ForgetPageHistory();
 // "MM-DD hh:mm" of an alarm record whose first 32-bit field is the packed time MMDDhhmm.
 void FormatAlarmTime(const void* pAlarmRecord, CString& strText);
 // Asks the server for a block file (0x0408) through the active page frame.
@@ -151,5 +151,6 @@ void RequestServerBlock(LPCSTR pszName, INT32 nRequester);
 // read or the block not written.
 int ImportBlockTextFile(LPCSTR pszPath, LPCSTR pszBlock);
 
-// Forgets the process-wide values (tests).
-void ResetFrameCommandsForTest();
+// The commands' process-wide state ends with the page frames: the worker's progress window
+// closed, the key switches, history texts and started flags forgotten.
+void CloseFrameCommands();

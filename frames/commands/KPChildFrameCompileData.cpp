@@ -196,7 +196,7 @@ int BlockStatisticsValueCount(int nCategory) {
   auto& tree = State().tree;
   return nCategory >= 0 && size_t(nCategory) < tree.size() ? int(tree[size_t(nCategory)]->values.size()) : -1;
 }
-void ResetCompileDataForTest() {
+void CloseCompileData() {
   CompileDataState& s = State();
   DestroyProgress(s.pJobProgress);
   DestroyProgress(s.pGeneralProgress);

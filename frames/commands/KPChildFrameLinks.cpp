@@ -214,14 +214,6 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
 
 namespace {
 
-// Starts a linked program; tests record the starts instead.
-LinkProgramStarter s_pfnStartLinkProgram = nullptr;
-
-int StartLinkProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth) {
-  if (s_pfnStartLinkProgram) return s_pfnStartLinkProgram(pszPath, pszParameters, pszFolder, pszFourth);
-  return StartExternalProgram(pszPath, pszParameters, pszFolder, pszFourth);
-}
-
 // The information request for a link's section and key, sent through the frame.
 void SendLinkInfoRequest(CKPChildFrame* pFrame, const CString& strSection, const CString& strKey, LPCSTR pszFile,
                          const StockKey* pKey = nullptr) {
@@ -248,8 +240,6 @@ void ReplaceFirstNoCase(CString& strText, LPCSTR pszPlaceholder, const CString& 
 }
 
 }  // namespace
-
-void SetLinkProgramStarter(LinkProgramStarter pfnStarter) { s_pfnStartLinkProgram = pfnStarter; }
 
 CString SubstituteLinkText(const CString& strLink, const CString& strUser, const CString& strPassword,
                            const StockRecord* pStock) {
@@ -307,7 +297,7 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
     return;
   }
   if (fields[1].CompareNoCase("EXE") == 0) {
-    StartLinkProgram(GetAppDirectory() + fields[0], nullptr, nullptr, nullptr);
+    StartExternalProgram(GetAppDirectory() + fields[0], nullptr, nullptr, nullptr);
     return;
   }
   if (fields[1].CompareNoCase("Extern") == 0) {
@@ -316,7 +306,7 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
     strPath.Replace('\\', '/');
     if (strPath.GetLength() > 1 && strPath[1] == ':') strPath = strPath.Mid(2);
     strPath.TrimLeft('/');
-    StartLinkProgram(GetAppDirectory() + strPath, nullptr, nullptr, nullptr);
+    StartExternalProgram(GetAppDirectory() + strPath, nullptr, nullptr, nullptr);
     return;
   }
   const int nKind = GetLinkKind(fields[1]);
@@ -337,7 +327,7 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
         strFolder = GetAppDirectory() + strSub + (strSub.IsEmpty() ? "" : "/");
         strProgram = strFolder + strRelative.Mid(nSlash + 1);
       }
-      StartLinkProgram(strProgram, field(3), strFolder, field(4));
+      StartExternalProgram(strProgram, field(3), strFolder, field(4));
       return;
     }
     case 3: {

@@ -119,7 +119,7 @@ void AddFrameToPageHistory(CKPChildFrame* pFrame) {
 
 const CStringArray& PageHistory() { return PageHistoryList(); }
 BOOL& SkipPageHistoryTextOnce() { return s_bSkipHistoryText; }
-void ResetPageHistoryForTest() {
+void ForgetPageHistory() {
   PageHistoryList().RemoveAll();
   s_bSkipHistoryText = FALSE;
 }

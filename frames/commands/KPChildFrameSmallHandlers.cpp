@@ -126,7 +126,7 @@ void AppendHistoryText(LPCSTR pszText) {
 }
 const CStringArray& HistoryTexts() { return s_history; }
 
-void ResetFrameCommandsForTest() {
+void CloseFrameCommands() {
   s_nSkipNextChar = 0;
   SkipNextCharFlag() = FALSE;
   s_history.RemoveAll();

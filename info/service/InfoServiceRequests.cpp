@@ -33,7 +33,8 @@ InfoServiceSender& Sender() {
   static InfoServiceSender sender;
   return sender;
 }
-int s_nPauseMs = 40;
+// Consecutive requests are spaced by this pause after each send.
+constexpr int kPauseMs = 40;
 
 bool IsLeadByte(BYTE c) { return c >= 0x81 && c <= 0xFE; }
 
@@ -85,7 +86,7 @@ CString FormatRequest(LPCSTR pszFormat, ...) {
 #define C(x) CleanChar(x)
 
 void Pause() {
-  if (s_nPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s_nPauseMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
 }
 
 void SendRecord(const std::vector<BYTE>& record) {
@@ -254,7 +255,6 @@ void SendInfoServiceText(const CString& strText, SHORT nFunction, INT32 lRequest
 
 void SetInfoServiceSender(InfoServiceSender sender) { Sender() = std::move(sender); }
 BOOL InfoServiceSenderIsSet() { return Sender() ? TRUE : FALSE; }
-void SetInfoServicePause(int nMilliseconds) { s_nPauseMs = nMilliseconds; }
 
 // ---- Answers ----
 

@@ -80,8 +80,6 @@ void SendInfoServiceText(const CString& strText, SHORT nFunction, INT32 lRequest
 using InfoServiceSender = std::function<void(const BYTE*, int, int, int)>;
 void SetInfoServiceSender(InfoServiceSender sender);
 BOOL InfoServiceSenderIsSet();
-// The pause after each send (40 ms; tests set 0).
-void SetInfoServicePause(int nMilliseconds);
 
 // ---- Answers ----
 // Finds the info-service block of a 0x0C0A answer record: payload length at 16, payload at

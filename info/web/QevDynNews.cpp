@@ -181,7 +181,7 @@ void RestartDynNewsTimers(BOOL bOn) {
   }
 }
 
-void ResetDynNewsShared() {
+void CloseAllDynNews() {
   DestroyAllDynNews(nullptr);
   DynNewsShared& s = Shared();
   DestroyHiddenOwner();

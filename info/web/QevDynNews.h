@@ -193,5 +193,6 @@ int GetDynNewsPauseSeconds();
 // The quote fields of one record by column id (tests and the benchmark read them).
 void FormatDynNewsQuote(const BYTE* pRecord, const StockRecord* pStock, int nUnit, int nDecimals,
                         std::map<UINT, CString>& fields);
-// Drops the shared resources and the window list (tests).
-void ResetDynNewsShared();
+// Destroys every ticker and drops what they share (font, images, hidden owner, flags): the
+// program closes its tickers for good. A ticker made later starts them afresh.
+void CloseAllDynNews();

@@ -148,7 +148,7 @@ TEST(InstallDownloadedFile, AFailedWriteKeepsTheOldFile) {
 }
 
 TEST(InstallDownloadedFile, SystemBlockPairStartsTheConversion) {
-  ResetDownloadedFilesForTest();
+  ForgetSystemBlockArrivals();
   const std::string block = TestHome() + "/Block/";
   std::filesystem::remove_all(block);
   EXPECT_TRUE(Install(FileAnswer("sysblock.dat", Entries(5))));

@@ -182,7 +182,7 @@ class PageProgram : public testing::Test {
  protected:
   void SetUp() override {
     ResetDataSideForTest();
-    ResetFrameCommForTest();
+    ForgetServerSession();
     SetDataSideServices(&services);
     g_bMainFrameClosing = FALSE;
     app = new CWinApp("FramesTest");

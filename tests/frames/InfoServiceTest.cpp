@@ -49,7 +49,6 @@ class InfoService : public testing::Test {
   }
   void TearDown() override {
     InfoGradePrefix().Empty();
-    SetDownloadDllForTest(nullptr);
     std::filesystem::remove(Installation::Path("Setting/Tleftinfo.htm"));
     std::filesystem::remove(Installation::Path("Setting/leftinfo.htm"));
     std::filesystem::remove(Installation::Path("Setting/InfoTree.ini"));
@@ -129,7 +128,6 @@ int RecordJob(void* p) {
 TEST_F(InfoService, RequestsOverTheInfoSiteGoAsItemsByTheirType) {
   CDownloadDllLoader loader("none.dll");
   loader.m_pfnOperatorA = RecordJob;
-  SetDownloadDllForTest(&loader);
   // Two securities in a keyed request; a count above the keys that arrived reads only those.
   std::vector<BYTE> request(22 + 16, 0);
   request[0] = 0x02, request[1] = 0x01;
@@ -140,14 +138,15 @@ TEST_F(InfoService, RequestsOverTheInfoSiteGoAsItemsByTheirType) {
   std::memcpy(&request[22], &a, 8);
   std::memcpy(&request[30], &b, 8);
   g_jobTitles.clear();
-  ASSERT_TRUE(SendRequestOverInfoSite(request.data(), int(request.size())));
+  ASSERT_TRUE(SendRequestOverInfoSite(&loader, request.data(), int(request.size())));
   EXPECT_EQ(g_jobTitles, (std::vector<std::string>{"600000", "000002"}));
   EXPECT_EQ(g_jobKind, 0x10000);
   request[0] = 0x09, request[1] = 0x00;
   g_jobTitles.clear();
-  SendRequestOverInfoSite(request.data(), int(request.size()));
+  SendRequestOverInfoSite(&loader, request.data(), int(request.size()));
   EXPECT_EQ(g_jobTitles, std::vector<std::string>{"\xCF\xC2\xD4\xD8\xB9\xAB\xCA\xBD"});  // 下载公式
-  EXPECT_FALSE(SendRequestOverInfoSite(nullptr, 5));
+  EXPECT_FALSE(SendRequestOverInfoSite(&loader, nullptr, 5));
+  EXPECT_FALSE(SendRequestOverInfoSite(nullptr, request.data(), int(request.size()))) << "no component";
 }
 
 // After the login the simulator greets the info service; the frame asks for the service

@@ -146,7 +146,7 @@ class CommandProgram : public frametest::PageProgram {
  protected:
   void SetUp() override {
     PageProgram::SetUp();
-    ResetFrameCommandsForTest();
+    CloseFrameCommands();
     SetMainCommandServices(&commands);
     frame = new RecordingFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
@@ -170,7 +170,7 @@ class CommandProgram : public frametest::PageProgram {
       data->SetExRightsViewFlags(savedOptions[1]);
     }
     SetMainCommandServices(nullptr);
-    ResetFrameCommandsForTest();
+    CloseFrameCommands();
     PageProgram::TearDown();
   }
   void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }

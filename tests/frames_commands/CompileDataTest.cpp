@@ -70,7 +70,7 @@ class CompileDataTest : public CommandProgram {
  protected:
   void SetUp() override {
     CommandProgram::SetUp();
-    ResetCompileDataForTest();
+    CloseCompileData();
     jobFrame = new JobFrame;
     ASSERT_TRUE(jobFrame->Create(nullptr, "Jobs", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
     frames.push_back(jobFrame);
@@ -84,7 +84,7 @@ class CompileDataTest : public CommandProgram {
     }
     g_workerScript = nullptr;
     SetCalcThreadMaker(nullptr);
-    ResetCompileDataForTest();
+    CloseCompileData();
     GetCalcJobContext() = CalcJobContext();
     for (NoticeWindow* w : windows)
       if (::IsWindow(w->GetSafeHwnd())) w->DestroyWindow();

@@ -2,6 +2,8 @@
 // link opens, the service-tree and info-menu commands, and the frame's own drag codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "core/base/Folders.h"
 #include "datastore/local/LiveComment.h"
 #include "frames/DataSide.h"
+#include "platform/sys/PathMap.h"
+#include "platform/sys/Shell.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
 namespace {
@@ -20,13 +24,22 @@ using namespace cmdtest;
 #define GBK_SHENZHEN_INFO "\xC9\xEE\xD6\xA4\xD0\xC5\xCF\xA2"                    // 深证信息
 #define GBK_NONE "\xCE\xDE"                                                      // 无
 
+// The programs the shell was asked to start: "path|parameters".
 std::vector<std::string>& Started() {
   static std::vector<std::string> started;
   return started;
 }
-int RecordStart(LPCSTR path, LPCSTR parameters, LPCSTR, LPCSTR) {
-  Started().push_back(std::string(path) + "|" + (parameters ? parameters : ""));
+INT_PTR RecordStart(const QShellRequest& request) {
+  if (request.kind == QShellRequest::Program) Started().push_back(request.target + "|" + request.parameters);
   return 42;
+}
+// An executable file of the installation (a path below the program's folder).
+std::string MakeProgram(const CString& path) {
+  const std::string file = QMapPath(path);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file) << "#!/bin/sh\n";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return file;
 }
 
 class Links : public CommandProgram {
@@ -35,12 +48,12 @@ class Links : public CommandProgram {
     CommandProgram::SetUp();
     SetPageReadyFlag(1);
     g_pFallbackChildFrame = frame;
-    SetLinkProgramStarter(RecordStart);
+    m_shell = QSetShellRunner(RecordStart);
     Started().clear();
     frame->keepDrags = true;
   }
   void TearDown() override {
-    SetLinkProgramStarter(nullptr);
+    QSetShellRunner(m_shell);
     SetPageReadyFlag(0);
     g_pFallbackChildFrame = nullptr;
     for (const char* name : {"InfoTree.ini", "ServiceTree.ini"}) ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
@@ -54,6 +67,7 @@ class Links : public CommandProgram {
       if (s.bytes.size() >= 2) types.push_back(WORD(s.bytes[0] | s.bytes[1] << 8));
     return types;
   }
+  QShellRunner m_shell;
 };
 
 // Only keys with a value count, across sections in file order; a name finds its key in any
@@ -116,14 +130,16 @@ TEST_F(Links, WebLinksOpenByTheirKind) {
   frame->OpenWebLink("x;nokind", "Sec", "Key");
   EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
 
+  const std::string trade = MakeProgram(GetAppDirectory() + "trade\\t.exe");
+  const std::string calc = MakeProgram(GetAppDirectory() + "tools\\calc.exe");
   frame->OpenWebLink("Trade;xiadan;" GBK_NONE ";-p", "Sec", "Key");
   frame->OpenWebLink(GBK_NONE ";xiadan;trade/t.exe;-p", "Sec", "Key");
   EXPECT_TRUE(Started().empty());
   frame->OpenWebLink("Trade;xiadan;trade\\t.exe;-p", "Sec", "Key");
   frame->OpenWebLink("tools\\calc.exe;EXE", "Sec", "Key");
   ASSERT_EQ(Started().size(), 2u);
-  EXPECT_EQ(Started()[0], std::string(GetAppDirectory() + "trade/t.exe|-p"));
-  EXPECT_EQ(Started()[1], std::string(GetAppDirectory() + "tools\\calc.exe|"));
+  EXPECT_EQ(Started()[0], trade + "|-p");
+  EXPECT_EQ(Started()[1], calc + "|");
 }
 
 TEST_F(Links, ServiceLinksAndTheirMenu) {

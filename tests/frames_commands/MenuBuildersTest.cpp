@@ -45,7 +45,8 @@ class MenuFiles : public ::testing::Test {
     for (const char* name : {"FilterMenu.cfg", "InfoTree.ini", "ColorTempl.cfg", "FontTempl.cfg"})
       ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
     for (WORD type : added) RemoveMarketInfo(type);
-    ResetMarketFilterForTest();
+    // Without its file the filter hides nothing.
+    EXPECT_FALSE(FilterMarketMenus());
   }
   void Write(LPCSTR name, const std::string& text) { WriteProgramFile(GetPathOfType(PATH_SETTING) + name, text); }
   // A market with named sub-types, each with three securities.
@@ -122,6 +123,12 @@ TEST_F(MenuFiles, MarketFilterKeepsTheListedSubTypes) {
   EXPECT_TRUE(IsMarketSubTypeFiltered(0x1102));
   EXPECT_FALSE(IsMarketSubTypeFiltered(0x1101));
   EXPECT_FALSE(IsMarketSubTypeFiltered(0x1201));
+  EXPECT_TRUE(IsMarketSubTypeFiltered(0x1203));
+  // Read again without the sub-type key, the filter no longer holds that sub-type.
+  Write("FilterMenu.cfg", "[\xCA\xD0\xB3\xA1\xB2\xCB\xB5\xA5]\r\n1100=1101\r\n");
+  ASSERT_TRUE(FilterMarketMenus());
+  EXPECT_TRUE(IsMarketSubTypeFiltered(0x1102));
+  EXPECT_FALSE(IsMarketSubTypeFiltered(0x1203));
 }
 
 TEST_F(MenuFiles, NewsMenuFollowsTheSectionPaths) {

@@ -108,7 +108,7 @@ TEST_F(BlockImportTest, TheImportCommandWritesTheOwnBlockOrTellsTheUserItFailed)
 }
 
 TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
-  ResetPageHistoryForTest();
+  ForgetPageHistory();
   AddPageHistory(nullptr, "none");
   EXPECT_EQ(PageHistory().GetSize(), 0);
   AddPageHistory(frame, "A");
@@ -121,7 +121,7 @@ TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
 
   // A frame of the default page also leaves its name in the history text, unless the one-shot
   // switch holds it back once.
-  ResetFrameCommandsForTest();
+  CloseFrameCommands();
   const INT_PTR nTexts = HistoryTexts().GetSize();
   frame->SetTemplateId(26201);
   AddPageHistory(frame, "Templated");
@@ -133,7 +133,7 @@ TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
   AddPageHistory(frame, "Loud");
   ASSERT_EQ(HistoryTexts().GetSize(), nTexts + 1);
   EXPECT_EQ(HistoryTexts()[HistoryTexts().GetSize() - 1], "Loud");
-  ResetPageHistoryForTest();
+  ForgetPageHistory();
 }
 
 TEST(AlarmTimeText, TwoDigitsForEveryPart) {

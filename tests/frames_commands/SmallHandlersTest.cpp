@@ -36,7 +36,7 @@ TEST(QuickReportKeys, TargetsOfTheKeyNumbers) {
 }
 
 TEST(HistoryTexts, NeverMoreThanTwentyOne) {
-  ResetFrameCommandsForTest();
+  CloseFrameCommands();
   for (int i = 0; i < 30; ++i) AppendHistoryText(std::to_string(i).c_str());
   ASSERT_EQ(HistoryTexts().GetSize(), 21);
   EXPECT_EQ(HistoryTexts()[0], "9");

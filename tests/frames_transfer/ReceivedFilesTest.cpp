@@ -83,7 +83,7 @@ class ReceivedFilesTest : public testing::Test {
   void SetUp() override {
     for (const char* d : {"Setting", "ExternDll", "Block"}) std::filesystem::remove_all(Installation::Path(d));
     std::filesystem::create_directories(Installation::Path("Setting"));
-    ResetReceivedFilesForTest();
+    ForgetReceivedFileNotices();
     ResetDataSideForTest();
     SetReceivedFileServices(&recorder);
     SetDataSideServices(&recorder);

@@ -198,10 +198,10 @@ TEST_F(ShellServicesTest, ClientWindowRecord) {
 }
 
 TEST_F(ShellServicesTest, TwoQuickPromptsShowTheSecond) {
-  SetPromptWindowDelay(0);
   ShowPromptWindowText("first");
   ShowPromptWindowText("second");
-  ASSERT_TRUE(PumpUntil([] { return IsPromptWindowVisible(); }));
+  // The window shows a second after it is made.
+  ASSERT_TRUE(PumpUntil([] { return IsPromptWindowVisible(); }, 10000));
   EXPECT_EQ(CString("second"), GetPromptWindowText());
   ShowPromptWindowText("third");
   EXPECT_EQ(CString("third"), GetPromptWindowText());

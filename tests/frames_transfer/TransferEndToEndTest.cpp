@@ -70,8 +70,8 @@ class TransferEndToEndTest : public testing::Test {
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                                Installation::Path("Setting/Communication.ini"));
     ResetDataSideForTest();
-    ResetFrameCommForTest();
-    ResetReceivedFilesForTest();
+    ForgetServerSession();
+    ForgetReceivedFileNotices();
     SetDataSideServices(&services);
     FreeAllMarketInfos();
     SetInitWorkerInterval(20);

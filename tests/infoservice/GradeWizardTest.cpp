@@ -47,7 +47,6 @@ class InfoDialogTest : public testing::Test {
       CDlgAgreement dialog(pParent);
       return dialog.ShowModal(pszTitle, pszText);
     });
-    SetInfoServicePause(0);
     SetInfoServiceSender([this](const BYTE* p, int n, int, int connection) {
       SentRequest s;
       s.connection = connection;
@@ -77,7 +76,6 @@ class InfoDialogTest : public testing::Test {
   }
   void TearDown() override {
     SetInfoServiceSender(nullptr);
-    SetInfoServicePause(40);
     GetInfoUserRecord().Reset();
   }
 

@@ -110,7 +110,6 @@ TEST(InfoServiceRequests, PackWrapAndBusinessTextBytes) {
 TEST(InfoServiceRequests, SendingGoesToConnectionOneWithFlagsOne) {
   std::vector<std::vector<BYTE>> sent;
   std::vector<int> routes;
-  SetInfoServicePause(0);
   SetInfoServiceSender([&](const BYTE* p, int n, int flags, int connection) {
     sent.emplace_back(p, p + n);
     routes.push_back(flags * 10 + connection);
@@ -119,7 +118,6 @@ TEST(InfoServiceRequests, SendingGoesToConnectionOneWithFlagsOne) {
   SendInfoServiceText("", kFnReservationQuery, 5);
   SendBusinessText("Action=doagreement\r\n", 5);
   SetInfoServiceSender(nullptr);
-  SetInfoServicePause(40);
   ASSERT_EQ(2u, sent.size()) << "an empty text sends nothing";
   EXPECT_EQ((std::vector<int>{11, 11}), routes);
   SHORT function;

@@ -70,7 +70,7 @@ class DockBar : public CWnd {
 class TickerTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetDynNewsShared();
+    CloseAllDynNews();
     ResetDynNewsSettings();
     WritePrivateProfileString("QevDynNews", nullptr, nullptr, GetProgramProfileFile());
     // Nothing of the installation's files: the items are the test's own.
@@ -79,7 +79,7 @@ class TickerTest : public testing::Test {
     ::SetCursorPos(5000, 5000);
   }
   void TearDown() override {
-    ResetDynNewsShared();
+    CloseAllDynNews();
     ResetDynNewsSettings();
     PumpUntilIdle();
   }

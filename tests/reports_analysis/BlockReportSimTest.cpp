@@ -1,10 +1,13 @@
 // The hot-block report against quelbo-sim, as the program runs it: the system blocks come with
 // the simulator's block transfer, the report opens from its menu command in the analysis page,
-// asks for the members' quotes, runs the block job, saves its results and, opened again within
-// the hour, shows them without asking the server.
+// asks for the members' quotes over the program's quotes connection, runs the block job, saves
+// its results and, opened again within the hour, shows them without asking the server.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +16,7 @@
 
 #include "ReportSimUtil.h"
 #include "ReportsFixture.h"
+#include "SimQuotesConnection.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
@@ -33,15 +37,20 @@ namespace {
 
 constexpr INT32 kBlockSimDate = 20261211;
 constexpr WORD kBlockCountColumn = 11373;  // 股票数
-int s_blockSimNow = 102000;
-class BlockReportSim;
-BlockReportSim* s_pBlockSimTest = nullptr;
+
+// A temporary file name for the simulator's request log.
+std::string NewLogPath() {
+  char path[] = "/tmp/quelbo-blockreport-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd >= 0) ::close(fd);
+  return path;
+}
 
 class BlockReportSim : public ReportsPage {
  protected:
   void SetUp() override {
     ReportsPage::SetUp();
-    ASSERT_GT(m_sim.Port(), 0);
+    ASSERT_GT(m_connection.Port(), 0);
     ASSERT_TRUE(m_client.LogInAndTakeAnswer("quelbo", "quelbo"));
     for (WORD wMarket : {0x1100, 0x1200}) ListSimMarket(m_universe, wMarket, kBlockSimDate);
     if (!GetMarketInfo(0x1400)) CreateReservedMarkets();
@@ -49,25 +58,18 @@ class BlockReportSim : public ReportsPage {
     std::filesystem::remove_all(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
     std::filesystem::create_directories(QMapPath(GetPathOfType(PATH_BLOCK, 0)), ec);
     RemoveSetting("BlockReport.dat");
-    m_today = g_pfnBlockReportToday;
-    m_clock = g_pfnBlockReportNow;
-    m_online = g_pfnBlockReportConnections;
-    g_pfnBlockReportToday = [] { return int(kBlockSimDate); };
-    g_pfnBlockReportNow = [] { return s_blockSimNow; };
-    g_pfnBlockReportConnections = [] { return WORD(1); };
-    s_blockSimNow = 102000;
-    s_pBlockSimTest = this;
-    m_send = g_pfnBlockReportSend;
-    g_pfnBlockReportSend = [](const void* p, int n) { s_pBlockSimTest->SendToSim(p, n); };
-    SetRequestPacketSender([this](const void* p, int n, int, int) { return SendToSim(p, n); });
+    // The page frame's part: every complete answer of the connection, inflated, to the
+    // active page frame.
+    m_connection.onNotice = [](const CommNotify& n) {
+      if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+      ByteBuffer record(n.data, n.data + n.total);
+      DecompressRecord(record);
+      HandSimRecordToFrame(ActiveFrame(), record);
+    };
+    ASSERT_TRUE(m_connection.Connect());
   }
   void TearDown() override {
-    SetRequestPacketSender(nullptr);
-    g_pfnBlockReportSend = m_send;
-    s_pBlockSimTest = nullptr;
-    g_pfnBlockReportToday = m_today;
-    g_pfnBlockReportNow = m_clock;
-    g_pfnBlockReportConnections = m_online;
+    m_connection.onNotice = nullptr;
     BlockStatisticsRunningFlag() = 0;
     ClearBlockLists();
     ClearQuoteMap();
@@ -75,21 +77,22 @@ class BlockReportSim : public ReportsPage {
     ReportsPage::TearDown();
     RemoveMarketInfo(0x1200);
     AddReportsTestMarkets();
+    std::filesystem::remove(m_log);
   }
-  // What the program sends goes to the simulator, counted by type.
-  int SendToSim(const void* p, int n) {
-    const BYTE* b = static_cast<const BYTE*>(p);
-    CountSentRecords(m_sent, b, n);
-    return m_client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
+  // The quote requests that reached the simulator.
+  int QuoteRequestsTaken() const {
+    std::ifstream log(m_log);
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.rfind("0202 ", 0) == 0;
+    return n;
   }
   static CKPChildFrame* ActiveFrame() {
     return DYNAMIC_DOWNCAST(CKPChildFrame, static_cast<CMDIFrameWnd*>(AfxGetMainWnd())->MDIGetActive());
   }
-  // Runs the program's messages and hands every record the simulator sends to the active page
-  // frame, as its connection does, until `done` holds or `ms` passed (a loaded machine is slow).
+  // Runs the program's messages until `done` holds or `ms` passed (a loaded machine is slow).
   template <class Done>
-  bool RunUntil(Done done, int ms = 60000) {
-    return PumpSimRecords(m_client, done, ms, [this](ByteBuffer& r) { HandSimRecordToFrame(ActiveFrame(), r); });
+  static bool RunUntil(Done done, int ms = 60000) {
+    return PumpUntil(done, ms);
   }
   // The system blocks of the simulator's block transfer, asked for without a local copy.
   void TakeSystemBlocks() {
@@ -129,16 +132,13 @@ class BlockReportSim : public ReportsPage {
     return text.IsEmpty() ? -1 : std::atoi(text);
   }
 
-  SimProcess m_sim{{"--init-date", std::to_string(kBlockSimDate)}};
-  SimClient m_client{m_sim.Port()};
+  std::string m_log = NewLogPath();
+  SimQuotesConnection m_connection{{"--init-date", std::to_string(kBlockSimDate), "--request-log", m_log}};
+  // The test's own client fetches the block transfer that the installation starts from.
+  SimClient m_client{m_connection.Port()};
   CSimUniverse m_universe{1, kBlockSimDate};
-  std::map<WORD, int> m_sent;
   ModalAnswer m_boxes;  // the boxes shown, each answered OK
   std::vector<std::string> Messages() const { return m_boxes.Texts(); }
-  int (*m_today)() = nullptr;
-  int (*m_clock)() = nullptr;
-  WORD (*m_online)() = nullptr;
-  void (*m_send)(const void*, int) = nullptr;
 };
 
 TEST_F(BlockReportSim, RequestsQuotesRunsTheJobSavesAndReopensWithinTheHourFromTheFile) {
@@ -154,10 +154,10 @@ TEST_F(BlockReportSim, RequestsQuotesRunsTheJobSavesAndReopensWithinTheHourFromT
   ASSERT_TRUE(pGrid);
 
   ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(SavedFile()) && !pGrid->IsRunning(); }))
-      << "quote requests " << m_sent[0x0202] << ", blocks " << GetReportBlockLists().size() << ", loading "
+      << "quote requests " << QuoteRequestsTaken() << ", blocks " << GetReportBlockLists().size() << ", loading "
       << BlockStatisticsRunningFlag() << ", running " << pGrid->IsRunning() << ", results " << pGrid->m_rowValues.size()
       << ", messages " << Messages().size() << (Messages().empty() ? "" : Messages().front());
-  EXPECT_EQ(1, m_sent[0x0202]);
+  EXPECT_EQ(1, QuoteRequestsTaken());
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   // Every block of the transfer is a row with its member count.
   const BlockListVector& lists = GetReportBlockLists();
@@ -168,14 +168,28 @@ TEST_F(BlockReportSim, RequestsQuotesRunsTheJobSavesAndReopensWithinTheHourFromT
   for (const auto& [name, count] : members) EXPECT_EQ(count, MemberCountShown(pGrid, name.c_str())) << name;
   EXPECT_EQ(members.size() + size_t(pGrid->m_nFixedRows), size_t(pGrid->GetRowStocks().GetSize()));
 
-  // Opened again 59 minutes later: the saved results, and no request.
-  s_blockSimNow = 111900;
+  // Opened again 59 minutes after the save (or from midnight when that is sooner): the saved
+  // results, and no request.
+  {
+    time_t t = time(nullptr);
+    struct tm now, then;
+    localtime_r(&t, &now);
+    t -= 59 * 60;
+    localtime_r(&t, &then);
+    if (then.tm_yday != now.tm_yday) then = now, then.tm_hour = then.tm_min = then.tm_sec = 0;
+    const INT32 stamp[2] = {(then.tm_year + 1900) * 10000 + (then.tm_mon + 1) * 100 + then.tm_mday,
+                            then.tm_hour * 10000 + then.tm_min * 100 + then.tm_sec};
+    std::fstream file(SavedFile(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4);  // the date and time after the version
+    file.write(reinterpret_cast<const char*>(stamp), sizeof stamp);
+    ASSERT_TRUE(file.good());
+  }
   auto* pAgain = new CGridBlockReport;
   ASSERT_TRUE(pAgain->Create(CRect(0, 0, 600, 400), m_pView, 3002, 0x50810000));
   pAgain->OnDataBlock(CGridBlockReport::BLOCK_REPORT, -1);
   ASSERT_TRUE(RunUntil([&] { return !BlockStatisticsRunningFlag() && !pAgain->IsRunning(); }, 20000));
   RunUntil([] { return false; }, 500);
-  EXPECT_EQ(1, m_sent[0x0202]);
+  EXPECT_EQ(1, QuoteRequestsTaken());
   for (const auto& [name, count] : members) EXPECT_EQ(count, MemberCountShown(pAgain, name.c_str())) << name;
   pAgain->DestroyWindow();
 }

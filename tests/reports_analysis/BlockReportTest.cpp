@@ -3,12 +3,16 @@
 // results' file, and the category fallback.
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "ReportsFixture.h"
+#include "SimQuotesConnection.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
@@ -50,8 +54,13 @@ std::string BlockFile(std::initializer_list<const char*> codes) {
   return bytes;
 }
 
-int s_now = 102000;
-WORD s_connections = 0;
+// The local date (yyyymmdd) and time (hhmmss) `secondsAgo` before now.
+std::pair<int, int> LocalStamp(time_t secondsAgo = 0) {
+  const time_t t = time(nullptr) - secondsAgo;
+  struct tm r;
+  localtime_r(&t, &r);
+  return {(r.tm_year + 1900) * 10000 + (r.tm_mon + 1) * 100 + r.tm_mday, r.tm_hour * 10000 + r.tm_min * 100 + r.tm_sec};
+}
 
 class BlockReport : public ReportsPage {
  protected:
@@ -67,19 +76,9 @@ class BlockReport : public ReportsPage {
     if (!GetMarketInfo(0x1400)) CreateReservedMarkets();
     ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
     RemoveSetting("BlockReport.dat");
-    s_now = 102000;
-    s_connections = 0;
-    m_today = g_pfnBlockReportToday;
-    m_clock = g_pfnBlockReportNow;
-    m_online = g_pfnBlockReportConnections;
-    g_pfnBlockReportToday = [] { return 20240105; };
-    g_pfnBlockReportNow = [] { return s_now; };
-    g_pfnBlockReportConnections = [] { return s_connections; };
   }
   void TearDown() override {
-    g_pfnBlockReportToday = m_today;
-    g_pfnBlockReportNow = m_clock;
-    g_pfnBlockReportConnections = m_online;
+    m_connection.reset();
     BlockStatisticsRunningFlag() = 0;
     ClearBlockLists();
     ClearQuoteMap();
@@ -110,9 +109,18 @@ class BlockReport : public ReportsPage {
   static StockRecord* Block(const char* name) { return FindSpecialMarketStock(name, 2); }
   static StockRecord* Stock(const char* code) { return FindStock(code, 0x1101, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE); }
 
-  int (*m_today)() = nullptr;
-  int (*m_clock)() = nullptr;
-  WORD (*m_online)() = nullptr;
+  // Online: the program's quotes connection logged in to a simulator; offline: cut.
+  void SetOnline(bool bOnline) {
+    if (bOnline && !m_connection) m_connection = std::make_unique<SimQuotesConnection>();
+    if (bOnline) {
+      ASSERT_TRUE(m_connection->Connect());
+    } else if (m_connection) {
+      m_connection->Disconnect();
+    }
+    ASSERT_EQ(bOnline, GetConnectedConnectionCount() > 0);
+  }
+
+  std::unique_ptr<SimQuotesConnection> m_connection;
   ModalAnswer m_boxes;  // the boxes shown, each answered OK
   std::vector<std::string> Messages() const { return m_boxes.Texts(); }
 };
@@ -198,31 +206,35 @@ TEST_F(BlockReport, StoredResultsOrAQuoteRequestByFileAndConnection) {
   auto* pGrid = NewGrid();
   Load(pGrid);
   ASSERT_GE(FindBlockIndex("bank"), 0);
-  // A file saved at 10:20:00 with one value for the bank block.
+  // Files with one value for the bank block: saved now, and saved an hour ago.
   CReportValueMap* pValues = pGrid->GetOrCreateRowValues(Block("bank"));
   SetValue(pValues, 11364, "+1.50", "", 0);
   pGrid->m_data.AddBlockRow(Block("bank"), pValues);
+  const std::string path = SettingFile("BlockReport.dat");
+  const auto [nHourAgoDate, nHourAgoTime] = LocalStamp(3600);
+  ASSERT_TRUE(pGrid->m_data.SaveAs(path.c_str(), nHourAgoDate, nHourAgoTime));
+  const std::string stale = ReadBytes(path);
   ASSERT_TRUE(pGrid->SaveAs());
-  const std::string saved = ReadBytes(SettingFile("BlockReport.dat"));
+  const std::string fresh = ReadBytes(path);
   struct Case {
     const char* what;
-    WORD connections;
-    int now;
-    bool file, oldVersion, request;
+    bool online;
+    const std::string* file;
+    bool oldVersion, request;
   } cases[] = {
-      {"online, fresh", 1, 111959, true, false, false},   {"online, stale", 1, 112000, true, false, true},
-      {"online, no file", 1, 102000, false, false, true}, {"offline, stale", 0, 112000, true, false, false},
-      {"offline, no file", 0, 102000, false, false, false}, {"online, version 1000", 1, 102000, true, true, true},
+      {"online, fresh", true, &fresh, false, false},       {"online, stale", true, &stale, false, true},
+      {"online, no file", true, nullptr, false, true},     {"online, version 1000", true, &fresh, true, true},
+      {"offline, stale", false, &stale, false, false},     {"offline, no file", false, nullptr, false, false},
   };
   for (const Case& c : cases) {
-    std::string bytes = saved;
-    if (c.oldVersion) bytes[0] = char(0xE8), bytes[1] = 0x03;  // 1000
-    if (c.file)
-      WriteBytes(SettingFile("BlockReport.dat"), bytes);
-    else
+    if (c.file) {
+      std::string bytes = *c.file;
+      if (c.oldVersion) bytes[0] = char(0xE8), bytes[1] = 0x03;  // 1000
+      WriteBytes(path, bytes);
+    } else {
       RemoveSetting("BlockReport.dat");
-    s_connections = c.connections;
-    s_now = c.now;
+    }
+    ASSERT_NO_FATAL_FAILURE(SetOnline(c.online));
     pGrid->KillTimer(reinterpret_cast<UINT_PTR>(pGrid));
     pGrid->m_awaitingQuotes = 0;
     pGrid->m_loaded = 0;
@@ -255,7 +267,7 @@ TEST_F(BlockReport, RecalculatingOfflineSaysSoAndShowsTheRows) {
 TEST_F(BlockReport, AVanishedCategoryFallsBackToAllSystemBlocksOnline) {
   auto* pGrid = NewGrid();
   Load(pGrid);
-  s_connections = 1;
+  ASSERT_NO_FATAL_FAILURE(SetOnline(true));
   pGrid->m_category = "gone";
   CGridStyleInfo info;
   pGrid->ApplyStyleInfo(&info);
@@ -371,7 +383,7 @@ TEST_F(BlockReport, ARequestThatCannotBeBuiltEndsAtOnce) {
   auto* pGrid = new CNoRequestGrid;
   ASSERT_TRUE(pGrid->Create(CRect(0, 0, 600, 400), m_pView, 3001, 0x50810000));
   Load(pGrid);
-  s_connections = 1;
+  ASSERT_NO_FATAL_FAILURE(SetOnline(true));
   pGrid->OpenProgress();
   BlockStatisticsRunningFlag() = 1;
   pGrid->m_awaitingQuotes = 1;
@@ -394,14 +406,16 @@ TEST_F(BlockReport, TheResultsFileRoundTripsAndADamagedOneLoadsNothing) {
   pGrid->m_data.AddBlockRow(Block("bank"), pBank);
   pGrid->m_data.AddBlockRow(Block("tech"), pGrid->GetOrCreateRowValues(Block("tech")));
   const std::string path = SettingFile("BlockReport.dat");
+  const auto before = LocalStamp();
   ASSERT_TRUE(pGrid->SaveAs());
+  const auto after = LocalStamp();
   EXPECT_EQ(1, pGrid->m_loaded);
 
   auto* pOther = NewGrid();
   ASSERT_TRUE(pOther->OpenFrom());
   EXPECT_EQ(1001, pOther->m_data.version);
-  EXPECT_EQ(20240105, pOther->m_data.saveDate);
-  EXPECT_EQ(102000, pOther->m_data.saveTime);
+  const std::pair<int, int> saved{pOther->m_data.saveDate, pOther->m_data.saveTime};
+  EXPECT_TRUE(before <= saved && saved <= after) << "dated when saved: " << saved.first << " " << saved.second;
   ASSERT_EQ(2u, pOther->m_data.blocks.size());
   const CReportValueMap* pRead = pOther->FindRowValues(Block("bank"));
   ASSERT_TRUE(pRead);
@@ -421,7 +435,7 @@ TEST_F(BlockReport, TheResultsFileRoundTripsAndADamagedOneLoadsNothing) {
     pThird->DestroyWindow();
   }
   // Online, a damaged file leads to a new request.
-  s_connections = 1;
+  ASSERT_NO_FATAL_FAILURE(SetOnline(true));
   pOther->m_loaded = 0;
   pOther->ResetGrid();
   EXPECT_EQ(1, pOther->m_awaitingQuotes);

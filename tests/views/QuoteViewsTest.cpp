@@ -350,7 +350,7 @@ TEST_F(QuoteViews, DoubleClickReturnsToTheMultiWindowPageItCameFrom) {
   auto* pQuoteFrame = dynamic_cast<CKPChildFrame*>(pQuote->GetParentFrame());
   ASSERT_TRUE(pQuoteFrame);
 
-  ResetPageHistoryForTest();
+  ForgetPageHistory();
   RegisterPageName("OTHER", pMulti);
   RegisterPageName("QUOTE", pQuoteFrame);
   pQuoteFrame->ActivateFrame();
@@ -359,7 +359,7 @@ TEST_F(QuoteViews, DoubleClickReturnsToTheMultiWindowPageItCameFrom) {
   PumpUntilIdle();
   EXPECT_EQ(pQuoteFrame, GetActiveChildFrame()) << "the page before was no multi-window page";
 
-  ResetPageHistoryForTest();
+  ForgetPageHistory();
   RegisterPageName(kMulti, pMulti);
   RegisterPageName("QUOTE", pQuoteFrame);
   pQuote->OnLButtonDblClk(0, CPoint(10, 10));
@@ -369,7 +369,7 @@ TEST_F(QuoteViews, DoubleClickReturnsToTheMultiWindowPageItCameFrom) {
   UnregisterPageName(kMulti);
   UnregisterPageName("QUOTE");
   UnregisterPageName("OTHER");
-  ResetPageHistoryForTest();
+  ForgetPageHistory();
 }
 
 TEST_F(QuoteViews, TheComparisonAndGraphicPagesAreKLinePages) {

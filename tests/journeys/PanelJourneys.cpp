@@ -31,6 +31,15 @@ class PanelJourneys : public Journey {
     return tabs;
   }
   int TabY() { return Column().Bottom() + 11; }
+  // Chooses a tab of the column and waits for its pane below the quote table (about 320
+  // pixels high) to show something; whether it did.
+  bool ChooseColumnTab(const std::pair<int, int>& tab) {
+    const Rect col = Column();
+    const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
+    const Image before = Screen().Grab(below);
+    Screen().Click((tab.first + tab.second) / 2, TabY());
+    return WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
+  }
 
   // A security's K-line page from the report: its first row, Enter (the intraday page), then
   // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
@@ -303,13 +312,9 @@ TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
   ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
-  const Rect col = Column();
-  const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
-  const Image before = Screen().Grab(below);
-  Screen().Click((tabs.back().first + tabs.back().second) / 2, TabY());
-  // The cost pane drawn: the strip has been painted with its new current tab.
-  WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
-  std::vector<std::pair<int, int>> chosen = Tabs();
+  // Once the cost pane is drawn the strip has been painted with its new current tab.
+  ChooseColumnTab(tabs.back());
+  const std::vector<std::pair<int, int>> chosen = Tabs();
   Shot("column-tabs-last-chosen");
   Check(nullptr, chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
         "after 成 the strip shows " + std::to_string(chosen.size()) + " of its " + std::to_string(tabs.size()) +

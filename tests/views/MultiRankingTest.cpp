@@ -227,12 +227,12 @@ TEST_F(MultiRanking, AMultiStockPageInTheRankingFrameNamesItself) {
   const char kStocks[] = "\xB6\xE0\xB9\xC9\xC6\xB1\xD7\xE9\xBA\xCF";  // 多股票组合
   const char kRanking[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";          // 综合排名
   ASSERT_NE(-1, pView->GetTitle().Find(kRanking));
+  PageParams kline{};
+  kline.type = 105;
   StockRecord records[3];
   CPtrArray list;
   ListOf(records, 3, list);
-  PageParams source{};
-  source.type = 105;
-  ASSERT_EQ(1, pView->SetUpChartPanes(29856, &source, &list));
+  ASSERT_EQ(1, pView->SetUpChartPanes(29856, &kline, &list));
   EXPECT_STREQ(kStocks, pView->GetTitle());
   ASSERT_TRUE(pView->GetPane(0));
   EXPECT_STREQ(kStocks, pView->GetPane(0)->GetTitle()) << "a pane is titled by its page";

@@ -57,8 +57,8 @@ int CViewMulti::CreateUnitGrid(UINT nCommand, const PageParams* pParams) {
   if (pParams) pp = *pParams;
   if (pp.stock.m_wMarketType == 0) pp.stock.m_wMarketType = 0x1100;
   m_PageParams = pp;
-  // The page becomes the ranking lists: a chart grid shown in it before goes.
-  DropChartGrid();
+  // The page becomes the ranking lists: a chart grid of its own shown in it before goes.
+  if (!m_Panes.empty()) DropChartGrid();
   m_wMultiStyle = MULTI_STYLE_RANKING;
   if (!m_Ranking.Create(this, &pp, kFirstListId)) return 0;
   CRect client;

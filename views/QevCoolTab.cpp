@@ -545,17 +545,14 @@ void CQevCoolTab::EnsureVisible(int nIndex) {
   }
   CRect client;
   GetClientRect(&client);
-  const int nAreaRight = client.right - RightAreaWidth() - 1;
-  int nMinX = client.left + 12 + 16;
-  for (const CoolTabRecord& tab : m_FixedTabs) nMinX += TextSize(tab.text).cx + 12;
   if (nIndex < m_nFirstVisible) {
     m_nFirstVisible = nIndex;
-  } else {
-    int nFirstOfRow = 0;
-    if (IsTwoRowMode()) {
-      const int nPerRow = (int(m_Tabs.size()) + 1) / 2;
-      if (nIndex >= nPerRow) nFirstOfRow = nPerRow;
-    }
+  } else if (IsTwoRowMode()) {
+    const int nAreaRight = client.right - RightAreaWidth() - 1;
+    int nMinX = client.left + 12 + 16;
+    for (const CoolTabRecord& tab : m_FixedTabs) nMinX += TextSize(tab.text).cx + 12;
+    const int nPerRow = (int(m_Tabs.size()) + 1) / 2;
+    const int nFirstOfRow = nIndex >= nPerRow ? nPerRow : 0;
     int x = nAreaRight;
     for (int i = nIndex; i >= nFirstOfRow; --i) {
       x -= TextSize(m_Tabs[size_t(i)].text).cx + 12;
@@ -564,8 +561,39 @@ void CQevCoolTab::EnsureVisible(int nIndex) {
         break;
       }
     }
+  } else {
+    // Measured as the row is drawn: the tabs scroll only when the chosen one would not be
+    // drawn, never while there is room for it (a scroll then hides the first tabs for nothing).
+    const int nAreaRight = client.right - RightAreaWidth();
+    const int nLeft = OneRowTabsLeft(client);
+    const int nSlot = OneRowSlot(client);
+    int x = nAreaRight;
+    for (int i = nIndex; i >= 0; --i) {
+      x -= OneRowTabWidth(m_Tabs[size_t(i)], nSlot);
+      if (x < nLeft) {
+        m_nFirstVisible = std::clamp(i + 1, 0, int(m_Tabs.size()) - 1);
+        break;
+      }
+    }
   }
   LayoutButtons();
+}
+
+int CQevCoolTab::OneRowTabsLeft(const CRect& client) {
+  int x = client.left;
+  for (const CoolTabRecord& tab : m_FixedTabs) x += TextSize(tab.text).cx + 12;
+  if (m_FixedTabs.empty()) x += 5;
+  if (!(m_dwValue & COOLTAB_FIXED_WIDTH)) x += 2 * m_nMargin;
+  return x;
+}
+
+int CQevCoolTab::OneRowSlot(const CRect& client) {
+  return (client.right - RightAreaWidth() - OneRowTabsLeft(client)) / std::max(int(m_Tabs.size()), 1);
+}
+
+int CQevCoolTab::OneRowTabWidth(const CoolTabRecord& tab, int nSlot) {
+  if (tab.icon >= 0) return kIconTabWidth;
+  return (m_dwValue & COOLTAB_FIXED_WIDTH) ? nSlot : int(TextSize(tab.text).cx) + 8;
 }
 
 void CQevCoolTab::OnSize(UINT nType, int cx, int cy) {
@@ -709,17 +737,15 @@ void CQevCoolTab::OnPaint() {
       m_nFirstVisible = 0;
       m_dwValue &= ~COOLTAB_HIDDEN_LEFT;
     }
-    if (!(m_dwValue & COOLTAB_FIXED_WIDTH)) x += 2 * m_nMargin;
-    const int nSlot = (nAreaRight - x) / std::max(nCount, 1);
+    x = OneRowTabsLeft(client);
+    const int nSlot = OneRowSlot(client);
     if (nSlot >= 1) {
       if (m_nFirstVisible > 0) m_dwValue |= COOLTAB_HIDDEN_LEFT;
       else m_dwValue &= ~COOLTAB_HIDDEN_LEFT;
       m_dwValue &= ~COOLTAB_HIDDEN_RIGHT;
       for (int i = m_nFirstVisible; i < nCount; ++i) {
         CoolTabRecord& tab = m_Tabs[size_t(i)];
-        const int nWidth = tab.icon >= 0                          ? kIconTabWidth
-                           : (m_dwValue & COOLTAB_FIXED_WIDTH) ? nSlot
-                                                                : TextSize(tab.text).cx + 8;
+        const int nWidth = OneRowTabWidth(tab, nSlot);
         if (x + nWidth > nAreaRight) {
           m_dwValue |= COOLTAB_HIDDEN_RIGHT;
           if (m_nVisibleLimit < 0 || m_nVisibleLimit > i) m_nVisibleLimit = i;

@@ -155,6 +155,11 @@ class CQevCoolTab : public CWnd {
   // The width kept at the right end for the buttons and right tabs.
   int RightAreaWidth();
   void EnsureVisible(int nIndex);
+  // One row of tabs as it is drawn: the x where the tabs begin, the slot of a fixed-width
+  // tab and the width of a tab.
+  int OneRowTabsLeft(const CRect& client);
+  int OneRowSlot(const CRect& client);
+  int OneRowTabWidth(const CoolTabRecord& tab, int nSlot);
   // The tab under a client point (tabs, fixed tabs, right tabs): group 0, 1, 2.
   int HitTest(CPoint point, int* pGroup = nullptr);
 

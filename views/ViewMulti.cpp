@@ -57,6 +57,8 @@ int CViewMulti::CreateUnitGrid(UINT nCommand, const PageParams* pParams) {
   if (pParams) pp = *pParams;
   if (pp.stock.m_wMarketType == 0) pp.stock.m_wMarketType = 0x1100;
   m_PageParams = pp;
+  // The page becomes the ranking lists: a chart grid of its own shown in it before goes.
+  if (!m_Panes.empty()) DropChartGrid();
   m_wMultiStyle = MULTI_STYLE_RANKING;
   if (!m_Ranking.Create(this, &pp, kFirstListId)) return 0;
   CRect client;
@@ -84,7 +86,13 @@ CString CViewMulti::RankingTitle() const {
 }
 
 CString CViewMulti::GetTitle() {
-  return m_wMultiStyle == MULTI_STYLE_RANKING && m_Ranking.GetList(0) ? RankingTitle() : CViewCutPage::GetTitle();
+  if (m_wMultiStyle == MULTI_STYLE_RANKING && m_Ranking.GetList(0)) return RankingTitle();
+  // A chart grid is titled by its kind of page, and so is each of its panes: whichever of
+  // them has the focus, the page is the grid.
+  if (CViewMulti* pOwner = GetOwnerMulti()) return pOwner->GetTitle();
+  if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_STOCKS) return kStocksTitle;
+  if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_PERIODS) return kPeriodsTitle;
+  return CViewCutPage::GetTitle();
 }
 
 BOOL CViewMulti::RequestRanking() {
@@ -105,8 +113,10 @@ void CViewMulti::OnSize(UINT nType, int cx, int cy) {
 
 void CViewMulti::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kRefreshTimer) {
-    // Hidden pages wait: they ask again when shown.
-    if (IsWindowVisible()) RequestRanking();
+    // Only the page a person looks at asks again; the others wait until they are shown. A
+    // page behind another one still counts as visible, and each of its requests would take a
+    // new sequence number, so that the answer the shown page waits for is no longer taken.
+    if (GetPageFrame() && GetPageFrame() == GetActiveChildFrame()) RequestRanking();
     return;
   }
   CViewCutPage::OnTimer(nIDEvent);
@@ -135,6 +145,16 @@ StockRecord* CViewMulti::GetPaneStock(int nIndex) const {
   return nIndex >= 0 && nIndex < int(m_PaneStocks.size()) ? m_PaneStocks[size_t(nIndex)] : nullptr;
 }
 
+void CViewMulti::DropChartGrid() {
+  if (HasSplitter()) {
+    m_pSplitter->DestroyWindow();
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+  }
+  ReleaseChartPanes();
+  m_pFirstPane = m_pSecondPane = nullptr;
+}
+
 void CViewMulti::ReleaseChartPanes() {
   m_Panes.clear();
   m_PaneStocks.clear();
@@ -158,13 +178,7 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
   // The page becomes a chart grid: a ranking page's lists go.
   KillTimer(kRefreshTimer);
   m_Ranking.Destroy();
-  if (HasSplitter()) {
-    m_pSplitter->DestroyWindow();
-    delete m_pSplitter;
-    m_pSplitter = nullptr;
-  }
-  ReleaseChartPanes();
-  m_pFirstPane = m_pSecondPane = nullptr;
+  DropChartGrid();
   auto* pSplitter = new ST_SplitterWnd;
   if (!pSplitter->CreateStatic(this, nRows, nCols, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) {
     delete pSplitter;
@@ -202,6 +216,9 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
   if (CKPChildFrame* pFrame = GetPageFrame())
     pFrame->SetWindowText(m_wMultiStyle == MULTI_STYLE_PERIODS ? kPeriodsTitle : kStocksTitle);
   if (!m_Panes.empty() && m_Panes[0]) m_Panes[0]->SetFocus();
+  // The page may have been another kind of page in the same frame (the ranking lists): the
+  // caption names what it shows now.
+  if (GetPageFrame() && GetPageFrame() == GetActiveChildFrame()) SetActivePageTitle("", FALSE);
   return 1;
 }
 

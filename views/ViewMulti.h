@@ -76,6 +76,8 @@ class CViewMulti : public CViewCutPage {
   // page; 1 (handled).
   int ToggleChartOfPanes(UINT nChar);
   void ReleaseChartPanes();
+  // The chart grid's splitter and panes destroyed, the page without panes.
+  void DropChartGrid();
   // The multi-chart view whose grid holds this view as a pane, else null.
   CViewMulti* GetOwnerMulti();
 

@@ -1,6 +1,7 @@
 // The K-line page and its right-hand column as a person meets them: the small panes of the
 // column show the page's bars, and narrow bars get their thumbnail beside the cursor.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,15 @@ class PanelJourneys : public Journey {
     return tabs;
   }
   int TabY() { return Column().Bottom() + 11; }
+  // Chooses a tab of the column and waits for its pane below the quote table (about 320
+  // pixels high) to show something; whether it did.
+  bool ChooseColumnTab(const std::pair<int, int>& tab) {
+    const Rect col = Column();
+    const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
+    const Image before = Screen().Grab(below);
+    Screen().Click((tab.first + tab.second) / 2, TabY());
+    return WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
+  }
 
   // A security's K-line page from the report: its first row, Enter (the intraday page), then
   // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
@@ -292,6 +302,141 @@ TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
   ASSERT_TRUE(App().Running()) << "the program ended on the related-values tab";
   EXPECT_TRUE(shown) << "the related-values panel shows nothing";
   ExpectNoErrors("the column's related values");
+}
+
+// The column's tab strip keeps every tab in sight: choosing its last tab (成, the cost
+// distribution) scrolls nothing out while the strip has room for all eight, and the next
+// K-line page's strip starts at its first tab (笔) as well.
+TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const std::vector<std::pair<int, int>> tabs = Tabs();
+  ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
+  // Once the cost pane is drawn the strip has been painted with its new current tab.
+  ChooseColumnTab(tabs.back());
+  const std::vector<std::pair<int, int>> chosen = Tabs();
+  Shot("column-tabs-last-chosen");
+  Check(nullptr, chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
+        "after 成 the strip shows " + std::to_string(chosen.size()) + " of its " + std::to_string(tabs.size()) +
+            " tabs" + (chosen.empty() || chosen.front().first == tabs.front().first ? "" : ", its first one moved"));
+  // The next chart page: the report again, the security's intraday page, then its K-line.
+  ASSERT_TRUE(OpenKLine()) << "no second K-line page with its column's tabs";
+  std::vector<std::pair<int, int>> next;
+  WaitFor([&] { return (next = Tabs()).size() >= tabs.size(); }, kRetryPatience);
+  Shot("column-tabs-next-page");
+  Check(nullptr, next.size() == tabs.size() && next.front().first == tabs.front().first,
+        "the next K-line page's strip shows " + std::to_string(next.size()) + " of its " +
+            std::to_string(tabs.size()) + " tabs" +
+            (next.empty() || next.front().first == tabs.front().first ? "" : ", not from its first one"));
+  ExpectNoErrors("the column's tab strip");
+}
+
+// The multi-stock page (Ctrl+M on a K-line page) opened after the ranking lists ("81" Enter)
+// names its own page in the caption, not the ranking page it took the place of; and the
+// ranking lists asked for again take the page back from its charts.
+TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const std::string kline = Caption();
+  ASSERT_TRUE(EscapeToReport(false)) << "the report does not come back";
+  const Rect page = PageArea();
+  Screen().Type("81");
+  Settle(1);
+  Screen().Key("Return");
+  std::string ranking;
+  ASSERT_TRUE(WaitFor([&] { return !IsReport() && (ranking = Caption()) != kline; }, kPatience))
+      << "81 Enter shows no ranking page";
+  // A security of the first list (its second row), on its intraday page, then its K-line page.
+  WaitFor([&] { return Screen().Grab(page).Drawn(FirstRows(page)) > 2000; }, kPatience);
+  Screen().DoubleClick(page.x + 80, page.y + 62);
+  std::string intraday;
+  ASSERT_TRUE(WaitFor([&] { return (intraday = Caption()) != ranking && !IsReport(); }, kPatience))
+      << "a double click on a ranking row opens no page";
+  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  Screen().Key("F5");
+  std::string chart;
+  ASSERT_TRUE(WaitFor([&] { return (chart = Caption()) != intraday; }, kPatience)) << "F5 does not turn the page";
+  Screen().Key("m", {"ctrl"});
+  // The caption is judged once the page has turned and its panes have come.
+  const bool turned = WaitFor([&] { return Caption() != chart; }, kPatience);
+  Settle(1);
+  const std::string multi = Caption();
+  Shot("multi-stock-caption");
+  EXPECT_TRUE(turned) << "Ctrl+M shows no multi-stock page";
+  Check(nullptr, multi != ranking, "the multi-stock page keeps the ranking page's caption");
+  Check(nullptr, multi != chart, "the multi-stock page keeps the K-line page's caption");
+  // "81" Enter again shows the nine ranking lists, not the chart grid that took their page:
+  // no candles (cyan) are left on it. The report comes from the menu (Escape goes back through
+  // the pages seen, the multi-stock page among them).
+  const auto toReport = [&] { return ChooseMenuItem(1, "行情报价(R)") && WaitFor([&] { return IsReport(); }, kPatience); };
+  ASSERT_TRUE(toReport()) << "报价 → 行情报价 does not bring the report back";
+  Screen().Type("81");
+  Settle(1);
+  Screen().Key("Return");
+  const auto candles = [&] {
+    const Image img = Screen().Grab(page);
+    return std::count_if(img.px.begin(), img.px.end(), [](uint32_t c) {
+      return ((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) > 0xC0;
+    });
+  };
+  ASSERT_TRUE(WaitFor([&] { return !IsReport(); }, kPatience)) << "81 Enter shows no ranking page again";
+  // The lists as the page stands once it holds still: a chart grid left over paints over the
+  // lists a moment after they come.
+  auto since = std::chrono::steady_clock::now();
+  const bool lists = WaitFor([&] {
+    if (candles() >= 200 || Screen().Grab(page).Drawn(FirstRows(page)) <= 2000) since = std::chrono::steady_clock::now();
+    return std::chrono::steady_clock::now() - since >= std::chrono::seconds(2);
+  }, kPatience);
+  Shot("ranking-lists-again");
+  Check(nullptr, lists, "81 Enter after the multi-stock page shows its charts (" + std::to_string(candles()) +
+                            " candle pixels), not the ranking lists");
+  EXPECT_TRUE(toReport()) << "报价 → 行情报价 does not bring the report back";
+  ExpectNoErrors("the multi-stock page's caption");
+}
+
+// The 涨幅排名 tab of the report shows the server's ranking: pushes change the rows' prices in
+// place, and the rows keep their securities until the ranking is asked for again (a page turn,
+// the tab chosen again), so that a row a person looks at does not turn into another.
+TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
+  const Rect page = PageArea();
+  const std::vector<int> tabs = MarketTabs(page.x + page.w / 3), first = MarketTabs(page.x);
+  ASSERT_FALSE(tabs.empty() || first.empty()) << "no report tabs";
+  Screen().Click(tabs.back(), page.Bottom() + 12);
+  const Rect rows{page.x + 240, page.y + 32, page.w - 260, 5 * 20};
+  ASSERT_TRUE(WaitFor([&] { return !IsReport() && Screen().Grab(rows).Drawn(rows) > 2000; }, kPatience))
+      << "the 涨幅排名 tab shows no rows";
+  const auto codes = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < 5; ++r) {
+      Screen().Click(page.x + 60, page.y + 42 + 20 * r);
+      out.push_back(CopyFocusedCode());
+    }
+    return out;
+  };
+  const std::vector<std::string> ranked = codes();
+  for (const std::string& code : ranked) ASSERT_TRUE(IsCode(code)) << "a ranking row copies no code: '" << code << "'";
+  // A few pushes: the prices of the rows change each time.
+  int pushes = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Image before = Screen().Grab(rows);
+    pushes += WaitFor([&] { return Screen().Grab(rows).Changed(before, rows) > 50; }, kPatience);
+  }
+  const std::vector<std::string> later = codes();
+  Shot("rise-ranking-under-pushes");
+  EXPECT_EQ(3, pushes) << "the ranking's prices do not change under pushes";
+  auto join = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& c : v) s += (s.empty() ? "" : " ") + c;
+    return s;
+  };
+  Check(nullptr, later == ranked, "the ranking's rows changed securities between two sort answers: " + join(ranked) +
+                                     " became " + join(later));
+  // The default market's tab again, for the journeys after this one.
+  Screen().Click(first.front(), page.Bottom() + 12);
+  EXPECT_TRUE(WaitFor([&] { return IsReport(); }, kPatience)) << "the first tab does not bring the report back";
+  ExpectNoErrors("the rise ranking under pushes");
 }
 
 }  // namespace

@@ -167,6 +167,30 @@ TEST_F(CoolTab, DeletingTabsKeepsTheIndexesOnTheSameTabs) {
   EXPECT_EQ(-1, m_pBar->GetCurSel()) << "the last tab went";
 }
 
+// Choosing the last tab scrolls the row only when that tab would not be drawn: a bar as wide
+// as the right-hand column holds its eight one-character tabs, and the first stays in sight.
+TEST_F(CoolTab, ChoosingTheLastTabScrollsOnlyWhenItWouldNotShow) {
+  struct Case {
+    int cx;
+    bool fits;
+  };
+  for (const Case c : {Case{220, true}, Case{100, false}}) {
+    SCOPED_TRACE(c.cx);
+    delete m_pBar;
+    MakeBar(COOLTAB_DARK, 0, c.cx);
+    // 笔 价 势 指 配 财 值 成
+    for (const char* text : {"\xB1\xCA", "\xBC\xDB", "\xCA\xC6", "\xD6\xB8", "\xC5\xE4", "\xB2\xC6", "\xD6\xB5",
+                             "\xB3\xC9"})
+      m_pBar->InsertItem(COOLTAB_TEXT, -1, text);
+    m_pBar->SetCurSel(7);
+    m_pBar->Invalidate();
+    m_pBar->UpdateWindow();
+    EXPECT_FALSE(m_pBar->GetTabRecord(7)->rect.IsRectEmpty()) << "the chosen tab is drawn";
+    EXPECT_EQ(c.fits, m_pBar->GetTabRecord(0)->rect.Width() > 0) << "the first tab is drawn";
+    EXPECT_EQ(c.fits, m_pBar->GetFirstVisible() == 0);
+  }
+}
+
 TEST_F(CoolTab, SavedTabsLeaveOutTheCurrentOne) {
   auto bytesOf = [](CQevCoolTab& bar) {
     CMemFile file;

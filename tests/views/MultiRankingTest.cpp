@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
@@ -197,6 +198,54 @@ TEST_F(MultiRanking, MultiStockPanesPageThroughTheList) {
   // Without any security there is nothing to show.
   CPtrArray none;
   EXPECT_EQ(0, pOther->SetUpChartPanes(29856, &source, &none));
+}
+
+// The ranking lists ask again on their timer only while their page is the one shown: a page
+// behind another one takes no new sequence number away from the shown page's answers.
+TEST_F(MultiRanking, OnlyTheShownRankingPageAsksAgain) {
+  CViewMulti* pBehind = OpenRanking();
+  ASSERT_TRUE(pBehind);
+  CViewMulti* pShown = OpenRanking();
+  ASSERT_TRUE(pShown && pShown != pBehind);
+  ASSERT_EQ(pShown->GetPageFrame(), GetActiveChildFrame());
+  constexpr UINT_PTR kRefreshTimer = 0x5205;
+  const BYTE cBefore = GetPacketSequence();
+  pBehind->SendMessage(WM_TIMER, kRefreshTimer, 0);
+  EXPECT_EQ(cBefore, GetPacketSequence()) << "the page behind asked again";
+  pShown->SendMessage(WM_TIMER, kRefreshTimer, 0);
+  EXPECT_NE(cBefore, GetPacketSequence()) << "the shown page did not ask again";
+}
+
+// A multi-stock page set up in the frame of the ranking lists names its own page, in its
+// panes too, and the caption the menu bar draws follows at once; the ranking lists asked for
+// again in that page take the chart grid's place.
+TEST_F(MultiRanking, AMultiStockPageInTheRankingFrameNamesItself) {
+  CViewMulti* pView = OpenRanking();
+  ASSERT_TRUE(pView);
+  CKPChildFrame* pFrame = pView->GetPageFrame();
+  ASSERT_TRUE(pFrame);
+  const char kStocks[] = "\xB6\xE0\xB9\xC9\xC6\xB1\xD7\xE9\xBA\xCF";  // 多股票组合
+  const char kRanking[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";          // 综合排名
+  ASSERT_NE(-1, pView->GetTitle().Find(kRanking));
+  PageParams kline{};
+  kline.type = 105;
+  StockRecord records[3];
+  CPtrArray list;
+  ListOf(records, 3, list);
+  ASSERT_EQ(1, pView->SetUpChartPanes(29856, &kline, &list));
+  EXPECT_STREQ(kStocks, pView->GetTitle());
+  ASSERT_TRUE(pView->GetPane(0));
+  EXPECT_STREQ(kStocks, pView->GetPane(0)->GetTitle()) << "a pane is titled by its page";
+  ASSERT_EQ(pFrame, GetActiveChildFrame());
+  EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kStocks)) << pFrame->m_strDisplayTitle.GetString();
+  EXPECT_EQ(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
+  // The ranking lists again in the same page: the chart grid goes, the lists show.
+  ASSERT_EQ(1, pView->CreateUnitGrid(26227, nullptr));
+  EXPECT_EQ(0, pView->GetPaneCount());
+  EXPECT_FALSE(pView->HasSplitter());
+  ASSERT_TRUE(pView->GetRankingPanes().GetList(0));
+  EXPECT_TRUE(pView->GetRankingPanes().GetList(0)->IsWindowVisible());
+  EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
 }
 
 // F5 in one pane turns every pane of a multi-stock page to the other chart, and paging on

@@ -856,10 +856,45 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   return 1;
 }
 
+namespace {
+
+// The records of a merge, kept by the thread from one load to the next: a fresh array of
+// years of bars would be handed back to the system and faulted in again at every load. A
+// merge reached while another is under way (through a notice it sends) takes an array of
+// its own; an array grown past some megabytes is not kept.
+class MergeScratch {
+ public:
+  MergeScratch() : m_bKept(!t_busy) {
+    t_busy = true;
+    Records().clear();
+  }
+  ~MergeScratch() {
+    if (!m_bKept) return;
+    t_busy = false;
+    if (t_records.capacity() > kMaxKept) std::vector<KLineRecord>().swap(t_records);
+  }
+  MergeScratch(const MergeScratch&) = delete;
+  MergeScratch& operator=(const MergeScratch&) = delete;
+  std::vector<KLineRecord>& Records() { return m_bKept ? t_records : m_own; }
+
+ private:
+  static constexpr size_t kMaxKept = 1 << 18;
+  static thread_local std::vector<KLineRecord> t_records;
+  static thread_local bool t_busy;
+  const bool m_bKept;
+  std::vector<KLineRecord> m_own;
+};
+
+thread_local std::vector<KLineRecord> MergeScratch::t_records;
+thread_local bool MergeScratch::t_busy = false;
+
+}  // namespace
+
 int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
                                    BOOL bFollowLast) {
   if (!pRecord || !pRecords || nCount <= 0) return 0;
-  std::vector<KLineRecord> all;
+  MergeScratch scratch;
+  std::vector<KLineRecord>& all = scratch.Records();
   all.reserve((size_t)(pRecord->GetRawCount() + nCount));
   if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
     all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
@@ -886,7 +921,7 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   // The merged records are the raw array as stored: shown from here without another copy.
   all.resize(nKept);
-  RecalculateData(pRecord, std::move(all), bFollowLast);
+  RecalculateData(pRecord, all, bFollowLast);
   return 1;
 }
 
@@ -897,12 +932,13 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLa
     raw.assign(pRaw, pRaw + pRecord->GetRawCount());
     pRecord->UnlockRawKLines();
   }
-  RecalculateData(pRecord, std::move(raw), bFollowLast);
+  RecalculateData(pRecord, raw, bFollowLast);
 }
 
-void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw, BOOL bFollowLast) {
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>& raw, BOOL bFollowLast) {
   if (!pRecord) return;
-  std::vector<KLineRecord> shown = std::move(raw);
+  // The caller's array is worked in place: its room stays the caller's.
+  std::vector<KLineRecord>& shown = raw;
   const PagePeriod period = ReadPagePeriod(m_nPeriod);
   // Kept for the axis and the cursor, which would otherwise read the period settings at every draw.
   m_nMultiUnit = period.valid && m_nPeriod == TECH_PERIOD_MULTI ? period.multiUnit : 0;

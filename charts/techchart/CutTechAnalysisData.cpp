@@ -895,28 +895,43 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
   if (!pRecord || !pRecords || nCount <= 0) return 0;
   MergeScratch scratch;
   std::vector<KLineRecord>& all = scratch.Records();
-  all.reserve((size_t)(pRecord->GetRawCount() + nCount));
-  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-    all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
-    pRecord->UnlockRawKLines();
-  }
-  all.insert(all.end(), pRecords, pRecords + nCount);
-  // Packed minute dates pass 2^31: the field is compared as the unsigned value it is. Records
-  // mostly come in order already, and a merge sort moves every record a dozen times even then.
-  auto earlier = [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; };
-  if (!std::is_sorted(all.begin(), all.end(), earlier)) std::stable_sort(all.begin(), all.end(), earlier);
-  // Bars without prices go and a date's later record takes its place, in place: the records
-  // kept are never ahead of the one read.
-  size_t nKept = 0;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const KLineRecord& r = all[i];
-    if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
-    if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
-      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
-      continue;
+  auto gather = [&] {
+    all.clear();
+    all.reserve((size_t)(pRecord->GetRawCount() + nCount));
+    if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+      all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
+      pRecord->UnlockRawKLines();
     }
-    if (nKept != i) all[nKept] = r;
-    ++nKept;
+    all.insert(all.end(), pRecords, pRecords + nCount);
+  };
+  // Bars without prices go and a date's later record takes its place, in place: the records
+  // kept are never ahead of the one read. Records mostly come in order already: the same pass
+  // tells, and records out of order are sorted and sifted anew. Packed minute dates pass
+  // 2^31: the field is compared as the unsigned value it is; a merge sort keeps a date's
+  // records in their order.
+  size_t nKept = 0;
+  auto sift = [&all, &nKept](bool bCheckOrder) {
+    nKept = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const KLineRecord& r = all[i];
+      if (bCheckOrder && i > 0 && r.m_dwTime < all[i - 1].m_dwTime) return false;
+      if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+      if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
+        if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
+        continue;
+      }
+      if (nKept != i) all[nKept] = r;
+      ++nKept;
+    }
+    return true;
+  };
+  gather();
+  if (!sift(true)) {
+    // The records ahead of the one out of order may have moved: they are gathered again.
+    gather();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+    sift(false);
   }
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   // The merged records are the raw array as stored: shown from here without another copy.

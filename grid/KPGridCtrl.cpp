@@ -191,6 +191,26 @@ CGridRow* CKPGridCtrl::GetRow(int nRow) const {
   return static_cast<CGridRow*>(m_RowData[nRow]);
 }
 
+void CKPGridCtrl::PrefetchCellsAhead(int nRow, int nCol, int nLast) const {
+  // Each cell lies three pointers away (the row, its cells, the cell), wherever the heap put
+  // them, and a sorted grid's rows lie in no order in memory: the row objects are asked for
+  // furthest ahead, their arrays of cells nearer, the cells nearest, so that the reads of
+  // many rows overlap instead of waiting on one another.
+  constexpr int kAhead = 8;
+  if (m_bVirtualRows) return;
+  if (nRow + 3 * kAhead <= nLast) __builtin_prefetch(GetRow(nRow + 3 * kAhead));
+  if (nRow + 2 * kAhead <= nLast)
+    if (const CGridRow* pRow = GetRow(nRow + 2 * kAhead); pRow && nCol < pRow->GetSize())
+      __builtin_prefetch(pRow->GetData() + nCol);
+  if (nRow + kAhead <= nLast)
+    if (const CGridRow* pRow = GetRow(nRow + kAhead))
+      if (const CGridCell* pCell = pRow->GetCell(nCol)) {
+        // A cell may span two lines of the cache; its short texts lie in it.
+        __builtin_prefetch(pCell);
+        __builtin_prefetch(reinterpret_cast<const char*>(pCell) + sizeof(CGridCell) - 1);
+      }
+}
+
 CGridCell* CKPGridCtrl::GetCell(int nRow, int nCol) const {
   if (!IsValid(nRow, nCol)) return nullptr;
   CGridRow* pRow = GetRow(nRow);
@@ -498,6 +518,8 @@ BOOL CKPGridCtrl::SetItemText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   if (m_bVirtualRows) return FALSE;
   CGridCell* pCell = GetCell(nRow, nCol);
   if (!pCell) return FALSE;
+  // A column is mostly set row after row (a refill after a sort or a request).
+  PrefetchCellsAhead(nRow, nCol, m_nRows - 1);
   pCell->text = text ? text : "";
   pCell->itemText = pCell->text;
   if (flags & 4) {

@@ -553,6 +553,9 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   // Helpers shared by the files of the class.
   void DeleteReleasedRows();
   CGridRow* GetRow(int nRow) const;
+  // Asks for the cells of column nCol in the rows some way after nRow (up to nLast) ahead of
+  // their reads, each step of the way to a cell for a row nearer than the last.
+  void PrefetchCellsAhead(int nRow, int nCol, int nLast) const;
   void ReloadGridLineBits();
   void BeginDragOut();
   void HandleAutoScrollTimer();

@@ -481,20 +481,7 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   const bool numeric = base && (m_dwCompareFlags & 0x60000);
   // With the base text of a cell, the keys are read in the cells themselves, without a copy.
   const bool cellTexts = UsesBaseCellText() && !m_bVirtualRows;
-  // Each key lies three pointers away (the row, its cells, the cell), wherever the heap put
-  // them: they are asked for some rows ahead, so that the reads of many rows overlap instead
-  // of waiting on one another.
-  constexpr int kAhead = 8;
-  auto prefetchAhead = [&](int i) {
-    if (m_bVirtualRows) return;
-    if (i + 3 * kAhead < n) __builtin_prefetch(GetRow(nFirst + i + 3 * kAhead));
-    if (i + 2 * kAhead < n)
-      if (const CGridRow* pRow = GetRow(nFirst + i + 2 * kAhead); pRow && nCol < pRow->GetSize())
-        __builtin_prefetch(pRow->GetData() + nCol);
-    if (i + kAhead < n)
-      if (const CGridRow* pRow = GetRow(nFirst + i + kAhead))
-        if (const CGridCell* pCell = pRow->GetCell(nCol)) __builtin_prefetch(pCell);
-  };
+  auto prefetchAhead = [&](int i) { PrefetchCellsAhead(nFirst + i, nCol, nLast); };
   // The cell's own text of row `row`'s key where it may be read there, else null.
   auto cellText = [&](int row) -> LPCSTR {
     if (cellTexts && row >= m_nFixedRows)

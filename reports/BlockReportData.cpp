@@ -70,8 +70,12 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
   saveDate = nToday;
   saveTime = nNow;
   reserved1 = reserved2 = 0;
+  // The new contents are written over the old file's and the file is then cut to their
+  // length: a file emptied on opening and written again makes the file system write it out
+  // to the disk at its closing, which costs many times the writing itself.
   CFile file;
-  if (!path || !file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return FALSE;
+  if (!path || !file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary))
+    return FALSE;
   try {
     CArchive ar(&file, CArchive::store, kBlockFileBuffer);
     ar << version << saveDate << saveTime << reserved1 << reserved2;
@@ -93,9 +97,16 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
       }
     }
     ar.Close();
+    file.SetLength(file.GetPosition());
     file.Close();
   } catch (CException* e) {
     e->Delete();
+    // No mix of new and old contents stays behind: an empty file is read as no results.
+    try {
+      file.SetLength(0);
+    } catch (CException* again) {
+      again->Delete();
+    }
     file.Abort();
     WriteQuelboError(kBlockDataSource, 1360, "CGridBlockReport::SaveAs other Exception: BlockReport.dat not written");
     return FALSE;

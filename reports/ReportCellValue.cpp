@@ -48,9 +48,25 @@ void CReportValueMap::Serialize(CArchive& ar) {
   for (DWORD i = 0; i < nCount; ++i) {
     DWORD nId = 0;
     BYTE isText = 0;
-    CString number, unit;
     ar >> nId;
     ar >> isText;
+    // A stored map lists its ids in ascending order: each value goes in at the end and its
+    // texts are read into it where it lies. Another order (an id again, or a lower one)
+    // goes where its id belongs, a repeated id's last value kept.
+    if (m_values.empty() || m_values.back().id < nId) {
+      Entry& e = m_values.emplace_back();
+      e.id = nId;
+      e.value.isText = isText;
+      try {
+        ar >> e.value.number;
+        ar >> e.value.unit;
+      } catch (...) {
+        m_values.pop_back();  // a value broken off is not kept
+        throw;
+      }
+      continue;
+    }
+    CString number, unit;
     ar >> number;
     ar >> unit;
     ReportCellValue* pValue = FindOrAdd(nId);

@@ -299,7 +299,7 @@ class CCutTechAnalysis : public CCutBase {
   // from the first bar that changed (the reader's window stays where it is).
   void RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLast = TRUE);
   // The same from a copy of the raw array that the caller holds already.
-  void RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw, BOOL bFollowLast = TRUE);
+  void RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>& raw, BOOL bFollowLast = TRUE);
   // A live quote updates the raw last record or starts a new one; 1 when anything changed.
   // Only the shown bars of the changed raw records' group are built again, and the panes
   // take them as a push.

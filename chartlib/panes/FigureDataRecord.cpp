@@ -66,6 +66,15 @@ void FigureDataRecord::UnlockKLines() const {
 }
 
 BOOL FigureDataRecord::SetKLines(const KLineRecord* pRecords, int nCount) {
+  // As many bars as are held (the page's bars taken anew): written over them, without a
+  // fresh block to fault in.
+  if (m_hData && pRecords && nCount > 0 && nCount == m_nCount) {
+    if (KLineRecord* p = LockKLines()) {
+      std::memmove(static_cast<void*>(p), pRecords, (size_t)nCount * sizeof(KLineRecord));
+      UnlockKLines();
+      return TRUE;
+    }
+  }
   Free(m_hData);
   m_nCount = 0;
   m_hData = CopyKLinesToGlobalMemory(pRecords, nCount);

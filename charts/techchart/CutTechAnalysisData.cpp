@@ -856,37 +856,87 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   return 1;
 }
 
+namespace {
+
+// The records of a merge, kept by the thread from one load to the next: a fresh array of
+// years of bars would be handed back to the system and faulted in again at every load. A
+// merge reached while another is under way (through a notice it sends) takes an array of
+// its own; an array grown past some megabytes is not kept.
+class MergeScratch {
+ public:
+  MergeScratch() : m_bKept(!t_busy) {
+    t_busy = true;
+    Records().clear();
+  }
+  ~MergeScratch() {
+    if (!m_bKept) return;
+    t_busy = false;
+    if (t_records.capacity() > kMaxKept) std::vector<KLineRecord>().swap(t_records);
+  }
+  MergeScratch(const MergeScratch&) = delete;
+  MergeScratch& operator=(const MergeScratch&) = delete;
+  std::vector<KLineRecord>& Records() { return m_bKept ? t_records : m_own; }
+
+ private:
+  static constexpr size_t kMaxKept = 1 << 18;
+  static thread_local std::vector<KLineRecord> t_records;
+  static thread_local bool t_busy;
+  const bool m_bKept;
+  std::vector<KLineRecord> m_own;
+};
+
+thread_local std::vector<KLineRecord> MergeScratch::t_records;
+thread_local bool MergeScratch::t_busy = false;
+
+}  // namespace
+
 int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
                                    BOOL bFollowLast) {
   if (!pRecord || !pRecords || nCount <= 0) return 0;
-  std::vector<KLineRecord> all;
-  all.reserve((size_t)(pRecord->GetRawCount() + nCount));
-  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-    all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
-    pRecord->UnlockRawKLines();
-  }
-  all.insert(all.end(), pRecords, pRecords + nCount);
-  // Packed minute dates pass 2^31: the field is compared as the unsigned value it is. Records
-  // mostly come in order already, and a merge sort moves every record a dozen times even then.
-  auto earlier = [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; };
-  if (!std::is_sorted(all.begin(), all.end(), earlier)) std::stable_sort(all.begin(), all.end(), earlier);
-  // Bars without prices go and a date's later record takes its place, in place: the records
-  // kept are never ahead of the one read.
-  size_t nKept = 0;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const KLineRecord& r = all[i];
-    if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
-    if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
-      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
-      continue;
+  MergeScratch scratch;
+  std::vector<KLineRecord>& all = scratch.Records();
+  auto gather = [&] {
+    all.clear();
+    all.reserve((size_t)(pRecord->GetRawCount() + nCount));
+    if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+      all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
+      pRecord->UnlockRawKLines();
     }
-    if (nKept != i) all[nKept] = r;
-    ++nKept;
+    all.insert(all.end(), pRecords, pRecords + nCount);
+  };
+  // Bars without prices go and a date's later record takes its place, in place: the records
+  // kept are never ahead of the one read. Records mostly come in order already: the same pass
+  // tells, and records out of order are sorted and sifted anew. Packed minute dates pass
+  // 2^31: the field is compared as the unsigned value it is; a merge sort keeps a date's
+  // records in their order.
+  size_t nKept = 0;
+  auto sift = [&all, &nKept](bool bCheckOrder) {
+    nKept = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const KLineRecord& r = all[i];
+      if (bCheckOrder && i > 0 && r.m_dwTime < all[i - 1].m_dwTime) return false;
+      if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+      if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
+        if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
+        continue;
+      }
+      if (nKept != i) all[nKept] = r;
+      ++nKept;
+    }
+    return true;
+  };
+  gather();
+  if (!sift(true)) {
+    // The records ahead of the one out of order may have moved: they are gathered again.
+    gather();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+    sift(false);
   }
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   // The merged records are the raw array as stored: shown from here without another copy.
   all.resize(nKept);
-  RecalculateData(pRecord, std::move(all), bFollowLast);
+  RecalculateData(pRecord, all, bFollowLast);
   return 1;
 }
 
@@ -897,12 +947,13 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLa
     raw.assign(pRaw, pRaw + pRecord->GetRawCount());
     pRecord->UnlockRawKLines();
   }
-  RecalculateData(pRecord, std::move(raw), bFollowLast);
+  RecalculateData(pRecord, raw, bFollowLast);
 }
 
-void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>&& raw, BOOL bFollowLast) {
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>& raw, BOOL bFollowLast) {
   if (!pRecord) return;
-  std::vector<KLineRecord> shown = std::move(raw);
+  // The caller's array is worked in place: its room stays the caller's.
+  std::vector<KLineRecord>& shown = raw;
   const PagePeriod period = ReadPagePeriod(m_nPeriod);
   // Kept for the axis and the cursor, which would otherwise read the period settings at every draw.
   m_nMultiUnit = period.valid && m_nPeriod == TECH_PERIOD_MULTI ? period.multiUnit : 0;

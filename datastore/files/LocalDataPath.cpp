@@ -178,6 +178,8 @@ CString GetInfoDataPath() {
 
 CString& GetDataFilePath(CString& path, const StockKey* pKey, WORD wDataType, int nMode, CString strFolder,
                          const WORD* pPeriod) {
+  const bool readOnly = (nMode & DATA_PATH_READ_ONLY) != 0;
+  nMode &= ~DATA_PATH_READ_ONLY;
   const CString root = GetDataRootPath();
   if (const char* name = RootFileName(wDataType)) {
     path = root + name;
@@ -194,7 +196,7 @@ CString& GetDataFilePath(CString& path, const StockKey* pKey, WORD wDataType, in
   const SubFolder sub = SelectSubFolder(wDataType, pPeriod);
   if (sub.folder != nullptr && (nMode == DATA_PATH_SUBFOLDER || strFolder.IsEmpty())) {
     // Without a base folder the path is relative: nothing is made for it.
-    const bool make = !path.IsEmpty();
+    const bool make = !path.IsEmpty() && !readOnly;
     path += sub.folder;
     if (make) MakeFoldersOnce(path);
   }

@@ -28,6 +28,9 @@ enum {
   DATA_PATH_NORMAL = 0,
   DATA_PATH_SHORT_SZ = 1,  // Shenzhen stock files take the last 4 characters of the code
   DATA_PATH_SUBFOLDER = 2, // the sub-folder is appended (and made) below a given folder too
+  // Added to a mode: a path to read from, for which no folder is made or looked at (a missing
+  // folder shows as a missing file).
+  DATA_PATH_READ_ONLY = 0x100,
 };
 
 // Reads the data root, the intraday folder and the info data folder from the profile
@@ -47,6 +50,7 @@ CString GetInfoDataPath();
 //  - strFolder: when non-empty (or without a key) it replaces data root + market folder;
 //  - pPeriod: the period of a K-line request (7, 30, 90, 360 of days; 3, 6, 12, 24 of
 //    5 minutes), null or any other value for the base period.
-// Folders of the store are made on the way; a failure shows when the file is opened.
+// Folders of the store are made on the way (not for DATA_PATH_READ_ONLY); a failure shows
+// when the file is opened.
 CString& GetDataFilePath(CString& path, const StockKey* pKey, WORD wDataType, int nMode, CString strFolder,
                          const WORD* pPeriod);

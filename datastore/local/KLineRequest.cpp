@@ -27,12 +27,12 @@ size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap)
   return WriteRecordBytes(req, p, cap);
 }
 
-CString GetKLinePartFilePath(const KLineRequestPart& part) {
+CString GetKLinePartFilePath(const KLineRequestPart& part, bool bReadOnly) {
   StockKey key = part.m_Key;
   StockKey monthKey;
   if (GetMonthContractKey(&key, &monthKey)) key = monthKey;
   const WORD period = static_cast<WORD>(part.m_nPeriod);
   CString path;
-  GetDataFilePath(path, &key, part.m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+  GetDataFilePath(path, &key, part.m_wDataType, bReadOnly ? DATA_PATH_READ_ONLY : DATA_PATH_NORMAL, CString(), &period);
   return path;
 }

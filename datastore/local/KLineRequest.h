@@ -48,5 +48,5 @@ BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req);
 size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap);
 
 // The file that holds the K-lines a request part asks for (a month contract's own file, for the
-// continuous contract).
-CString GetKLinePartFilePath(const KLineRequestPart& part);
+// continuous contract). A path to read from makes no folder on the way.
+CString GetKLinePartFilePath(const KLineRequestPart& part, bool bReadOnly = false);

@@ -130,7 +130,7 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   const LONGLONG skip = pPart->m_wSkip, count = pPart->m_wCount;
   if (nMode == KLINE_READ_FILE && skip != 0) return nullptr;
 
-  const CString path = GetKLinePartFilePath(*pPart);
+  const CString path = GetKLinePartFilePath(*pPart, true);
 
   // The open file tells its length: no separate look at the file beforehand.
   CFile* file = OpenDataFile(path, TRUE);

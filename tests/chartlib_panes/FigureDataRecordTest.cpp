@@ -1,6 +1,9 @@
 // The data records of the technical-analysis page: K-lines kept in movable memory, appended
 // by date, saved and restored, aligned to the main security's dates and inverted.
 #include "chartlib/panes/FigureDataRecord.h"
+
+#include <cstring>
+
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "datastore/files/KLineRecord.h"
 #include "PanesTestUtil.h"
@@ -60,6 +63,28 @@ TEST(FigureDataRecordTest, AppendSaveAndRestore) {
   EXPECT_EQ(nullptr, r->LockKLines());
   EXPECT_EQ(2, GetVisibleLimit(2, 1, 5));
   EXPECT_EQ(4, GetVisibleLimit(10, 1, 3));
+}
+
+TEST(FigureDataRecordTest, BarsSetAgainReplaceTheHeldOnesWhateverTheirNumber) {
+  std::unique_ptr<FigureDataRecord> r(Make({Bar(20240102, 10, 11), Bar(20240103, 11, 12)}));
+  const struct {
+    std::vector<KLineRecord> bars;
+  } cases[] = {{{Bar(20240104, 20, 21), Bar(20240105, 21, 22)}},  // as many as held
+               {{Bar(20240108, 30, 31)}},                          // fewer
+               {{Bar(20240109, 40, 41), Bar(20240110, 41, 42), Bar(20240111, 42, 43)}}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(r->SetKLines(c.bars.data(), (int)c.bars.size()));
+    const std::vector<KLineRecord> held = Bars(*r);
+    ASSERT_EQ(c.bars.size(), held.size());
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(0, std::memcmp(&c.bars[i], &held[i], sizeof held[i])) << i;
+  }
+  // The held bars set again from themselves stay as they are.
+  const std::vector<KLineRecord> before = Bars(*r);
+  ASSERT_TRUE(r->SetKLines(r->LockKLines(), r->GetCount()));
+  r->UnlockKLines();
+  EXPECT_EQ(0, std::memcmp(before.data(), Bars(*r).data(), before.size() * sizeof(KLineRecord)));
+  ASSERT_TRUE(r->SetKLines(nullptr, 0));
+  EXPECT_EQ(0, r->GetCount());
 }
 
 TEST(FigureDataRecordTest, OverlaysAlignToTheMainDatesWithFillers) {

@@ -93,6 +93,21 @@ TEST(LocalDataPath, PathOfEveryDataTypeAndPeriod) {
   EXPECT_TRUE(IsFolderOnDisk(TestDataRoot() + "5001/day"));
 }
 
+TEST(LocalDataPath, AReadOnlyPathIsTheSamePathAndMakesNoFolder) {
+  const StockKey other = PathKey(0x5002, "ABC"), sz = PathKey(0x1201, "000001");
+  const std::string root = GetDataRootPath().str();
+  CString path;
+  GetDataFilePath(path, &other, KLINE_DATA_DAY, DATA_PATH_NORMAL | DATA_PATH_READ_ONLY, CString(), nullptr);
+  EXPECT_EQ(path.str(), root + "5002\\day\\ABC.day");
+  EXPECT_FALSE(IsFolderOnDisk(TestDataRoot() + "5002/day"));
+  GetDataFilePath(path, &sz, KLINE_DATA_DAY, DATA_PATH_SHORT_SZ | DATA_PATH_READ_ONLY, CString(), nullptr);
+  EXPECT_EQ(path.str(), root + Gbk("国内股票-深证证券") + "\\day\\0001.day");
+  // The same path for writing makes its folder.
+  GetDataFilePath(path, &other, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  EXPECT_EQ(path.str(), root + "5002\\day\\ABC.day");
+  EXPECT_TRUE(IsFolderOnDisk(TestDataRoot() + "5002/day"));
+}
+
 TEST(LocalDataPath, GivenFolderReplacesTheStore) {
   const StockKey sh = PathKey(0x1101, "600000");
   const CString folder = CString((TestHome() + "/" + Gbk("导入") + "/").c_str());

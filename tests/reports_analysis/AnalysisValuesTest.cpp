@@ -99,6 +99,35 @@ TEST(AnalysisValues, ArchiveRoundTripKeepsEveryFieldAndLongTexts) {
   }
 }
 
+TEST(AnalysisValues, AnArchiveOutOfIdOrderLoadsInOrderWithARepeatedIdsLastValue) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << DWORD(4);
+    const struct {
+      DWORD id;
+      BYTE isText;
+      const char *number, *unit;
+    } entries[] = {{7, 0, "a", ""}, {3, 0, "b", ""}, {7, 1, "c", "u"}, {9, 0, "d", ""}};
+    for (const auto& e : entries) ar << e.id << e.isText << CString(e.number) << CString(e.unit);
+  }
+  file.SeekToBegin();
+  CReportValueMap loaded;
+  {
+    CArchive ar(&file, CArchive::load);
+    loaded.Serialize(ar);
+  }
+  ASSERT_EQ(3, loaded.GetCount());
+  const auto& entries = loaded.Entries();
+  EXPECT_EQ(3u, entries[0].id);
+  EXPECT_EQ(7u, entries[1].id);
+  EXPECT_EQ(9u, entries[2].id);
+  EXPECT_EQ(std::string("b"), std::string(entries[0].value.number));
+  EXPECT_EQ(std::string("c"), std::string(entries[1].value.number));
+  EXPECT_EQ(std::string("u"), std::string(entries[1].value.unit));
+  EXPECT_EQ(1, entries[1].value.isText);
+}
+
 TEST(AnalysisValues, ATruncatedArchiveThrowsAndKeepsWhatWasRead) {
   CReportValueMap map;
   SetValue(&map, 11324, "1.00", "", 0);

@@ -424,8 +424,13 @@ TEST_F(BlockReport, TheResultsFileRoundTripsAndADamagedOneLoadsNothing) {
   EXPECT_EQ(std::string("600000"), std::string(pOther->GetValueText(pRead, 11371)));
   EXPECT_EQ(std::string("bank"), std::string(pOther->m_data.blocks.at(std::string(Block("bank")->GetCode())).GetName()));
 
-  // Cut anywhere inside, the file loads nothing.
+  // Saved over a longer file, the file holds the new contents only.
   const std::string bytes = ReadBytes(path);
+  WriteBytes(path, bytes + std::string(4096, 'x'));
+  ASSERT_TRUE(pGrid->SaveAs());
+  EXPECT_EQ(bytes, ReadBytes(path));
+
+  // Cut anywhere inside, the file loads nothing.
   for (size_t cut : {size_t(10), bytes.size() / 2, bytes.size() - 1}) {
     WriteBytes(path, bytes.substr(0, cut));
     auto* pThird = NewGrid();

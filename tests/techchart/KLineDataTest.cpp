@@ -178,6 +178,17 @@ TEST(KLineAnswer, RecordsMergeByDateAndALocalRecordNeverReplaces) {
   EXPECT_EQ(4, t.page->GetRecord(0)->GetCount());
 }
 
+TEST(KLineAnswer, RecordsOutOfOrderAfterABarWithoutPricesAreSortedWhole) {
+  Page t;
+  // The bar without prices goes before the record out of order shows.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 0}, {20240305, 11}, {20240301, 10}, {20240305, 12}}));
+  EXPECT_EQ((std::vector<DWORD>{20240301, 20240305}), t.RawDates());
+  ASSERT_EQ(2u, t.Raw().size());
+  EXPECT_EQ(10, t.Raw()[0].m_lClose);
+  EXPECT_EQ(12, t.Raw()[1].m_lClose);
+  EXPECT_EQ(2, t.page->GetRecord(0)->GetCount());
+}
+
 TEST(KLineAnswer, TheRawLastBarGoesOnlyForTheAnswersBarOfItsDate) {
   Page t;
   t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));

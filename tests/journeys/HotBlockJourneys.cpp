@@ -1,5 +1,8 @@
 // The hot-block report as a person opens it from the menu: one row per system block with the
 // values computed over its members, the block's row known by its name.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,12 +19,33 @@ namespace fs = std::filesystem;
 class HotBlockJourneys : public Journey {
  protected:
   std::string SavedReport() const { return App().Home() + "/Setting/BlockReport.dat"; }
+  std::string SavedBytes() const {
+    std::ifstream file(SavedReport(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+  // The number of blocks the saved report holds (after the five header words and the empty
+  // extra list).
+  size_t SavedBlockCount() const {
+    const std::string bytes = SavedBytes();
+    uint32_t n = 0;
+    if (bytes.size() >= 28) std::memcpy(&n, bytes.data() + 24, 4);
+    return n;
+  }
+  // The text a block's value map keeps for a column after the block's name: the column's id,
+  // a zero byte, then a counted text.
+  std::string SavedValue(const std::string& name, int column) const {
+    const std::string bytes = SavedBytes();
+    const size_t at = bytes.find(char(name.size()) + name);
+    const std::string id(reinterpret_cast<const char*>(&column), 4);
+    const size_t value = at == std::string::npos ? at : bytes.find(id, at);
+    if (value == std::string::npos || value + 6 > bytes.size()) return "";
+    return bytes.substr(value + 6, static_cast<unsigned char>(bytes[value + 5]));
+  }
   // The name the saved report keeps for a block's code: the file holds per block its code and
   // then its name, each as a counted text (a length byte, then the bytes); empty when the code
   // is not there.
   std::string SavedBlockName(const std::string& code) const {
-    std::ifstream file(SavedReport(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string bytes = SavedBytes();
     const std::string counted = char(code.size()) + code;
     const size_t at = bytes.find(counted);
     if (at == std::string::npos || at + counted.size() >= bytes.size()) return "";
@@ -57,6 +81,14 @@ TEST_F(HotBlockJourneys, TheReportShowsTheSystemBlocksWithTheirValues) {
   ASSERT_FALSE(name.empty()) << "the saved report names no block of code " << code;
   EXPECT_TRUE(fs::exists(App().Home() + "/Block/" + name + ".blk"))
       << "the first row's block " << GbkToUtf8(name) << " is none of the system blocks";
+  // Every system block is a row, and a block's member count is computed from its block file.
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(App().Home() + "/Block")) files += entry.path().extension() == ".blk";
+  Check("hot-block-values", SavedBlockCount() == files,
+        "the report holds " + std::to_string(SavedBlockCount()) + " of " + std::to_string(files) + " system blocks");
+  const std::string members = SavedValue(name, 11373);  // 股票数
+  Check("hot-block-values", std::atoi(members.c_str()) > 0,
+        "block " + GbkToUtf8(name) + " shows the member count '" + GbkToUtf8(members) + "'");
   // The block job logs its own course (its thread made, its calculation begun and done) in the
   // error form: that is no fault.
   for (const std::string& line : NewErrors()) {

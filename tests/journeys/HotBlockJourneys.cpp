@@ -79,7 +79,7 @@ TEST_F(HotBlockJourneys, TheReportShowsTheSystemBlocksWithTheirValues) {
   EXPECT_EQ(0u, code.rfind("BK", 0)) << "the first row is no block: " << code;
   const std::string name = SavedBlockName(code);
   ASSERT_FALSE(name.empty()) << "the saved report names no block of code " << code;
-  EXPECT_TRUE(fs::exists(App().Home() + "/Block/" + name + ".blk"))
+  EXPECT_TRUE(fs::exists(App().Home() + "/Block/" + GbkToUtf8(name) + ".blk"))
       << "the first row's block " << GbkToUtf8(name) << " is none of the system blocks";
   // Every system block is a row, and a block's member count is computed from its block file.
   size_t files = 0;

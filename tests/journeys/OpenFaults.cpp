@@ -24,10 +24,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"download-window-behind", "among the journeys side by side on a loaded machine, a click on the report "
                                "sometimes puts the download window behind the main window (alone it stays in "
                                "front); the cause is not found"},
-    // The hot-block report.
-    {"hot-block-values", "the hot-block report in the assembled program shows 13 of the 30 system blocks, each with "
-                         "an empty member count and zero volume: the quote request brought the quotes of the members "
-                         "of four blocks only (农业, 食品, 医药, 证券), none of them a row; the cause is not found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "

@@ -2,7 +2,9 @@
 // the system's Linux paths (the program maps its own before calling); backslashes in them
 // and in entry names count as separators. An archive with an entry that would land outside
 // the folder (an absolute name, a drive, a ".." part) is refused as a whole before anything
-// is written. Answers 1 on success, 0 on any failure.
+// is written. Entry names are GBK unless the entry is marked as UTF-8; they land on disk in
+// UTF-8, the form the program's own paths take there. Answers 1 on success, 0 on any failure.
+#include <iconv.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
@@ -33,6 +35,22 @@ bool SafeEntryName(const std::string& raw, std::string& name) {
   return true;
 }
 
+// A GBK name in UTF-8; empty when it is no valid GBK.
+std::string GbkNameInUtf8(const std::string& gbk) {
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  if (cd == iconv_t(-1)) return {};
+  std::string out(gbk.size() * 3 / 2 + 4, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  size_t inLeft = gbk.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  const size_t rc = iconv(cd, &in, &inLeft, &to, &toLeft);
+  iconv_close(cd);
+  if (rc == size_t(-1) || inLeft != 0) return {};
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
 bool MakeFolders(const std::string& path) {
   for (size_t k = 1; k <= path.size(); ++k) {
     if (k < path.size() && path[k] != '/') continue;
@@ -42,13 +60,21 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
+// The general-purpose flag that marks an entry's name as UTF-8.
+constexpr unsigned long kUtf8Name = 0x800;
+
 bool ForEachEntry(unzFile zip, bool (*step)(unzFile, const std::string&, void*), void* context) {
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info info{};
     char raw[1024];
     if (unzGetCurrentFileInfo(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     if (info.size_filename >= sizeof raw) return false;
-    if (!step(zip, raw, context)) return false;
+    std::string name = raw;
+    if (!(info.flag & kUtf8Name)) {
+      name = GbkNameInUtf8(name);
+      if (name.empty() && raw[0]) return false;
+    }
+    if (!step(zip, name, context)) return false;
   }
   return true;
 }

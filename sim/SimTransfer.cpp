@@ -98,29 +98,16 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& fi
   return out;
 }
 
-// The system blocks of the market model: one block per trade of the universe's names (the
-// A shares whose name ends with it), listed in block.def under "\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9", each a .blk file  // 行业板块
+// The system blocks of the market model (SimSystemBlocks), listed in block.def under "\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9", each a .blk file  // 行业板块
 // (the magic 888, then the members' keys), packed as the archive the Block folder takes.
 std::string SystemBlocksArchive(const CSimUniverse& universe) {
-  std::map<std::string, std::string> members;  // trade -> keys
-  for (const SimInitMarket& m : universe.Markets())
-    for (const SimSubType& sub : m.subTypes) {
-      if ((sub.record.m_wType & 0xF0FF) != 0x1001) continue;  // the A shares of both exchanges
-      for (const SimSecurity& x : sub.securities) {
-        if (x.name.size() < 4) continue;
-        StockKey key{};
-        key.m_wMarketType = sub.record.m_wType;
-        std::memset(key.m_szCode, ' ', sizeof key.m_szCode);
-        std::memcpy(key.m_szCode, x.code.data(), std::min<size_t>(x.code.size(), sizeof key.m_szCode));
-        members[x.name.substr(x.name.size() - 4)].append(reinterpret_cast<const char*>(&key), sizeof key);
-      }
-    }
   std::string catalogue = "[\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9]\r\n";  // 行业板块
   std::vector<std::pair<std::string, std::string>> files;
   const int32_t magic = 888;
-  for (const auto& [trade, keys] : members) {
+  for (const auto& [trade, keys] : SimSystemBlocks(universe.Markets())) {
     catalogue += trade + "=\r\n";
-    files.push_back({trade + ".blk", std::string(reinterpret_cast<const char*>(&magic), 4) + keys});
+    files.push_back({trade + ".blk", std::string(reinterpret_cast<const char*>(&magic), 4) +
+                                         std::string(reinterpret_cast<const char*>(keys.data()), keys.size() * sizeof(StockKey))});
   }
   files.insert(files.begin(), {"block.def", catalogue});
   return StoredZip(files);

@@ -66,3 +66,10 @@ inline bool SimHKWarrantIsCall(size_t i) { return i % 2 == 0; }
 
 // The code of a key as the universe writes it: trailing blanks and what follows a zero byte cut.
 std::string SimCodeOfKey(const StockKey& key);
+
+// The system blocks of the markets: one block per trade that ends the names of the A shares of
+// both exchanges (the name's last two characters), its members those shares in market order;
+// by name, in GBK byte order. The block transfer hands them out as block files, and the block
+// market lists one block index per block under the same name, so that the terminal finds a
+// block's index by the block's name.
+std::map<std::string, std::vector<StockKey>> SimSystemBlocks(const std::vector<SimInitMarket>& markets);

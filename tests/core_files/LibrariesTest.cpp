@@ -7,6 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/files/ExtDataDll.h"
 #include "core/files/QuarnLoader.h"
+#include "platform/sys/PathMap.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ TEST(QuarnLoader, UnzipsThroughTheLibraryAndRefusesEscapingEntries) {
     std::vector<std::pair<std::string, std::string>> entries;
     int result;
   } cases[] = {
-      {"plain archive", {{"a.txt", "alpha"}, {"sub/", ""}, {"sub/deep/b.dat", "beta"}}, 1},
+      {"plain archive",
+       {{"a.txt", "alpha"}, {"sub/", ""}, {"sub/deep/b.dat", "beta"}, {"\xD2\xF8\xD0\xD0.blk", "bank"}},  // 银行.blk
+       1},
       {"parent part", {{"ok.txt", "x"}, {"sub/../../evil.txt", "evil"}}, 0},
       {"absolute name", {{"/tmp/quelbo_evil.txt", "evil"}}, 0},
       {"backslash parent", {{"..\\evil.txt", "evil"}}, 0},
@@ -66,6 +69,10 @@ TEST(QuarnLoader, UnzipsThroughTheLibraryAndRefusesEscapingEntries) {
     if (c.result) {
       EXPECT_EQ(ReadBytes(dir.File("out/a.txt")), Bytes({'a', 'l', 'p', 'h', 'a'}));
       EXPECT_EQ(ReadBytes(dir.File("out/sub/deep/b.dat")).size(), 4u);
+      // A GBK name lands in UTF-8, the form the program's paths take on disk, so that a listing
+      // of the folder gives the name back as it was.
+      EXPECT_EQ(ReadBytes(dir.File("out/\xE9\x93\xB6\xE8\xA1\x8C.blk")).size(), 4u);  // 银行.blk
+      EXPECT_EQ(QMapPath(dir.File("out/\xD2\xF8\xD0\xD0.blk").c_str()), dir.File("out/\xE9\x93\xB6\xE8\xA1\x8C.blk"));
     } else {
       // Refused as a whole: nothing lands, inside or outside.
       EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "out")) << c.name;

@@ -105,21 +105,11 @@ class BlockReportSim : public ReportsPage {
     // The archive is unpacked here: the program's zip component is an outside module that
     // this test does not load. The simulator stores its files uncompressed.
     ASSERT_GT(answer.size(), 420u);
-    const std::string archive(answer.begin() + 420, answer.end());
-    int nFiles = 0;
-    for (size_t at = 0; at + 30 <= archive.size();) {
-      auto u32 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8 | BYTE(archive[i + 2]) << 16 | UINT32(BYTE(archive[i + 3])) << 24); };
-      auto u16 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8); };
-      if (u32(at) != 0x04034b50) break;
-      const size_t nSize = u32(at + 18), nName = u16(at + 26), nExtra = u16(at + 28);
-      const size_t data = at + 30 + nName + nExtra;
-      ASSERT_LE(data + nSize, archive.size());
-      const CString path = GetPathOfType(PATH_BLOCK, 0) + CString(archive.substr(at + 30, nName));
-      std::ofstream(QMapPath(path), std::ios::binary) << archive.substr(data, nSize);
-      ++nFiles;
-      at = data + nSize;
-    }
-    ASSERT_GT(nFiles, 1);
+    const auto files = StoredZipFiles(std::string(answer.begin() + 420, answer.end()));
+    for (const auto& [name, bytes] : files)
+      std::ofstream(QMapPath(GetPathOfType(PATH_BLOCK, 0) + CString(name)), std::ios::binary) << bytes;
+    const size_t nFiles = files.size();
+    ASSERT_GT(nFiles, 1u);
     // The program reads its block lists once they are installed.
     ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
   }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "commlib/wire/FrameReader.h"
 #include "commlib/wire/LoginPassword.h"
@@ -106,3 +108,19 @@ class SimClient : CFrameReader::Sink {
   CFrameReader m_reader;
   std::deque<ByteBuffer> m_records;
 };
+
+// The files of a zip archive whose entries are stored uncompressed (as the simulator packs its
+// transfers): name and bytes, in archive order; it stops at the first entry it cannot read.
+inline std::vector<std::pair<std::string, std::string>> StoredZipFiles(const std::string& archive) {
+  std::vector<std::pair<std::string, std::string>> files;
+  auto u32 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8 | BYTE(archive[i + 2]) << 16 | UINT32(BYTE(archive[i + 3])) << 24); };
+  auto u16 = [&](size_t i) { return UINT32(BYTE(archive[i]) | BYTE(archive[i + 1]) << 8); };
+  for (size_t at = 0; at + 30 <= archive.size() && u32(at) == 0x04034b50;) {
+    const size_t nSize = u32(at + 18), nName = u16(at + 26), nExtra = u16(at + 28);
+    const size_t data = at + 30 + nName + nExtra;
+    if (data + nSize > archive.size()) break;
+    files.emplace_back(archive.substr(at + 30, nName), archive.substr(data, nSize));
+    at = data + nSize;
+  }
+  return files;
+}

@@ -102,8 +102,13 @@ class Desktop {
   void Pause(int ms);
 
   unsigned long Helper();
+  // Grabs through a segment of memory shared with the server, big enough for the screen: the
+  // pixels are not copied through the connection nor into a buffer made for each grab.
+  bool ShareMemory();
+  void GrabShared(const Rect& r, Image& img);
 
   void* m_dpy = nullptr;  // Display*
+  void* m_shm = nullptr;  // XShmSegmentInfo*, when the server shares memory
   unsigned long m_helper = 0;
   pid_t m_serverPid = -1;
   std::string m_display, m_why;

@@ -679,6 +679,9 @@ bool Journey::CloseOthers() {
         if (!IsCommentaryPopup(w)) return true;
       return false;
     };
+    // A window that went behind the main window is brought to the front first, as a person
+    // brings it from the window system: a click on its caption would land on the main window.
+    Screen().Raise(top.id);
     // A person clicks a window before giving it keys: the program activates the window clicked
     // (its caption, for a titled one), not the one the display's focus was handed to.
     if (top.title.empty()) Screen().Focus(top.id);
@@ -686,7 +689,7 @@ bool Journey::CloseOthers() {
     Screen().Key("Escape");
     WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
     if (gone()) continue;
-    std::printf("journeys: '%s' stayed open after Escape\n", top.title.c_str());
+    std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not
     // close (是/否, or a notice with only 确定) is answered 否 (N), else with its default
     // button; a window, whose default button may start its work, by its close box.

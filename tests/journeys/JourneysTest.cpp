@@ -250,8 +250,10 @@ class Journeys : public Journey {
       CloseOthers();
       // The first market tab at the bottom of a report page.
       const ReportLayout l = Layout();
-      if (!l.tabs.empty()) Screen().Click(l.tabs.front(), l.tabY);
-      WaitFor([&] { return IsReport(); }, kPatience);
+      if (!l.tabs.empty()) {
+        Screen().Click(l.tabs.front(), l.tabY);
+        WaitFor([&] { return IsReport(); }, kPatience);
+      }
     }
   }
 
@@ -1189,7 +1191,7 @@ TEST_F(Journeys, EveryMenuItem) {
     m_only = only;
   }
   m_back = toReport;
-  BackToReport();
+  toReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PrintTable(table);
   std::printf("journeys: %zu menu items walked in %.0f s\n", table.size(), seconds);

@@ -45,6 +45,7 @@ struct MenuOutcome {
   std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
   char key = 0;
   int y = 0;
+  const std::vector<MenuEntry>* script = nullptr;  // the item's menu as its script has it
   static MenuOutcome Of(std::string path, unsigned id, std::string outcome, bool bad) {
     MenuOutcome o;
     o.path = std::move(path), o.id = id, o.outcome = std::move(outcome), o.bad = bad;
@@ -57,6 +58,7 @@ struct MenuPlace {
   int titleX = 0;
   std::vector<int> ys;
   char key = 0;  // the title's letter: Alt and it open the menu
+  const std::vector<MenuEntry>* script = nullptr;  // the menu there as its script has it
 };
 
 // The letter after "&" in a title, upper case.
@@ -383,14 +385,33 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     img = StillPicture(Screen(), panel, kPatience);
     rows = ReadPanelRows(img, panel);
   }
+  // Rows of a menu come after the page shows (the markets' items of 系统 as the markets
+  // arrive): a menu that does not yet hold every row its script has before the rows the program
+  // puts in is opened again until it does, as a person who misses an item looks again.
+  if (script && !FollowsScript(*script, rows)) {
+    const bool complete = WaitFor([&] {
+      CloseMenus(place.ys.size());
+      Settle(0.5);
+      const Rect again = OpenPlace(place, &img);
+      if (!again.w) return false;
+      panel = again;
+      rows = ReadPanelRows(img, panel);
+      return FollowsScript(*script, rows);
+    }, kPatience);
+    if (!complete) std::printf("journeys: %s: the menu's rows do not follow its script\n", path.c_str());
+  }
   std::printf("journeys: %s: %zu rows in the menu at %d,%d %dx%d\n", path.c_str(), rows.size(), panel.x, panel.y,
               panel.w, panel.h);
+  if (std::getenv("QUELBO_JOURNEYS_MENU_SHOTS")) img.SavePng(App().OutDir() + "/menu-" + std::to_string(panel.x) + "-" +
+                                                             std::to_string(panel.y) + ".png");
   // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.
   if (!rows.empty() && rows.back().expander) std::printf("journeys: %s keeps items hidden\n", path.c_str());
   CloseMenus(place.ys.size());
   const std::vector<const MenuEntry*> entries =
       script ? AlignRows(*script, rows) : std::vector<const MenuEntry*>(rows.size(), nullptr);
   int added = 0;
+  MenuPlace at = place;
+  at.script = script;
   for (size_t r = 0; r < rows.size() && App().Running(); ++r) {
     if (rows[r].separator || rows[r].expander) continue;
     const MenuEntry* e = entries[r];
@@ -411,6 +432,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
       o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
       o.key = place.key;
       o.y = rows[r].y;
+      o.script = script;
       std::printf("journeys: %s (%u): greyed\n", here.c_str(), o.id);
       table.push_back(o);
       continue;
@@ -418,7 +440,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     if (!e) {
       // A row the program put in: it leads to a sub-menu when a click opens one.
       const size_t before = table.size();
-      MenuOutcome o = ChooseItem(place, rows[r].y, here, 0, m_back);
+      MenuOutcome o = ChooseItem(at, rows[r].y, here, 0, m_back);
       if (o.outcome == "a sub-menu") {
         WalkMenu(sub, here, nullptr, table);
         if (table.size() == before) table.push_back(MenuOutcome::Of(here, 0, "its sub-menu is empty", true));
@@ -427,7 +449,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
       table.push_back(o);
       continue;
     }
-    table.push_back(ChooseItem(place, rows[r].y, here, e->id, m_back));
+    table.push_back(ChooseItem(at, rows[r].y, here, e->id, m_back));
   }
 }
 
@@ -449,6 +471,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
   o.key = place.key;
   o.y = y;
+  o.script = place.script;
   if (auto it = kNotChosen.find(id); it != kNotChosen.end()) {
     o.outcome = std::string("not chosen: ") + it->second;
     return o;
@@ -474,6 +497,28 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = "its menu did not open";
     o.bad = true;
     return o;
+  }
+  // The item is chosen where the menu shows it now: rows come and go while the program runs (a
+  // market's items go while the market is initialised again, and come back). A menu without the
+  // item is opened again until it shows it.
+  if (place.script && id) {
+    const auto rowOf = [&] {
+      const std::vector<PanelRow> now = ReadPanelRows(menu, panel);
+      const std::vector<const MenuEntry*> entries = AlignRows(*place.script, now);
+      for (size_t r = 0; r < now.size(); ++r)
+        if (entries[r] && entries[r]->id == id) return now[r].y;
+      return -1;
+    };
+    int at = rowOf();
+    if (at < 0)
+      WaitFor([&] {
+        CloseMenus(place.ys.size());
+        Settle(0.5);
+        const Rect again = OpenPlace(place, &menu);
+        if (again.w) panel = again;
+        return again.w && (at = rowOf()) >= 0;
+      }, kPatience);
+    if (at >= 0) y = o.y = at;
   }
   // A row drawn grey cannot be chosen here.
   const Rect band{panel.x + 2, y - 7, panel.w - 4, 14};
@@ -1111,7 +1156,7 @@ TEST_F(Journeys, EveryMenuItem) {
     };
     for (MenuOutcome& o : table) {
       if (!o.elsewhere || !App().Running()) continue;
-      MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key};
+      MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key, o.script};
       MenuOutcome again = ChooseItem(place, o.y, o.path, o.id, m_back);
       // Greyed here too keeps what the report showed (nothing there is worse than greyed).
       if (again.greyed && !o.greyed) continue;
@@ -1144,7 +1189,8 @@ TEST_F(Journeys, EveryMenuItem) {
     }
     auto market = marketOf();
     if (market == table.end() || market->bad || !App().Running()) continue;
-    const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
+    const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key,
+                       market->script};
     const int y = market->y;
     std::string page;
     m_back = [&] {

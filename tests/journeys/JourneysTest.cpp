@@ -4,6 +4,8 @@
 // their titles, the screen's pixels, the clipboard after a copy the user makes, the run log.
 // Steps that guard a fault still open name it (see OpenFaults.cpp).
 #include <algorithm>
+#include <deque>
+#include <unistd.h>
 #include <cctype>
 #include <thread>
 #include <cstdio>
@@ -354,6 +356,10 @@ void Journeys::CloseMenus(size_t levels) {
   const Rect bar = MenuBar();
   const Rect below{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
   WaitFor([&] { return MenuFace(Screen().Grab(below), m_lastTitleX + 20, bar.Bottom() + 40).w == 0; }, kRetryPatience);
+  // The menu bar lets its title go at a click on the drawn caption, where a click does nothing
+  // else: the Escape or typing of the way back then reaches the page, not the bar.
+  const Rect caption = CaptionRect();
+  Screen().Click(caption.x + caption.w / 2, caption.y + caption.h / 2);
 }
 
 void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
@@ -605,18 +611,32 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
   // needs), until its window thread has rested a second; what the choice does shows by then,
   // but for an answer of the server, which the second look after the tick waits for.
+  // Rested: less than half a core's time in the last second, and waiting to run (a loaded
+  // machine holds back a thread at work) in at most half the looks. The pushes' redraws keep
+  // the thread of a program under the sanitizers busy a fifth of the time on any page, never a
+  // whole second idle; a choice being carried out keeps it busy all the time it gets.
   const auto lookUntilRested = [&](double atLeast, double seconds) {
     const auto from = std::chrono::steady_clock::now();
-    auto restedSince = from;
+    struct Sample {
+      std::chrono::steady_clock::time_point at;
+      long ticks;
+      bool runnable;
+    };
+    std::deque<Sample> second;
     ThreadState last = MainThreadState(App().Pid());
+    static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
     return WaitFor([&] {
       if (look()) return true;
-      const ThreadState now = MainThreadState(App().Pid());
+      const ThreadState state = MainThreadState(App().Pid());
       const auto t = std::chrono::steady_clock::now();
-      // A push's redraw is a moment of work; a choice being carried out keeps the thread busy.
-      if (now.ticks - last.ticks > 2 || (now.runnable && last.runnable)) restedSince = t;
-      last = now;
-      return t - from >= std::chrono::duration<double>(atLeast) && t - restedSince >= std::chrono::seconds(1);
+      second.push_back({t, state.ticks - last.ticks, state.runnable});
+      last = state;
+      while (t - second.front().at > std::chrono::seconds(1)) second.pop_front();
+      long ticks = 0;
+      size_t waiting = 0;
+      for (const Sample& s : second) ticks += s.ticks, waiting += s.runnable;
+      return t - from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
+             waiting * 2 <= second.size();
     }, seconds) && look();
   };
   bool seen = lookUntilRested(1.5, kPatience);

@@ -260,6 +260,9 @@ bool FollowsScript(const std::vector<MenuEntry>& script, const std::vector<Panel
   const std::vector<const MenuEntry*> entries = AlignRows(script, rows);
   size_t fixed = 0;
   while (fixed < script.size() && !IsPlaceholder(script[fixed])) ++fixed;
+  // A menu taller than the screen keeps its last items behind its expander: the rows above it.
+  const auto expander = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.expander; });
+  fixed = std::min(fixed, size_t(expander - rows.begin()));
   return fixed <= entries.size() &&
          std::all_of(entries.begin(), entries.begin() + long(fixed), [](const MenuEntry* e) { return e != nullptr; });
 }

@@ -4,14 +4,6 @@
 # journeys entry leaves the walk to them.
 set(QUELBO_MENU_WALK_FILTER "Journeys.EveryMenuItem:Journeys.OtherFamilies")
 list(APPEND JOURNEYS_NAMED Journeys.EveryMenuItem Journeys.OtherFamilies)
-# Not yet in the default run: on a loaded two-core machine several of its parts still run past
-# their limit or misjudge a slow page, so they are registered only when asked for
-# (-DQUELBO_MENU_WALK=ON).
-option(QUELBO_MENU_WALK "Register the menu walk's journey entries" OFF)
-if(NOT QUELBO_MENU_WALK)
-  return()
-endif()
-
 # The 技术 menu's analysis reports, each with its prompts and its progress, walk apart from the
 # rest of that menu.
 set(QUELBO_MENU_WALK_REPORTS "29896,29870,29897,29918,29913,29914,29915,29916")

@@ -1263,8 +1263,10 @@ TEST_F(Journeys, EveryMenuItem) {
   std::printf("journeys: %zu menu items walked in %.0f s\n", table.size(), seconds);
   s_table = table;
   for (const MenuOutcome& o : table) {
-    const std::string mark = "menu-" + std::to_string(o.id);
-    Check(o.id && IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !o.bad, o.path + " (" + std::to_string(o.id) + "): " + o.outcome);
+    // An item's mark names its command, or, for a row the program puts in (no command in the
+    // script), its place in the menus.
+    const std::string mark = "menu-" + (o.id ? std::to_string(o.id) : o.path);
+    Check(IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !o.bad, o.path + " (" + std::to_string(o.id) + "): " + o.outcome);
   }
   EXPECT_TRUE(App().Running()) << "the program ended during the menu walk";
 }

@@ -78,7 +78,8 @@ std::string SpentOn::Take() {
 
 bool WaitFor(const std::function<bool()>& condition, double seconds, std::source_location where) {
   const SpentOn spent(Spent::kWait);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::milliseconds(int(seconds * 1000));
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= end) {
@@ -89,7 +90,11 @@ bool WaitFor(const std::function<bool()>& condition, double seconds, std::source
       }
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // What comes at once is seen at once; a long wait looks less often, as each look grabs the
+    // screen beside a program that is slow to come (the looks of long waits took as much CPU
+    // as the X server's drawing).
+    const bool longWait = std::chrono::steady_clock::now() - start > std::chrono::seconds(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(longWait ? 250 : 100));
   }
 }
 

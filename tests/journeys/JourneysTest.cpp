@@ -1169,9 +1169,12 @@ TEST_F(Journeys, EveryMenuItem) {
     if (!App().Running() || !OpenChart(kline)) break;
     const std::string chart = Caption();
     const char* where = kline ? "the K-line page" : "the intraday page";
+    // The report first by the wizard's way, which leads there from any page (an item's page,
+    // as the multi-stock page, may lie more Escapes away than the report's own way gives).
     m_back = [&] {
       if (Caption() == chart) return;
       CloseOthers();
+      toReport();
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {

@@ -124,6 +124,9 @@ ThreadState MainThreadState(pid_t pid) {
   return out;
 }
 
+// Items that show a tool window and hide it again when chosen again: the drawing tool bar.
+const std::set<unsigned> kShownAndHidden = {29797};
+
 // Items whose change a person takes back with a key once seen: full screen leaves with
 // Alt+Enter, as its notice says.
 const std::map<unsigned, std::pair<const char*, const char*>> kUndoKeys = {
@@ -687,6 +690,20 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   for (const std::string& e : errors) {
     o.outcome += "| " + e + " ";
     o.bad = true;
+  }
+  // A tool window that its item shows and hides is hidden by choosing the item again, as a
+  // person hides it (it takes no Escape and has no close box).
+  if (kShownAndHidden.count(id) && !opened.empty()) {
+    Image again;
+    const Rect menuAgain = OpenPlace(place, &again);
+    if (menuAgain.w && menuAgain.x == panel.x && menuAgain.y == panel.y) Screen().Click(cx, y);
+    else CloseMenus(place.ys.size());
+    const bool hidden = WaitFor([&] {
+      const std::vector<TopWindow> now = NewSince(before);
+      return std::all_of(now.begin(), now.end(), IsCommentaryPopup);
+    }, kPatience);
+    if (!hidden) o.outcome += "(chosen again, it left its window open) ";
+    o.bad = o.bad || !hidden;
   }
   if (!CloseOthers()) {
     o.outcome += "(a window stayed open after Escape and its close box) ";

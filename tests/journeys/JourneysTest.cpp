@@ -82,6 +82,7 @@ const std::map<unsigned, const char*> kNothingToDo = {
     {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
     {28879, "heads the list of the colour templates, which a new installation does not hold"},
     {28878, "heads the list of the font templates, which a new installation does not hold"},
+    {30450, "opens the customer-service address in the user's own web browser, outside the program"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting

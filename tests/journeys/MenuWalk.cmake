@@ -8,22 +8,24 @@ list(APPEND JOURNEYS_NAMED Journeys.EveryMenuItem Journeys.OtherFamilies)
 # rest of that menu.
 set(QUELBO_MENU_WALK_REPORTS "29896,29870,29897,29918,29913,29914,29915,29916")
 # name, then the walk's part: the menus by their place on the bar (m: the other markets' items),
-# and the items it chooses only or leaves to another entry.
+# the items it chooses only or leaves to another entry, and its measured seconds (COST, as the
+# other entries').
 set(QUELBO_MENU_WALK_PARTS
-  "system|0||"
-  "quotes|1||"
-  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}|"
-  "analysis|2||${QUELBO_MENU_WALK_REPORTS}"
-  "info_help|3,6||"
-  "tools|4||"
-  "windows|5||"
-  "markets|m||")
+  "system|0|||370"
+  "quotes|1|||450"
+  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}||240"
+  "analysis|2||${QUELBO_MENU_WALK_REPORTS}|500"
+  "info_help|3,6|||250"
+  "tools|4|||420"
+  "windows|5|||100"
+  "markets|m|||235")
 foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
   string(REPLACE "|" ";" fields "${part}")
   list(GET fields 0 name)
   list(GET fields 1 titles)
   list(GET fields 2 only)
   list(GET fields 3 skip)
+  list(GET fields 4 cost)
   set(test journeys_menus_${name})
   add_test(NAME ${test} COMMAND test_journeys --gtest_filter=${QUELBO_MENU_WALK_FILTER})
   # The lists' commas are no CMake list separators; each entry's environment is one list.
@@ -38,5 +40,5 @@ foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
     list(APPEND environment "QUELBO_JOURNEYS_MENU_SKIP=${skip}")
   endif()
   # The limit only stops a hang: each item's waits are bounded.
-  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500 COST 150)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500 COST ${cost})
 endforeach()

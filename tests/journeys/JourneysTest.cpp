@@ -395,10 +395,12 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     img = StillPicture(Screen(), panel, kPatience);
     rows = ReadPanelRows(img, panel);
   }
-  // Rows of a menu come after the page shows (the markets' items of 系统 as the markets
-  // arrive): a menu that does not yet hold every row its script has before the rows the program
-  // puts in is opened again until it does, as a person who misses an item looks again.
-  if (script && !FollowsScript(*script, rows)) {
+  // The markets' items (of 系统) come after the page shows, as the markets arrive: a menu of
+  // them that does not yet hold every row its script has before the rows the program puts in
+  // is opened again until it does, as a person who misses an item looks again. (Other menus
+  // differ from their scripts for good: 窗口 loses its first two items.)
+  const auto marketItem = [](const MenuEntry& e) { return e.id >= 26577 && e.id <= 26583; };
+  if (script && std::any_of(script->begin(), script->end(), marketItem) && !FollowsScript(*script, rows)) {
     const bool complete = WaitFor([&] {
       CloseMenus(place.ys.size());
       Settle(0.5);

@@ -5,8 +5,10 @@
 set(QUELBO_MENU_WALK_FILTER "Journeys.EveryMenuItem:Journeys.OtherFamilies")
 list(APPEND JOURNEYS_NAMED Journeys.EveryMenuItem Journeys.OtherFamilies)
 # The 技术 menu's analysis reports, each with its prompts and its progress, walk apart from the
-# rest of that menu.
+# rest of that menu, and so do its periods and its days of intraday pages, which a report greys
+# and a chart page each turns to.
 set(QUELBO_MENU_WALK_REPORTS "29896,29870,29897,29918,29913,29914,29915,29916")
+set(QUELBO_MENU_WALK_PERIODS "29844,29845,29846,29847,29848,29849,29850,29851,29852,29858,29937,29938,29939,29940,29941,29942,29943,29944,29945")
 # name, then the walk's part: the menus by their place on the bar (m: the other markets' items),
 # the items it chooses only or leaves to another entry, and its measured seconds (COST, as the
 # other entries').
@@ -14,7 +16,8 @@ set(QUELBO_MENU_WALK_PARTS
   "system|0|||370"
   "quotes|1|||450"
   "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}||240"
-  "analysis|2||${QUELBO_MENU_WALK_REPORTS}|500"
+  "analysis|2||${QUELBO_MENU_WALK_REPORTS},${QUELBO_MENU_WALK_PERIODS}|260"
+  "analysis_periods|2|${QUELBO_MENU_WALK_PERIODS}||270"
   "info_help|3,6|||250"
   "tools|4|||420"
   "windows|5|||100"

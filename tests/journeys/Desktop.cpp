@@ -267,6 +267,19 @@ void Desktop::GrabShared(const Rect& r, Image& img) {
 }
 
 std::vector<TopWindow> Desktop::Windows(pid_t pid) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_listValid || now - m_listed > std::chrono::milliseconds(40)) {
+    m_windows = ListWindows();
+    m_listed = now;
+    m_listValid = true;
+  }
+  std::vector<TopWindow> out;
+  for (const TopWindow& w : m_windows)
+    if (!pid || w.pid == pid) out.push_back(w);
+  return out;
+}
+
+std::vector<TopWindow> Desktop::ListWindows() {
   std::vector<TopWindow> out;
   ::Display* dpy = X(m_dpy);
   Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
@@ -276,7 +289,6 @@ std::vector<TopWindow> Desktop::Windows(pid_t pid) {
     TopWindow w;
     w.id = children[i];
     w.pid = PidOf(dpy, children[i]);
-    if (pid && w.pid != pid) continue;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(dpy, children[i], &a)) continue;
     w.mapped = a.map_state == IsViewable;
@@ -322,6 +334,7 @@ void Desktop::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseco
 void Desktop::Sync() { XSync(X(m_dpy), False); }
 
 void Desktop::MoveTo(int x, int y) {
+  m_listValid = false;
   XTestFakeMotionEvent(X(m_dpy), 0, x, y, CurrentTime);
   Sync();
   Pause(30);
@@ -338,6 +351,7 @@ void Desktop::Click(int x, int y, int button) {
 }
 
 void Desktop::Tap(int x, int y) {
+  m_listValid = false;
   MoveTo(x, y);
   XTestFakeButtonEvent(X(m_dpy), 1, True, CurrentTime);
   XTestFakeButtonEvent(X(m_dpy), 1, False, CurrentTime);
@@ -346,6 +360,7 @@ void Desktop::Tap(int x, int y) {
 }
 
 void Desktop::DoubleClick(int x, int y) {
+  m_listValid = false;
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {
     XTestFakeButtonEvent(X(m_dpy), 1, True, CurrentTime);
@@ -358,6 +373,7 @@ void Desktop::DoubleClick(int x, int y) {
 }
 
 void Desktop::Press(unsigned code, bool down) {
+  m_listValid = false;
   XTestFakeKeyEvent(X(m_dpy), code, down ? True : False, CurrentTime);
   Sync();
   // A fast typist's pace: the events queue in order on the server, so a busy program still
@@ -406,11 +422,13 @@ void Desktop::Type(const std::string& text) {
 }
 
 void Desktop::Focus(unsigned long window) {
+  m_listValid = false;
   XSetInputFocus(X(m_dpy), Window(window), RevertToParent, CurrentTime);
   Sync();
 }
 
 void Desktop::Raise(unsigned long window) {
+  m_listValid = false;
   XRaiseWindow(X(m_dpy), Window(window));
   Sync();
 }

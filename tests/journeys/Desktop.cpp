@@ -6,12 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +142,11 @@ bool Image::SavePng(const std::string& path) const {
 }
 
 Desktop::~Desktop() {
+  if (auto* shm = static_cast<XShmSegmentInfo*>(m_shm)) {
+    XShmDetach(X(m_dpy), shm);
+    shmdt(shm->shmaddr);
+    delete shm;
+  }
   if (m_dpy) XCloseDisplay(X(m_dpy));
   if (m_serverPid > 0) {
     kill(m_serverPid, SIGTERM);
@@ -195,10 +203,83 @@ bool Desktop::Start(int width, int height) {
     return false;
   }
   XSetErrorHandler(IgnoreXError);
+  ShareMemory();
   return true;
 }
 
+bool Desktop::ShareMemory() {
+  ::Display* dpy = X(m_dpy);
+  if (!XShmQueryExtension(dpy) || DefaultDepth(dpy, DefaultScreen(dpy)) != 24) return false;
+  auto* shm = new XShmSegmentInfo{};
+  shm->shmid = shmget(IPC_PRIVATE, size_t(m_width) * size_t(m_height) * 4, IPC_CREAT | 0600);
+  if (shm->shmid < 0) {
+    delete shm;
+    return false;
+  }
+  shm->shmaddr = static_cast<char*>(shmat(shm->shmid, nullptr, 0));
+  // Marked for removal at once: the segment goes with the last process that holds it, also
+  // when this one dies.
+  shmctl(shm->shmid, IPC_RMID, nullptr);
+  if (shm->shmaddr == reinterpret_cast<char*>(-1)) {
+    delete shm;
+    return false;
+  }
+  shm->readOnly = False;
+  // A server that cannot attach it (another machine's, or one without access to this one's
+  // segments) answers with an error, which the sync brings in before the first grab.
+  static bool s_failed;
+  s_failed = false;
+  const auto old = XSetErrorHandler([](::Display*, XErrorEvent*) {
+    s_failed = true;
+    return 0;
+  });
+  const bool attached = XShmAttach(dpy, shm);
+  XSync(dpy, False);
+  XSetErrorHandler(old);
+  if (!attached || s_failed) {
+    shmdt(shm->shmaddr);
+    delete shm;
+    return false;
+  }
+  m_shm = shm;
+  return true;
+}
+
+void Desktop::GrabShared(const Rect& r, Image& img) {
+  ::Display* dpy = X(m_dpy);
+  auto* shm = static_cast<XShmSegmentInfo*>(m_shm);
+  XImage* xi = XShmCreateImage(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), 24, ZPixmap, shm->shmaddr, shm,
+                               unsigned(r.w), unsigned(r.h));
+  if (!xi) return;
+  const bool plain = xi->bits_per_pixel == 32 && xi->byte_order == LSBFirst && xi->red_mask == 0xFF0000 &&
+                     xi->green_mask == 0xFF00 && xi->blue_mask == 0xFF;
+  if (plain && XShmGetImage(dpy, DefaultRootWindow(dpy), xi, r.x, r.y, AllPlanes)) {
+    img.rect = r;
+    img.px.resize(size_t(r.w) * size_t(r.h));
+    for (int y = 0; y < r.h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(xi->data + size_t(y) * size_t(xi->bytes_per_line));
+      uint32_t* out = img.px.data() + size_t(y) * size_t(r.w);
+      for (int x = 0; x < r.w; ++x) out[x] = row[x] & 0xFFFFFF;
+    }
+  }
+  xi->data = nullptr;  // the segment stays for the next grab
+  XDestroyImage(xi);
+}
+
 std::vector<TopWindow> Desktop::Windows(pid_t pid) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_listValid || now - m_listed > std::chrono::milliseconds(40)) {
+    m_windows = ListWindows();
+    m_listed = now;
+    m_listValid = true;
+  }
+  std::vector<TopWindow> out;
+  for (const TopWindow& w : m_windows)
+    if (!pid || w.pid == pid) out.push_back(w);
+  return out;
+}
+
+std::vector<TopWindow> Desktop::ListWindows() {
   std::vector<TopWindow> out;
   ::Display* dpy = X(m_dpy);
   Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
@@ -208,7 +289,6 @@ std::vector<TopWindow> Desktop::Windows(pid_t pid) {
     TopWindow w;
     w.id = children[i];
     w.pid = PidOf(dpy, children[i]);
-    if (pid && w.pid != pid) continue;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(dpy, children[i], &a)) continue;
     w.mapped = a.map_state == IsViewable;
@@ -224,6 +304,12 @@ std::vector<TopWindow> Desktop::Windows(pid_t pid) {
 Image Desktop::Grab(const Rect& r) {
   Image img;
   ::Display* dpy = X(m_dpy);
+  // A region off the screen is no grab (the server would refuse it).
+  if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.Right() > m_width || r.Bottom() > m_height) return img;
+  if (m_shm) {
+    GrabShared(r, img);
+    return img;
+  }
   XImage* xi = XGetImage(dpy, DefaultRootWindow(dpy), r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes, ZPixmap);
   if (!xi) return img;
   img.rect = r;
@@ -248,6 +334,7 @@ void Desktop::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseco
 void Desktop::Sync() { XSync(X(m_dpy), False); }
 
 void Desktop::MoveTo(int x, int y) {
+  m_listValid = false;
   XTestFakeMotionEvent(X(m_dpy), 0, x, y, CurrentTime);
   Sync();
   Pause(30);
@@ -264,6 +351,7 @@ void Desktop::Click(int x, int y, int button) {
 }
 
 void Desktop::Tap(int x, int y) {
+  m_listValid = false;
   MoveTo(x, y);
   XTestFakeButtonEvent(X(m_dpy), 1, True, CurrentTime);
   XTestFakeButtonEvent(X(m_dpy), 1, False, CurrentTime);
@@ -272,6 +360,7 @@ void Desktop::Tap(int x, int y) {
 }
 
 void Desktop::DoubleClick(int x, int y) {
+  m_listValid = false;
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {
     XTestFakeButtonEvent(X(m_dpy), 1, True, CurrentTime);
@@ -284,6 +373,7 @@ void Desktop::DoubleClick(int x, int y) {
 }
 
 void Desktop::Press(unsigned code, bool down) {
+  m_listValid = false;
   XTestFakeKeyEvent(X(m_dpy), code, down ? True : False, CurrentTime);
   Sync();
   // A fast typist's pace: the events queue in order on the server, so a busy program still
@@ -332,11 +422,13 @@ void Desktop::Type(const std::string& text) {
 }
 
 void Desktop::Focus(unsigned long window) {
+  m_listValid = false;
   XSetInputFocus(X(m_dpy), Window(window), RevertToParent, CurrentTime);
   Sync();
 }
 
 void Desktop::Raise(unsigned long window) {
+  m_listValid = false;
   XRaiseWindow(X(m_dpy), Window(window));
   Sync();
 }

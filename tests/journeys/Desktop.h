@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,8 +103,22 @@ class Desktop {
   void Pause(int ms);
 
   unsigned long Helper();
+  // Every top-level window, asked of the server.
+  std::vector<TopWindow> ListWindows();
+  // Grabs through a segment of memory shared with the server, big enough for the screen: the
+  // pixels are not copied through the connection nor into a buffer made for each grab.
+  bool ShareMemory();
+  void GrabShared(const Rect& r, Image& img);
+
+  // The window tree as last listed: the several looks of one poll (the main window, the
+  // others, their titles) take one listing, each of which asks the server about every window.
+  // Any input given, and the passing of a poll's moment, lists it anew.
+  std::vector<TopWindow> m_windows;
+  std::chrono::steady_clock::time_point m_listed;
+  bool m_listValid = false;
 
   void* m_dpy = nullptr;  // Display*
+  void* m_shm = nullptr;  // XShmSegmentInfo*, when the server shares memory
   unsigned long m_helper = 0;
   pid_t m_serverPid = -1;
   std::string m_display, m_why;

@@ -1,6 +1,7 @@
 // The info windows as a person meets them on the running program: the info-tree bar with the
 // tree the simulator delivers, the browser page on the home address the installation names, an
 // info page's attachment link, and a query link of the program's web page.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -215,6 +216,15 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   WaitFor([&] { return (download = Titled("下载")).id != 0; }, kPatience);
   Shot("attachment-download");
   EXPECT_NE(download.id, 0u) << "the section link opened no download window";
+  if (download.id) {
+    // In front of the main window, where a person sees it (the window tree lists bottom to top).
+    const std::vector<TopWindow> stack = Screen().Windows(App().Pid());
+    const auto place = [&](unsigned long id) {
+      return std::find_if(stack.begin(), stack.end(), [&](const TopWindow& w) { return w.id == id; }) - stack.begin();
+    };
+    Check("info-download-behind", place(download.id) > place(Main().id),
+          "the section link's download window opens in front of the main window");
+  }
   CloseOthers();
   Screen().Key("Escape");
   ExpectNoErrors("browser page");

@@ -78,7 +78,8 @@ std::string SpentOn::Take() {
 
 bool WaitFor(const std::function<bool()>& condition, double seconds, std::source_location where) {
   const SpentOn spent(Spent::kWait);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::milliseconds(int(seconds * 1000));
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= end) {
@@ -89,7 +90,11 @@ bool WaitFor(const std::function<bool()>& condition, double seconds, std::source
       }
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // What comes at once is seen at once; a long wait looks less often, as each look grabs the
+    // screen beside a program that is slow to come (the looks of long waits took as much CPU
+    // as the X server's drawing).
+    const bool longWait = std::chrono::steady_clock::now() - start > std::chrono::seconds(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(longWait ? 250 : 100));
   }
 }
 
@@ -679,6 +684,9 @@ bool Journey::CloseOthers() {
         if (!IsCommentaryPopup(w)) return true;
       return false;
     };
+    // A window that went behind the main window is brought to the front first, as a person
+    // brings it from the window system: a click on its caption would land on the main window.
+    Screen().Raise(top.id);
     // A person clicks a window before giving it keys: the program activates the window clicked
     // (its caption, for a titled one), not the one the display's focus was handed to.
     if (top.title.empty()) Screen().Focus(top.id);
@@ -686,7 +694,7 @@ bool Journey::CloseOthers() {
     Screen().Key("Escape");
     WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
     if (gone()) continue;
-    std::printf("journeys: '%s' stayed open after Escape\n", top.title.c_str());
+    std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not
     // close (是/否, or a notice with only 确定) is answered 否 (N), else with its default
     // button; a window, whose default button may start its work, by its close box.

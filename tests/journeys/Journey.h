@@ -31,7 +31,7 @@ std::vector<std::string>& ExpectedFailures();
 // texts of a row or a header line, each from its first to its last inked column.
 std::vector<std::pair<int, int>> InkClusters(const Image& img, const Rect& band, int gap);
 
-// Polls a condition every 100 ms until it holds or the time is up; never a fixed wait as a
+// Polls a condition every 100 ms (every 250 ms after two seconds) until it holds or the time is up; never a fixed wait as a
 // verdict. A wait of a second or more that runs out is told with its place: time spent
 // waiting for what did not come.
 bool WaitFor(const std::function<bool()>& condition, double seconds,

@@ -4,6 +4,8 @@
 // their titles, the screen's pixels, the clipboard after a copy the user makes, the run log.
 // Steps that guard a fault still open name it (see OpenFaults.cpp).
 #include <algorithm>
+#include <deque>
+#include <unistd.h>
 #include <cctype>
 #include <thread>
 #include <cstdio>
@@ -45,6 +47,7 @@ struct MenuOutcome {
   std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
   char key = 0;
   int y = 0;
+  const std::vector<MenuEntry>* script = nullptr;  // the item's menu as its script has it
   static MenuOutcome Of(std::string path, unsigned id, std::string outcome, bool bad) {
     MenuOutcome o;
     o.path = std::move(path), o.id = id, o.outcome = std::move(outcome), o.bad = bad;
@@ -57,6 +60,7 @@ struct MenuPlace {
   int titleX = 0;
   std::vector<int> ys;
   char key = 0;  // the title's letter: Alt and it open the menu
+  const std::vector<MenuEntry>* script = nullptr;  // the menu there as its script has it
 };
 
 // The letter after "&" in a title, upper case.
@@ -78,6 +82,7 @@ const std::map<unsigned, const char*> kNothingToDo = {
     {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
     {28879, "heads the list of the colour templates, which a new installation does not hold"},
     {28878, "heads the list of the font templates, which a new installation does not hold"},
+    {30450, "opens the customer-service address in the user's own web browser, outside the program"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting
@@ -119,6 +124,9 @@ ThreadState MainThreadState(pid_t pid) {
   out.runnable = state == 'R';
   return out;
 }
+
+// Items that show a tool window and hide it again when chosen again: the drawing tool bar.
+const std::set<unsigned> kShownAndHidden = {29797};
 
 // Items whose change a person takes back with a key once seen: full screen leaves with
 // Alt+Enter, as its notice says.
@@ -250,8 +258,10 @@ class Journeys : public Journey {
       CloseOthers();
       // The first market tab at the bottom of a report page.
       const ReportLayout l = Layout();
-      if (!l.tabs.empty()) Screen().Click(l.tabs.front(), l.tabY);
-      WaitFor([&] { return IsReport(); }, kPatience);
+      if (!l.tabs.empty()) {
+        Screen().Click(l.tabs.front(), l.tabY);
+        WaitFor([&] { return IsReport(); }, kPatience);
+      }
     }
   }
 
@@ -350,6 +360,10 @@ void Journeys::CloseMenus(size_t levels) {
   const Rect bar = MenuBar();
   const Rect below{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
   WaitFor([&] { return MenuFace(Screen().Grab(below), m_lastTitleX + 20, bar.Bottom() + 40).w == 0; }, kRetryPatience);
+  // The menu bar lets its title go at a click on the drawn caption, where a click does nothing
+  // else: the Escape or typing of the way back then reaches the page, not the bar.
+  const Rect caption = CaptionRect();
+  Screen().Click(caption.x + caption.w / 2, caption.y + caption.h / 2);
 }
 
 void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
@@ -381,14 +395,35 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     img = StillPicture(Screen(), panel, kPatience);
     rows = ReadPanelRows(img, panel);
   }
+  // The markets' items (of 系统) come after the page shows, as the markets arrive: a menu of
+  // them that does not yet hold every row its script has before the rows the program puts in
+  // is opened again until it does, as a person who misses an item looks again. (Other menus
+  // differ from their scripts for good: 窗口 loses its first two items.)
+  const auto marketItem = [](const MenuEntry& e) { return e.id >= 26577 && e.id <= 26583; };
+  if (script && std::any_of(script->begin(), script->end(), marketItem) && !FollowsScript(*script, rows)) {
+    const bool complete = WaitFor([&] {
+      CloseMenus(place.ys.size());
+      Settle(0.5);
+      const Rect again = OpenPlace(place, &img);
+      if (!again.w) return false;
+      panel = again;
+      rows = ReadPanelRows(img, panel);
+      return FollowsScript(*script, rows);
+    }, kPatience);
+    if (!complete) std::printf("journeys: %s: the menu's rows do not follow its script\n", path.c_str());
+  }
   std::printf("journeys: %s: %zu rows in the menu at %d,%d %dx%d\n", path.c_str(), rows.size(), panel.x, panel.y,
               panel.w, panel.h);
+  if (std::getenv("QUELBO_JOURNEYS_MENU_SHOTS")) img.SavePng(App().OutDir() + "/menu-" + std::to_string(panel.x) + "-" +
+                                                             std::to_string(panel.y) + ".png");
   // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.
   if (!rows.empty() && rows.back().expander) std::printf("journeys: %s keeps items hidden\n", path.c_str());
   CloseMenus(place.ys.size());
   const std::vector<const MenuEntry*> entries =
       script ? AlignRows(*script, rows) : std::vector<const MenuEntry*>(rows.size(), nullptr);
   int added = 0;
+  MenuPlace at = place;
+  at.script = script;
   for (size_t r = 0; r < rows.size() && App().Running(); ++r) {
     if (rows[r].separator || rows[r].expander) continue;
     const MenuEntry* e = entries[r];
@@ -409,6 +444,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
       o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
       o.key = place.key;
       o.y = rows[r].y;
+      o.script = script;
       std::printf("journeys: %s (%u): greyed\n", here.c_str(), o.id);
       table.push_back(o);
       continue;
@@ -416,7 +452,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     if (!e) {
       // A row the program put in: it leads to a sub-menu when a click opens one.
       const size_t before = table.size();
-      MenuOutcome o = ChooseItem(place, rows[r].y, here, 0, m_back);
+      MenuOutcome o = ChooseItem(at, rows[r].y, here, 0, m_back);
       if (o.outcome == "a sub-menu") {
         WalkMenu(sub, here, nullptr, table);
         if (table.size() == before) table.push_back(MenuOutcome::Of(here, 0, "its sub-menu is empty", true));
@@ -425,7 +461,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
       table.push_back(o);
       continue;
     }
-    table.push_back(ChooseItem(place, rows[r].y, here, e->id, m_back));
+    table.push_back(ChooseItem(at, rows[r].y, here, e->id, m_back));
   }
 }
 
@@ -447,6 +483,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   o.place.insert(o.place.end(), place.ys.begin(), place.ys.end());
   o.key = place.key;
   o.y = y;
+  o.script = place.script;
   if (auto it = kNotChosen.find(id); it != kNotChosen.end()) {
     o.outcome = std::string("not chosen: ") + it->second;
     return o;
@@ -472,6 +509,28 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = "its menu did not open";
     o.bad = true;
     return o;
+  }
+  // The item is chosen where the menu shows it now: rows come and go while the program runs (a
+  // market's items go while the market is initialised again, and come back). A menu without the
+  // item is opened again until it shows it.
+  if (place.script && id) {
+    const auto rowOf = [&] {
+      const std::vector<PanelRow> now = ReadPanelRows(menu, panel);
+      const std::vector<const MenuEntry*> entries = AlignRows(*place.script, now);
+      for (size_t r = 0; r < now.size(); ++r)
+        if (entries[r] && entries[r]->id == id) return now[r].y;
+      return -1;
+    };
+    int at = rowOf();
+    if (at < 0)
+      WaitFor([&] {
+        CloseMenus(place.ys.size());
+        Settle(0.5);
+        const Rect again = OpenPlace(place, &menu);
+        if (again.w) panel = again;
+        return again.w && (at = rowOf()) >= 0;
+      }, kPatience);
+    if (at >= 0) y = o.y = at;
   }
   // A row drawn grey cannot be chosen here.
   const Rect band{panel.x + 2, y - 7, panel.w - 4, 14};
@@ -558,18 +617,32 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
   // needs), until its window thread has rested a second; what the choice does shows by then,
   // but for an answer of the server, which the second look after the tick waits for.
+  // Rested: less than half a core's time in the last second, and waiting to run (a loaded
+  // machine holds back a thread at work) in at most half the looks. The pushes' redraws keep
+  // the thread of a program under the sanitizers busy a fifth of the time on any page, never a
+  // whole second idle; a choice being carried out keeps it busy all the time it gets.
   const auto lookUntilRested = [&](double atLeast, double seconds) {
     const auto from = std::chrono::steady_clock::now();
-    auto restedSince = from;
+    struct Sample {
+      std::chrono::steady_clock::time_point at;
+      long ticks;
+      bool runnable;
+    };
+    std::deque<Sample> second;
     ThreadState last = MainThreadState(App().Pid());
+    static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
     return WaitFor([&] {
       if (look()) return true;
-      const ThreadState now = MainThreadState(App().Pid());
+      const ThreadState state = MainThreadState(App().Pid());
       const auto t = std::chrono::steady_clock::now();
-      // A push's redraw is a moment of work; a choice being carried out keeps the thread busy.
-      if (now.ticks - last.ticks > 2 || (now.runnable && last.runnable)) restedSince = t;
-      last = now;
-      return t - from >= std::chrono::duration<double>(atLeast) && t - restedSince >= std::chrono::seconds(1);
+      second.push_back({t, state.ticks - last.ticks, state.runnable});
+      last = state;
+      while (t - second.front().at > std::chrono::seconds(1)) second.pop_front();
+      long ticks = 0;
+      size_t waiting = 0;
+      for (const Sample& s : second) ticks += s.ticks, waiting += s.runnable;
+      return t - from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
+             waiting * 2 <= second.size();
     }, seconds) && look();
   };
   bool seen = lookUntilRested(1.5, kPatience);
@@ -620,6 +693,20 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   for (const std::string& e : errors) {
     o.outcome += "| " + e + " ";
     o.bad = true;
+  }
+  // A tool window that its item shows and hides is hidden by choosing the item again, as a
+  // person hides it (it takes no Escape and has no close box).
+  if (kShownAndHidden.count(id) && !opened.empty()) {
+    Image again;
+    const Rect menuAgain = OpenPlace(place, &again);
+    if (menuAgain.w && menuAgain.x == panel.x && menuAgain.y == panel.y) Screen().Click(cx, y);
+    else CloseMenus(place.ys.size());
+    const bool hidden = WaitFor([&] {
+      const std::vector<TopWindow> now = NewSince(before);
+      return std::all_of(now.begin(), now.end(), IsCommentaryPopup);
+    }, kPatience);
+    if (!hidden) o.outcome += "(chosen again, it left its window open) ";
+    o.bad = o.bad || !hidden;
   }
   if (!CloseOthers()) {
     o.outcome += "(a window stayed open after Escape and its close box) ";
@@ -1102,14 +1189,17 @@ TEST_F(Journeys, EveryMenuItem) {
     if (!App().Running() || !OpenChart(kline)) break;
     const std::string chart = Caption();
     const char* where = kline ? "the K-line page" : "the intraday page";
+    // The report first by the wizard's way, which leads there from any page (an item's page,
+    // as the multi-stock page, may lie more Escapes away than the report's own way gives).
     m_back = [&] {
       if (Caption() == chart) return;
       CloseOthers();
+      toReport();
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {
       if (!o.elsewhere || !App().Running()) continue;
-      MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key};
+      MenuPlace place{o.place.front(), {o.place.begin() + 1, o.place.end()}, o.key, o.script};
       MenuOutcome again = ChooseItem(place, o.y, o.path, o.id, m_back);
       // Greyed here too keeps what the report showed (nothing there is worse than greyed).
       if (again.greyed && !o.greyed) continue;
@@ -1142,7 +1232,8 @@ TEST_F(Journeys, EveryMenuItem) {
     }
     auto market = marketOf();
     if (market == table.end() || market->bad || !App().Running()) continue;
-    const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key};
+    const MenuPlace at{market->place.front(), {market->place.begin() + 1, market->place.end()}, market->key,
+                       market->script};
     const int y = market->y;
     std::string page;
     m_back = [&] {
@@ -1189,14 +1280,16 @@ TEST_F(Journeys, EveryMenuItem) {
     m_only = only;
   }
   m_back = toReport;
-  BackToReport();
+  toReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   PrintTable(table);
   std::printf("journeys: %zu menu items walked in %.0f s\n", table.size(), seconds);
   s_table = table;
   for (const MenuOutcome& o : table) {
-    const std::string mark = "menu-" + std::to_string(o.id);
-    Check(o.id && IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !o.bad, o.path + " (" + std::to_string(o.id) + "): " + o.outcome);
+    // An item's mark names its command, or, for a row the program puts in (no command in the
+    // script), its place in the menus.
+    const std::string mark = "menu-" + (o.id ? std::to_string(o.id) : o.path);
+    Check(IsOpen(mark.c_str()) ? mark.c_str() : nullptr, !o.bad, o.path + " (" + std::to_string(o.id) + "): " + o.outcome);
   }
   EXPECT_TRUE(App().Running()) << "the program ended during the menu walk";
 }

@@ -235,13 +235,36 @@ Image StillPicture(Desktop& screen, const Rect& r, double seconds) {
 
 std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows) {
   std::vector<const MenuEntry*> out(rows.size(), nullptr);
-  size_t s = 0;
-  for (size_t r = 0; r < rows.size() && s < script.size(); ++r, ++s) {
+  size_t s = 0, r = 0;
+  // The first row of the group (the rows between two separators) being aligned: a group that
+  // holds more or fewer rows than its script (an item the program left out for now, or put
+  // in) shows its rows at other places than the script has them, and none of it is aligned.
+  size_t group = 0;
+  for (; r < rows.size() && s < script.size(); ++r, ++s) {
     const MenuEntry& e = script[s];
-    if (IsPlaceholder(e) || e.separator != rows[r].separator || rows[r].expander) break;
+    if (IsPlaceholder(e) || rows[r].expander) break;
+    if (e.separator != rows[r].separator) {
+      for (size_t k = group; k < r; ++k) out[k] = nullptr;
+      break;
+    }
+    if (e.separator) group = r + 1;
     out[r] = &e;
   }
+  // The rows ended inside a group that the script goes on with.
+  if (r == rows.size() && s < script.size() && !script[s].separator && !IsPlaceholder(script[s]))
+    for (size_t k = group; k < r; ++k) out[k] = nullptr;
   return out;
+}
+
+bool FollowsScript(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows) {
+  const std::vector<const MenuEntry*> entries = AlignRows(script, rows);
+  size_t fixed = 0;
+  while (fixed < script.size() && !IsPlaceholder(script[fixed])) ++fixed;
+  // A menu taller than the screen keeps its last items behind its expander: the rows above it.
+  const auto expander = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.expander; });
+  fixed = std::min(fixed, size_t(expander - rows.begin()));
+  return fixed <= entries.size() &&
+         std::all_of(entries.begin(), entries.begin() + long(fixed), [](const MenuEntry* e) { return e != nullptr; });
 }
 
 }  // namespace journeys

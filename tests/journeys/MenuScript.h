@@ -55,4 +55,8 @@ Image StillPicture(Desktop& screen, const Rect& r, double seconds);
 // and every row after it get null.
 std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows);
 
+// Whether the rows follow the script up to its first placeholder (or to its end): the menu as
+// the script has it, with nothing of it still to come.
+bool FollowsScript(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows);
+
 }  // namespace journeys

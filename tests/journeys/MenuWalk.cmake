@@ -4,34 +4,31 @@
 # journeys entry leaves the walk to them.
 set(QUELBO_MENU_WALK_FILTER "Journeys.EveryMenuItem:Journeys.OtherFamilies")
 list(APPEND JOURNEYS_NAMED Journeys.EveryMenuItem Journeys.OtherFamilies)
-# Not yet in the default run: on a loaded two-core machine several of its parts still run past
-# their limit or misjudge a slow page, so they are registered only when asked for
-# (-DQUELBO_MENU_WALK=ON).
-option(QUELBO_MENU_WALK "Register the menu walk's journey entries" OFF)
-if(NOT QUELBO_MENU_WALK)
-  return()
-endif()
-
 # The 技术 menu's analysis reports, each with its prompts and its progress, walk apart from the
-# rest of that menu.
+# rest of that menu, and so do its periods and its days of intraday pages, which a report greys
+# and a chart page each turns to.
 set(QUELBO_MENU_WALK_REPORTS "29896,29870,29897,29918,29913,29914,29915,29916")
+set(QUELBO_MENU_WALK_PERIODS "29844,29845,29846,29847,29848,29849,29850,29851,29852,29858,29937,29938,29939,29940,29941,29942,29943,29944,29945")
 # name, then the walk's part: the menus by their place on the bar (m: the other markets' items),
-# and the items it chooses only or leaves to another entry.
+# the items it chooses only or leaves to another entry, and its measured seconds (COST, as the
+# other entries').
 set(QUELBO_MENU_WALK_PARTS
-  "system|0||"
-  "quotes|1||"
-  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}|"
-  "analysis|2||${QUELBO_MENU_WALK_REPORTS}"
-  "info_help|3,6||"
-  "tools|4||"
-  "windows|5||"
-  "markets|m||")
+  "system|0|||370"
+  "quotes|1|||450"
+  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}||240"
+  "analysis|2||${QUELBO_MENU_WALK_REPORTS},${QUELBO_MENU_WALK_PERIODS}|260"
+  "analysis_periods|2|${QUELBO_MENU_WALK_PERIODS}||270"
+  "info_help|3,6|||250"
+  "tools|4|||420"
+  "windows|5|||100"
+  "markets|m|||235")
 foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
   string(REPLACE "|" ";" fields "${part}")
   list(GET fields 0 name)
   list(GET fields 1 titles)
   list(GET fields 2 only)
   list(GET fields 3 skip)
+  list(GET fields 4 cost)
   set(test journeys_menus_${name})
   add_test(NAME ${test} COMMAND test_journeys --gtest_filter=${QUELBO_MENU_WALK_FILTER})
   # The lists' commas are no CMake list separators; each entry's environment is one list.
@@ -46,5 +43,5 @@ foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
     list(APPEND environment "QUELBO_JOURNEYS_MENU_SKIP=${skip}")
   endif()
   # The limit only stops a hang: each item's waits are bounded.
-  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500 COST 150)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1500 COST ${cost})
 endforeach()

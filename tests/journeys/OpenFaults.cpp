@@ -24,6 +24,14 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"download-window-behind", "among the journeys side by side on a loaded machine, a click on the report "
                                "sometimes puts the download window behind the main window (alone it stays in "
                                "front); the cause is not found"},
+    // The info browser's download window (KPIEView's "下载..." of a section link).
+    {"info-download-behind", "a company page's section link sometimes opens its \"下载...\" window behind "
+                             "the main window, where no one sees it (two runs of three alone on a loaded "
+                             "machine); the cause is not found"},
+    // The menu walk: an item of the info tree's 添加资料子菜单 section, the last row of 资讯.
+    {"menu-资讯(I) > row 3 (put in at run time)",
+     "资讯's 财经日历 (Setting/InfoTree.ini: info/cjrl.htm;urlie) shows nothing, on the report and on the chart "
+     "pages, within the seconds the walk gives it; the cause is not found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "

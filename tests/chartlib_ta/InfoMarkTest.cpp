@@ -1,5 +1,5 @@
 // The after-hours info marks of the technical-analysis page: the items of a marked bar's
-// date are shown with the after-hours info path; the info page opens under its title.
+// date open with the after-hours info path, the first of them; the info page opens under its title.
 #include <cstring>
 
 #include "chartlib/info/InfoItemDisplay.h"
@@ -48,7 +48,8 @@ TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}, {3, 0}};
   for (const auto& c : cases) EXPECT_EQ(c.shown, page.ShowInfoAtBar(c.bar)) << c.bar;
   const std::string path = std::string(INFO_KEY_AFTER_HOURS) + "|infopath.ini";
-  EXPECT_EQ((std::vector<std::string>{"A|" + path, "B|" + path}), g_shown);
+  // The day's first item: the browser shows one at a time.
+  EXPECT_EQ((std::vector<std::string>{"A|" + path}), g_shown);
   EXPECT_TRUE(page.HasInfoMark(1));
   EXPECT_FALSE(page.HasInfoMark(0));
   SetInfoItemDisplay(nullptr);

@@ -19,17 +19,6 @@ BOOL RecordItem(const InfoListEntry* pEntry, LPCSTR pszKeyFormat, LPCSTR pszPath
   return TRUE;
 }
 
-InfoDateGroup* Group(DWORD date, std::initializer_list<const char*> titles) {
-  auto* group = new InfoDateGroup;
-  group->m_dwDate = date;
-  for (const char* title : titles) {
-    auto* entry = new InfoListEntry{};
-    std::strncpy(entry->m_szTitle, title, sizeof entry->m_szTitle - 1);
-    group->m_list.Add(entry);
-  }
-  return group;
-}
-
 TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   SetInfoItemDisplay(RecordItem);
   g_shown.clear();
@@ -37,8 +26,8 @@ TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   CCutTechAnalysis& page = *t.page;
   t.SetBars({20240304, 20240305, 20240306});
   CPtrArray groups;
-  groups.Add(Group(20240305, {"A", "B"}));
-  groups.Add(Group(20240399, {"C"}));  // no bar of that date
+  groups.Add(InfoGroup(20240305, {"A", "B"}));
+  groups.Add(InfoGroup(20240399, {"C"}));  // no bar of that date
   page.TakeInfoMarks(groups);
   EXPECT_EQ(0, groups.GetSize());
 

@@ -275,17 +275,8 @@ BOOL RecordOpened(const InfoListEntry* pEntry, LPCSTR, LPCSTR) {
 
 TEST_F(MarkPage, AClickOnAnInfoMarkOpensTheFirstItemOfThatDay) {
   CPtrArray groups;
-  for (const auto& [date, titles] : std::vector<std::pair<DWORD, std::vector<const char*>>>{
-           {20240105, {"early"}}, {20240120, {"first", "second"}}}) {
-    auto* group = new InfoDateGroup;
-    group->m_dwDate = date;
-    for (const char* title : titles) {
-      auto* entry = new InfoListEntry{};
-      std::strncpy(entry->m_szTitle, title, sizeof entry->m_szTitle - 1);
-      group->m_list.Add(entry);
-    }
-    groups.Add(group);
-  }
+  groups.Add(panestest::InfoGroup(20240105, {"early"}));
+  groups.Add(panestest::InfoGroup(20240120, {"first", "second"}));
   page.TakeInfoMarks(groups);
   ASSERT_EQ(1, Take());
   ASSERT_TRUE(page.HasInfoMark(19));

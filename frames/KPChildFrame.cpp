@@ -420,13 +420,12 @@ CWnd* CKPChildFrame::GetMainCutPage() {
 void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {
   if (pViewNew && !IsChild(pViewNew)) return;
   CMDIChildWnd::SetActiveView(pViewNew, bNotify);
-  if (!pViewNew && m_pFocusView && ::IsWindow(m_pFocusView->GetSafeHwnd()) && dynamic_cast<CView*>(m_pFocusView))
-    m_pFocusView = nullptr;
+  if (!pViewNew && dynamic_cast<CView*>(GetFocusView())) SetFocusView(nullptr);
 }
 
 void CKPChildFrame::SetActiveViewQuiet(CView* pView) {
   m_pViewActive = pView;
-  m_pFocusView = nullptr;
+  SetFocusView(nullptr);
 }
 
 void CKPChildFrame::AttachCurrentView(CKPBaseView* pView, BOOL bHandOver) {

@@ -210,8 +210,17 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // The view of child window 4096, else the search page's right pane, as a page view.
   CViewCutPage* GetFirstPaneView();
   CKPBaseView* GetCurrentViewMember() const { return m_pCurrentView; }
-  CWnd* GetFocusView() const { return m_pFocusView; }
-  void SetFocusView(CWnd* pView) { m_pFocusView = pView; }
+  // The view that holds the page's focus, while its window lives: a view destroyed with its
+  // page (a ranking grid whose page another took) is known by its handle, not by the object.
+  CWnd* GetFocusView() const {
+    return m_pFocusView && ::IsWindow(m_hFocusView) && CWnd::FromHandlePermanent(m_hFocusView) == m_pFocusView
+               ? m_pFocusView
+               : nullptr;
+  }
+  void SetFocusView(CWnd* pView) {
+    m_pFocusView = pView;
+    m_hFocusView = pView ? pView->GetSafeHwnd() : nullptr;
+  }
   void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
   void SetActiveViewQuiet(CView* pView);
   void AttachCurrentView(CKPBaseView* pView, BOOL bHandOver);
@@ -358,6 +367,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   int m_nSearchPaneState = -1;
   int m_nTemplateId = -1;           // template command id of the page; -1 the default quote page
   CWnd* m_pFocusView = nullptr;
+  HWND m_hFocusView = nullptr;
   CPageRecord m_PageRecord;         // the page's record, a copy
   CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
   // The page's own dialog bars by bar type (the right-hand bar of its stock pages); owned.

@@ -1052,8 +1052,8 @@ const InfoDateGroup* CCutTechAnalysis::GetInfoGroupAt(int nBar) const {
 int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
   InfoDateGroup* pGroup = InfoGroupAt(m_InfoMarks, GetRecord(0), nBar);
   if (!pGroup) return 0;
-  for (INT_PTR i = 0; i < pGroup->m_list.GetSize(); ++i)
-    ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list[i]), INFO_KEY_AFTER_HOURS, "infopath.ini");
+  // The day's first item opens the browser: each further one shown would take its place.
+  ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list[0]), INFO_KEY_AFTER_HOURS, "infopath.ini");
   return 1;
 }
 
@@ -1071,14 +1071,6 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
   if (pMain && pMain->IsVisible() && m_pView) {
     CRect rc = pMain->GetPlotRect();
     if (rc.PtInRect(CPoint(x, y)) && pMain->TrackStudyMouse(m_pView, x, y, nFlags)) return 1;
-  }
-  if (pMain && pMain->IsVisible() && m_InfoMarks.GetSize() > 0) {
-    CRect rc;
-    pMain->GetRect(&rc);
-    if (rc.PtInRect(CPoint(x, y))) {
-      const int nShown = pMain->IndexAtX(x, y, FALSE);
-      if (nShown >= 0 && ShowInfoAtBar(pMain->GetDataFirst() + nShown)) return 1;
-    }
   }
   // A click on a bar puts the cursor there.
   for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {

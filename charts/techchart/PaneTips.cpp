@@ -398,8 +398,8 @@ int CDrawTechKLine::OnMarkClick(int x, int y, UINT, CViewObject* pView) {
   if (!pView) pView = m_pView;
   if (!m_pObject || !m_pObject->IsKLineObject() || !m_pRecords || !pView) return 0;
   CCutTechAnalysis* pPage = GetPage();
-  int nBar = m_pPageData && pPage ? pPage->GetCursorIndex() : -1;
-  if (nBar < 0) nBar = BarAtPoint(x, y, TRUE);
+  // The mark clicked is the one opened, wherever the cursor stands.
+  const int nBar = BarAtPoint(x, y, TRUE);
   if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
   const CRect plot = m_pPainter->GetDrawRect();
   if (x < plot.left || x >= plot.right) return 0;

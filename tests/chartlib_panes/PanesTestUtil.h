@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/views/ViewObject.h"
+#include "core/info/InfoListEntry.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -110,5 +112,17 @@ class Canvas : public GdiCanvas {
 
   CDC cdc;
 };
+
+// An info mark's day: a group of items with the titles, owned by whoever takes it.
+inline InfoDateGroup* InfoGroup(DWORD date, std::initializer_list<const char*> titles) {
+  auto* group = new InfoDateGroup;
+  group->m_dwDate = date;
+  for (const char* title : titles) {
+    auto* entry = new InfoListEntry{};
+    std::strncpy(entry->m_szTitle, title, sizeof entry->m_szTitle - 1);
+    group->m_list.Add(entry);
+  }
+  return group;
+}
 
 }  // namespace panestest

@@ -1,5 +1,5 @@
 // The after-hours info marks of the technical-analysis page: the items of a marked bar's
-// date are shown with the after-hours info path; the info page opens under its title.
+// date open with the after-hours info path, the first of them; the info page opens under its title.
 #include <cstring>
 
 #include "chartlib/info/InfoItemDisplay.h"
@@ -19,17 +19,6 @@ BOOL RecordItem(const InfoListEntry* pEntry, LPCSTR pszKeyFormat, LPCSTR pszPath
   return TRUE;
 }
 
-InfoDateGroup* Group(DWORD date, std::initializer_list<const char*> titles) {
-  auto* group = new InfoDateGroup;
-  group->m_dwDate = date;
-  for (const char* title : titles) {
-    auto* entry = new InfoListEntry{};
-    std::strncpy(entry->m_szTitle, title, sizeof entry->m_szTitle - 1);
-    group->m_list.Add(entry);
-  }
-  return group;
-}
-
 TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   SetInfoItemDisplay(RecordItem);
   g_shown.clear();
@@ -37,8 +26,8 @@ TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   CCutTechAnalysis& page = *t.page;
   t.SetBars({20240304, 20240305, 20240306});
   CPtrArray groups;
-  groups.Add(Group(20240305, {"A", "B"}));
-  groups.Add(Group(20240399, {"C"}));  // no bar of that date
+  groups.Add(InfoGroup(20240305, {"A", "B"}));
+  groups.Add(InfoGroup(20240399, {"C"}));  // no bar of that date
   page.TakeInfoMarks(groups);
   EXPECT_EQ(0, groups.GetSize());
 
@@ -48,7 +37,8 @@ TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}, {3, 0}};
   for (const auto& c : cases) EXPECT_EQ(c.shown, page.ShowInfoAtBar(c.bar)) << c.bar;
   const std::string path = std::string(INFO_KEY_AFTER_HOURS) + "|infopath.ini";
-  EXPECT_EQ((std::vector<std::string>{"A|" + path, "B|" + path}), g_shown);
+  // The day's first item: the browser shows one at a time.
+  EXPECT_EQ((std::vector<std::string>{"A|" + path}), g_shown);
   EXPECT_TRUE(page.HasInfoMark(1));
   EXPECT_FALSE(page.HasInfoMark(0));
   SetInfoItemDisplay(nullptr);

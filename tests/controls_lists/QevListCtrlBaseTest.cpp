@@ -289,7 +289,37 @@ TEST_F(ListTest, KindsWithPicturesTakeTheStripOfSixteenPixelImages) {
   ImageList_GetIconSize(images->GetSafeHandle(), &cx, &cy);
   EXPECT_EQ(cx, 16);
   EXPECT_EQ(cy, 18);
-  EXPECT_EQ(images->GetImageCount(), 19);  // image 18: the news ticker's announcements
+  // Image 18: the news ticker's announcements; 56: the charts' info marks.
+  EXPECT_EQ(images->GetImageCount(), 57);
+}
+
+// The charts draw the info marks of their bars and minutes as picture 56 of the same strip: a
+// strip without it leaves every mark undrawn. Drawn over black, the mark shows its yellow.
+TEST_F(ListTest, TheStripHoldsTheChartsInfoMarkPicture) {
+  list.SetStyleType(3);
+  CImageList* images = list.GetImageList(LVSIL_SMALL);
+  ASSERT_NE(images, nullptr);
+  ASSERT_GT(images->GetImageCount(), 56);
+  CClientDC screen(nullptr);
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, 16, 18);
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  const auto yellowOf = [&](int nImage) {
+    dc.FillSolidRect(0, 0, 16, 18, RGB(0, 0, 0));
+    images->Draw(&dc, nImage, CPoint(0, 0), ILD_TRANSPARENT);
+    int yellow = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const COLORREF c = dc.GetPixel(x, y);
+        yellow += GetRValue(c) > 200 && GetGValue(c) > 160 && GetBValue(c) < 64;
+      }
+    return yellow;
+  };
+  EXPECT_GT(yellowOf(56), 20) << "the info mark";
+  EXPECT_EQ(0, yellowOf(55)) << "an empty picture draws nothing over the chart";
+  dc.SelectObject(pOld);
 }
 
 TEST_F(ListTest, DraggingASelectedRowOutOfTheListReportsMovesAndTheDrop) {

@@ -244,3 +244,24 @@ TEST_F(PagesProgram, EnlargeToggleCoversTheClientAndComesBack) {
   EXPECT_FALSE(pFrame->IsEnlarged());
   EXPECT_EQ(placeInClient(), before);
 }
+
+// The page's focus view is answered while its window lives: a view destroyed with its page (a
+// ranking grid whose page the multi-stock page took) is not handed to the next view that asks
+// which one held the focus, and a window made later at the same place is not taken for it.
+TEST_F(PagesProgram, AFocusViewThatWentIsNotAnsweredAgain) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  auto* pView = new CWnd;
+  ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), pFrame, 77, nullptr));
+  pFrame->SetFocusView(pView);
+  EXPECT_EQ(pView, pFrame->GetFocusView());
+  pView->DestroyWindow();
+  delete pView;
+  EXPECT_EQ(nullptr, pFrame->GetFocusView());
+  CWnd later;
+  ASSERT_TRUE(later.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), pFrame, 77, nullptr));
+  EXPECT_EQ(nullptr, pFrame->GetFocusView());
+  pFrame->SetFocusView(nullptr);
+  EXPECT_EQ(nullptr, pFrame->GetFocusView());
+}

@@ -439,5 +439,81 @@ TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   ExpectNoErrors("the rise ranking under pushes");
 }
 
+// Info marks (信息地雷): a day of the K-line page and a minute of the intraday page that have
+// info items show the mark's picture at the top of the chart, and a click on it opens the
+// browser "<name>-信息地雷" with the item's text. Today's items mark the K-line page's last day
+// and the minutes at which they were published.
+TEST_F(PanelJourneys, InfoMarksShowOnTheChartsAndOpenTheirItems) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
+  const Rect page = PageArea();
+  // The marks' band along the top of the price chart, left of the column.
+  const Rect band{page.x, page.y, page.w - 240, 60};
+  // The mark's picture: a yellow ball (0xFFD700), the last one from the left.
+  const auto findMark = [&](int* x, int* y) {
+    const Image img = Screen().Grab(band);
+    *x = -1;
+    for (int yy = band.y; yy < band.Bottom(); ++yy)
+      for (int xx = band.x; xx < band.Right(); ++xx)
+        if (img.At(xx, yy) == 0xFFD700u && xx > *x) *x = xx, *y = yy;
+    return *x >= 0;
+  };
+  // Opens the mark clicked at (x, y): the browser's title and whether its text view shows text.
+  const std::string kSuffix = "-信息地雷";
+  const auto open = [&](int x, int y, const std::string& shot) {
+    const std::vector<TopWindow> before = Others();
+    Screen().Click(x, y);
+    TopWindow browser;
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (w.title.size() > kSuffix.size() && w.title.compare(w.title.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+          return browser = w, true;
+      return false;
+    }, kPatience);
+    bool text = false;
+    if (browser.id) {
+      browser = Placed(browser);
+      // The text view: the lower part of the browser, yellow text on black.
+      const Rect view{browser.rect.x + 10, browser.rect.y + browser.rect.h / 3, browser.rect.w - 20, 60};
+      text = WaitFor([&] {
+        const Image img = Screen().Grab(view);
+        return std::count_if(img.px.begin(), img.px.end(), [](uint32_t c) {
+                 return ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) < 0x60;
+               }) > 40;
+      }, kPatience);
+    }
+    Shot(shot);
+    CloseOthers();
+    return std::make_pair(browser.title, text);
+  };
+
+  int x = 0, y = 0;
+  const bool dayMark = WaitFor([&] { return findMark(&x, &y); }, kPatience);
+  Shot("kline-info-mark");
+  Check(nullptr, dayMark, "no info mark on the K-line page's days");
+  if (dayMark) {
+    const auto [title, text] = open(x, y, "kline-info-mark-opened");
+    Check(nullptr, !title.empty(), "a click on the K-line page's info mark opens no 信息地雷 browser");
+    Check(nullptr, title.empty() || text, "the K-line info mark's browser '" + title + "' shows no text");
+  }
+
+  FocusMain();
+  Screen().Click(page.x + page.w / 3, page.y + page.h / 2);
+  const size_t kline = Tabs().size();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Tabs().size() < kline; }, kPatience)) << "F5 does not turn to the intraday page";
+  const bool minuteMark = WaitFor([&] { return findMark(&x, &y); }, kPatience);
+  Shot("intraday-info-mark");
+  Check(nullptr, minuteMark, "no info mark on the intraday page's minutes");
+  if (minuteMark) {
+    // The minute's mark stands a few pixels left of its minute; the click goes under it, on
+    // the price chart.
+    const auto [title, text] = open(x + 5, y + 20, "intraday-info-mark-opened");
+    Check(nullptr, !title.empty(), "a click on the intraday page's info mark opens no 信息地雷 browser");
+    Check(nullptr, title.empty() || text, "the intraday info mark's browser '" + title + "' shows no text");
+  }
+  ExpectNoErrors("the info marks");
+}
+
 }  // namespace
 }  // namespace journeys

@@ -9,6 +9,8 @@
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/base/Paths.h"
+#include "chartlib/info/InfoItemDisplay.h"
+#include "core/info/InfoListEntry.h"
 #include "core/info/MemoIndex.h"
 #include "core/securities/StockKey.h"
 #include "core/tables/ExRightsData.h"
@@ -260,6 +262,41 @@ TEST_F(MarkPage, AClickOnAnExRightsMarkOpensTheExRightsData) {
   EXPECT_EQ(29804u, click(30, middle));
   EXPECT_EQ(0u, click(20, middle));
   EXPECT_EQ(0u, click(20, plot.top + (plot.Height()) / 2));
+}
+
+// An info mark opens from a click on its picture at the top of the plot: the mark clicked,
+// wherever the cursor stands, with the day's first item; a click lower on a marked bar opens
+// nothing.
+std::vector<std::string> g_opened;
+BOOL RecordOpened(const InfoListEntry* pEntry, LPCSTR, LPCSTR) {
+  g_opened.push_back(pEntry->GetTitle().GetString());
+  return TRUE;
+}
+
+TEST_F(MarkPage, AClickOnAnInfoMarkOpensTheFirstItemOfThatDay) {
+  CPtrArray groups;
+  groups.Add(panestest::InfoGroup(20240105, {"early"}));
+  groups.Add(panestest::InfoGroup(20240120, {"first", "second"}));
+  page.TakeInfoMarks(groups);
+  ASSERT_EQ(1, Take());
+  ASSERT_TRUE(page.HasInfoMark(19));
+  CDrawTechKLine* main = page.GetMainFigure();
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  SetInfoItemDisplay(RecordOpened);
+  const struct {
+    int bar, y;
+    std::vector<std::string> opened;
+  } cases[] = {{19, plot.top + 5, {"first"}},
+               {4, plot.top + 5, {"early"}},
+               {19, plot.CenterPoint().y, {}},
+               {30, plot.top + 5, {}}};
+  for (const auto& c : cases) {
+    page.SetCursor(35, -1, &view);  // far from every mark
+    g_opened.clear();
+    EXPECT_EQ(c.opened.empty() ? 0 : 1, main->OnMarkClick((int)main->GetBarX(c.bar), c.y, 0, &view)) << c.bar;
+    EXPECT_EQ(c.opened, g_opened) << c.bar << " " << c.y;
+  }
+  SetInfoItemDisplay(nullptr);
 }
 
 // The security's memos and ex-rights days mark their bars; the hints name them, and a memo

@@ -43,7 +43,7 @@ class Client : public SimClient {
   bool LoggedIn() const { return m_loggedIn; }
 
   void Send(ByteBuffer payload) { ASSERT_TRUE(SimClient::Send(std::move(payload), false)); }
-  bool Read(ByteBuffer& record, int timeoutMs = 5000) { return ReadInflated(record, timeoutMs); }
+  bool Read(ByteBuffer& record, int timeoutMs = 5000) { return ReadAsked(record, timeoutMs); }
   // Asks for the markets of a login type and returns the answer.
   ByteBuffer Ask(WORD loginType, int mode = 0) {
     std::vector<BYTE> request;

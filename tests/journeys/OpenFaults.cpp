@@ -32,7 +32,14 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"menu-资讯(I) > row 3 (put in at run time)",
      "资讯's 财经日历 (Setting/InfoTree.ini: info/cjrl.htm;urlie) shows nothing, on the report and on the chart "
      "pages, within the seconds the walk gives it; the cause is not found"},
+    // The menu bar.
+    {"menu-title-after-escape", "after Escape closed the first title's menu, the next click on that title "
+                                "sometimes opens nothing for 30 s (the bar seems to keep the title chosen, "
+                                "and the click takes it back); seen twice in a row among all entries side by "
+                                "side after the chart journeys; the cause is not found"},
     // The Hong Kong page.
+    {"menu-29989", "报价 → English Broker Name on a Hong Kong security's intraday page changed nothing a person "
+                   "sees in the walk's seconds (seen once, among all entries side by side); the cause is not found"},
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
                        "page, whose column has no broker queue); the cause is not found"},

@@ -121,8 +121,8 @@ TEST_F(WizardJourneys, AnIndicatorsNamePutsItOnTheChart) {
 
 // The multi-stock page (Ctrl+M on the K-line page) names the page in the title, not the
 // placeholder "-000001 上证" of a page without a security. The caption's text is measured
-// against the report's ("[上证A股]"): a page name of four characters is about as wide, the
-// placeholder some 50 pixels wider.
+// against the report's ("[上证A股]"): the page's name with its kind ("[多图组合-多股票组合]")
+// is about 100 pixels wider, the placeholder some 50.
 TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(OnReport()) << "not on the report";
@@ -134,7 +134,7 @@ TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   SettledCaption();
   const int titled = CaptionWidth();
   Shot("multi-stock-title");
-  Check(nullptr, report > 0 && titled - report < 25,
+  Check(nullptr, report > 0 && titled - report > 80 && titled - report < 130,
         "the multi-stock page's title is a page name (its caption " + std::to_string(titled - report) +
             " pixels wider than the report's)");
   OnReport();

@@ -85,6 +85,16 @@ class SimClient : CFrameReader::Sink {
       if (record.size() >= 2 && (record[0] | record[1] << 8) == type) return true;
     }
   }
+  // The next record, inflated, passing over the pushes every logged-in connection gets unasked
+  // (the real-time commentary, 0x0A08, and the info express notice, 0x0906): they come on
+  // their own interval, between a request and its answer on a slow machine.
+  bool ReadAsked(ByteBuffer& record, int timeoutMs = 5000) {
+    for (;;) {
+      if (!ReadInflated(record, timeoutMs)) return false;
+      const int type = record.size() >= 2 ? record[0] | record[1] << 8 : 0;
+      if (type != 0x0A08 && type != 0x0906) return true;
+    }
+  }
   bool Closed() const { return m_closed; }
   int Reads() const { return m_reads; }
   // Ends the connection with a reset instead of an orderly close.

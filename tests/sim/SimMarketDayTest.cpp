@@ -373,7 +373,7 @@ TEST(SimPush, SubscribedSecuritiesArePushedAsTheSessionMoves) {
   ASSERT_TRUE(client.Send(Subscription(0x0A01, {})));
   ASSERT_TRUE(ReadPush(client, 0x0A02, r));
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(client.ReadInflated(r));
+    ASSERT_TRUE(client.ReadAsked(r));
     EXPECT_EQ(0x0A02, r[0] | r[1] << 8);
   }
 }

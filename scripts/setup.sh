@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
-  libsdl2-dev libx11-dev libxtst-dev xvfb libcurl4-openssl-dev nettle-dev libcairo2-dev poppler-utils libpixman-1-dev
+  libsdl2-dev libx11-dev libxext-dev libxtst-dev xvfb libcurl4-openssl-dev nettle-dev libcairo2-dev poppler-utils libpixman-1-dev
   liblitehtml-dev libgumbo-dev
   fonts-wqy-zenhei fonts-wqy-microhei fonts-liberation fonts-dejavu-core
 )

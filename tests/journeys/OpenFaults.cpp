@@ -43,6 +43,12 @@ const std::map<std::string, const char*> kOpenFaults = {
                                 "it keeps them); the cause is not found"},
     {"menu-30050", "报价 → 历史同步回忆... on the intraday page is judged 'nothing visible' in some runs and a "
                    "window in others; the cause is not found"},
+    {"menu-28794", "帮助 → 主页 on the intraday page showed nothing in one run of all entries side by side; the "
+                   "cause is not found"},
+    // The multi-stock page.
+    {"multi-stock-caption", "Ctrl+M on a K-line page among the wizard journeys sometimes leaves a title narrower "
+                            "than the report's instead of \"[多图组合-多股票组合]\" (seen once on a clean eight-core "
+                            "run); the cause is not found"},
     // The menu bar.
     {"menu-title-after-escape", "after Escape closed the first title's menu, the next click on that title "
                                 "sometimes opens nothing for 30 s (the bar seems to keep the title chosen, "

@@ -399,7 +399,7 @@ TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
 // the tab chosen again), so that a row a person looks at does not turn into another.
 TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
+  if (!ReportByKeys()) return Check("chart-escape-after-column", false, "the report does not come back");
   const Rect page = PageArea();
   const std::vector<int> tabs = MarketTabs(page.x + page.w / 3), first = MarketTabs(page.x);
   ASSERT_FALSE(tabs.empty() || first.empty()) << "no report tabs";

@@ -70,7 +70,8 @@ void QUpdateSystemMenu(QWnd* w, HMENU menu) {
   enable(SC_SIZE, !min && !max && (w->style & WS_THICKFRAME));
   enable(SC_MINIMIZE, !min && (w->style & WS_MINIMIZEBOX));
   enable(SC_MAXIMIZE, !max && (w->style & WS_MAXIMIZEBOX));
-  enable(SC_CLOSE, !(w->cls->style & CS_NOCLOSE));
+  // Close stays as the window set it: a box without Cancel greys it for good.
+  if (w->cls->style & CS_NOCLOSE) enable(SC_CLOSE, false);
 }
 
 HMENU QExistingSystemMenu(HWND hwnd) {

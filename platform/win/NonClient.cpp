@@ -13,6 +13,16 @@ namespace {
 
 bool In(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// The close box works as the system menu's Close item does: a window that greys that item (a
+// message box without a Cancel button) shows its close box greyed, and a click on it does nothing.
+bool CloseBoxEnabled(const QWnd* w) {
+  if (w->cls->style & CS_NOCLOSE) return false;
+  HMENU sys = QExistingSystemMenu(w->hwnd);
+  if (!sys) return true;
+  const UINT state = GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND);
+  return state == UINT(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 }  // namespace
 
 QNcLayout QGetNcLayout(const QWnd* w) {
@@ -161,6 +171,8 @@ LRESULT QNcButtonDown(QWnd* w, UINT message, WPARAM hit, POINT screen) {
       SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, MAKELPARAM(screen.x, screen.y));
       return 0;
     case HTCLOSE:
+      if (!CloseBoxEnabled(w)) return 0;
+      [[fallthrough]];
     case HTMINBUTTON:
     case HTMAXBUTTON:
     case HTHELP:
@@ -242,7 +254,7 @@ LRESULT QNcPaint(QWnd* w, HRGN) {
     HICON icon = w->icons[0] ? w->icons[0] : w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
     if (IsRectEmpty(&l.sysMenu)) icon = nullptr;
     CClassicLook::Caption(hdc, l.caption, w->text.c_str(), icon, active, (w->exStyle & WS_EX_TOOLWINDOW) != 0);
-    if (!IsRectEmpty(&l.closeBox)) CClassicLook::CaptionButton(hdc, l.closeBox, CClassicLook::kClose, false, false);
+    if (!IsRectEmpty(&l.closeBox)) CClassicLook::CaptionButton(hdc, l.closeBox, CClassicLook::kClose, false, !CloseBoxEnabled(w));
     if (!IsRectEmpty(&l.maxBox))
       CClassicLook::CaptionButton(hdc, l.maxBox, (w->style & WS_MAXIMIZE) ? CClassicLook::kRestore : CClassicLook::kMaximize,
                                   false, !(w->style & WS_MAXIMIZEBOX));

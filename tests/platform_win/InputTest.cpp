@@ -165,6 +165,32 @@ TEST_F(Input, AClickInTheWindowTheDisplayShowsReachesIt) {
   DestroyWindow(front);
 }
 
+// A window that greys its system menu's Close item (a message box without Cancel) keeps its
+// close box but the box does nothing; with the item enabled again a click closes the window.
+TEST_F(Input, TheCloseBoxFollowsTheSystemMenusCloseItem) {
+  RECT wr;
+  GetWindowRect(w_, &wr);
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const int x = wr.right - frame - 6, y = wr.top + frame + GetSystemMetrics(SM_CYCAPTION) / 2;
+  ASSERT_EQ(SendMessage(w_, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTCLOSE);
+  auto clickCloseBox = [&] {
+    Recorded().clear();
+    QInputMouse(x, y, WM_LBUTTONDOWN);
+    QInputMouse(x, y, WM_LBUTTONUP);
+    ASSERT_TRUE(PumpUntilIdle());
+  };
+  EnableMenuItem(GetSystemMenu(w_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  clickCloseBox();
+  EXPECT_EQ(Count(WM_CLOSE), 0);
+  EXPECT_EQ(Count(WM_SYSCOMMAND), 0);
+  EnableMenuItem(GetSystemMenu(w_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  // A click elsewhere first: the next click on the box is a click, not the second of a double click.
+  QInputMouse(wr.left + 50, wr.bottom - 50, WM_LBUTTONDOWN);
+  QInputMouse(wr.left + 50, wr.bottom - 50, WM_LBUTTONUP);
+  clickCloseBox();
+  EXPECT_EQ(Count(WM_CLOSE), 1);
+}
+
 TEST_F(Input, KeyStatesAndToggles) {
   BYTE keys[256];
   InjectKey(VK_SHIFT, true);

@@ -20,8 +20,16 @@ class PanelJourneys : public Journey {
     const Rect page = PageArea();
     return {page.Right() + 20 - 220, page.y, 220, page.h};
   }
-  // The tabs of the column (their inked runs at least a character wide), left to right.
+  // The tabs of the column (their inked runs at least a character wide), left to right. A
+  // commentary pop-up comes of its own at the lower right of the screen, over the strip: a
+  // person closes it to see the tabs (counted under it, the K-line page's tabs look fewer than
+  // the intraday page's, and a second F5 turns the K-line page back).
   std::vector<std::pair<int, int>> Tabs() {
+    if (ClosePopups())
+      WaitFor([&] {
+        const std::vector<TopWindow> open = Others();
+        return std::none_of(open.begin(), open.end(), IsCommentaryPopup);
+      }, kRetryPatience);
     const Rect col = Column();
     // The texts' rows only: the bar's edges run across the whole column.
     const Rect band{col.x, col.Bottom() + 6, col.w, 10};
@@ -41,6 +49,13 @@ class PanelJourneys : public Journey {
     return WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
   }
 
+  // A click into the intraday page, on its volume bars: a click on the price chart opens the
+  // info item of a marked minute near the point (its browser then takes the keys).
+  void ClickIntradayVolume() {
+    const Rect page = PageArea();
+    Screen().Click(page.x + page.w / 3, page.y + page.h * 4 / 5);
+  }
+
   // A security's K-line page from the report: its first row, Enter (the intraday page), then
   // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
   bool OpenKLine() {
@@ -53,12 +68,15 @@ class PanelJourneys : public Journey {
     CloseOthers();
     FocusMain();
     if (!EscapeToReport(false)) return false;
-    Screen().Click(page.x + 150, page.y + 40);
+    // The first row chosen away from where BackToReport clicks it (a suite that takes the
+    // program over has just done so): two clicks on one spot make a double click, which
+    // opens the row's page under the keys that follow.
+    Screen().Click(page.x + 250, page.y + 40);
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, kPatience)) return false;
     const size_t intraday = Tabs().size();
     // The keys go to the page the person clicked into.
-    Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+    ClickIntradayVolume();
     // A second F5 only once the first has surely been taken: it would turn back.
     Screen().Key("F5");
     if (WaitFor([&] { return Tabs().size() > intraday; }, kRetryPatience)) return true;
@@ -352,7 +370,7 @@ TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
   std::string intraday;
   ASSERT_TRUE(WaitFor([&] { return (intraday = Caption()) != ranking && !IsReport(); }, kPatience))
       << "a double click on a ranking row opens no page";
-  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  ClickIntradayVolume();
   Screen().Key("F5");
   std::string chart;
   ASSERT_TRUE(WaitFor([&] { return (chart = Caption()) != intraday; }, kPatience)) << "F5 does not turn the page";

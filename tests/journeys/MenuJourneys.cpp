@@ -64,7 +64,7 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
         menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
       }
       if (!menu.w) Shot("title-opened-nothing");
-      Check(t == 0 && round == 0 ? "menu-title-after-escape" : nullptr, menu.w > 0,
+      Check(nullptr, menu.w > 0,
             "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
       Screen().Key("Escape");

@@ -90,7 +90,7 @@ class PanelJourneys : public Journey {
 // page's bars: its statistics of the last bar show below the quote table.
 TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   const Rect col = Column();
   // Under the quote table (about 320 pixels high), where the pane's statistics stand.
@@ -107,7 +107,7 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
 // around it at the top left of the chart.
 TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   NarrowWeeklyBars();
   const Rect page = PageArea();
   const Rect corner{page.x + 4, page.y + 20, 136, 110};
@@ -124,7 +124,7 @@ TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
 // labels whole: its second list, not shown, must not take half of the list's row.
 TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const Rect page = PageArea();
   const Rect band{page.x + 20, page.Bottom(), 300, 24};
   // The labels' height: the longest run of rows that hold some ink but are no rule across the
@@ -158,7 +158,7 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
 // ratio figure's axis labels differ from each other.
 TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const size_t kline = Tabs().size();
   Screen().Key("F5");
   ASSERT_TRUE(WaitFor([&] { return Tabs().size() < kline; }, kPatience)) << "F5 does not turn to the intraday page";
@@ -307,7 +307,7 @@ TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
 // the values and shows them below the quote table; the program lives on.
 TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
   const Rect col = Column();
@@ -328,18 +328,18 @@ TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
 // K-line page's strip starts at its first tab (笔) as well.
 TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
   // Once the cost pane is drawn the strip has been painted with its new current tab.
   ChooseColumnTab(tabs.back());
   const std::vector<std::pair<int, int>> chosen = Tabs();
   Shot("column-tabs-last-chosen");
-  Check("column-strip-after-cost", chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
+  Check(nullptr, chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
         "after 成 the strip shows " + std::to_string(chosen.size()) + " of its " + std::to_string(tabs.size()) +
             " tabs" + (chosen.empty() || chosen.front().first == tabs.front().first ? "" : ", its first one moved"));
   // The next chart page: the report again, the security's intraday page, then its K-line.
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no second K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no second K-line page with its column's tabs";
   std::vector<std::pair<int, int>> next;
   WaitFor([&] { return (next = Tabs()).size() >= tabs.size(); }, kRetryPatience);
   Shot("column-tabs-next-page");
@@ -355,7 +355,7 @@ TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
 // ranking lists asked for again take the page back from its charts.
 TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::string kline = Caption();
   ASSERT_TRUE(EscapeToReport(false)) << "the report does not come back";
   const Rect page = PageArea();
@@ -418,7 +418,7 @@ TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
 // the tab chosen again), so that a row a person looks at does not turn into another.
 TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   ASSERT_TRUE(EnsureRunning());
-  if (!ReportByKeys()) return Check("chart-escape-after-column", false, "the report does not come back");
+  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
   const Rect page = PageArea();
   const std::vector<int> tabs = MarketTabs(page.x + page.w / 3), first = MarketTabs(page.x);
   ASSERT_FALSE(tabs.empty() || first.empty()) << "no report tabs";
@@ -480,7 +480,7 @@ TEST_F(PanelJourneys, EscapeLeadsBackToTheReportAfterManyPages) {
 // and the minutes at which they were published.
 TEST_F(PanelJourneys, InfoMarksShowOnTheChartsAndOpenTheirItems) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const Rect page = PageArea();
   // The marks' band along the top of the price chart, left of the column.
   const Rect band{page.x, page.y, page.w - 240, 60};

@@ -137,7 +137,7 @@ TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   SettledCaption();
   const int titled = CaptionWidth();
   Shot("multi-stock-title");
-  Check("multi-stock-caption", report > 0 && titled - report > 80 && titled - report < 130,
+  Check(nullptr, report > 0 && titled - report > 80 && titled - report < 130,
         "the multi-stock page's title is a page name (its caption " + std::to_string(titled - report) +
             " pixels wider than the report's)");
   OnReport();

@@ -34,7 +34,9 @@ class MenuJourneys : public Journey {
 // click's release while the new menu still fades in.
 TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
   ASSERT_TRUE(EnsureRunning());
-  BackToReport();
+  // By keys: a suite that takes the program over has just clicked the report's first row, and
+  // a second click there would be a double click that opens the row's page.
+  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
   const std::vector<int> titles = MenuTitles();
   ASSERT_GE(titles.size(), 3u) << "menu titles on the bar";
   const Rect bar = MenuBar();
@@ -46,6 +48,11 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
     Screen().Key("Escape");
     if (shown) break;
   }
+  // The rounds begin on the title just clicked: a second click there within the double-click
+  // time (half a second) is a double click, which the bar takes as nothing (the menu shows and
+  // Escape closes it well within that time). The program times the clicks as it reads them, so
+  // on a busy machine the pause leaves room for a first click read late.
+  Settle(1);
   for (int round = 0; round < 2; ++round)
     for (size_t t = 0; t < 3; ++t) {
       Screen().Click(titles[t], bar.y + bar.h / 2);
@@ -57,7 +64,7 @@ TEST_F(MenuJourneys, EveryClickOnATitleOpensItsMenu) {
         menu = WaitForMenu(Screen(), BelowTitle(titles[t]), titles[t] + 20, bar.Bottom() + 40, kPatience);
       }
       if (!menu.w) Shot("title-opened-nothing");
-      Check(t == 0 && round == 0 ? "menu-title-after-escape" : nullptr, menu.w > 0,
+      Check(nullptr, menu.w > 0,
             "a click on title " + std::to_string(t + 1) + " opens its menu (round " +
                                      std::to_string(round + 1) + ")");
       Screen().Key("Escape");

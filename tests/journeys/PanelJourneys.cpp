@@ -20,8 +20,16 @@ class PanelJourneys : public Journey {
     const Rect page = PageArea();
     return {page.Right() + 20 - 220, page.y, 220, page.h};
   }
-  // The tabs of the column (their inked runs at least a character wide), left to right.
+  // The tabs of the column (their inked runs at least a character wide), left to right. A
+  // commentary pop-up comes of its own at the lower right of the screen, over the strip: a
+  // person closes it to see the tabs (counted under it, the K-line page's tabs look fewer than
+  // the intraday page's, and a second F5 turns the K-line page back).
   std::vector<std::pair<int, int>> Tabs() {
+    if (ClosePopups())
+      WaitFor([&] {
+        const std::vector<TopWindow> open = Others();
+        return std::none_of(open.begin(), open.end(), IsCommentaryPopup);
+      }, kRetryPatience);
     const Rect col = Column();
     // The texts' rows only: the bar's edges run across the whole column.
     const Rect band{col.x, col.Bottom() + 6, col.w, 10};
@@ -41,9 +49,17 @@ class PanelJourneys : public Journey {
     return WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
   }
 
-  // A security's K-line page from the report: its first row, Enter (the intraday page), then
-  // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
-  bool OpenKLine() {
+  // A click into the intraday page, on its volume bars: a click on the price chart opens the
+  // info item of a marked minute near the point (its browser then takes the keys).
+  void ClickIntradayVolume() {
+    const Rect page = PageArea();
+    Screen().Click(page.x + page.w / 3, page.y + page.h * 4 / 5);
+  }
+
+  // A security's K-line page from the report: its first row (or another), Enter (the intraday
+  // page), then F5 until the column offers the K-line page's tabs (one more: the cost
+  // distribution).
+  bool OpenKLine(int row = 0) {
     const Rect page = PageArea();
     // A program started for these journeys shows the default market's report first.
     const Rect rows = FirstRows(page);
@@ -53,12 +69,15 @@ class PanelJourneys : public Journey {
     CloseOthers();
     FocusMain();
     if (!EscapeToReport(false)) return false;
-    Screen().Click(page.x + 150, page.y + 40);
+    // The first row chosen away from where BackToReport clicks it (a suite that takes the
+    // program over has just done so): two clicks on one spot make a double click, which
+    // opens the row's page under the keys that follow.
+    Screen().Click(page.x + 250, page.y + 40 + 20 * row);
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, kPatience)) return false;
     const size_t intraday = Tabs().size();
     // The keys go to the page the person clicked into.
-    Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+    ClickIntradayVolume();
     // A second F5 only once the first has surely been taken: it would turn back.
     Screen().Key("F5");
     if (WaitFor([&] { return Tabs().size() > intraday; }, kRetryPatience)) return true;
@@ -71,7 +90,7 @@ class PanelJourneys : public Journey {
 // page's bars: its statistics of the last bar show below the quote table.
 TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   const Rect col = Column();
   // Under the quote table (about 320 pixels high), where the pane's statistics stand.
@@ -88,7 +107,7 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
 // around it at the top left of the chart.
 TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   NarrowWeeklyBars();
   const Rect page = PageArea();
   const Rect corner{page.x + 4, page.y + 20, 136, 110};
@@ -105,7 +124,7 @@ TEST_F(PanelJourneys, NarrowBarsGetTheirThumbnailBesideTheCursor) {
 // labels whole: its second list, not shown, must not take half of the list's row.
 TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const Rect page = PageArea();
   const Rect band{page.x + 20, page.Bottom(), 300, 24};
   // The labels' height: the longest run of rows that hold some ink but are no rule across the
@@ -139,7 +158,7 @@ TEST_F(PanelJourneys, TheIndicatorListUnderTheChartShowsItsLabelsWhole) {
 // ratio figure's axis labels differ from each other.
 TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const size_t kline = Tabs().size();
   Screen().Key("F5");
   ASSERT_TRUE(WaitFor([&] { return Tabs().size() < kline; }, kPatience)) << "F5 does not turn to the intraday page";
@@ -288,7 +307,7 @@ TEST_F(PanelJourneys, TheIntradayPageShowsItsTitleStripScalesAndTimeAxisWhole) {
 // the values and shows them below the quote table; the program lives on.
 TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
   const Rect col = Column();
@@ -309,18 +328,18 @@ TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
 // K-line page's strip starts at its first tab (笔) as well.
 TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::vector<std::pair<int, int>> tabs = Tabs();
   ASSERT_GE(tabs.size(), 8u) << "the K-line page's column has its eight tabs";
   // Once the cost pane is drawn the strip has been painted with its new current tab.
   ChooseColumnTab(tabs.back());
   const std::vector<std::pair<int, int>> chosen = Tabs();
   Shot("column-tabs-last-chosen");
-  Check("column-strip-after-cost", chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
+  Check(nullptr, chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
         "after 成 the strip shows " + std::to_string(chosen.size()) + " of its " + std::to_string(tabs.size()) +
             " tabs" + (chosen.empty() || chosen.front().first == tabs.front().first ? "" : ", its first one moved"));
   // The next chart page: the report again, the security's intraday page, then its K-line.
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no second K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no second K-line page with its column's tabs";
   std::vector<std::pair<int, int>> next;
   WaitFor([&] { return (next = Tabs()).size() >= tabs.size(); }, kRetryPatience);
   Shot("column-tabs-next-page");
@@ -336,7 +355,7 @@ TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
 // ranking lists asked for again take the page back from its charts.
 TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const std::string kline = Caption();
   ASSERT_TRUE(EscapeToReport(false)) << "the report does not come back";
   const Rect page = PageArea();
@@ -352,7 +371,7 @@ TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
   std::string intraday;
   ASSERT_TRUE(WaitFor([&] { return (intraday = Caption()) != ranking && !IsReport(); }, kPatience))
       << "a double click on a ranking row opens no page";
-  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  ClickIntradayVolume();
   Screen().Key("F5");
   std::string chart;
   ASSERT_TRUE(WaitFor([&] { return (chart = Caption()) != intraday; }, kPatience)) << "F5 does not turn the page";
@@ -399,7 +418,7 @@ TEST_F(PanelJourneys, TheMultiStockPageAfterTheRankingListsNamesItself) {
 // the tab chosen again), so that a row a person looks at does not turn into another.
 TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   ASSERT_TRUE(EnsureRunning());
-  if (!ReportByKeys()) return Check("chart-escape-after-column", false, "the report does not come back");
+  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
   const Rect page = PageArea();
   const std::vector<int> tabs = MarketTabs(page.x + page.w / 3), first = MarketTabs(page.x);
   ASSERT_FALSE(tabs.empty() || first.empty()) << "no report tabs";
@@ -439,13 +458,29 @@ TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   ExpectNoErrors("the rise ranking under pushes");
 }
 
+// Escape steps back through the pages last seen and reaches the report also once many pages
+// were opened (the window menu lists nine pages and renumbers the active one to list it):
+// it does not go to and fro between the last two pages.
+TEST_F(PanelJourneys, EscapeLeadsBackToTheReportAfterManyPages) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
+  // The intraday and the K-line page of each of the report's first ten rows (each way from the
+  // report begins with Escape back to it; seen going to and fro from the eighteenth page on).
+  for (int row = 0; row < 10; ++row)
+    ASSERT_TRUE(OpenKLine(row)) << "no K-line page of row " << row + 1 << " after " << 2 * row << " pages";
+  const bool back = EscapeToReport(true);
+  Shot("escape-after-many-pages");
+  Check(nullptr, back, "Escape leads back to the report from the twentieth page opened");
+  ExpectNoErrors("Escape after many pages");
+}
+
 // Info marks (信息地雷): a day of the K-line page and a minute of the intraday page that have
 // info items show the mark's picture at the top of the chart, and a click on it opens the
 // browser "<name>-信息地雷" with the item's text. Today's items mark the K-line page's last day
 // and the minutes at which they were published.
 TEST_F(PanelJourneys, InfoMarksShowOnTheChartsAndOpenTheirItems) {
   ASSERT_TRUE(EnsureRunning());
-  if (!OpenKLine()) return Check("chart-escape-after-column", false, "no K-line page with its column's tabs");
+  ASSERT_TRUE(OpenKLine()) << "no K-line page with its column's tabs";
   const Rect page = PageArea();
   // The marks' band along the top of the price chart, left of the column.
   const Rect band{page.x, page.y, page.w - 240, 60};

@@ -125,7 +125,10 @@ TEST_F(WizardJourneys, AnIndicatorsNamePutsItOnTheChart) {
 // is about 100 pixels wider, the placeholder some 50.
 TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(OnReport()) << "not on the report";
+  // By keys: the journey before ended with a click on the report's first row, and a second one
+  // there at once (OnReport's) makes a double click that opens the row's intraday page, whose
+  // caption would be measured as the report's.
+  ASSERT_TRUE(ReportByKeys()) << "not on the report";
   const int report = CaptionWidth();
   const std::string kline = KLineOf("600038");
   ASSERT_FALSE(kline.empty()) << "no K-line page of 600038";
@@ -134,7 +137,7 @@ TEST_F(WizardJourneys, TheMultiStockPageIsNamed) {
   SettledCaption();
   const int titled = CaptionWidth();
   Shot("multi-stock-title");
-  Check("multi-stock-caption", report > 0 && titled - report > 80 && titled - report < 130,
+  Check(nullptr, report > 0 && titled - report > 80 && titled - report < 130,
         "the multi-stock page's title is a page name (its caption " + std::to_string(titled - report) +
             " pixels wider than the report's)");
   OnReport();

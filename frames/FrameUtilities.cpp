@@ -69,11 +69,9 @@ std::vector<RunningProcess> ListRunningProcesses() {
 
 BOOL ActivateProcessWindow(DWORD dwId) { return CProcessWindowActivator().ActivateProcessWindow(int(dwId)); }
 
-std::vector<RunningProcess> (*s_pfnListProcesses)() = ListRunningProcesses;
-BOOL (*s_pfnActivateProcess)(DWORD) = ActivateProcessWindow;
-
-
 }  // namespace
+
+ProcessSource MachineProcesses() { return {ListRunningProcesses, ActivateProcessWindow}; }
 
 // ---- The keyboard wizard ----
 
@@ -112,12 +110,8 @@ int FindProcessOfProgram(LPCSTR pszPath, const std::vector<RunningProcess>& proc
   return -1;
 }
 
-void SetProcessListSource(std::vector<RunningProcess> (*pfnList)(), BOOL (*pfnActivate)(DWORD)) {
-  s_pfnListProcesses = pfnList ? pfnList : ListRunningProcesses;
-  s_pfnActivateProcess = pfnActivate ? pfnActivate : ActivateProcessWindow;
-}
-
-int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth) {
+int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth,
+                         const ProcessSource& processSource) {
   CString strPath(pszPath ? pszPath : "");
   strPath.Trim();
   if (strPath.IsEmpty()) return 0;
@@ -130,9 +124,9 @@ int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder,
     buffer.SetText(pszParameters);
     return pLoader->GetOutData(&buffer, nullptr, atoi(pszFourth));
   }
-  const std::vector<RunningProcess> processes = s_pfnListProcesses();
+  const std::vector<RunningProcess> processes = processSource.pfnList();
   const int nFound = FindProcessOfProgram(strPath, processes);
-  if (nFound >= 0 && s_pfnActivateProcess(processes[size_t(nFound)].dwId)) return 33;
+  if (nFound >= 0 && processSource.pfnActivate(processes[size_t(nFound)].dwId)) return 33;
   CWnd* pMain = AfxGetMainWnd();
   return int(reinterpret_cast<INT_PTR>(::ShellExecute(pMain ? pMain->GetSafeHwnd() : nullptr, nullptr, strPath,
                                                       pszParameters, pszFolder, SW_SHOWNORMAL)));

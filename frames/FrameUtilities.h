@@ -31,12 +31,18 @@ struct RunningProcess {
 // The first process that runs the program of pszPath: the same file name (case ignored) and,
 // where both paths are known and the requested one names a folder, the same path. -1 for none.
 int FindProcessOfProgram(LPCSTR pszPath, const std::vector<RunningProcess>& processes);
+// Where the running processes are read and how one of them is brought forward.
+struct ProcessSource {
+  std::vector<RunningProcess> (*pfnList)();
+  BOOL (*pfnActivate)(DWORD dwId);
+};
+// This machine's processes and their windows.
+ProcessSource MachineProcesses();
 // Runs a configured program: a ".dll" plug-in through its loader's GetOutData (the fourth text
-// is the data kind), a program that already runs is brought forward (33), anything else goes
-// to the shell (its result: above 32 on success). 0 for an empty path.
-int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth);
-// Test seams: the process list and the activation of a process's main window.
-void SetProcessListSource(std::vector<RunningProcess> (*pfnList)(), BOOL (*pfnActivate)(DWORD dwId));
+// is the data kind), a program that already runs among the processes is brought forward (33),
+// anything else goes to the shell (its result: above 32 on success). 0 for an empty path.
+int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth,
+                         const ProcessSource& processSource = MachineProcesses());
 
 // "url" 1, "urlie" 2, "txt" 3, "xiadan" 4, "urlnotBar" 5, else 0 (case ignored).
 int GetLinkKind(LPCSTR pszKeyword);

@@ -6,11 +6,11 @@
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteFile("Params/CheckParams.dat", data, size);
-  ResetCheckParamsText();
-  GetCheckParamsText();
-  IsHiddenByCheckParams(0x1101, "600000");
-  IsHiddenByCheckParams(0xFFFF, "");
+  // A list of its own for each input: the program's reads its file once.
+  CCheckParamsFile list(fuzz::WriteFile("Params/CheckParams.dat", data, size).c_str());
+  list.GetText();
+  list.IsHidden(0x1101, "600000");
+  list.IsHidden(0xFFFF, "");
   DecodeHexText(reinterpret_cast<const char*>(data), size);
   return 0;
 }

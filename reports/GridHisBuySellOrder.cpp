@@ -32,9 +32,6 @@ namespace {
 constexpr UINT kBookCellFlags = 5;
 constexpr int kBookLines = 4;
 
-std::atomic<INT32> g_alarmRunState{-1};
-
-
 // A volume line: its sign position shows the volume colour.
 CString VolumeLine(UINT nVolume, int nHand) {
   char text[48];
@@ -89,11 +86,6 @@ int ReadBookAnswer(const BYTE* pData, int nLength, INT32 nReference, SHORT nHand
   }
   return int(out.size());
 }
-
-// ---- The alert calculation's run state ----
-
-void SetAlarmRunState(INT32 nState) { g_alarmRunState.store(nState); }
-INT32 GetAlarmRunState() { return g_alarmRunState.load(); }
 
 // ---- The grid ----
 

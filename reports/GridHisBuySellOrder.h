@@ -60,10 +60,6 @@ static_assert(sizeof(HongKongBookSnapshot) == 84);
 int ReadBookAnswer(const BYTE* pData, int nLength, INT32 nReference, SHORT nHand, std::vector<BookSnapshot>& out,
                    INT32* pDate);
 
-// The alert calculation's run state: -1 at start, 1 while it runs, -1 while it does not.
-void SetAlarmRunState(INT32 nState);
-INT32 GetAlarmRunState();
-
 class CGridHisBuySellOrder : public CGridTrendDetail {
   DECLARE_DYNCREATE(CGridHisBuySellOrder)
  public:

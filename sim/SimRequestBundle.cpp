@@ -5,15 +5,22 @@
 // to the module that serves them (the pushes take 0x0A01); without one they are accepted
 // without an answer. So are the info-index page's
 // express requests (9) and add-account requests (0x0B30), whose answers no server here makes.
+// The info service's text-table requests (0x0C0A) are logged on their way to the text-table
+// module, with their function and text.
 //
 //   --request-log FILE   append one line per record taken in (alone or from a bundle):
 //                        "TYPE LENGTH seq=S route=R count=N" (type in hexadecimal), so a
-//                        test can see what arrived and in which order
+//                        test can see what arrived and in which order; a text-table request
+//                        adds " fn=F text=T": its function (or "business" for an "Action="
+//                        text) and its text as sent (fields separated by 0x01), line breaks
+//                        and backslashes written as \r, \n and a doubled backslash
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "chartlib/data/RequestBundle.h"
+#include "core/tables/TextTableRecords.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -49,7 +56,8 @@ class CSimRequestBundle : public CSimModule {
   }
 
  private:
-  static constexpr WORD kLoggedTypes[] = {REQ_CODE_LIST, REQ_FUTURES_CODE_LIST, 0x0202, 0x0F01, 0x0009, 0x0B30};
+  static constexpr WORD kLoggedTypes[] = {REQ_CODE_LIST, REQ_FUTURES_CODE_LIST, 0x0202, 0x0F01, 0x0009, 0x0B30,
+                                          TEXT_TABLE_REQUEST_TYPE};
   static bool IsOwnType(WORD type) {
     for (WORD own : kLoggedTypes)
       if (type == own) return true;
@@ -58,17 +66,47 @@ class CSimRequestBundle : public CSimModule {
 
   void Record(const ByteBuffer& r) {
     if (m_logPath.empty()) return;
-    char line[96];
+    char head[96];
     if (r.size() >= 20) {
-      std::snprintf(line, sizeof line, "%04X %zu seq=%u route=%u count=%d\n", ReadWord(r.data()), r.size(), r[2], r[3],
+      std::snprintf(head, sizeof head, "%04X %zu seq=%u route=%u count=%d", ReadWord(r.data()), r.size(), r[2], r[3],
                     (int)(short)ReadWord(r.data() + 16));
     } else {
-      std::snprintf(line, sizeof line, "%04X %zu short\n", r.size() >= 2 ? ReadWord(r.data()) : 0xFFFF, r.size());
+      std::snprintf(head, sizeof head, "%04X %zu short", r.size() >= 2 ? ReadWord(r.data()) : 0xFFFF, r.size());
     }
+    std::string line = head;
+    if (r.size() >= 20 && ReadWord(r.data()) == TEXT_TABLE_REQUEST_TYPE) line += TextTableRequest(r);
+    line += '\n';
     if (FILE* f = std::fopen(m_logPath.c_str(), "ab")) {
-      std::fputs(line, f);
+      std::fputs(line.c_str(), f);
       std::fclose(f);
     }
+  }
+
+  // " fn=F text=T" of a text-table request: an info-service block or a business text.
+  static std::string TextTableRequest(const ByteBuffer& r) {
+    std::string function, text;
+    const size_t at = TEXT_TABLE_REQUEST_BLOCK_OFFSET;
+    if (r.size() >= BUSINESS_TEXT_OFFSET && ReadWord(r.data() + at) == BUSINESS_TEXT_MARK) {
+      function = "business";
+      text.assign(reinterpret_cast<const char*>(r.data()) + BUSINESS_TEXT_OFFSET, r.size() - BUSINESS_TEXT_OFFSET);
+    } else if (r.size() >= at + sizeof(InfoServiceRecord)) {
+      InfoServiceRecord block;
+      std::memcpy(&block, r.data() + at, sizeof block);
+      function = std::to_string(block.m_nFunction);
+      const size_t start = at + sizeof block;
+      text.assign(reinterpret_cast<const char*>(r.data()) + start,
+                  std::min<size_t>(block.m_dwTextLength, r.size() - start));
+    } else {
+      return " short";
+    }
+    std::string out = " fn=" + function + " text=";
+    for (char ch : text) {
+      if (ch == '\r') out += "\\r";
+      else if (ch == '\n') out += "\\n";
+      else if (ch == '\\') out += "\\\\";
+      else out += ch;
+    }
+    return out;
   }
 
   void Split(CSimServer& server, CSimConnection& connection, const ByteBuffer& bundle) {

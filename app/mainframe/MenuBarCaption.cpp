@@ -41,17 +41,6 @@ struct CaptionPicture {
   }
 };
 
-struct CaptionState {
-  CaptionPicture mid{"title_Mid.bmp"}, leftRight{"title_LeftRight.bmp"}, caption{"title_Caption.bmp"};
-  CaptionPicture chart{"title_Chart.bmp"}, chartMax{"title_Chart_Max.bmp"}, chartNormal{"title_Chart_Normal.bmp"};
-  std::unique_ptr<CTitleButtonGroup> top;
-  int nSubTitleOff = -1;
-};
-
-CaptionState& State() {
-  static CaptionState state;
-  return state;
-}
 
 CSize BitmapSize(CBitmap* pBitmap) {
   BITMAP bm{};
@@ -93,17 +82,32 @@ void DrawTextAt(CDC* pDC, CFont* pFont, COLORREF colour, const CString& str, int
   if (pOld) pDC->SelectObject(pOld);
 }
 
-bool SubTitlesOff() {
-  CaptionState& state = State();
+}  // namespace
+
+struct CMenuBarCaption::State {
+  CaptionPicture mid{"title_Mid.bmp"}, leftRight{"title_LeftRight.bmp"}, caption{"title_Caption.bmp"};
+  CaptionPicture chart{"title_Chart.bmp"}, chartMax{"title_Chart_Max.bmp"}, chartNormal{"title_Chart_Normal.bmp"};
+  std::unique_ptr<CTitleButtonGroup> top;
+  int nSubTitleOff = -1;
+};
+
+CMenuBarCaption::CMenuBarCaption() : m_pState(std::make_unique<State>()) {}
+CMenuBarCaption::~CMenuBarCaption() = default;
+
+CMenuBarCaption& ProgramMenuBarCaption() {
+  static CMenuBarCaption caption;
+  return caption;
+}
+
+bool CMenuBarCaption::SubTitlesOff() {
+  State& state = *m_pState;
   if (state.nSubTitleOff < 0)
     state.nSubTitleOff = ReadIniIntDefault("system", kSubTitleOffKey, 0, GetProgramProfileFile());
   return state.nSubTitleOff != 0 || state.caption.Get() != nullptr;
 }
 
-}  // namespace
-
-CTitleButtonGroup& GetMenuBarButtons() {
-  CaptionState& state = State();
+CTitleButtonGroup& CMenuBarCaption::Buttons() {
+  State& state = *m_pState;
   if (!state.top) {
     state.top = std::make_unique<CTitleButtonGroup>();
     LoadTitleButtonGroup(*state.top, "Top", GetTopTitleFile());
@@ -111,20 +115,12 @@ CTitleButtonGroup& GetMenuBarButtons() {
   return *state.top;
 }
 
-void ResetMenuBarCaption() {
-  CaptionState& state = State();
-  for (CaptionPicture* p : {&state.mid, &state.leftRight, &state.caption, &state.chart, &state.chartMax, &state.chartNormal})
-    p->Reset();
-  state.top.reset();
-  state.nSubTitleOff = -1;
-}
-
-LRESULT PaintMenuBarCaption(CDC* pDC, const CRect& rcBarIn, LPCSTR pszTitle, LPCSTR pszSubTitle) {
+LRESULT CMenuBarCaption::Paint(CDC* pDC, const CRect& rcBarIn, LPCSTR pszTitle, LPCSTR pszSubTitle) {
   if (!pDC) return 0;
   CRect rcBar = rcBarIn;
   rcBar.top = 0;
   DrawSkinBitmap(*pDC, rcBar.left, rcBar.top, rcBar.Width(), rcBar.Height(), "menu_back.bmp", kMenuSkin);
-  CaptionState& state = State();
+  State& state = *m_pState;
   CBitmap* pMid = state.mid.Get();
   CBitmap* pLeftRight = state.leftRight.Get();
   if (!pMid || !pLeftRight) return 0;
@@ -181,8 +177,8 @@ LRESULT PaintMenuBarCaption(CDC* pDC, const CRect& rcBarIn, LPCSTR pszTitle, LPC
   return 1;
 }
 
-int LayoutMenuBarButtons(CDC* pDC, const CRect& rcBar) {
-  CTitleButtonGroup& group = GetMenuBarButtons();
+int CMenuBarCaption::LayoutButtons(CDC* pDC, const CRect& rcBar) {
+  CTitleButtonGroup& group = Buttons();
   CRect rcArea = rcBar;
   rcArea.top = 0;
   group.SetArea(rcArea);
@@ -190,8 +186,8 @@ int LayoutMenuBarButtons(CDC* pDC, const CRect& rcBar) {
   return group.DrawFromRight(pDC, rcArea.left, rcArea.top, rcArea.right);
 }
 
-bool OnMenuBarButtonMouse(CPoint point, CWnd* pBar, UINT message) {
-  CaptionState& state = State();
+bool CMenuBarCaption::OnButtonMouse(CPoint point, CWnd* pBar, UINT message) {
+  State& state = *m_pState;
   if (!state.top || !pBar) return false;
   CTitleButtonGroup& group = *state.top;
   switch (message) {
@@ -245,8 +241,9 @@ LRESULT MenuBarMouseHook(CTkToolControlBar* pBar, UINT, int x, int y, const CRec
   return OnMenuBarMouse(pBar, CPoint(x, y), message) ? 1 : 0;
 }
 
-int DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA, LPCSTR pszTextB) {
-  CaptionState& state = State();
+int CMenuBarCaption::DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA,
+                                       LPCSTR pszTextB) {
+  State& state = *m_pState;
   CBitmap* pStrip = state.chart.Get();
   if (!pDC || !pStrip) return 0;
   CDC mem;
@@ -276,4 +273,22 @@ int DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA,
   pDC->SetBkMode(nOldBk);
   pDC->SetStretchBltMode(nOldMode);
   return 1;
+}
+
+// ---- The program's caption ----
+
+CTitleButtonGroup& GetMenuBarButtons() { return ProgramMenuBarCaption().Buttons(); }
+
+LRESULT PaintMenuBarCaption(CDC* pDC, const CRect& rcBar, LPCSTR pszTitle, LPCSTR pszSubTitle) {
+  return ProgramMenuBarCaption().Paint(pDC, rcBar, pszTitle, pszSubTitle);
+}
+
+int LayoutMenuBarButtons(CDC* pDC, const CRect& rcBar) { return ProgramMenuBarCaption().LayoutButtons(pDC, rcBar); }
+
+bool OnMenuBarButtonMouse(CPoint point, CWnd* pBar, UINT message) {
+  return ProgramMenuBarCaption().OnButtonMouse(point, pBar, message);
+}
+
+int DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA, LPCSTR pszTextB) {
+  return ProgramMenuBarCaption().DrawBoxTitleStrip(pDC, rc, dwFlags, pszTextA, pszTextB);
 }

@@ -4,10 +4,34 @@
 // skin draws the title strip of a chart box.
 #pragma once
 
+#include <memory>
+
 #include "platform/platform.h"
 
 class CTkToolControlBar;
 class CTitleButtonGroup;
+
+// The caption's pictures of the settings folder, the Top row and the sub-title setting, each
+// read on first use and kept. The program has one (below); the functions after it use that.
+class CMenuBarCaption {
+ public:
+  CMenuBarCaption();
+  ~CMenuBarCaption();
+  CMenuBarCaption(const CMenuBarCaption&) = delete;
+  CMenuBarCaption& operator=(const CMenuBarCaption&) = delete;
+
+  LRESULT Paint(CDC* pDC, const CRect& rcBar, LPCSTR pszTitle = nullptr, LPCSTR pszSubTitle = nullptr);
+  int LayoutButtons(CDC* pDC, const CRect& rcBar);
+  bool OnButtonMouse(CPoint point, CWnd* pBar, UINT message);
+  CTitleButtonGroup& Buttons();
+  int DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA, LPCSTR pszTextB);
+
+ private:
+  struct State;
+  bool SubTitlesOff();
+  std::unique_ptr<State> m_pState;
+};
+CMenuBarCaption& ProgramMenuBarCaption();
 
 // Paints the caption over rcBar; pszTitle and pszSubTitle replace the client title and the
 // page name when given. 0 when the caption pictures are missing (only the skin is drawn).
@@ -27,9 +51,6 @@ LRESULT MenuBarMouseHook(CTkToolControlBar* pBar, UINT nFlags, int x, int y, con
 
 // The Top row of the menu bar (loaded on first use).
 CTitleButtonGroup& GetMenuBarButtons();
-// Forgets the caption pictures, the Top row and the sub-title setting: the next use reads
-// them again (after the installation's files changed).
-void ResetMenuBarCaption();
 
 // The title strip of a chart box: "title_Chart.bmp" stretched over rc, the maximise (flag
 // 0x2000) or restore (0x1000) mark in the 32-pixel square at the right end, then text B and,

@@ -10,16 +10,6 @@
 #include "platform/sys/Memory.h"
 #include "platform/sys/Version.h"
 
-namespace {
-
-#define CRASH_LOG_NAME "ERRORLOG.TXT"
-
-// The report goes out through one fixed buffer: the filter runs in a process in an unknown
-// state and takes nothing from the heap for its own text.
-char g_crashLog[8192];
-int g_crashLogCount = 0;
-HANDLE g_hCrashLogFile = INVALID_HANDLE_VALUE;
-
 BOOL StartReporterProcess(LPCSTR pszCommandLine, LPCSTR pszFolder) {
   STARTUPINFO si{};
   si.cb = sizeof si;
@@ -33,6 +23,18 @@ BOOL StartReporterProcess(LPCSTR pszCommandLine, LPCSTR pszFolder) {
   ::CloseHandle(pi.hProcess);
   return TRUE;
 }
+
+namespace {
+
+#define CRASH_LOG_NAME "ERRORLOG.TXT"
+
+// The report goes out through one fixed buffer: the filter runs in a process in an unknown
+// state and takes nothing from the heap for its own text.
+char g_crashLog[8192];
+int g_crashLogCount = 0;
+HANDLE g_hCrashLogFile = INVALID_HANDLE_VALUE;
+
+// The reporter start of the installed guard.
 CrashReporterStarter g_pfnStartReporter = StartReporterProcess;
 
 void FlushCrashLog() {
@@ -249,10 +251,6 @@ LONG WINAPI GuardFilter(EXCEPTION_POINTERS* pExceptionInfo) {
 
 }  // namespace
 
-void SetCrashReporterStarter(CrashReporterStarter pfnStart) {
-  g_pfnStartReporter = pfnStart ? pfnStart : StartReporterProcess;
-}
-
 LPCSTR GetExceptionName(DWORD dwCode) {
   static const struct {
     DWORD dwCode;
@@ -444,7 +442,8 @@ int WriteCrashReport(EXCEPTION_POINTERS* pExceptionInfo, LPCSTR pszWhere, BOOL b
   return g_pfnStartReporter(szCommandLine, szFolder) ? nResult : 0;
 }
 
-LPTOP_LEVEL_EXCEPTION_FILTER InstallCrashGuard() {
+LPTOP_LEVEL_EXCEPTION_FILTER InstallCrashGuard(CrashReporterStarter pfnStartReporter) {
+  g_pfnStartReporter = pfnStartReporter ? pfnStartReporter : StartReporterProcess;
   std::set_terminate([] {
     g_bUncaughtException = true;
     std::abort();

@@ -9,8 +9,13 @@
 // The framework's entry run under the guard: a fault that nothing else handles writes the
 // report, starts the reporter and ends the program with exit code 0.
 int GuardedWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
-// Puts the guard in place (GuardedWinMain does this first); returns the filter it replaced.
-LPTOP_LEVEL_EXCEPTION_FILTER InstallCrashGuard();
+// Starts the reporter: its command line and folder; TRUE when it started.
+using CrashReporterStarter = BOOL (*)(LPCSTR pszCommandLine, LPCSTR pszFolder);
+// The program's start: a process of its own.
+BOOL StartReporterProcess(LPCSTR pszCommandLine, LPCSTR pszFolder);
+// Puts the guard in place (GuardedWinMain does this first, with the program's start of the
+// reporter); returns the filter it replaced.
+LPTOP_LEVEL_EXCEPTION_FILTER InstallCrashGuard(CrashReporterStarter pfnStartReporter = StartReporterProcess);
 
 // Writes the report for the exception; returns nResult when bStartReporter is FALSE or the
 // reporter started, else 0; 0 at once when ERRORLOG.TXT cannot be created.
@@ -50,7 +55,3 @@ class CFileVersionReader {
   DWORD m_dwFileMS = 0, m_dwFileLS = 0, m_dwProductMS = 0, m_dwProductLS = 0;
 };
 
-// Starts the reporter: its command line and folder; TRUE when it started. Tests put a
-// recorder in its place; nullptr restores the real start.
-using CrashReporterStarter = BOOL (*)(LPCSTR pszCommandLine, LPCSTR pszFolder);
-void SetCrashReporterStarter(CrashReporterStarter pfnStart);

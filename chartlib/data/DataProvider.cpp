@@ -213,8 +213,6 @@ StockRecord* FindStockByCodeText(const StockKey* pKey) {
   return FindStockByCode(&pDefault->m_Key, FALSE);
 }
 
-void SetSharedDragData(const DragData* pSource) { SharedDrag().CopyFrom(pSource); }
-
 DragData* GetSharedDragData() { return &SharedDrag(); }
 
 CLocalDataReader* GetLocalDataObject() {

@@ -86,8 +86,7 @@ int CheckStockCode(const StockKey* pKey);
 // The listed security of a key; without a key, the default security's record when its
 // code is not empty.
 StockRecord* FindStockByCodeText(const StockKey* pKey);
-// Copies a record into the shared drag record, or clears it for none.
-void SetSharedDragData(const DragData* pSource);
+// The shared drag record: the keyboard entry that a chart page reads on Enter.
 DragData* GetSharedDragData();
 // The shared local-data reader, created on first use.
 CLocalDataReader* GetLocalDataObject();

@@ -8,7 +8,6 @@
 #include <set>
 #include <vector>
 
-#include "chartlib/data/ConnectionSwitch.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestBundle.h"
 #include "core/base/Paths.h"
@@ -27,7 +26,8 @@ RequestPacketSender& Sender() {
   return sender;
 }
 
-BOOL g_bTimingOption = FALSE;
+// The test-record switch: read by its low byte, written by the communication monitor.
+int g_nTestRecordSwitch = 0;
 
 // The connection kinds that receive the code subscriptions, in this order.
 const int kSubscriptionKinds[] = {1, 2, 4, 5, 6};
@@ -216,9 +216,7 @@ void FreeRequestPacket(void* pPacket) { delete[] static_cast<BYTE*>(pPacket); }
 
 void SetRequestPacketSender(RequestPacketSender sender) { Sender() = std::move(sender); }
 
-void SetRequestTimingOption(BOOL bOn) { g_bTimingOption = bOn ? TRUE : FALSE; }
-
-BOOL GetRequestTimingOption() { return g_bTimingOption; }
+int* GetRequestTestRecordSwitch() { return &g_nTestRecordSwitch; }
 
 BYTE* BuildCodeListRequest(const CPtrArray* pStocks, int nRequester, SHORT* pLength, int nKind) {
   return BuildKeyList(REQ_CODE_LIST, DistinctStocks(pStocks, [](const StockRecord&) { return true; }), nRequester,
@@ -226,10 +224,10 @@ BYTE* BuildCodeListRequest(const CPtrArray* pStocks, int nRequester, SHORT* pLen
 }
 
 BYTE* BuildFuturesCodeListRequest(const CPtrArray* pStocks, int nRequester, SHORT* pLength, int nKind) {
-  const BOOL bAllConnections = nKind == 0 || IsConnectionSwitchOn(nKind);
+  // A connection asks only for the contracts of its own markets.
   auto keep = [&](const StockRecord& r) {
     if (!IsFuturesCodeListType(r.m_Key.m_wMarketType)) return false;
-    return bAllConnections || GetConnectionIdOfMarket(&r.m_Key.m_wMarketType) == nKind;
+    return nKind == 0 || GetConnectionIdOfMarket(&r.m_Key.m_wMarketType) == nKind;
   };
   return BuildKeyList(REQ_FUTURES_CODE_LIST, DistinctStocks(pStocks, keep), nRequester, pLength, nKind);
 }
@@ -264,7 +262,7 @@ int SendBundle(int nRequester, CPtrArray* pPackets, CWordArray* pLengths, const 
     return 0;
   }
 
-  const BOOL bTimed = g_bTimingOption;
+  const BOOL bTimed = (g_nTestRecordSwitch & 0xFF) != 0;
   int nTotal = (int)(sizeof(RequestBundleHead) + nCount * sizeof(WORD));
   for (INT_PTR i = 0; i < nCount; ++i) nTotal += pLengths->GetAt(i) + (bTimed ? (int)sizeof(TimedEntryPrefix) : 0);
   BYTE* pBundle = NewRequestPacket(nTotal);

@@ -37,7 +37,7 @@ int DispatchDataRequests(int nRequester, CPtrArray* pPackets, CWordArray* pLengt
 using RequestPacketSender = std::function<int(const void* pBuffer, int nLength, int nFlags, int nKind)>;
 void SetRequestPacketSender(RequestPacketSender sender);
 
-// The timing option: when on, each record of a bundle carries a 16-byte 0x0904 prefix with
-// the tick count. Off at start; the page frame's options set it.
-void SetRequestTimingOption(BOOL bOn);
-BOOL GetRequestTimingOption();
+// The test-record switch (0 at start): while it is on, each record of a bundle goes in a
+// 16-byte 0x0904 test record with the tick count. Its address goes to the communication
+// monitor, whose "发送测试包" box sets it.
+int* GetRequestTestRecordSwitch();

@@ -5,7 +5,7 @@
 
 #include "chartlib/views/KeySwallow.h"
 #include "chartlib/data/DataProvider.h"
-#include "chartlib/display/DrawHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
@@ -516,19 +516,12 @@ void CViewObject::SavePage(CArchive& ar) {
 // ---- Drawing and info ----
 
 namespace {
-COLORREF g_crChartBackground = RGB(0, 0, 0);
-BOOL g_bSolidChartBackground = TRUE;
-COLORREF g_crGradientTop = RGB(0, 0, 0);
-COLORREF g_crGradientBottom = RGB(0, 0, 0);
+constexpr short kBackgroundColour = 4;  // "背景"
 }  // namespace
 
-COLORREF GetChartBackgroundColour() { return g_crChartBackground; }
-void SetChartBackgroundColour(COLORREF colour) { g_crChartBackground = colour; }
-BOOL IsSolidChartBackground() { return g_bSolidChartBackground; }
-void SetSolidChartBackground(BOOL bSolid) { g_bSolidChartBackground = bSolid; }
-void SetChartBackgroundGradient(COLORREF top, COLORREF bottom) {
-  g_crGradientTop = top;
-  g_crGradientBottom = bottom;
+COLORREF GetChartBackgroundColour() {
+  const CPublicData* pData = GetPublicData();
+  return pData ? pData->GetColorOf(kBackgroundColour, RGB(0, 0, 0)) : RGB(0, 0, 0);
 }
 
 BOOL& KeySwallowFlag() {
@@ -541,10 +534,7 @@ void CViewObject::DrawBackground(CDC* pDC, LPRECT pRect) {
   RECT rc{};
   if (pRect) rc = *pRect;
   if (::IsRectEmpty(&rc)) GetClientArea(&rc);
-  if (g_bSolidChartBackground)
-    pDC->FillSolidRect(&rc, g_crChartBackground);
-  else
-    DrawGradientRect(pDC, rc.left, rc.top, rc.right, rc.bottom, 0, g_crGradientBottom, g_crGradientTop);
+  pDC->FillSolidRect(&rc, GetChartBackgroundColour());
 }
 
 int CViewObject::RequestInfoPath(int nPageType, CPtrArray* pRequests, CWordArray* pLengths, BYTE cSequence) {

@@ -430,10 +430,5 @@ class CViewObject : public CShortcutHandler {
   UINT m_nLastMouseMessage = 0;
 };
 
-// The process-wide chart background: a solid colour, or a gradient from the top colour to the
-// bottom colour when the solid background is off.
+// The chart background: the display settings' colour "背景" (black without them).
 COLORREF GetChartBackgroundColour();
-void SetChartBackgroundColour(COLORREF colour);
-BOOL IsSolidChartBackground();
-void SetSolidChartBackground(BOOL bSolid);
-void SetChartBackgroundGradient(COLORREF top, COLORREF bottom);

@@ -14,8 +14,6 @@ constexpr short kFontVerticalAxis = 2011;     // "纵向坐标"
 constexpr DWORD kStyleBits = 0x9F42;  // row labels, fixed rows, borders, background, and bit 2
 constexpr DWORD kTipAtRight = 0x100000;
 
-HWND s_hRelayWindow = nullptr;
-
 struct Caption {
   const char* text;
   WORD valueFlags;
@@ -72,9 +70,6 @@ void CDrawRCursorValues::CaptionsOfFlags(int nFlags, CStringArray* pCaptions) {
   for (const Caption& c : CaptionsOf(nFlags)) pCaptions->Add(c.text);
 }
 
-HWND RelayWindowHandle() { return s_hRelayWindow; }
-void SetRelayWindowHandle(HWND hWnd) { s_hRelayWindow = hWnd; }
-
 CDrawRCursorValues::CDrawRCursorValues(const RECT& rect) : CDrawRTable(rect) {
   AddStyle(kStyleBits);
   m_cVisible = 0;
@@ -104,18 +99,6 @@ int CDrawRCursorValues::InitLayout(CViewObject* pView, int nFlags) {
   return nResult;
 }
 
-CString CDrawRCursorValues::BuildRelayText(const CStringArray& values) const {
-  CString text;
-  const INT_PTR n = std::min(m_Captions.GetSize(), values.GetSize());
-  for (INT_PTR i = 0; i < n; ++i) {
-    if (values[i].IsEmpty()) continue;
-    CString pair;
-    pair.Format("|%s=%s", static_cast<LPCSTR>(m_Captions[i]), static_cast<LPCSTR>(values[i]));
-    text += pair;
-  }
-  return text;
-}
-
 void CDrawRCursorValues::SetValueTexts(const CStringArray& values, CViewObject* pView, CDC* pDC) {
   if (!pView) return;
   CWnd* pWnd = pView->GetWindow();
@@ -127,34 +110,24 @@ void CDrawRCursorValues::SetValueTexts(const CStringArray& values, CViewObject* 
     w = std::max(w, (int)dc.GetTextExtent(values[i]).cx);
   }
   w += 8;
-  const HWND hRelay = RelayWindowHandle();
   if (m_rcCurrent.Width() != w) {
     CRect rc = m_rcCurrent;
     if ((m_nLayoutFlags & 4) && GetPublicData()->TestOptionBits(kTipAtRight))
       rc.left = rc.right - w;  // it stands at the page's right edge and grows to the left
     else
       rc.right = rc.left + w;
-    if (!hRelay) {
-      CDrawRTable::SetRect(&rc, pView);
-      if (pDC)
-        CDrawRTable::Draw(pDC, 0);
-      else
-        pView->RedrawObject(nullptr);
-    }
-  }
-  if (pOld) dc.SelectObject(pOld);
-  m_rcDrawn = m_rcCurrent;
-  if (!hRelay) {
+    CDrawRTable::SetRect(&rc, pView);
     if (pDC)
       CDrawRTable::Draw(pDC, 0);
     else
-      pView->RedrawObject(this);
-    return;
+      pView->RedrawObject(nullptr);
   }
-  const CString text = BuildRelayText(values);
-  if (text.IsEmpty()) return;
-  static const UINT s_nCompileData = ::RegisterWindowMessage("Compile Data");
-  ::SendMessage(hRelay, s_nCompileData, (WPARAM)text.GetLength(), (LPARAM)static_cast<LPCSTR>(text));
+  if (pOld) dc.SelectObject(pOld);
+  m_rcDrawn = m_rcCurrent;
+  if (pDC)
+    CDrawRTable::Draw(pDC, 0);
+  else
+    pView->RedrawObject(this);
 }
 
 void CDrawRCursorValues::Draw(CDC* pDC, int nFlags) {

@@ -26,8 +26,6 @@ class CDrawRCursorValues : public CDrawRTable {
   const CStringArray& GetCaptions() const { return m_Captions; }
   // The captions a table of these flags shows, in order.
   static void CaptionsOfFlags(int nFlags, CStringArray* pCaptions);
-  // The relay text of the last values ("|caption=value" for each non-empty pair).
-  CString BuildRelayText(const CStringArray& values) const;
 
  private:
   int m_nLayoutFlags = 1;
@@ -35,7 +33,3 @@ class CDrawRCursorValues : public CDrawRTable {
   LPARAM m_lData = 0;
 };
 
-// The window that the program's requests and the cursor values are relayed through when it
-// runs inside a host program; none (0) for a program of its own.
-HWND RelayWindowHandle();
-void SetRelayWindowHandle(HWND hWnd);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "chartlib/data/DataProvider.h"
-#include "charts/panels/InnerVolumeSwitch.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -374,7 +373,7 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
     }
     SetField(F_IMBALANCE, imbalance, pDC);
     SetField(F_DIFFERENCE, FuturesHands(b - s, S), pDC);
-    const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : InnerVolume(q.Q(16), q.H(8));
+    const UINT32 inner = InnerVolume(q.Q(16), q.H(8));
     SetField(F_INNER, FuturesUHands(inner, S), pDC);
   }
   SetField(F_RATE,
@@ -552,7 +551,7 @@ void CDrawRFuturesPosition::FillValues(const BYTE* pQuote, const BYTE* pHeader, 
   set(10, FuturesUHands((UINT32)q.H(20), S));
   set(11, FuturesUHands((UINT32)q.Q(80), S));
   set(12, FuturesUHands((UINT32)q.Q(88), S));
-  const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : InnerVolume(q.Q(16), q.H(8));
+  const UINT32 inner = InnerVolume(q.Q(16), q.H(8));
   set(13, FuturesUHands(inner, S));
 }
 

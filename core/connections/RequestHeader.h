@@ -75,10 +75,6 @@ int GetConnectionIdOfMarket(const WORD* pMarketType);
 void SetRequestConnection(RequestHeader* pHeader, int nLength, WORD wLoginType);
 // The connection on which a record of `nLength` bytes is to go, or -1.
 int GetConnectionIdOfRequest(const RequestHeader* pHeader, int nLength);
-// Clears the target connection of a record, keeping the requester's flags.
-inline void ClearRequestConnection(RequestHeader* pHeader) {
-  pHeader->m_cRouting &= REQ_ROUTING_FLAGS;
-}
 // TRUE for the types a server pushes without a request (accepted with any sequence).
 inline BOOL IsPushedRecordType(WORD wType) {
   return wType >= REQ_PUSH_FIRST && wType <= REQ_PUSH_LAST;

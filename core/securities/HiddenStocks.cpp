@@ -22,15 +22,6 @@ std::set<WORD>& HiddenTypes() {
   return *s_pTypes;
 }
 
-struct CheckParams {
-  bool bRead = false;
-  std::string strUpper;  // decoded content, upper-cased for the search
-};
-CheckParams& Params() {
-  static CheckParams* s_pParams = new CheckParams;
-  return *s_pParams;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -41,24 +32,6 @@ int HexDigit(char c) {
 void UpperAscii(std::string& s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-}
-
-// Reads the file once it exists; the caller holds the lock.
-const std::string& CheckParamsContent() {
-  CheckParams& cp = Params();
-  if (!cp.bRead) {
-    const CString strPath = GetExeDirectory() + "Params\\CheckParams.dat";
-    std::ifstream f(QMapPath(strPath), std::ios::binary);
-    if (f) {
-      const std::string raw((std::istreambuf_iterator<char>(f)), {});
-      // Decoded by the file's length: a zero byte inside (a UTF-16 save) is data, not an end.
-      const CString decoded = DecodeHexText(raw.data(), raw.size());
-      cp.strUpper = std::string((LPCSTR)decoded, (size_t)decoded.GetLength());
-      UpperAscii(cp.strUpper);
-      cp.bRead = true;
-    }
-  }
-  return cp.strUpper;
 }
 
 }  // namespace
@@ -101,18 +74,30 @@ CString DecodeHexText(LPCSTR pszText, size_t n) {
   return CString(out.data(), (int)out.size());
 }
 
-CString GetCheckParamsText() {
-  std::lock_guard<std::mutex> lock(HiddenMutex());
-  const std::string& s = CheckParamsContent();
+CCheckParamsFile::CCheckParamsFile(const CString& strPath) : m_strPath(strPath) {}
+
+const std::string& CCheckParamsFile::Content() {
+  if (!m_bRead) {
+    std::ifstream f(QMapPath(m_strPath), std::ios::binary);
+    if (f) {
+      const std::string raw((std::istreambuf_iterator<char>(f)), {});
+      // Decoded by the file's length: a zero byte inside (a UTF-16 save) is data, not an end.
+      const CString decoded = DecodeHexText(raw.data(), raw.size());
+      m_strUpper = std::string((LPCSTR)decoded, (size_t)decoded.GetLength());
+      UpperAscii(m_strUpper);
+      m_bRead = true;
+    }
+  }
+  return m_strUpper;
+}
+
+CString CCheckParamsFile::GetText() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::string& s = Content();
   return CString(s.data(), (int)s.size());
 }
 
-void ResetCheckParamsText() {
-  std::lock_guard<std::mutex> lock(HiddenMutex());
-  Params() = CheckParams();
-}
-
-BOOL IsHiddenByCheckParams(WORD wMarketType, LPCSTR pszCode) {
+BOOL CCheckParamsFile::IsHidden(WORD wMarketType, LPCSTR pszCode) {
   std::string code(pszCode ? pszCode : "");
   while (!code.empty() && code.back() == ' ') code.pop_back();  // keys pad short codes
   CString strEntry;
@@ -122,9 +107,20 @@ BOOL IsHiddenByCheckParams(WORD wMarketType, LPCSTR pszCode) {
     strEntry.Format("|%X-%s|", (UINT)wMarketType, code.c_str());
   std::string entry((LPCSTR)strEntry);
   UpperAscii(entry);
-  std::lock_guard<std::mutex> lock(HiddenMutex());
-  const std::string& content = CheckParamsContent();
-  return content.find(entry) != std::string::npos ? TRUE : FALSE;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return Content().find(entry) != std::string::npos ? TRUE : FALSE;
+}
+
+CCheckParamsFile& ProgramCheckParams() {
+  // Never destroyed: the market initialisation may ask while the program ends.
+  static CCheckParamsFile* s_pFile = new CCheckParamsFile(GetExeDirectory() + "Params\\CheckParams.dat");
+  return *s_pFile;
+}
+
+CString GetCheckParamsText() { return ProgramCheckParams().GetText(); }
+
+BOOL IsHiddenByCheckParams(WORD wMarketType, LPCSTR pszCode) {
+  return ProgramCheckParams().IsHidden(wMarketType, pszCode);
 }
 
 BOOL IsHiddenSecurity(WORD wMarketType, LPCSTR pszCode) {

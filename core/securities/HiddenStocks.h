@@ -3,6 +3,9 @@
 // "Params\CheckParams.dat" beside the program, naming market types and single securities.
 #pragma once
 
+#include <mutex>
+#include <string>
+
 #include "platform/base/base.h"
 
 // ---- The hidden-type map ----------------------------------------------------------------
@@ -19,14 +22,29 @@ BOOL LookupTypeMapEntry(WORD wMarketType);
 CString DecodeHexText(LPCSTR pszText);
 // The same over the first n bytes, zero bytes included.
 CString DecodeHexText(LPCSTR pszText, size_t n);
-// The file's decoded content: a sequence of entries "|T|" (a market type) and "|T-code|"
-// (one security), T being the market type in hexadecimal. Read on the first call that
-// finds the file and kept from then on; empty while the file is missing.
+// A list file of hidden securities: its decoded content is a sequence of entries "|T|" (a
+// market type) and "|T-code|" (one security), T being the market type in hexadecimal. The
+// file is read on the first call that finds it and kept from then on; the content is empty
+// while the file is missing.
+class CCheckParamsFile {
+ public:
+  explicit CCheckParamsFile(const CString& strPath);
+  CString GetText();
+  // TRUE when the content names the market type (empty code) or the security. Letters in
+  // market types and codes match in either case.
+  BOOL IsHidden(WORD wMarketType, LPCSTR pszCode);
+
+ private:
+  const std::string& Content();  // the caller holds the lock
+  CString m_strPath;
+  std::mutex m_mutex;
+  bool m_bRead = false;
+  std::string m_strUpper;  // decoded content, upper-cased for the search
+};
+// The program's list: Params\CheckParams.dat beside the executable.
+CCheckParamsFile& ProgramCheckParams();
+// The program's list's text, and its test of a market type or security.
 CString GetCheckParamsText();
-// Forgets the content read, so that the next call reads the file again.
-void ResetCheckParamsText();
-// TRUE when the content names the market type (empty code) or the security. Letters in
-// market types and codes match in either case.
 BOOL IsHiddenByCheckParams(WORD wMarketType, LPCSTR pszCode);
 
 // Both tests together: TRUE when a security of this key is to be left out of the list.

@@ -545,21 +545,14 @@ DWORD WINAPI ServerSettingsThread(LPVOID pParam) {
   return 0;
 }
 
-namespace {
-HANDLE CreateSettingsThread(ServerSettingsRoutine pRoutine, LPVOID pParam) {
+HANDLE CreateServerSettingsThread(ServerSettingsRoutine pRoutine, LPVOID pParam) {
   return CreateThread(nullptr, 0, pRoutine, pParam, 0, nullptr);
 }
-std::atomic<ServerSettingsThreadStarter> s_pfnStartThread{&CreateSettingsThread};
-}  // namespace
 
-void SetServerSettingsThreadStarter(ServerSettingsThreadStarter pStarter) {
-  s_pfnStartThread = pStarter ? pStarter : &CreateSettingsThread;
-}
-
-void StartServerSettingsWorker(ServerSettingsParams* pParams) {
+void StartServerSettingsWorker(ServerSettingsParams* pParams, ServerSettingsThreadStarter pStartThread) {
   if (!pParams) return;
   pParams->nHandOver = 1;
-  HANDLE hThread = s_pfnStartThread.load()(ServerSettingsThread, pParams);
+  HANDLE hThread = pStartThread ? pStartThread(ServerSettingsThread, pParams) : nullptr;
   if (!hThread) {
     // The job may be freed by its done message: nothing of it is touched after this call.
     WriteCoreError(kSettingsSourceName, __LINE__, "StartServerSettingsWorker: no worker thread, the settings are applied at once");

@@ -28,16 +28,17 @@ struct ServerSettingsParams {
   DWORD dwFlags[2] = {0, 0};
 };
 
+// How the worker's thread is made (CreateThread's arguments that matter; null on failure).
+using ServerSettingsRoutine = DWORD(WINAPI*)(LPVOID);
+using ServerSettingsThreadStarter = HANDLE (*)(ServerSettingsRoutine pRoutine, LPVOID pParam);
+// The program's way: a thread of the system.
+HANDLE CreateServerSettingsThread(ServerSettingsRoutine pRoutine, LPVOID pParam);
 // Starts the worker and waits (polling every 20 ms) until it holds its own copy of the
 // answer. When the thread cannot be made, the worker's body runs on the calling thread, so
 // the job is completed (and its done message sent) before the call returns: a login never
 // waits for a worker that does not exist.
-void StartServerSettingsWorker(ServerSettingsParams* pParams);
-// How the worker's thread is made (CreateThread's arguments that matter; null on failure).
-// Tests put in one that fails; null puts CreateThread back.
-using ServerSettingsRoutine = DWORD(WINAPI*)(LPVOID);
-using ServerSettingsThreadStarter = HANDLE (*)(ServerSettingsRoutine pRoutine, LPVOID pParam);
-void SetServerSettingsThreadStarter(ServerSettingsThreadStarter pStarter);
+void StartServerSettingsWorker(ServerSettingsParams* pParams,
+                               ServerSettingsThreadStarter pStartThread = CreateServerSettingsThread);
 // The worker's body.
 DWORD WINAPI ServerSettingsThread(LPVOID pParam);
 

@@ -5,10 +5,9 @@
 #include <new>
 
 #include "core/securities/StockManager.h"
+#include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/ProgramOptions.h"
-
-PFN_ADJUST_KLINES_FOR_EX_RIGHTS g_pfnAdjustKLinesForExRights = nullptr;
 
 namespace {
 
@@ -185,8 +184,8 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
   Result* result = (mode == 0 || mode == 2) ? &m_ResultA : mode == 1 ? &m_ResultB : nullptr;
   if (result == nullptr) return nullptr;
   const WORD dataType = part->m_wDataType;
-  if (flag != 0 && dataType == KLINE_DATA_DAY && g_pfnAdjustKLinesForExRights != nullptr)
-    g_pfnAdjustKLinesForExRights(records, count, &part->m_Key, flag);
+  // A security without an ex-rights list keeps its records as they are.
+  if (flag != 0 && dataType == KLINE_DATA_DAY) ApplyExRightsToRecords(records, count, &part->m_Key, flag);
   if (part->m_nPeriod == 1 || (ProgramOptionWord() & PROGRAM_OPTION_RAW_PERIODS)) return Fill(*result, records, count);
   if (dataType == KLINE_DATA_FIXED) return nullptr;
 

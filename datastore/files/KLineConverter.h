@@ -8,12 +8,6 @@
 
 struct MarketSubType;
 
-// Adjusts day records in place for a security's ex-rights list; returns the count, or
-// -1 when the security has no list. Installed by the ex-rights service; while it is not
-// installed, day records are converted unadjusted.
-typedef int (*PFN_ADJUST_KLINES_FOR_EX_RIGHTS)(KLineRecord* records, int count, const StockKey* key, int mode);
-extern PFN_ADJUST_KLINES_FOR_EX_RIGHTS g_pfnAdjustKLinesForExRights;
-
 class CKLineConverter {
  public:
   // Converts `count` records in time order to the period of `part`. Mode 0 and 2 write

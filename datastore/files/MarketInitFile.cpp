@@ -1,15 +1,13 @@
 #include "datastore/files/MarketInitFile.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "core/securities/StockManager.h"
+#include "core/tables/FinanceData.h"
 #include "datastore/files/IntradayStoreFile.h"
 
 namespace {
-
-std::atomic<PFN_SNAPSHOT_FINANCE> g_pfnFinance{nullptr};
 
 void CopyRecord(const StockRecord& record, StockRecordImage& image) {
   image.m_dwReserved = 0;
@@ -44,18 +42,14 @@ void SaveAllMarketInitFiles() {
   for (MarketInfo* market : GetAllMarketInfos()) SaveMarketInitFile(market, FALSE);
 }
 
-void SetSnapshotFinanceSource(PFN_SNAPSHOT_FINANCE pfn) { g_pfnFinance = pfn; }
-
 SecuritySnapshot* GetSecuritySnapshot(const StockKey* pKey) {
   if (pKey == nullptr) return nullptr;
   thread_local SecuritySnapshot snapshot;
   memset(&snapshot, 0, sizeof snapshot);
-  if (PFN_SNAPSHOT_FINANCE finance = g_pfnFinance.load()) {
-    double eps = 0, shares = 0;
-    if (finance(pKey, &eps, &shares)) {
-      snapshot.m_dEarningsPerShare = eps;
-      snapshot.m_dCirculatingShares = shares;
-    }
+  double eps = 0, shares = 0;
+  if (GetSnapshotFinanceFigures(pKey, &eps, &shares)) {
+    snapshot.m_dEarningsPerShare = eps;
+    snapshot.m_dCirculatingShares = shares;
   }
   snapshot.m_nMinuteCount = GetTradeMinuteCount(pKey->m_wMarketType);
   MarketInfo* market = GetMarketInfo(static_cast<WORD>(pKey->m_wMarketType & 0xFFF0));

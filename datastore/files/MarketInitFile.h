@@ -34,11 +34,6 @@ BOOL SaveMarketInitFile(MarketInfo* pMarket, BOOL bReload);
 // SaveMarketInitFile(market, FALSE) for every market, in table order.
 void SaveAllMarketInitFiles();
 
-// The finance figures of a security for the snapshot: TRUE and the values when known.
-typedef BOOL (*PFN_SNAPSHOT_FINANCE)(const StockKey* pKey, double* pEarningsPerShare, double* pCirculatingShares);
-// Installed by the finance data service; without it both values are 0.
-void SetSnapshotFinanceSource(PFN_SNAPSHOT_FINANCE pfn);
-
 // The snapshot of a security: one record per thread, overwritten by the next call.
 // Null without a key, or when the market's store has no readable entry for it.
 SecuritySnapshot* GetSecuritySnapshot(const StockKey* pKey);

@@ -77,8 +77,3 @@ class EvalResult {
   double ValueAt(int i) const { return i < count ? series[i].value : MissingValue; }
 };
 
-// Stores value into the slot only when the slot exists and holds 0; answers the slot.
-inline int* SetIfZero(int* slot, int value) {
-  if (slot && *slot == 0) *slot = value;
-  return slot;
-}

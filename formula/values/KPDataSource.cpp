@@ -269,10 +269,6 @@ void SetLastSelectionName(const CString& name) {
   g_lastSelectionName = name;
 }
 
-void InstallDataTableHooks() {
-  g_pfnAdjustKLinesForExRights = ApplyExRightsToRecords;
-  SetSnapshotFinanceSource(GetSnapshotFinanceFigures);
-}
 DataServiceProc GetDataServiceProc() { return g_dataService; }
 
 CKPDataSource::CKPDataSource(const DataSourceRequest* header, DWORD optionWord) : options(optionWord) {

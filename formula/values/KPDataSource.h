@@ -36,10 +36,6 @@ unsigned GetNoticeListChanges();
 CString GetLastSelectionName();
 void SetLastSelectionName(const CString& name);
 
-// Installs the core data tables where the data store asks for them: the ex-rights
-// adjustment of day K-lines and the finance figures of the security snapshot.
-void InstallDataTableHooks();
-
 // The data services: command and pointer argument; 0 when there is no answer.
 typedef LRESULT (*DataServiceProc)(WPARAM command, LPARAM arg);
 void SetDataServiceProc(DataServiceProc proc);

@@ -166,9 +166,3 @@ CString GetLoginPassword(CCommConnection* pConnection) {
   return c ? FieldText(c->Block().password, sizeof c->Block().password) : CString();
 }
 
-SiteBlock& ClearSiteUserFields(SiteBlock& site) {
-  BYTE* p = reinterpret_cast<BYTE*>(&site);
-  std::memset(p + 915, 0, 1067 - 915 + 1);
-  std::memset(p + 1214, 0, 1477 - 1214 + 1);
-  return site;
-}

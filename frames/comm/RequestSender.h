@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 
 class CCommConnection;
-struct SiteBlock;
 
 enum : DWORD {
   REQUEST_ALSO_LOCAL = 0x0001,  // also to the local data interface when sent to a server
@@ -39,5 +38,3 @@ WORD GetConnectedConnectionCount();
 // when there is no such connection.
 CString GetLoginUserName(CCommConnection* pConnection);
 CString GetLoginPassword(CCommConnection* pConnection);
-// Clears the user fields of the site block (bytes 915-1067 and 1214-1477).
-SiteBlock& ClearSiteUserFields(SiteBlock& site);

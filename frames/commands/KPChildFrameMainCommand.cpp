@@ -10,6 +10,7 @@
 #include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/DlgTip.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PageTemplateMap.h"
 #include "views/ViewMenuPage.h"
@@ -531,15 +532,11 @@ void CKPChildFrame::ShowConnectionMonitor() {
     return;
   }
   if (!pQuotes->GetInterface()) return;
-  struct MonitorEntry {
-    QEVHANDLE hHandle;
-    int* pSwitch;
-    HWND hParent;
-  };
-  static int s_nDumpSwitch = 0;
-  MonitorEntry entry{pQuotes->GetHandle(), &s_nDumpSwitch, GetSafeHwnd()};
+  // The connection's handle, the request dispatcher's test-record switch and the parent.
   CPtrArray entries;
-  entries.Add(&entry);
+  entries.Add(pQuotes->GetHandle());
+  entries.Add(GetRequestTestRecordSwitch());
+  entries.Add(GetSafeHwnd());
   pQuotes->GetInterface()->SetCommOptions(nullptr, nullptr, reinterpret_cast<HWND>(&entries), 5, nullptr);
 }
 

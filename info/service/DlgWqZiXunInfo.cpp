@@ -183,7 +183,7 @@ void CDlgWqZiXunInfo::LayoutMode() {
 
 void CDlgWqZiXunInfo::Refresh() {
   m_tree.SetBkColor(kBackColour);
-  const BOOL bConnected = GetCommDataManager()->GetConnection(1) != nullptr || InfoServiceSenderIsSet();
+  const BOOL bConnected = GetCommDataManager()->GetConnection(1) != nullptr;
   m_crMainText = bConnected ? kBlue : kRed;
   m_tree.SetTextColor(m_crMainText);
   SetDlgItemText(IDC_ZXINFO_TEXT, bConnected ? TEXT_UPDATING : TEXT_NO_SERVER);

@@ -29,10 +29,6 @@ namespace {
 #define TEXT_COLUMN_MISMATCH \
   "\xB7\xB5\xBB\xD8\xB1\xED\xBD\xE1\xB9\xB9,\xBA\xCD\xC4\xDA\xB2\xBF\xB4\xE6\xB4\xA2\xB1\xED\xB8\xF1\xB2\xBB\xC6\xA5\xC5\xE4"
 
-InfoServiceSender& Sender() {
-  static InfoServiceSender sender;
-  return sender;
-}
 // Consecutive requests are spaced by this pause after each send.
 constexpr int kPauseMs = 40;
 
@@ -91,9 +87,7 @@ void Pause() {
 
 void SendRecord(const std::vector<BYTE>& record) {
   if (!record.empty()) {
-    if (Sender()) {
-      Sender()(record.data(), int(record.size()), 1, 1);
-    } else if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+    if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
       pFrame->SendRequest(record.data(), int(record.size()), 1, 1);
     } else {
       WriteRunLog("info service: no page frame to send a request through");
@@ -237,10 +231,7 @@ void SendBusinessText(const CString& strText, INT32 lRequester) { SendRecord(Pac
 BOOL SendInfoServiceDirect(const MemBlock& block, INT32 lRequester) {
   const std::vector<BYTE> record = WrapInfoServicePacket(block.m_pData, block.m_nSize, lRequester);
   BOOL bSent = FALSE;
-  if (Sender()) {
-    if (!record.empty()) Sender()(record.data(), int(record.size()), 0, 1);
-    bSent = !record.empty();
-  } else if (CCommConnection* pConnection = GetCommDataManager()->GetConnection(1)) {
+  if (CCommConnection* pConnection = GetCommDataManager()->GetConnection(1)) {
     bSent = !record.empty() && pConnection->SendData(record.data(), int(record.size())) != 0;
   }
   Pause();
@@ -252,9 +243,6 @@ void SendInfoServiceText(const CString& strText, SHORT nFunction, INT32 lRequest
   if (PackInfoServiceRequest(strText, nFunction, lRequester, block) > 0) SendInfoServiceRequest(block, lRequester);
   block.Free();
 }
-
-void SetInfoServiceSender(InfoServiceSender sender) { Sender() = std::move(sender); }
-BOOL InfoServiceSenderIsSet() { return Sender() ? TRUE : FALSE; }
 
 // ---- Answers ----
 

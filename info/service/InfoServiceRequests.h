@@ -4,7 +4,6 @@
 // text into rows. Also the 70-byte tag record of an info item and the text splitters.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "core/tables/TextTableRecords.h"
@@ -75,11 +74,6 @@ void SendBusinessText(const CString& strText, INT32 lRequester);
 BOOL SendInfoServiceDirect(const MemBlock& block, INT32 lRequester);
 // Pack, wrap and send in one (through the page frame).
 void SendInfoServiceText(const CString& strText, SHORT nFunction, INT32 lRequester);
-
-// Tests see every record instead of a connection: (record, length, flags, connection id).
-using InfoServiceSender = std::function<void(const BYTE*, int, int, int)>;
-void SetInfoServiceSender(InfoServiceSender sender);
-BOOL InfoServiceSenderIsSet();
 
 // ---- Answers ----
 // Finds the info-service block of a 0x0C0A answer record: payload length at 16, payload at

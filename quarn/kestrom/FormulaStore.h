@@ -23,7 +23,7 @@ class CFormulaStore {
   // Installs the engine's library and reads the user's formulas (once; later calls do
   // nothing). A damaged file gives an error line and reads as far as it is whole.
   void Load();
-  // Forgets the user's formulas, in the store and in the catalogue (a restart, for tests).
+  // Forgets the user's formulas, in the store and in the catalogue (the component's close).
   void Unload();
 
   // Every formula of a type (1 indicators, 2 selection, 4 trading systems, 8 coloured

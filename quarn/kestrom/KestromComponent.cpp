@@ -3,6 +3,7 @@
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
+#include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
@@ -29,22 +30,6 @@ CKestromComponent& CKestromComponent::Get() {
 
 CKestromComponent::~CKestromComponent() {
   if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
-}
-
-void CKestromComponent::Reset() {
-  CKeyWizardWnd::CloseOpen();
-  CFormulaManagerWnd::CloseOpen();
-  CIndicatorChooserWnd::CloseOpen();
-  CStockSelectWnd::CloseOpen();
-  CFormulaFindWnd::CloseOpen();
-  m_index = CKeyWizardIndex();
-  m_hMainWnd = nullptr;
-  CProgramLink::Get().Reset();
-  m_bColorsSet = FALSE;
-  m_crBack = RGB(255, 255, 255);
-  m_crText = RGB(0, 0, 0);
-  if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
-  m_hBackBrush = nullptr;
 }
 
 void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
@@ -101,11 +86,23 @@ int CKestromComponent::OnMessage(UINT /*nMessage*/, WPARAM wCode, LPARAM lParam)
 }
 
 int CKestromComponent::CloseCompile(void* /*pArg*/) {
+  // The windows go first: they show the index, the formulas and the colours.
   CKeyWizardWnd::CloseOpen();
   CFormulaManagerWnd::CloseOpen();
   CIndicatorChooserWnd::CloseOpen();
   CStockSelectWnd::CloseOpen();
   CFormulaFindWnd::CloseOpen();
+  m_index = CKeyWizardIndex();
+  m_hMainWnd = nullptr;
+  // The program's block belongs to the program, which is ending: it is only let go.
+  CProgramLink::Get().Reset();
+  // The user's formulas leave the catalogue while it still exists (it ends with the process).
+  CFormulaStore::Get().Unload();
+  m_bColorsSet = FALSE;
+  m_crBack = RGB(255, 255, 255);
+  m_crText = RGB(0, 0, 0);
+  if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+  m_hBackBrush = nullptr;
   return 1;
 }
 

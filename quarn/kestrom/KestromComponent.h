@@ -23,7 +23,9 @@ class CKestromComponent {
   // QevOnMessage (message, code, pointer): code 4106 tells of a program formula whose
   // common-indicator mark changed (answers 1); other codes answer 0.
   int OnMessage(UINT nMessage, WPARAM wCode, LPARAM lParam);
-  // QevCloseCompile: closes the component's windows; answers 1.
+  // QevCloseCompile, the component's close at the program's end: closes its windows, forgets
+  // the key wizard's list, the main window, the program's block, the user's formulas and the
+  // colours (a later use starts afresh); answers 1.
   int CloseCompile(void* pArg);
   // SetControlColor (kind, ControlColorBlock): the windows take its first entry's colours.
   void SetControlColor(int nKind, const void* pBlock);
@@ -36,9 +38,6 @@ class CKestromComponent {
   HBRUSH GetBackBrush();
   // A control of the component's windows painted in its colours: the brush of its background.
   HBRUSH PaintControl(CDC* pDC);
-
-  // Forgets the list, the colours and the main window (tests).
-  void Reset();
 
  private:
   CKestromComponent() = default;

@@ -42,7 +42,7 @@ class CProgramLink {
   // every user formula and gives back the saved common marks.
   BOOL Attach(const CPtrArray* pBlock);
   BOOL IsAttached() const { return m_pShell != nullptr; }
-  // Forgets the block and the marks read (a restart, for tests).
+  // Forgets the block and the marks read (the component's close).
   void Reset();
 
   // A user formula saved or deleted in the component (nothing while unattached).

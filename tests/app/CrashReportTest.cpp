@@ -48,8 +48,7 @@ BOOL RecordReporterStart(LPCSTR pszCommandLine, LPCSTR pszFolder) {
 volatile uintptr_t g_nullAddress = 0;
 
 void CrashUnderTheGuard() {
-  SetCrashReporterStarter(RecordReporterStart);
-  InstallCrashGuard();
+  InstallCrashGuard(RecordReporterStart);
 #if defined(__x86_64__)
   // A real store (the sanitizer would stop one written in C++ first).
   asm volatile("movl $1, (%0)" ::"r"(g_nullAddress) : "memory");

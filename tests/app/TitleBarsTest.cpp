@@ -96,11 +96,6 @@ class TitleBarsTest : public ShellTest {
     for (const char* name : {"title_Mid.bmp", "title_LeftRight.bmp", "title_Caption.bmp", "title_Chart.bmp",
                              "title_Chart_Max.bmp", "title_Chart_Normal.bmp", TOP_TITLE_FILE})
       fs::remove(SettingFile(name));
-    ResetMenuBarCaption();
-  }
-  void TearDown() override {
-    ResetMenuBarCaption();
-    ShellTest::TearDown();
   }
 };
 
@@ -310,30 +305,31 @@ TEST_F(TitleBarsTest, WebButtonIsAnHtmlPaneBeforeTheRightRowAndTakesTheLoginAddr
 }
 
 TEST_F(TitleBarsTest, CaptionDrawsTheSkinTitleAndPageName) {
+  // A caption of its own, made again where the program would start anew with other files.
+  auto caption = std::make_unique<CMenuBarCaption>();
   WriteBmp(SettingFile("title_Mid.bmp"), 4, 24, 0x204080);
   WriteBmp(SettingFile("title_LeftRight.bmp"), 6, 24, 0x102030);
   MakeMainFrame();
   CRecordingPageFrame* pPage = OpenPage("caption");
   pPage->m_strDisplayTitle = "PAGE";
   MemoryPicture none(400, 24);
-  ResetMenuBarCaption();
   fs::rename(SettingFile("title_Mid.bmp"), SettingFile("mid.keep"));
-  EXPECT_EQ(0, PaintMenuBarCaption(&none.DC(), CRect(0, 0, 400, 24)));  // without the pictures: skin only
+  EXPECT_EQ(0, caption->Paint(&none.DC(), CRect(0, 0, 400, 24)));  // without the pictures: skin only
   fs::rename(SettingFile("mid.keep"), SettingFile("title_Mid.bmp"));
-  ResetMenuBarCaption();
+  caption = std::make_unique<CMenuBarCaption>();
 
   MemoryPicture pair(400, 24), alone(400, 24), titleOnly(400, 24);
-  EXPECT_EQ(1, PaintMenuBarCaption(&pair.DC(), CRect(0, 0, 400, 24)));
+  EXPECT_EQ(1, caption->Paint(&pair.DC(), CRect(0, 0, 400, 24)));
   EXPECT_EQ(0x102030u, pair.At(2, 12) & 0xFFFFFF);
   EXPECT_EQ(0x102030u, pair.At(397, 12) & 0xFFFFFF);
   EXPECT_EQ(0x204080u, pair.At(20, 12) & 0xFFFFFF);
-  PaintMenuBarCaption(&titleOnly.DC(), CRect(0, 0, 400, 24), g_strClientTitle);
+  caption->Paint(&titleOnly.DC(), CRect(0, 0, 400, 24), g_strClientTitle);
   EXPECT_NE(pair.All(), titleOnly.All());  // the page name is drawn beside the title
   // "子标题不显示" = 1: the client title alone.
   const char* kKey = "\xd7\xd3\xb1\xea\xcc\xe2\xb2\xbb\xcf\xd4\xca\xbe";
   WriteIniInt("system", kKey, 1, GetProgramProfileFile());
-  ResetMenuBarCaption();
-  PaintMenuBarCaption(&alone.DC(), CRect(0, 0, 400, 24));
+  caption = std::make_unique<CMenuBarCaption>();
+  caption->Paint(&alone.DC(), CRect(0, 0, 400, 24));
   WriteIniInt("system", kKey, 0, GetProgramProfileFile());
   EXPECT_EQ(titleOnly.All(), alone.All());
 }
@@ -356,18 +352,20 @@ TEST_F(TitleBarsTest, DoubleClickOnTheMenuBarMaximisesAndRestores) {
 }
 
 TEST_F(TitleBarsTest, BoxTitleStripDrawsTheStripAndTheMaximiseMark) {
+  // A caption of its own, made again where the program would start anew with other files.
+  auto caption = std::make_unique<CMenuBarCaption>();
   MemoryPicture pic(200, 32);
-  EXPECT_EQ(0, DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x2000, "A", "B"));
+  EXPECT_EQ(0, caption->DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x2000, "A", "B"));
   EXPECT_EQ(0xFFFFFFu, pic.At(100, 16) & 0xFFFFFF);
   WriteBmp(SettingFile("title_Chart.bmp"), 4, 4, 0x303030);
   WriteBmp(SettingFile("title_Chart_Max.bmp"), 16, 16, 0xC0C0C0);
   WriteBmp(SettingFile("title_Chart_Normal.bmp"), 16, 16, 0x00C000);
-  ResetMenuBarCaption();
-  EXPECT_EQ(1, DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x2000, "", ""));
+  caption = std::make_unique<CMenuBarCaption>();
+  EXPECT_EQ(1, caption->DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x2000, "", ""));
   EXPECT_EQ(0x303030u, pic.At(100, 16) & 0xFFFFFF);
   EXPECT_EQ(0xC0C0C0u, pic.At(200 - 16, 16) & 0xFFFFFF);  // centred in the right 32 pixels
   EXPECT_EQ(0x303030u, pic.At(200 - 30, 16) & 0xFFFFFF);
-  DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x1000, "", "");
+  caption->DrawBoxTitleStrip(&pic.DC(), CRect(0, 0, 200, 32), 0x1000, "", "");
   EXPECT_EQ(0x00C000u, pic.At(200 - 16, 16) & 0xFFFFFF);
 }
 

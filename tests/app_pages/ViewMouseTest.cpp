@@ -293,8 +293,6 @@ class ViewPaint : public ViewMouse {
     Add(CRect(20, 20, 120, 90), 0, kRed);
     Add(CRect(80, 60, 220, 160), 0, kGreen);  // over the red one
     Add(CRect(300, 200, 330, 400), 0, kBlue);
-    SetChartBackgroundColour(RGB(0, 0, 0));
-    SetSolidChartBackground(TRUE);
   }
   std::vector<COLORREF> Sample(CDC& dc) {
     CRect rc;

@@ -246,14 +246,6 @@ TEST(DataProviderLookupTest, AViewWithoutACurrentSecurityDoesNotLoopThroughTheDe
 }
 
 TEST(DataProviderSharedTest, SharedRecordsLiveUntilReleased) {
-  DragData source;
-  source.command = 5;
-  source.SetText("600000");
-  SetSharedDragData(&source);
-  EXPECT_STREQ("600000", GetSharedDragData()->text);
-  SetSharedDragData(nullptr);
-  EXPECT_FALSE(GetSharedDragData()->HasText());
-
   CLocalDataReader* reader = GetLocalDataObject();
   ASSERT_NE(nullptr, reader);
   EXPECT_EQ(reader, GetLocalDataObject());

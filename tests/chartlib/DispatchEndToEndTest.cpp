@@ -34,7 +34,7 @@ class DispatchEndToEndTest : public testing::Test {
   }
   void TearDown() override {
     SetRequestPacketSender(nullptr);
-    SetRequestTimingOption(FALSE);
+    *GetRequestTestRecordSwitch() = 0;
     ResetManager();
     charttest::Drain();
     unlink(log_.c_str());
@@ -76,7 +76,7 @@ TEST_F(DispatchEndToEndTest, BundlesArriveRecordByRecordInOrder) {
     DispatchDataRequests(requester, &packets, &lengths, &stocks, 0x1000);
   };
   dispatch(0x21);
-  SetRequestTimingOption(TRUE);
+  *GetRequestTestRecordSwitch() = 1;
   dispatch(0x22);
 
   const std::vector<std::string> clearing = {
@@ -109,7 +109,7 @@ TEST_F(DispatchEndToEndTest, BundlesArriveRecordByRecordInOrder) {
   FreeRequestPacket(r);
   broken.insert(broken.end(), 10, 0);
   m_->GetConnection(CONNECTION_QUOTES)->SendData(broken.data(), (int)broken.size());
-  SetRequestTimingOption(FALSE);
+  *GetRequestTestRecordSwitch() = 0;
   CPtrArray packets;
   CWordArray lengths;
   packets.Add(charttest::MakeRequest(0x0304, 1 << 2, 0x1101, "600000", 28));

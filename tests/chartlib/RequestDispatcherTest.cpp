@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "chartlib/data/ConnectionSwitch.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestBundle.h"
 #include "ChartTestUtil.h"
@@ -42,7 +41,7 @@ TEST(RequestBundleTest, PlainBundleCarriesTheRecordsBehindTheirLengths) {
 }
 
 TEST(RequestBundleTest, TimedBundlePrefixesEachRecord) {
-  SetRequestTimingOption(TRUE);
+  *GetRequestTestRecordSwitch() = 1;  // as the monitor's "发送测试包" box leaves it
   CPtrArray packets;
   CWordArray lengths;
   BYTE* a = MakeRequest(0x0301, 0, 0x1101, "600000", 20);
@@ -51,7 +50,7 @@ TEST(RequestBundleTest, TimedBundlePrefixesEachRecord) {
   lengths.Add(20);
   RequestBundleOut out;
   ASSERT_EQ(1, SendBundle(9, &packets, &lengths, nullptr, FALSE, 0, 1, 3, &out));
-  SetRequestTimingOption(FALSE);
+  *GetRequestTestRecordSwitch() = 0;
 
   ASSERT_EQ(18 + 2 + 16 + 20, out.nLength);
   const BYTE* p = out.pBuffer;
@@ -120,44 +119,22 @@ TEST(CodeListTest, FuturesListKeepsFuturesOfTheConnection) {
   for (StockRecord* s : {&stock, &f1, &other, &f2, &f3, &f1}) stocks.Add(s);
   struct Case {
     int kind;
-    DWORD switchWord;
     std::vector<const StockRecord*> keys;
   } cases[] = {
-      {0, 0, {&f1, &f2, &f3}},     // no connection: every futures key
-      {2, 0, {&f1, &f2}},          // switch off: the connection's own markets
-      {2, 0x08, {&f1, &f2, &f3}},  // switch on: all
-      {6, 0, {&f3}},
-      {1, 0, {}},
+      {0, {&f1, &f2, &f3}},  // no connection: every futures key
+      {2, {&f1, &f2}},       // a connection: its own markets
+      {6, {&f3}},
+      {1, {}},
   };
   for (const Case& c : cases) {
-    SetConnectionSwitchWord(c.kind, c.switchWord);
     SHORT len = 0;
     BYTE* p = BuildFuturesCodeListRequest(&stocks, 1, &len, c.kind);
-    SetConnectionSwitchWord(c.kind, 0);
     ASSERT_EQ((int)c.keys.size() * 8 + 28, len) << "kind " << c.kind;
     EXPECT_EQ(0x0209, U16(p));
     EXPECT_EQ((int)c.keys.size(), U16(p + 16));
     for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(0, std::memcmp(p + 20 + 8 * i, &c.keys[i]->m_Key, 8));
     FreeRequestPacket(p);
   }
-}
-
-TEST(ConnectionSwitchTest, EachKindTestsItsOwnBit) {
-  const struct {
-    int kind;
-    DWORD bit;
-  } cases[] = {{1, 1}, {2, 8}, {4, 0x10}, {5, 2}, {6, 4}};
-  for (const auto& c : cases) {
-    SetConnectionSwitchWord(c.kind, ~c.bit);
-    EXPECT_FALSE(IsConnectionSwitchOn(c.kind)) << c.kind;
-    SetConnectionSwitchWord(c.kind, c.bit);
-    EXPECT_TRUE(IsConnectionSwitchOn(c.kind)) << c.kind;
-    SetConnectionSwitchWord(c.kind, 0);
-  }
-  SetConnectionSwitchWord(3, 0xFFFFFFFF);
-  EXPECT_FALSE(IsConnectionSwitchOn(3));
-  EXPECT_FALSE(IsConnectionSwitchOn(7));
-  EXPECT_FALSE(IsConnectionSwitchOn(-1));
 }
 
 class DispatchTest : public testing::Test {

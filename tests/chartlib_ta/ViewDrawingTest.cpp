@@ -1,4 +1,5 @@
 // The view object's background and its info-path requests.
+#include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/info/InfoProvider.h"
 #include "core/connections/RequestHeader.h"
@@ -22,32 +23,34 @@ class InfoView : public RecordingView {
   }
 };
 
-TEST(ViewDrawingTest, BackgroundIsSolidOrAGradientAndNeverPrinted) {
+TEST(ViewDrawingTest, BackgroundIsTheDisplayColourAndNeverPrinted) {
   InfoView view;
   Canvas canvas(30, 20);
-  SetChartBackgroundColour(RGB(0x30, 0x60, 0x30));
-  SetChartBackgroundGradient(RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF));
+  // The colour "背景" as the display settings leave it (the program loads them at its start).
+  if (!GetPublicData()->FindFieldEntry(4)) GetPublicData()->LoadOptionCatalogue();
+  ColorItem* pBack = GetPublicData()->FindFieldEntry(4);
+  ASSERT_NE(nullptr, pBack);
+  const COLORREF before = pBack->colour;
+  pBack->colour = RGB(0x30, 0x60, 0x30);
   // An empty rectangle stands for the client area.
-  SetSolidChartBackground(TRUE);
   RECT empty{};
   view.DrawBackground(&canvas.cdc, &empty);
   EXPECT_EQ(0x306030u, canvas.At(0, 0));
   EXPECT_EQ(0x306030u, canvas.At(19, 9));
   EXPECT_EQ(0xFFFFFFu, canvas.At(20, 10));
-  // The gradient runs from the top colour down to the bottom one.
-  SetSolidChartBackground(FALSE);
+  pBack->colour = RGB(0x10, 0x20, 0x30);
   RECT band = {0, 10, 30, 20};
   view.DrawBackground(&canvas.cdc, &band);
-  EXPECT_EQ(0x000000u, canvas.At(5, 10));
-  EXPECT_GT(canvas.At(5, 19) & 0xFF, 0xD0u);
+  EXPECT_EQ(0x102030u, canvas.At(5, 10));
   EXPECT_EQ(0x306030u, canvas.At(5, 5));  // outside the band untouched
-  SetSolidChartBackground(TRUE);
   // A printing DC keeps what is there.
   canvas.cdc.m_bPrinting = TRUE;
+  pBack->colour = RGB(0xFF, 0, 0);
   RECT all = {0, 0, 30, 20};
   view.DrawBackground(&canvas.cdc, &all);
   canvas.cdc.m_bPrinting = FALSE;
-  EXPECT_EQ(0x000000u, canvas.At(5, 10));
+  EXPECT_EQ(0x102030u, canvas.At(5, 10));
+  pBack->colour = before;
 }
 
 TEST(ViewDrawingTest, InfoPathRequestsByPageType) {

@@ -123,9 +123,6 @@ TEST(RequestHeader, Routing) {
   auto rec = Record(0x0302, 0x03, 0, {0x1101});
   SetRequestConnection(Hdr(rec), (int)rec.size(), 0x10B);
   EXPECT_EQ(3, GetConnectionIdOfRequest(Hdr(rec), (int)rec.size()));
-  ClearRequestConnection(Hdr(rec));
-  EXPECT_EQ(0x03, Hdr(rec)->m_cRouting);
-  EXPECT_EQ(1, GetConnectionIdOfRequest(Hdr(rec), (int)rec.size()));
 }
 
 TEST(PacketSequence, CounterAndCurrentPacket) {

@@ -214,12 +214,10 @@ TEST_F(ServerSettingsTest, WorkerCopiesTheAnswerAndReportsWhenDone) {
   // the call returns (a login waiting for it would otherwise never complete).
   done = 0;
   seen = nullptr;
-  SetServerSettingsThreadStarter([](ServerSettingsRoutine, LPVOID) -> HANDLE { return nullptr; });
   std::vector<BYTE> again = SettingsRecord("[T]\r\na=2\r\n");
   params.pAnswer = again.data();
   params.nAnswerLength = static_cast<int>(again.size());
-  StartServerSettingsWorker(&params);
-  SetServerSettingsThreadStarter(nullptr);
+  StartServerSettingsWorker(&params, [](ServerSettingsRoutine, LPVOID) -> HANDLE { return nullptr; });
   EXPECT_EQ(1, done.load());
   EXPECT_EQ(&params, seen);
   EXPECT_EQ(2, params.nHandOver.load());

@@ -20,18 +20,19 @@ std::string HexOf(const std::string& text, bool lower = false) {
   return out;
 }
 
-// CheckParams.dat lies beside the test program; each test writes its own and removes it.
+// The program's CheckParams.dat lies beside the test program: the one test of the program's
+// list writes it and removes it. The other tests read lists of their own.
 class HiddenStocksTest : public testing::Test {
  protected:
-  static std::string FilePath() { return QMapPath(GetExeDirectory() + "Params\\CheckParams.dat", true); }
-  static void WriteFile(const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(FilePath()).parent_path());
-    std::ofstream(FilePath(), std::ios::binary) << content;
-    ResetCheckParamsText();
+  static std::string ProgramFilePath() { return QMapPath(GetExeDirectory() + "Params\\CheckParams.dat", true); }
+  static std::string OwnFilePath() { return testing::TempDir() + "CheckParams.dat"; }
+  static void WriteFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
   }
   void TearDown() override {
-    std::remove(FilePath().c_str());
-    ResetCheckParamsText();
+    std::remove(ProgramFilePath().c_str());
+    std::remove(OwnFilePath().c_str());
     ClearHiddenMarketTypes();
   }
 };
@@ -50,46 +51,59 @@ TEST(DecodeHexText, PairsOddTailAndStrayCharacters) {
 }
 
 TEST_F(HiddenStocksTest, CheckParamsNamesMarketsAndSecurities) {
-  WriteFile(HexOf("|1101||1201-000002||1A01-2A01|") + HexOf("|8100|", true) + HexOf("|4a01|"));
+  WriteFile(OwnFilePath(), HexOf("|1101||1201-000002||1A01-2A01|") + HexOf("|8100|", true) + HexOf("|4a01|"));
+  CCheckParamsFile list(OwnFilePath().c_str());
   struct Case {
     WORD type;
     const char* code;
-    BOOL named;   // the entry itself is listed
-    BOOL hidden;  // hidden by its market's entry or its own
+    BOOL named;  // the entry itself is listed
   } cases[] = {
-      {0x1101, "", TRUE, TRUE},         {0x1101, "600000", FALSE, TRUE}, {0x1201, "000002", TRUE, TRUE},
-      {0x1201, "000001", FALSE, FALSE}, {0x1201, "", FALSE, FALSE},      {0x1A01, "2A01  ", TRUE, TRUE},
-      {0x8100, "", TRUE, TRUE},  // hexadecimal written in lower case
-      {0x4A01, "", TRUE, TRUE},  // a lower-case letter inside the entry
-      {0x1102, "", FALSE, FALSE},       {0x0101, "", FALSE, FALSE},
+      {0x1101, "", TRUE},         {0x1101, "600000", FALSE}, {0x1201, "000002", TRUE},
+      {0x1201, "000001", FALSE}, {0x1201, "", FALSE},      {0x1A01, "2A01  ", TRUE},
+      {0x8100, "", TRUE},  // hexadecimal written in lower case
+      {0x4A01, "", TRUE},  // a lower-case letter inside the entry
+      {0x1102, "", FALSE},       {0x0101, "", FALSE},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsHiddenByCheckParams(c.type, c.code), c.named) << std::hex << c.type << " " << c.code;
-    EXPECT_EQ(IsHiddenSecurity(c.type, c.code), c.hidden) << std::hex << c.type << " " << c.code;
-  }
+  for (const Case& c : cases) EXPECT_EQ(list.IsHidden(c.type, c.code), c.named) << std::hex << c.type << " " << c.code;
+}
+
+// The program's list, read once from beside the program, hides a security by its market's
+// entry or its own. Its market types are ones no other test lists: it is kept for the process.
+TEST_F(HiddenStocksTest, TheProgramsListBesideTheProgramHidesByMarketOrSecurity) {
+  WriteFile(ProgramFilePath(), HexOf("|7F01-ZZ01||7F02|"));
+  EXPECT_TRUE(IsHiddenByCheckParams(0x7F01, "ZZ01"));
+  EXPECT_FALSE(IsHiddenByCheckParams(0x7F01, ""));
+  EXPECT_TRUE(IsHiddenSecurity(0x7F01, "ZZ01"));
+  EXPECT_FALSE(IsHiddenSecurity(0x7F01, "ZZ02"));
+  EXPECT_TRUE(IsHiddenSecurity(0x7F02, "ZZ02")) << "by its market's entry";
+  EXPECT_NE(-1, GetCheckParamsText().Find("|7F02|"));
 }
 
 TEST_F(HiddenStocksTest, ZeroBytesInTheFileAreDecodedNotReadPast) {
   // A UTF-16 save: every other byte is zero; the decoded text has one byte per two in the file.
   std::string wide;
   for (char c : HexOf("|1101|")) wide += std::string{c, '\0'};
-  WriteFile(wide);
-  const CString text = GetCheckParamsText();
+  WriteFile(OwnFilePath(), wide);
+  CCheckParamsFile wideList(OwnFilePath().c_str());
+  const CString text = wideList.GetText();
   EXPECT_EQ(size_t(text.GetLength()), (wide.size() + 1) / 2);
-  EXPECT_FALSE(IsHiddenByCheckParams(0x1101, ""));
+  EXPECT_FALSE(wideList.IsHidden(0x1101, ""));
   // The same text without the zeros names the market.
-  WriteFile(HexOf("|1101|"));
-  EXPECT_TRUE(IsHiddenByCheckParams(0x1101, ""));
+  WriteFile(OwnFilePath(), HexOf("|1101|"));
+  CCheckParamsFile plainList(OwnFilePath().c_str());
+  EXPECT_TRUE(plainList.IsHidden(0x1101, ""));
 }
 
-TEST_F(HiddenStocksTest, MissingFileHidesNothingAndIsLookedForAgain) {
-  std::remove(FilePath().c_str());
-  ResetCheckParamsText();
-  EXPECT_FALSE(IsHiddenByCheckParams(0x1101, ""));
-  EXPECT_TRUE(GetCheckParamsText().IsEmpty());
-  std::filesystem::create_directories(std::filesystem::path(FilePath()).parent_path());
-  std::ofstream(FilePath(), std::ios::binary) << HexOf("|1101|");
-  EXPECT_TRUE(IsHiddenByCheckParams(0x1101, ""));
+TEST_F(HiddenStocksTest, MissingFileHidesNothingAndIsLookedForAgainThenKept) {
+  std::remove(OwnFilePath().c_str());
+  CCheckParamsFile list(OwnFilePath().c_str());
+  EXPECT_FALSE(list.IsHidden(0x1101, ""));
+  EXPECT_TRUE(list.GetText().IsEmpty());
+  WriteFile(OwnFilePath(), HexOf("|1101|"));
+  EXPECT_TRUE(list.IsHidden(0x1101, ""));
+  WriteFile(OwnFilePath(), HexOf("|1201|"));
+  EXPECT_TRUE(list.IsHidden(0x1101, "")) << "read once it was found";
+  EXPECT_FALSE(list.IsHidden(0x1201, ""));
 }
 
 TEST_F(HiddenStocksTest, HiddenTypeMapReadsHexadecimalInEitherCase) {

@@ -8,6 +8,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "StoreTestMarket.h"
+#include "core/tables/FinanceData.h"
 #include "datastore/files/IntradayStoreFile.h"
 #include "datastore/files/MarketInitFile.h"
 #include "datastore/files/MemBlock.h"
@@ -213,7 +214,6 @@ TEST_F(IntradayStore, SecuritySnapshot) {
   for (int i = 0; i < 34; ++i) words[i] = 100 + i;
   ASSERT_EQ(store->WriteBody(&b, words, 0, sizeof words), 1);
 
-  SetSnapshotFinanceSource(nullptr);
   SecuritySnapshot* first = GetSecuritySnapshot(&a);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(memcmp(&first->m_Record.m_Key, &a, 8), 0);
@@ -222,13 +222,14 @@ TEST_F(IntradayStore, SecuritySnapshot) {
   EXPECT_EQ(+first->m_dCirculatingShares, 0.0);
   EXPECT_EQ(+first->m_nMinuteCount, 241);
 
-  SetSnapshotFinanceSource([](const StockKey*, double* eps, double* shares) -> BOOL {
-    *eps = 0.25;
-    *shares = 1e9;
-    return TRUE;
-  });
+  // The finance figures of the security: earnings per share, and tradable shares in units
+  // of 10,000 (the snapshot counts hands of 100).
+  FinanceRecord figures{};
+  figures.m_nFlag = 5;
+  figures.m_fValues[8] = 1e5f;    // "流通A股", field 11157
+  figures.m_fValues[34] = 0.25f;  // earnings per share, field 11195
+  SetFinanceData(&b, figures);
   SecuritySnapshot* second = GetSecuritySnapshot(&b);
-  SetSnapshotFinanceSource(nullptr);
   ASSERT_EQ(second, first);  // one record, overwritten
   EXPECT_EQ(memcmp(&second->m_Record.m_Key, &b, 8), 0);
   EXPECT_EQ(+second->m_Record.m_lPrevClose, 1002);
@@ -238,6 +239,8 @@ TEST_F(IntradayStore, SecuritySnapshot) {
   memcpy(&realTime0, second->m_RealTime, 4);
   EXPECT_EQ(realTime0, 106);
   EXPECT_EQ(+second->m_dEarningsPerShare, 0.25);
+  EXPECT_EQ(+second->m_dCirculatingShares, 1e7);
+  FreeFinanceData(TRUE);
 
   const StockKey stranger = KeyOf(0x1101, "699999"), otherMarket = KeyOf(0x5001, "ABC");
   EXPECT_EQ(GetSecuritySnapshot(&stranger), nullptr);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineConverter.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/ProgramOptions.h"
@@ -253,24 +254,33 @@ TEST(KLineConverter, RecordsInTheResultBufferConvertInPlace) {
 }
 
 TEST(KLineConverter, ExRightsAdjustmentOnlyForFlaggedDayRecords) {
-  static int calls;
-  calls = 0;
-  g_pfnAdjustKLinesForExRights = [](KLineRecord* r, int count, const StockKey*, int mode) {
-    ++calls;
-    for (int i = 0; i < count; ++i) r[i].m_lClose *= mode;
-    return count;
-  };
-  std::vector<KLineRecord> days = {Bar(20130104u, 1), Bar(20130107u, 2)};
-  KLineRequestPart day = Part(1, KLINE_DATA_DAY);
-  KLineRequestPart min5 = Part(1, KLINE_DATA_MIN5);
-  ConvertKLineRecords(days.data(), 2, &day, 0, 0);
-  ConvertKLineRecords(days.data(), 2, &min5, 0, 2);
-  EXPECT_EQ(calls, 0);
-  KLineBuffer* out = ConvertKLineRecords(days.data(), 2, &day, 0, 2);
-  g_pfnAdjustKLinesForExRights = nullptr;
-  EXPECT_EQ(calls, 1);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out->m_pData[1].m_lClose, 42);
+  // A ten-for-ten bonus on 2013-01-07: the bar before it halves when adjusted forward.
+  FreeExRightData(TRUE);
+  LoadExRightData(nullptr);
+  const KLineRequestPart day = Part(1, KLINE_DATA_DAY);
+  ExRightList* list = FindExRightList(&day.m_Key);
+  ASSERT_NE(list, nullptr);
+  const float bonus[4] = {1.0f, 0, 0, 0};
+  list->push_back(new ExRightEntry(MakeExRightEntry(20130107, bonus)));
+  const KLineRequestPart min5 = Part(1, KLINE_DATA_MIN5);
+  struct Case {
+    const KLineRequestPart* part;
+    int flag;
+    bool adjusted;
+  } cases[] = {{&day, 0, false}, {&min5, 2, false}, {&day, 1, true}};
+  for (const Case& c : cases) {
+    std::vector<KLineRecord> days = {Bar(20130104u, 1), Bar(20130108u, 2)};
+    const KLineBuffer* out = ConvertKLineRecords(days.data(), 2, c.part, 0, c.flag);
+    ASSERT_NE(out, nullptr);
+    if (c.adjusted) {
+      EXPECT_GE(out->m_pData[0].m_lClose, 5);
+      EXPECT_LE(out->m_pData[0].m_lClose, 6);
+    } else {
+      EXPECT_EQ(out->m_pData[0].m_lClose, 11) << "flag " << c.flag;
+    }
+    EXPECT_EQ(out->m_pData[1].m_lClose, 21) << "the bar after the event stays";
+  }
+  FreeExRightData(TRUE);
 }
 
 TEST(KLineConverter, MinuteOffsetsAlongTheSessions) {

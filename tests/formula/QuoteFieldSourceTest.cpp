@@ -110,13 +110,6 @@ TEST_F(QuoteFieldSourceTest, AttachesTheRegistryEntry) {
   SetStockObjectLookup(nullptr);
 }
 
-TEST_F(QuoteFieldSourceTest, InstallsTheDataTableHooks) {
-  InstallDataTableHooks();
-  EXPECT_EQ(&ApplyExRightsToRecords, g_pfnAdjustKLinesForExRights);
-  g_pfnAdjustKLinesForExRights = nullptr;
-  SetSnapshotFinanceSource(nullptr);
-}
-
 TEST_F(QuoteFieldSourceTest, ResultBlocksOfPlugInLibraries) {
   CPtrArray list;
   EXPECT_EQ(nullptr, AllocByKind(0, 1));

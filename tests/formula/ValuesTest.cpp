@@ -248,12 +248,6 @@ TEST_F(ValuesTest, SmallRecords) {
     texts.series[i].extra->SetText(i == 0 ? &a : &b);
   }
   EXPECT_STREQ("updown", texts.JoinTexts());
-
-  int slot = 0;
-  SetIfZero(&slot, 4);
-  SetIfZero(&slot, 9);
-  EXPECT_EQ(4, slot);
-  EXPECT_EQ(nullptr, SetIfZero(nullptr, 1));
 }
 
 }  // namespace

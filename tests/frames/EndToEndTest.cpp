@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "FrameTestUtil.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "controls/res/library/CommStatusIds.h"
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"
 #include "frames/comm/DataWindowRegistry.h"
@@ -189,6 +191,34 @@ TEST_F(EndToEndTest, PushesReachTheWindowThatSubscribed) {
   EXPECT_NE(std::string::npos, log.find("\xca\xd5\xb5\xbd\xd6\xf7\xcd\xc6\xca\xfd\xbe\xdd 0A02: 2"));
   EXPECT_EQ(log.find("0A01"), log.rfind("0A01")) << "one line, not one per push";
   UnregisterDataWindow(&window);
+}
+
+// The connection monitor of the quotes connection (command 29933): its "发送测试包" box drives
+// the request dispatcher's test-record switch, so that the bundles go out as test records.
+TEST_F(EndToEndTest, TheMonitorsTestRecordBoxSwitchesTheBundlesTestRecords) {
+  SimProcess sim({"--keepalive", "--init-seed", "3"});
+  ASSERT_GT(sim.Port(), 0);
+  InstallSettings(sim.Port());
+  CKPChildFrame* frame = NewFrame();
+  frame->StartAutoConnect();
+  clock_.Advance(1000);
+  ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
+  ASSERT_EQ(0, *GetRequestTestRecordSwitch());
+
+  frame->SendMessage(WM_COMMAND, 29933, 0);
+  HWND monitor = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (monitor = ::FindWindow(nullptr, "\xCD\xA8\xD0\xC5\xD7\xB4\xCC\xAC")) != nullptr; }))
+      << "the monitor opens";  // 通信状态
+  HWND box = ::GetDlgItem(monitor, IDC_COMM_STATUS_TEST_RECORDS);
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(::IsWindowEnabled(box)) << "the monitor has the dispatcher's switch";
+  for (int expected : {1, 0}) {
+    ::SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(expected, *GetRequestTestRecordSwitch());
+  }
+  ::SendMessage(monitor, WM_CLOSE, 0, 0);
+  PumpUntil([] { return false; }, 50);
+  *GetRequestTestRecordSwitch() = 0;
 }
 
 }  // namespace

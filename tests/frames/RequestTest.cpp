@@ -215,12 +215,6 @@ TEST_F(RequestTest, LoginDataOfTheConnections) {
   std::strcpy(quotes->Block().password, "secret");
   EXPECT_EQ(CString("alice"), GetLoginUserName(nullptr));
   EXPECT_EQ(CString("secret"), GetLoginPassword(quotes));
-  SiteBlock site;
-  std::memset(&site, 0x5A, sizeof site);
-  ClearSiteUserFields(site);
-  const BYTE* p = reinterpret_cast<const BYTE*>(&site);
-  for (int i : {914, 1068, 1213, 1478}) EXPECT_EQ(0x5A, p[i]) << i;
-  for (int i : {915, 1067, 1214, 1477}) EXPECT_EQ(0, p[i]) << i;
 }
 
 }  // namespace

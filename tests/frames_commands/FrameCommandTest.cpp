@@ -44,7 +44,7 @@ class PopupFrame : public RecordingFrame {
   }
 };
 
-// What the program hands to the desktop while it lives, with no process running.
+// What the program hands to the desktop while it lives.
 struct ShellRecorder {
   std::vector<QShellRequest> shell;
   QShellRunner previous;
@@ -53,12 +53,8 @@ struct ShellRecorder {
       shell.push_back(r);
       return 42;
     });
-    SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
   }
-  ~ShellRecorder() {
-    QSetShellRunner(previous);
-    SetProcessListSource(nullptr, nullptr);
-  }
+  ~ShellRecorder() { QSetShellRunner(previous); }
 };
 
 class FrameCommandTest : public CommandProgram {

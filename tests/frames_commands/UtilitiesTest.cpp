@@ -144,21 +144,21 @@ struct ProgramRecorder {
   }
   std::vector<QShellRequest> shell;
   QShellRunner previous;
+  // The processes the starts see: the list above, and the ids brought forward.
+  const ProcessSource processes{[] { return Running(); },
+                                [](DWORD id) -> BOOL {
+                                  Activated().push_back(id);
+                                  return TRUE;
+                                }};
   ProgramRecorder() {
     Running().clear();
     Activated().clear();
-    SetProcessListSource([] { return Running(); },
-                         [](DWORD id) -> BOOL {
-                           Activated().push_back(id);
-                           return TRUE;
-                         });
     previous = QSetShellRunner([this](const QShellRequest& r) -> INT_PTR {
       shell.push_back(r);
       return 42;
     });
   }
   ~ProgramRecorder() {
-    SetProcessListSource(nullptr, nullptr);
     QSetShellRunner(previous);
   }
 };
@@ -190,13 +190,13 @@ TEST(ExternalPrograms, EmptyPluginRunningAndNewPrograms) {
   const CString strProgram = GetAppDirectory() + "tools\\trade.exe";
   // Another program whose name occurs in the path is not brought forward.
   ProgramRecorder::Running() = {{21, "tools", ""}, {22, "trade.exe", "/elsewhere/trade.exe"}};
-  EXPECT_EQ(StartExternalProgram(strProgram, "-a", nullptr, nullptr), 42);
+  EXPECT_EQ(StartExternalProgram(strProgram, "-a", nullptr, nullptr, recorder.processes), 42);
   EXPECT_TRUE(ProgramRecorder::Activated().empty());
   ASSERT_EQ(recorder.shell.size(), 1u);
   EXPECT_EQ(recorder.shell[0].parameters, "-a");
   // The program itself, running, comes forward.
   ProgramRecorder::Running().push_back({23, "trade.exe", std::string(strProgram)});
-  EXPECT_EQ(StartExternalProgram(strProgram, "-a", nullptr, nullptr), 33);
+  EXPECT_EQ(StartExternalProgram(strProgram, "-a", nullptr, nullptr, recorder.processes), 33);
   EXPECT_EQ(ProgramRecorder::Activated(), std::vector<DWORD>{23});
   EXPECT_EQ(recorder.shell.size(), 1u);
 }

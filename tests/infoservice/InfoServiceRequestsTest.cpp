@@ -107,24 +107,6 @@ TEST(InfoServiceRequests, PackWrapAndBusinessTextBytes) {
   EXPECT_TRUE(PackBusinessText("", 9).empty());
 }
 
-TEST(InfoServiceRequests, SendingGoesToConnectionOneWithFlagsOne) {
-  std::vector<std::vector<BYTE>> sent;
-  std::vector<int> routes;
-  SetInfoServiceSender([&](const BYTE* p, int n, int flags, int connection) {
-    sent.emplace_back(p, p + n);
-    routes.push_back(flags * 10 + connection);
-  });
-  SendInfoServiceText(BuildReservationQuery(0), kFnReservationQuery, 5);
-  SendInfoServiceText("", kFnReservationQuery, 5);
-  SendBusinessText("Action=doagreement\r\n", 5);
-  SetInfoServiceSender(nullptr);
-  ASSERT_EQ(2u, sent.size()) << "an empty text sends nothing";
-  EXPECT_EQ((std::vector<int>{11, 11}), routes);
-  SHORT function;
-  std::memcpy(&function, sent[0].data() + 24 + 4, 2);
-  EXPECT_EQ(20105, function);
-}
-
 // An answer block: the record head and the text given as comma-separated fields.
 std::vector<BYTE> ReplyBlock(SHORT function, const std::string& fields, INT32 returnCode = 0, BYTE kind = 1) {
   std::vector<BYTE> block = MakeInfoServiceBlock(function, 1, returnCode, Sep(fields));

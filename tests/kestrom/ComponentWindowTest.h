@@ -16,7 +16,7 @@ class ComponentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::DeleteFile(CFormulaStore::GetFilePath());
-    CFormulaStore::Get().Unload();
+    CKestromComponent::Get().CloseCompile(nullptr);  // as a program that starts anew
     ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                CRect(0, 0, 800, 600), nullptr, 0));
   }
@@ -24,7 +24,6 @@ class ComponentWindowTest : public ::testing::Test {
     CKestromComponent::Get().CloseCompile(nullptr);
     frame.DestroyWindow();
     PumpUntilIdle();
-    CFormulaStore::Get().Unload();
     ::DeleteFile(CFormulaStore::GetFilePath());
   }
   void* OpenWindow(DWORD dwType, const char* prompt) {

@@ -22,7 +22,7 @@ class FormulaManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::DeleteFile(CFormulaStore::GetFilePath());
-    CFormulaStore::Get().Unload();
+    CKestromComponent::Get().CloseCompile(nullptr);  // as a program that starts anew
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                 CRect(0, 0, 800, 600), nullptr, 0));
   }
@@ -30,7 +30,6 @@ class FormulaManagerTest : public ::testing::Test {
     CKestromComponent::Get().CloseCompile(nullptr);
     parent.DestroyWindow();
     PumpUntilIdle();
-    CFormulaStore::Get().Unload();
   }
   // Opens formula management as command 30006 does and starts a new formula in it.
   CFormulaEditorWnd* NewFormula(const char* name, const char* params, const char* source) {
@@ -160,7 +159,6 @@ TEST_F(FormulaManagerTest, ASavedFormulaIsFoundAgainAfterARestartAndCanBeDeleted
   // The component starts anew: the formula comes back from its file, parameters and all.
   CKestromComponent::Get().CloseCompile(nullptr);
   PumpUntilIdle();
-  CFormulaStore::Get().Unload();
   EXPECT_FALSE(InCatalogue("MYMA"));
   CFormulaStore::Get().Load();
   ASSERT_TRUE(InCatalogue("MYMA"));
@@ -174,7 +172,8 @@ TEST_F(FormulaManagerTest, ASavedFormulaIsFoundAgainAfterARestartAndCanBeDeleted
   ASSERT_TRUE(manager->Select("MYMA", 1));
   EXPECT_TRUE(manager->DeleteFormula());
   EXPECT_FALSE(InCatalogue("MYMA"));
-  CFormulaStore::Get().Unload();
+  CKestromComponent::Get().CloseCompile(nullptr);
+  PumpUntilIdle();
   CFormulaStore::Get().Load();
   EXPECT_FALSE(InCatalogue("MYMA"));
 }

@@ -87,7 +87,7 @@ TEST_F(IndicatorChooserTest, AWrittenFormulaIsListedAndTheChoiceGoesToTheFrame) 
   int position = -1;
   ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(formula, error, position)) << error.GetString();
   // The component starts anew: the formula is read back from its file.
-  CFormulaStore::Get().Unload();
+  CKestromComponent::Get().CloseCompile(nullptr);
 
   CIndicatorChooserWnd* chooser = Open(0x701, nullptr);
   ASSERT_NE(nullptr, chooser);

@@ -51,22 +51,7 @@ TEST(CursorValuesTest, CaptionsFollowTheFlags) {
   EXPECT_EQ(0x2A00, t.GetRow(5)->flags);
 }
 
-// A host window that keeps the texts relayed to it.
-class RelayWindow : public CWnd {
- public:
-  RelayWindow() { CreateEx(0, AfxRegisterWndClass(0), "relay", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
-  ~RelayWindow() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == ::RegisterWindowMessage("Compile Data")) {
-      texts.emplace_back(reinterpret_cast<LPCSTR>(lParam), (size_t)wParam);
-      return 1;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  std::vector<std::string> texts;
-};
-
-TEST(CursorValuesTest, WidthAndRelayText) {
+TEST(CursorValuesTest, WidthAndDrawing) {
   paintertest::LoadCatalogue();
   PanelView view;
   CDrawRCursorValues t(CRect(10, 10, 10, 10));
@@ -95,14 +80,6 @@ TEST(CursorValuesTest, WidthAndRelayText) {
   t.Draw(&canvas.cdc, 0);
   canvas.Snapshot("panels-cursor-values");
   EXPECT_LT(CountPixels(canvas, rc, 0), rc.Width() * rc.Height());
-
-  RelayWindow relay;
-  SetRelayWindowHandle(relay.GetSafeHwnd());
-  t.SetValueTexts(values, &view, nullptr);
-  SetRelayWindowHandle(nullptr);
-  ASSERT_EQ(1u, relay.texts.size());
-  // The empty change is left out; the fifth value has no caption.
-  EXPECT_EQ("|\xC8\xD5\xC6\xDA=0305|\xD6\xB8\xCA\xFD=+3051.20|\xB3\xC9\xBD\xBB= 12345", relay.texts[0]);
 }
 
 }  // namespace cursor_values_test

@@ -3,7 +3,6 @@
 #include "PanelsTestUtil.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
-#include "charts/panels/InnerVolumeSwitch.h"
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/DrawRForexInfo.h"
 #include "charts/panels/DrawRFutures.h"
@@ -24,7 +23,6 @@ class FuturesTest : public testing::Test {
     charttest::AddMarket(0x5900, {{0, {"AGTD"}}});
     charttest::AddMarket(0x8100, {{0, {"EURUSD"}}});
     charttest::AddMarket(0x1100, {{1, {"600000"}}});
-    SetInnerVolumeSwitch(FALSE);
   }
   void TearDown() override {
     for (WORD m : {0x4100, 0x4400, 0x4500, 0x5900, 0x8100, 0x1100}) RemoveMarketInfo(m);
@@ -169,12 +167,8 @@ TEST_F(FuturesTest, GoldRowsImbalanceAndInnerVolume) {
   t->FillQuote(q.b, header, nullptr);
   EXPECT_EQ(CString(PLACEHOLDER_TEXT), At(*t, CDrawRFuturesInfo::F_IMBALANCE));
   EXPECT_EQ(CString(PLACEHOLDER_TEXT), At(*t, CDrawRFuturesInfo::F_DIFFERENCE));
-  // The switch off: total less outer (1000 - 300).
+  // The inner volume is the total less the outer (1000 - 300), not the header's field.
   EXPECT_EQ(CString(" 700"), At(*t, CDrawRFuturesInfo::F_INNER));
-  SetInnerVolumeSwitch(TRUE);
-  t->FillQuote(q.b, header, nullptr);
-  EXPECT_EQ(CString(" 123"), At(*t, CDrawRFuturesInfo::F_INNER));
-  SetInnerVolumeSwitch(FALSE);
   q.Set(28, 150);  // 150 against 50: +50.00%
   t->FillQuote(q.b, header, nullptr);
   EXPECT_EQ(CString("+50.00%"), At(*t, CDrawRFuturesInfo::F_IMBALANCE));

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
@@ -235,23 +234,6 @@ TEST_F(BidAsk, EachLineOfACellHasTheColourOfItsMark) {
     EXPECT_GT(counts[expected], 0) << "line " << k << ": " << counts[0] << " " << counts[1] << " " << counts[2];
     EXPECT_EQ(counts[expected], *std::max_element(counts, counts + 3)) << "line " << k;
   }
-}
-
-TEST(AlarmRunState, TwoThreadsSetItAtOnceAndTheLastWordStands) {
-  std::thread a([] {
-    for (int i = 0; i < 1000; ++i) SetAlarmRunState(1);
-  });
-  std::thread b([] {
-    for (int i = 0; i < 1000; ++i) SetAlarmRunState(-1);
-  });
-  a.join();
-  b.join();
-  const INT32 n = GetAlarmRunState();
-  EXPECT_TRUE(n == 1 || n == -1);
-  SetAlarmRunState(1);
-  EXPECT_EQ(1, GetAlarmRunState());
-  SetAlarmRunState(-1);
-  EXPECT_EQ(-1, GetAlarmRunState());
 }
 
 }  // namespace

@@ -84,16 +84,14 @@ class FormulaComponentLinkTest : public testing::Test {
   void TearDown() override {
     IndicatorListCommand(nullptr, 'd', nullptr);
     RemoveUserFormula("MYIND", 1);
-    CKestromComponent::Get().Reset();
-    CFormulaStore::Get().Unload();
+    CKestromComponent::Get().CloseCompile(nullptr);
     main.DestroyWindow();
     PumpUntilIdle();
     GetPublicData()->m_pFormulaMaps[0] = saved;
   }
   // The component as the program starts it: it takes the shared block from the main window.
   void RestartComponent() {
-    CKestromComponent::Get().Reset();
-    CFormulaStore::Get().Unload();
+    CKestromComponent::Get().CloseCompile(nullptr);
     ASSERT_EQ(1, CKestromComponent::Get().OpenCompile(main.GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2)));
     ASSERT_TRUE(CProgramLink::Get().IsAttached());
   }

@@ -248,6 +248,26 @@ TEST_F(MultiRanking, AMultiStockPageInTheRankingFrameNamesItself) {
   EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
 }
 
+// The ranking page's title, however the page names itself again (after 81 and Enter, once the
+// markets came), is the ranking's, not the security the view holds (the current one, taken from
+// the page it was opened from).
+TEST_F(MultiRanking, TheRankingPageIsNotTitledByASecurity) {
+  AddMarket(0x1101, 1000, {{"600003", 5000}});
+  struct Unlist {
+    ~Unlist() { RemoveMarketInfo(0x1100); }
+  } unlist;
+  CViewMulti* pView = OpenRanking();
+  ASSERT_TRUE(pView);
+  CKPChildFrame* pFrame = pView->GetPageFrame();
+  ASSERT_TRUE(pFrame);
+  ASSERT_EQ(pFrame, GetActiveChildFrame());
+  pView->SetCurrentStock(Listed(0x1101, "600003"));
+  pView->UpdatePageTitle(0);
+  const char kRanking[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";  // 综合排名
+  EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
+  EXPECT_EQ(-1, pFrame->m_strDisplayTitle.Find("N600003")) << pFrame->m_strDisplayTitle.GetString();
+}
+
 // F5 in one pane turns every pane of a multi-stock page to the other chart, and paging on
 // keeps the new kind.
 TEST_F(MultiRanking, F5InAPaneTurnsEveryPane) {

@@ -1,6 +1,8 @@
 // Faults a person met on the main road by hand, each with the step that shows it: Page Down and
 // Page Up on the chart pages name the security they step to in the page's title and in the
-// right-hand column, and the K-line chart marks its ex-rights days with their picture.
+// right-hand column, the K-line chart marks its ex-rights days with their picture, and a second
+// analysis report chosen while the first still calculates takes its place.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,23 @@ class UserRoadJourneys : public ChartRoad {
 
   // Whether the chart page shows candles: a rising candle's red outline (not the dim red of the
   // grid lines) in a run down a column of the upper plot; the intraday page has none.
+  // The program's window of that exact title (id 0 when there is none).
+  TopWindow Titled(const std::string& title) {
+    for (const TopWindow& w : Others())
+      if (w.title == title) return w;
+    return {};
+  }
+
+  // Answers the history notice ("提示") that an analysis report shows before it calculates,
+  // with its default button, as a person presses Enter on it.
+  bool AnswerHistoryNotice() {
+    TopWindow notice;
+    if (!WaitFor([&] { return (notice = Titled("提示")).id != 0; }, kPatience)) return false;
+    Screen().Click(notice.rect.x + std::min(60, notice.rect.w / 3), notice.rect.y + 10);
+    Screen().Key("Return");
+    return WaitFor([&] { return Titled("提示").id == 0; }, kPatience);
+  }
+
   bool ShowsCandles() {
     const Rect page = PageArea();
     const Rect plot{page.x + 60, page.y + 30, page.w * 6 / 10, page.h / 2};
@@ -96,6 +115,45 @@ TEST_F(UserRoadJourneys, TheKLineMarksItsExRightsWeeks) {
   Screen().Key("Escape");
   OnReport();
   ExpectNoErrors("the K-line's ex-rights marks");
+}
+
+// 技术 → 指标排列报表 calculates its indicator over every security with its progress window
+// ("请等待..."); 技术 → 强弱分析报表 chosen meanwhile takes the page: the first calculation
+// stops, its progress window goes, and the second report calculates and ends. (The second
+// report opened a page of its own beside the first, whose progress window stayed on screen,
+// frozen, and the second never ran.)
+TEST_F(UserRoadJourneys, AnAnalysisReportChosenDuringAnotherTakesItsPlace) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "not on the report";
+  // The start's own "请等待..." box (the transfer of the start) has gone first.
+  ASSERT_TRUE(WaitFor([&] { return Titled("请等待...").id == 0; }, kPatience)) << "the start's box stays";
+  ASSERT_TRUE(ChooseMenuItem(2, "指标排列报表(U)")) << "技术 shows no 指标排列报表";
+  ASSERT_TRUE(AnswerHistoryNotice()) << "指标排列报表 showed no history notice that Enter closes";
+  // The indicator: a row of the formula component's list (BIAS, the ninth below its folder),
+  // then 确定, at their places in the window of 360 by 400 pixels.
+  TopWindow chooser;
+  ASSERT_TRUE(WaitFor([&] { return (chooser = Titled("请选择技术指标")).id != 0; }, kPatience))
+      << "指标排列报表 offered no indicators to choose";
+  chooser = Placed(chooser);
+  Screen().Click(chooser.rect.x + 60, chooser.rect.y + 183);
+  Settle(0.5);
+  const auto chosen = [&] {
+    Screen().Click(chooser.rect.x + 204, chooser.rect.y + 369);
+    return WaitFor([&] { return Titled("请选择技术指标").id == 0; }, kRetryPatience);
+  };
+  ASSERT_TRUE(chosen() || chosen()) << "确定 does not close the choice of indicators";
+  const bool running = WaitFor([&] { return Titled("请等待...").id != 0; }, kPatience);
+  Shot("indicator-ranking-running");
+  ASSERT_TRUE(running) << "the indicator ranking shows no progress";
+  ASSERT_TRUE(ChooseMenuItem(2, "强弱分析报表(Q)")) << "技术 shows no 强弱分析报表 during the calculation";
+  ASSERT_TRUE(AnswerHistoryNotice()) << "强弱分析报表 showed no history notice that Enter closes";
+  const bool ended = WaitFor([&] { return Titled("请等待...").id == 0; }, kPatience);
+  Shot("strength-report-after-ranking");
+  Check(nullptr, ended, "the progress of the indicator ranking goes when 强弱分析报表 takes its place, and the new "
+                        "report's calculation ends");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("an analysis report chosen during another");
 }
 
 }  // namespace

@@ -174,11 +174,7 @@ class PageView : public HeadlessPageProgram {
     HeadlessPageProgram::SetUp();
     // The split page's template: a table page goes into the view itself.
     AddPageTemplate(TEMPLATE_SPLIT_PAGE, RUNTIME_CLASS(CRecordingFrame), RUNTIME_CLASS(CTestCutPage));
-    CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);
-    PumpUntilIdle();
-    ASSERT_TRUE(pDoc);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    m_pView = DYNAMIC_DOWNCAST(CTestCutPage, pDoc->GetNextView(pos));
+    m_pView = OpenPageView();
     ASSERT_TRUE(m_pView);
     m_pFrame = DYNAMIC_DOWNCAST(CRecordingFrame, m_pView->GetParentFrame());
     ASSERT_TRUE(m_pFrame);
@@ -188,6 +184,14 @@ class PageView : public HeadlessPageProgram {
   void TearDown() override {
     HeadlessPageProgram::TearDown();
     m_pPage.reset();
+  }
+  // The page view of a new split page, in a frame of its own.
+  CTestCutPage* OpenPageView() {
+    CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    if (!pDoc) return nullptr;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return DYNAMIC_DOWNCAST(CTestCutPage, pDoc->GetNextView(pos));
   }
   // Makes the recording page the view's page object.
   RecordingPage* ShowPage() {
@@ -352,11 +356,7 @@ TEST_F(PageView, APagingKeyThatStepsTheSecurityTellsTheViewThatFollows) {
   RecordingPage* page = ShowPage();
   PageParams params = Params(105);
   m_pView->SetPageParams(&params);
-  CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);
-  PumpUntilIdle();
-  ASSERT_TRUE(pDoc);
-  POSITION pos = pDoc->GetFirstViewPosition();
-  auto* pFollower = DYNAMIC_DOWNCAST(CTestCutPage, pDoc->GetNextView(pos));
+  CTestCutPage* pFollower = OpenPageView();
   ASSERT_TRUE(pFollower);
   m_pView->SetLinkedView(pFollower);
   m_pFrame->MDIActivate();

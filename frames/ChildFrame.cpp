@@ -203,7 +203,8 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
 }
 
 void CChildFrame::NameUntitledPage() {
-  if (!m_PageRecord.m_strName.IsEmpty() || m_nTemplateId != TEMPLATE_MULTI_CHART) return;
+  if (!m_PageRecord.m_strName.IsEmpty()) return;
+  if (m_nTemplateId != TEMPLATE_MULTI_CHART && m_nTemplateId != TEMPLATE_REPORT_ANALYSIS) return;
   const CString strName = GetSystemPageName(m_nTemplateId);
   if (strName.IsEmpty()) return;
   m_PageRecord.m_strName = strName;

@@ -42,9 +42,10 @@ class CChildFrame : public CKPChildFrame {
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
-  // A multi-chart page opened without a record of its own is the system page "多图组合": it is
-  // named so, and the next opening of the template (the rankings of 80-89, Ctrl+M) finds it
-  // again instead of making another, empty one.
+  // A multi-chart or report-analysis page opened without a record of its own is the system page
+  // "多图组合" or "报表分析": it is named so, and the next opening of the template (the rankings
+  // of 80-89, Ctrl+M; the next analysis report, which takes the place of one still calculating)
+  // finds it again instead of making another beside it.
   void NameUntitledPage();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

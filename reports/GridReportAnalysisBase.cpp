@@ -199,6 +199,17 @@ void CGridReportAnalysisBase::StopBackgroundJob() {
   if (m_running && GetCalcJobContext().target == GetSafeHwnd()) {
     StopJobWorker();
     GetCalcJobContext().target = nullptr;
+    // The worker reads this grid's job record, its range and its columns until it has ended:
+    // the grid waits for it (taking what the worker sends meanwhile) before it may go.
+    for (int i = 0; i < 500 && GetJobState() != WorkerIdle; ++i) {
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      ::Sleep(10);
+    }
+    if (GetJobState() != WorkerIdle)
+      WriteQuelboError("GridReportAnalysisBase", __LINE__, "the calculation did not stop for its report's end");
+    // The progress of the job goes with it.
+    CloseProgress();
   }
 }
 

@@ -617,6 +617,9 @@ class CViewCutPage : public CKPBaseView {
   // Enter with a security chosen in the keyboard wizard: the page of that security.
   int ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock);
   void DeliverStockToLinks(StockRecord* pStock);
+  // After a key stepped the page to another security than `before`: the page's title and the
+  // linked views (the right-hand column) show the new one.
+  void FollowSteppedStock(const StockKey& before);
   // A splitter of two page views in the view (the first of the class); null on failure.
   ST_SplitterWnd* MakeUnitSplitter(int nLayoutKind, CRuntimeClass* pFirstClass);
   // The class of the units the view is cut into.

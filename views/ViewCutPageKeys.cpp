@@ -225,9 +225,16 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   } else if (bEscMark && nChar == VK_ESCAPE) {
     // 10.
     OnEscapeKey(1);
-  } else if (int nAnswer = pCur->OnPageKey(nChar, nRepCnt, nFlags)) {
-    nResult = 1;
-    if (!SkipNextCharFlag() && nAnswer != 40003 && nAnswer != 2) pCur->RefreshData();
+  } else {
+    const StockRecord* pBefore = pCur->GetCurrentStock();
+    const StockKey before = pBefore ? pBefore->m_Key : StockKey{};
+    if (int nAnswer = pCur->OnPageKey(nChar, nRepCnt, nFlags)) {
+      nResult = 1;
+      if (!SkipNextCharFlag() && nAnswer != 40003 && nAnswer != 2) pCur->RefreshData();
+      // Page Up / Page Down on a chart page step its security: the page's title and the
+      // right-hand column follow it, as they follow a security opened in the page.
+      if (nChar == VK_PRIOR || nChar == VK_NEXT) pCur->FollowSteppedStock(before);
+    }
   }
   // 11. The views that follow this one show its security too.
   if (nResult != 0 && IsBroadcastKey(nChar) && ((IsGroupLinked() && !m_pLinkedView) || TestHostStyleEx(kStyleBroadcast)))
@@ -542,6 +549,13 @@ void CViewCutPage::DeliverStockToLinks(StockRecord* pStock) {
   if (!pStock || !m_pLinkedView->HasLinkPanel()) return;
   const int nMode = CViewObject::GetModeOfPage(m_PageParams.type);
   SyncLinkedView(nMode ? nMode : m_pLinkedView->GetLinkPanelMode(), pStock, 0, nullptr);
+}
+
+void CViewCutPage::FollowSteppedStock(const StockKey& before) {
+  StockRecord* pStock = GetCurrentStock();
+  if (!pStock || pStock->m_Key == before) return;
+  DeliverStockToLinks(pStock);
+  AfterPageChange();
 }
 
 void CViewCutPage::BuildMaGroupMenu(CCmdUI* pCmdUI) {

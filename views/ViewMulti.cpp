@@ -95,6 +95,11 @@ CString CViewMulti::GetTitle() {
   return CViewCutPage::GetTitle();
 }
 
+CString CViewMulti::GetContentName() {
+  if (m_wMultiStyle == MULTI_STYLE_RANKING && m_Ranking.GetList(0)) return RankingTitle();
+  return CViewCutPage::GetContentName();
+}
+
 BOOL CViewMulti::RequestRanking() {
   CKPChildFrame* pFrame = GetPageFrame();
   if (!pFrame || !m_Ranking.GetList(0)) return FALSE;

@@ -34,6 +34,9 @@ class CViewMulti : public CViewCutPage {
   CString RankingTitle() const;
   // A ranking page is titled by its market ("上证A股综合排名"); the other pages as page views.
   CString GetTitle() override;
+  // What the page shows, for the page's title: the ranking lists are no security's, whichever
+  // security the view holds (the default one, the security of the page it was opened from).
+  CString GetContentName() override;
 
   // ---- Chart panes (styles 512 and 2048) ----
   // A grid of chart panes for 29856 (rows and columns of the layout setting, one security of

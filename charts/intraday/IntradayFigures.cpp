@@ -215,9 +215,12 @@ int CIntradayFigure::PositionOfX(int x, int, int) {
   const PlotRegion& p = m_pPainter->GetPlot();
   if (x < p.left || x > p.right) return -1;
   const int nShown = std::max(0, std::min(m_nShownCount, m_nTotalPoints - m_nFirstShown));
-  if (nShown <= 0) return -1;
-  if (m_fBarWidth <= 0) return m_nFirstShown;
-  const int k = (int)std::lround((x - m_XTable[(size_t)m_nFirstShown].x) / m_fBarWidth);
+  if (nShown <= 0 || m_nFirstShown < 0 || m_nFirstShown >= (int)m_XTable.size()) return -1;
+  const float x0 = m_XTable[(size_t)m_nFirstShown].x;
+  // Without a spacing every shown point stands at the first one's x (a single point, or a plot
+  // too narrow to part them): a point lies under x only at that column, not the whole plot.
+  if (m_fBarWidth <= 0) return std::fabs(x - x0) <= 1.0f ? m_nFirstShown : -1;
+  const int k = (int)std::lround((x - x0) / m_fBarWidth);
   return m_nFirstShown + std::clamp(k, 0, nShown - 1);
 }
 

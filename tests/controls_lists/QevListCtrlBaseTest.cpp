@@ -293,8 +293,9 @@ TEST_F(ListTest, KindsWithPicturesTakeTheStripOfSixteenPixelImages) {
   EXPECT_EQ(images->GetImageCount(), 57);
 }
 
-// The charts draw the info marks of their bars and minutes as picture 56 of the same strip: a
-// strip without it leaves every mark undrawn. Drawn over black, the mark shows its yellow.
+// The charts draw the marks of their bars and minutes as pictures of the same strip (56 the info
+// mark, 11 ex-rights, 22 a condition selection's hit, 42 a memo): a strip without them leaves
+// the marks undrawn. Drawn over black, the info mark shows its yellow.
 TEST_F(ListTest, TheStripHoldsTheChartsInfoMarkPicture) {
   list.SetStyleType(3);
   CImageList* images = list.GetImageList(LVSIL_SMALL);
@@ -319,6 +320,21 @@ TEST_F(ListTest, TheStripHoldsTheChartsInfoMarkPicture) {
   };
   EXPECT_GT(yellowOf(56), 20) << "the info mark";
   EXPECT_EQ(0, yellowOf(55)) << "an empty picture draws nothing over the chart";
+  // The other marks of bars: each shows over the black chart (its outline is black).
+  const auto litOf = [&](int nImage) {
+    dc.FillSolidRect(0, 0, 16, 18, RGB(0, 0, 0));
+    images->Draw(&dc, nImage, CPoint(0, 0), ILD_TRANSPARENT);
+    int lit = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 16; ++x) lit += dc.GetPixel(x, y) != RGB(0, 0, 0);
+    return lit;
+  };
+  const struct {
+    int image;
+    const char* mark;
+  } marks[] = {{11, "ex-rights"}, {22, "condition selection hit"}, {42, "memo"}};
+  for (const auto& m : marks) EXPECT_GT(litOf(m.image), 20) << "the " << m.mark << " mark, picture " << m.image;
+  EXPECT_EQ(0, litOf(55)) << "an empty picture";
   dc.SelectObject(pOld);
 }
 

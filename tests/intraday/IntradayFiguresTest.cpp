@@ -314,6 +314,32 @@ TEST(IntradayFiguresTest, IntervalStatistics) {
   EXPECT_EQ(0, noTimes.GetIntervalStatistics(&s)) << "no time data";
 }
 
+// The point under an x: the nearest point's column, and outside the points none. A figure of a
+// single point has no spacing; only that point's column is on it, not the rest of the plot,
+// where a click would otherwise take the first minute.
+TEST(IntradayFiguresTest, ThePointUnderAnX) {
+  PriceFigure f;
+  f.figure.SetTotalPoints(241);
+  const PlotRegion& plot = f.figure.GetPainter()->GetPlot();
+  ASSERT_GT(plot.width, 100);
+  for (int i : {0, 1, 120, 240}) {
+    const int x = (int)std::lround(f.figure.GetPointX(i));
+    EXPECT_EQ(i, f.figure.PositionOfX(x, plot.top + 10, 0)) << "point " << i;
+    EXPECT_EQ(i, f.figure.HitTest(x, plot.top + 10, nullptr, 0, 0) - 1) << "point " << i;
+  }
+  EXPECT_EQ(-1, f.figure.PositionOfX(plot.left - 5, plot.top + 10, 0)) << "left of the plot";
+
+  f.figure.SetTotalPoints(1);
+  const int x0 = (int)std::lround(f.figure.GetPointX(0));
+  struct {
+    int x, point;
+  } cases[] = {{x0, 0}, {x0 + 1, 0}, {x0 + 40, -1}, {plot.left + plot.width / 2, -1}, {plot.right - 1, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.point, f.figure.PositionOfX(c.x, plot.top + 10, 0)) << "one point, x " << c.x;
+    EXPECT_EQ(c.point + 1, f.figure.HitTest(c.x, plot.top + 10, nullptr, 0, 0)) << "one point, x " << c.x;
+  }
+}
+
 // ---- The page's figures on screen ----
 
 // A view that notes the rectangle each redraw asks for.

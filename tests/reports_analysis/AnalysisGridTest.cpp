@@ -1,6 +1,7 @@
 // The analysis grids on a page view: results and progress from a worker thread, the range
 // records, captions, the sort, closing while a job runs, the selection's caption and the
 // indicator ranking's runs and commands.
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -198,6 +199,35 @@ TEST_F(AnalysisGrids, ClosingWhileAJobRunsCancelsTheJobThroughThePageFrame) {
   pGrid->SetRunning();
   EXPECT_TRUE(pGrid->DestroyWindow()) << "the page frame cancels the job and lets the grid go";
   EXPECT_FALSE(::IsWindow(hGrid));
+}
+
+// A grid that goes while its worker runs (another report takes its page) stops the worker and
+// waits for it to end, as the worker reads the grid's job until then; the job's progress window
+// goes with it, not left on screen with its last count.
+TEST_F(AnalysisGrids, AGridThatGoesWhileItsWorkerRunsWaitsForItsEndAndClosesItsProgress) {
+  auto* pGrid = NewGrid<CGridTechSortResult>();
+  pGrid->SetRunning();
+  ASSERT_TRUE(pGrid->OpenProgress());
+  const HWND hProgress = pGrid->GetProgress()->GetSafeHwnd();
+  GetCalcJobContext().target = pGrid->GetSafeHwnd();
+  std::atomic<int>& state = GetJobState();
+  state = WorkerRunning;
+  std::atomic<bool> ended{false};
+  // A worker that runs until it is asked to stop, then ends the security it was at.
+  std::thread worker([&] {
+    while (state == WorkerRunning) Sleep(1);
+    Sleep(300);
+    ended = true;
+    state = WorkerIdle;
+  });
+  pGrid->StopBackgroundJob();
+  const bool bEnded = ended;
+  worker.join();
+  EXPECT_TRUE(bEnded) << "the grid let go of its job before the worker ended";
+  EXPECT_FALSE(::IsWindow(hProgress)) << "the progress window stays";
+  EXPECT_EQ(nullptr, pGrid->GetProgress());
+  pGrid->ClearRunning();
+  pGrid->DestroyWindow();
 }
 
 TEST_F(AnalysisGrids, TheSerialAndMarkerHeadingsDoNotSort) {

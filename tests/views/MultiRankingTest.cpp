@@ -17,6 +17,7 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/grid_table/ListedMarket.h"
 #include "views/ViewMulti.h"
+#include "views/ViewQuote.h"
 
 namespace {
 
@@ -100,12 +101,23 @@ TEST_F(MultiRanking, TheAnswerToItsOwnRequestIsTakenAfterNewerRequests) {
 
 // The multi-chart page is a system page: opened again, it is the page already open, not a
 // second, empty one.
+// The multi-chart page and the report-analysis page opened without a record of their own are
+// their system pages, found again by the next opening: a second analysis report takes the place
+// of the first (which stops its calculation), not a page of its own beside it.
 TEST_F(MultiRanking, TheOpenMultiChartPageIsFoundAgain) {
-  if (!FindDocTemplate(29856)) AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
-  CKPChildFrame* pFirst = OpenPageByTemplate(29856, TRUE);
-  ASSERT_TRUE(pFirst);
-  EXPECT_STREQ("\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF", pFirst->m_PageRecord.m_strName.GetString());  // 多图组合
-  EXPECT_EQ(pFirst, OpenPageByTemplate(29856, TRUE));
+  const struct {
+    int nTemplate;
+    CRuntimeClass* pView;
+    const char* name;
+  } pages[] = {{29856, RUNTIME_CLASS(CViewMulti), "\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF"},  // 多图组合
+               {26024, RUNTIME_CLASS(CViewReportAnalysis), "\xB1\xA8\xB1\xED\xB7\xD6\xCE\xF6"}};  // 报表分析
+  for (const auto& page : pages) {
+    if (!FindDocTemplate(page.nTemplate)) AddPageTemplate(page.nTemplate, RUNTIME_CLASS(CChildFrame), page.pView);
+    CKPChildFrame* pFirst = OpenPageByTemplate(page.nTemplate, TRUE);
+    ASSERT_TRUE(pFirst) << page.nTemplate;
+    EXPECT_STREQ(page.name, pFirst->m_PageRecord.m_strName.GetString());
+    EXPECT_EQ(pFirst, OpenPageByTemplate(page.nTemplate, TRUE)) << page.nTemplate;
+  }
 }
 
 TEST_F(MultiRanking, OtherSequencesTypesAndShortAnswersAreNotTaken) {
@@ -246,6 +258,26 @@ TEST_F(MultiRanking, AMultiStockPageInTheRankingFrameNamesItself) {
   ASSERT_TRUE(pView->GetRankingPanes().GetList(0));
   EXPECT_TRUE(pView->GetRankingPanes().GetList(0)->IsWindowVisible());
   EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
+}
+
+// The ranking page's title, however the page names itself again (after 81 and Enter, once the
+// markets came), is the ranking's, not the security the view holds (the current one, taken from
+// the page it was opened from).
+TEST_F(MultiRanking, TheRankingPageIsNotTitledByASecurity) {
+  AddMarket(0x1101, 1000, {{"600003", 5000}});
+  struct Unlist {
+    ~Unlist() { RemoveMarketInfo(0x1100); }
+  } unlist;
+  CViewMulti* pView = OpenRanking();
+  ASSERT_TRUE(pView);
+  CKPChildFrame* pFrame = pView->GetPageFrame();
+  ASSERT_TRUE(pFrame);
+  ASSERT_EQ(pFrame, GetActiveChildFrame());
+  pView->SetCurrentStock(Listed(0x1101, "600003"));
+  pView->UpdatePageTitle(0);
+  const char kRanking[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";  // 综合排名
+  EXPECT_NE(-1, pFrame->m_strDisplayTitle.Find(kRanking)) << pFrame->m_strDisplayTitle.GetString();
+  EXPECT_EQ(-1, pFrame->m_strDisplayTitle.Find("N600003")) << pFrame->m_strDisplayTitle.GetString();
 }
 
 // F5 in one pane turns every pane of a multi-stock page to the other chart, and paging on

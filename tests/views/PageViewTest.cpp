@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,8 +75,10 @@ class RecordingPage : public CKPBase {
   }
   int OnKeyDown(UINT nChar, UINT, UINT) override {
     keys.push_back(nChar);
+    if (onKey) onKey(nChar);
     return nChar == VK_ESCAPE ? escAnswer : 1;
   }
+  std::function<void(UINT)> onKey;
   int ExportToFile(CString strPath, int nFormat, LPARAM) override {
     exports.push_back({strPath, nFormat});
     return 1;
@@ -130,6 +134,12 @@ class CTestCutPage : public CViewCutPage {
   }
   bool recordChanges = false;
   std::vector<std::pair<StockRecord*, DWORD>> changes;
+  // The securities the view was told to follow.
+  int NotifyObjects(const StockRecord* pRecord) override {
+    notified.push_back(pRecord);
+    return CViewCutPage::NotifyObjects(pRecord);
+  }
+  std::vector<const StockRecord*> notified;
 };
 IMPLEMENT_DYNCREATE(CTestCutPage, CViewCutPage)
 
@@ -164,11 +174,7 @@ class PageView : public HeadlessPageProgram {
     HeadlessPageProgram::SetUp();
     // The split page's template: a table page goes into the view itself.
     AddPageTemplate(TEMPLATE_SPLIT_PAGE, RUNTIME_CLASS(CRecordingFrame), RUNTIME_CLASS(CTestCutPage));
-    CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);
-    PumpUntilIdle();
-    ASSERT_TRUE(pDoc);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    m_pView = DYNAMIC_DOWNCAST(CTestCutPage, pDoc->GetNextView(pos));
+    m_pView = OpenPageView();
     ASSERT_TRUE(m_pView);
     m_pFrame = DYNAMIC_DOWNCAST(CRecordingFrame, m_pView->GetParentFrame());
     ASSERT_TRUE(m_pFrame);
@@ -178,6 +184,14 @@ class PageView : public HeadlessPageProgram {
   void TearDown() override {
     HeadlessPageProgram::TearDown();
     m_pPage.reset();
+  }
+  // The page view of a new split page, in a frame of its own.
+  CTestCutPage* OpenPageView() {
+    CDocument* pDoc = FindDocTemplate(TEMPLATE_SPLIT_PAGE)->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    if (!pDoc) return nullptr;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return DYNAMIC_DOWNCAST(CTestCutPage, pDoc->GetNextView(pos));
   }
   // Makes the recording page the view's page object.
   RecordingPage* ShowPage() {
@@ -333,6 +347,47 @@ TEST_F(PageView, CloseAndSaveCommandsGoOnWithoutAPrintFigure) {
   EXPECT_EQ((std::vector<UINT>{57602, 57604}), page->figureCommands);
   EXPECT_TRUE(::IsWindow(m_pFrame->GetSafeHwnd()));
   m_pView->printFigure = nullptr;
+}
+
+// Page Down / Page Up on a chart page that step its security: the view that follows the page
+// (the right-hand column's) is told the new security, and the page's title names it. A paging
+// key that leaves the security as it was tells nothing.
+TEST_F(PageView, APagingKeyThatStepsTheSecurityTellsTheViewThatFollows) {
+  RecordingPage* page = ShowPage();
+  PageParams params = Params(105);
+  m_pView->SetPageParams(&params);
+  CTestCutPage* pFollower = OpenPageView();
+  ASSERT_TRUE(pFollower);
+  m_pView->SetLinkedView(pFollower);
+  m_pFrame->MDIActivate();
+  PumpUntilIdle();
+  StockRecord first, next;
+  first.m_Key.Set(0x1101, "600003");
+  next.m_Key.Set(0x1101, "600007");
+  std::memcpy(first.m_szName, "\xBD\xF0\xC9\xBD\xCD\xA8\xD0\xC5", 8);  // 金山通信
+  std::memcpy(next.m_szName, "\xCC\xAB\xBC\xAB\xCD\xA8\xD0\xC5", 8);   // 太极通信
+  m_pView->stock = &first;
+  page->onKey = [&](UINT nChar) {
+    if (nChar == VK_NEXT) m_pView->stock = &next;
+    if (nChar == VK_PRIOR) m_pView->stock = &first;
+  };
+  const struct {
+    UINT key;
+    const StockRecord* told;  // null: nothing
+  } cases[] = {{VK_NEXT, &next}, {VK_NEXT, nullptr}, {VK_PRIOR, &first}, {VK_LEFT, nullptr}};
+  for (const auto& c : cases) {
+    pFollower->notified.clear();
+    EXPECT_EQ(1, m_pView->OnViewKeyDown(c.key, 1, 0)) << c.key;
+    if (c.told) {
+      ASSERT_EQ(1u, pFollower->notified.size()) << c.key;
+      EXPECT_EQ(c.told, pFollower->notified[0]) << c.key;
+      EXPECT_NE(-1, m_pFrame->m_strDisplayTitle.Find(CString(c.told->m_szName, 8))) << c.key;
+    } else {
+      EXPECT_TRUE(pFollower->notified.empty()) << c.key;
+    }
+  }
+  m_pView->SetLinkedView(nullptr);
+  m_pView->stock = nullptr;
 }
 
 // The user's mouse and keys, through the platform's input, reach the page the view hosts.

@@ -718,11 +718,7 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
       windows[l2] = s.window;
       s.window += change[l3];
       windows[l3] = s.window;
-      const ValueQuad q = windows / divisor;
-      averages[j].value = q[l0];
-      averages[j + 1].value = q[l1];
-      averages[j + 2].value = q[l2];
-      averages[j + 3].value = q[l3];
+      StoreQuad(averages + j, windows / divisor);
     } else {
       bool averaged[4];
       for (int k = 0; k < 4; ++k) {

@@ -321,11 +321,7 @@ __attribute__((target("avx2"))) void TermsWide(SeriesValue* out, int n, Left lef
     left.Quad(i, t);
     right.Quad(i, u);
     const ValueQuadMask present = (t != kMissingQuad) & (u != kMissingQuad);
-    const ValueQuad v = present ? outer(t, u) : kMissingQuad;
-    out[i].value = v[0];
-    out[i + 2].value = v[1];
-    out[i + 1].value = v[2];
-    out[i + 3].value = v[3];
+    StoreQuad(out + i, present ? outer(t, u) : kMissingQuad);
   }
   TermsBody(out, n, left, right, outer, i);
 }

@@ -84,21 +84,18 @@ inline int DivideFieldQuadsBody(const KLineRecord* recs, int at, double unit, Se
 
 #if defined(__x86_64__)
 // The wider copies of every rule: each field of four records is read into one vector,
-// converted (divided) at once and written back value by value.
+// converted (divided) at once and written back by two stores.
 
-// A field of records i..i+3.
+// A field of records i..i+3, in lanes 0, 2, 1, 3 (see StoreFieldQuad).
 __attribute__((target("avx2,fma"), always_inline)) inline __m128i FieldQuadRaw(const KLineRecord* recs, int i, int at) {
-  return _mm_setr_epi32(FieldAt(recs, i, at), FieldAt(recs, i + 1, at), FieldAt(recs, i + 2, at),
+  return _mm_setr_epi32(FieldAt(recs, i, at), FieldAt(recs, i + 2, at), FieldAt(recs, i + 1, at),
                         FieldAt(recs, i + 3, at));
 }
 
-// Writes the values of elements i..i+3, their extensions left as they are.
+// Writes the values of elements i..i+3 (in lanes 0, 2, 1, 3), their extensions left as they
+// are.
 __attribute__((target("avx2,fma"), always_inline)) inline void StoreFieldQuad(SeriesValue* out, int i, __m256d v) {
-  const __m128d low = _mm256_castpd256_pd128(v), high = _mm256_extractf128_pd(v, 1);
-  _mm_storel_pd(&out[i].value, low);
-  _mm_storeh_pd(&out[i + 1].value, low);
-  _mm_storel_pd(&out[i + 2].value, high);
-  _mm_storeh_pd(&out[i + 3].value, high);
+  StoreQuad(out + i, reinterpret_cast<const ValueQuad&>(v));
 }
 
 // The values of records i..i+3 of one conversion.
@@ -133,38 +130,76 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d ConvertFieldQu
   return _mm256_blendv_pd(missing, q, kept);
 }
 
-// Converts records [begin, end) for n conversions in one pass, four records at a time, so
-// that each record is read from memory once for all of them; answers where it stopped.
-template <int n>
+// What a loop knows of a conversion beforehand, so that the commonest ones take no other
+// step than their own: a copy, a division through the reciprocal, or any rule.
+enum class QuadKind { Copy, Reciprocal, Any };
+
+QuadKind QuadKindOf(const FieldConversion& c) {
+  if (c.rule == FieldRule::Copy) return QuadKind::Copy;
+  return c.rule == FieldRule::Divided && c.reciprocal != 0 ? QuadKind::Reciprocal : QuadKind::Any;
+}
+
+template <QuadKind Kind>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d ConvertQuadAs(const KLineRecord* recs, int i,
+                                                                           const FieldConversion& c) {
+  FieldConversion known = c;
+  if constexpr (Kind == QuadKind::Copy) known.rule = FieldRule::Copy;
+  if constexpr (Kind == QuadKind::Reciprocal) known.rule = FieldRule::Divided;
+  return ConvertFieldQuad(recs, i, known);
+}
+
+// Converts records [begin, end) for the conversions of these kinds in one pass, four
+// records at a time, so that each record is read from memory once for all of them;
+// answers where it stopped.
+template <QuadKind... Kinds>
 __attribute__((target("avx2,fma"), always_inline)) inline int ConvertQuadsOf(const KLineRecord* recs,
                                                                         const FieldConversion* jobs, int begin,
                                                                         int end) {
+  constexpr int n = int(sizeof...(Kinds));
   // Copies the stores cannot alias: the loop keeps them at hand.
   FieldConversion c[n];
   for (int j = 0; j < n; ++j) c[j] = jobs[j];
   int i = begin;
   for (; i + 3 < end; i += 4) {
-    // Several series take long enough per record for the processor's own prefetching to
-    // fall behind: the records some way ahead are asked for in time. (A single series
-    // goes faster without.)
-    if constexpr (n > 1) {
+    // Three series take long enough per record for the processor's own prefetching to
+    // fall behind: the records some way ahead are asked for in time. (One or two series go
+    // faster without: the requests then only take the place of loads.)
+    if constexpr (n > 2) {
       // By address: the records ahead may lie past the end of the array.
       const auto* ahead = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(recs + i) + 4096);
       _mm_prefetch(ahead, _MM_HINT_T1);
       _mm_prefetch(ahead + 64, _MM_HINT_T1);
       _mm_prefetch(ahead + 128, _MM_HINT_T1);
     }
-    for (int j = 0; j < n; ++j) StoreFieldQuad(c[j].out, i, ConvertFieldQuad(recs, i, c[j]));
+    int j = 0;
+    ((StoreFieldQuad(c[j].out, i, ConvertQuadAs<Kinds>(recs, i, c[j])), ++j), ...);
   }
   return i;
 }
 
 __attribute__((target("avx2,fma"))) int ConvertFieldQuadsWide(const KLineRecord* recs, const FieldConversion* jobs,
                                                           int jobCount, int begin, int end) {
+  using enum QuadKind;
+  // Each loop of known kinds stands for the commonest series of formulas: a price, a price
+  // with the volume, two or three prices.
+  auto is = [jobs](auto... kinds) {
+    int j = 0;
+    return ((QuadKindOf(jobs[j++]) == kinds) && ...);
+  };
   switch (jobCount) {
-    case 1: return ConvertQuadsOf<1>(recs, jobs, begin, end);
-    case 2: return ConvertQuadsOf<2>(recs, jobs, begin, end);
-    case 3: return ConvertQuadsOf<3>(recs, jobs, begin, end);
+    case 1:
+      if (is(Copy)) return ConvertQuadsOf<Copy>(recs, jobs, begin, end);
+      if (is(Reciprocal)) return ConvertQuadsOf<Reciprocal>(recs, jobs, begin, end);
+      return ConvertQuadsOf<Any>(recs, jobs, begin, end);
+    case 2:
+      if (is(Reciprocal, Copy)) return ConvertQuadsOf<Reciprocal, Copy>(recs, jobs, begin, end);
+      if (is(Copy, Reciprocal)) return ConvertQuadsOf<Copy, Reciprocal>(recs, jobs, begin, end);
+      if (is(Reciprocal, Reciprocal)) return ConvertQuadsOf<Reciprocal, Reciprocal>(recs, jobs, begin, end);
+      return ConvertQuadsOf<Any, Any>(recs, jobs, begin, end);
+    case 3:
+      if (is(Reciprocal, Reciprocal, Reciprocal))
+        return ConvertQuadsOf<Reciprocal, Reciprocal, Reciprocal>(recs, jobs, begin, end);
+      return ConvertQuadsOf<Any, Any, Any>(recs, jobs, begin, end);
     default: return begin;
   }
 }

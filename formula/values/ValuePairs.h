@@ -43,4 +43,16 @@ __attribute__((target("avx2"), always_inline)) inline void LoadQuad(const Series
   const auto* stored = reinterpret_cast<const StoredQuad*>(p);
   out = __builtin_shufflevector(stored[0].values, stored[1].values, 0, 4, 2, 6);
 }
+
+// The reverse: the values of positions 0 to 3 of p from lanes 0, 2, 1, 3 of q, their
+// extensions left as they are. Positions 0 and 1 take lanes 0 and 2 by one store with the
+// extensions' doubles masked off, positions 2 and 3 lanes 1 and 3, moved down first.
+__attribute__((target("avx2"), always_inline)) inline void StoreQuad(SeriesValue* p, const ValueQuad& q) {
+  typedef long long Lanes __attribute__((vector_size(32)));
+  constexpr Lanes values = {-1, 0, -1, 0};
+  typedef double Doubles __attribute__((vector_size(32)));
+  __builtin_ia32_maskstorepd256(reinterpret_cast<Doubles*>(&p[0].value), values, q);
+  __builtin_ia32_maskstorepd256(reinterpret_cast<Doubles*>(&p[2].value), values,
+                                __builtin_shufflevector(q, q, 1, 1, 3, 3));
+}
 #endif

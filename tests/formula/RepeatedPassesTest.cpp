@@ -99,3 +99,36 @@ TEST_F(EngineTest, ChangesBetweenSecuritiesShowInTheNextSecuritysValues) {
     }
   }
 }
+
+// Line objects and series blocks kept from a longer security serve a shorter one: its
+// lines end with its own bars and hold its own values, as a first pass over it gives them.
+TEST_F(EngineTest, AShorterSecurityShowsNothingOfTheLongerOneBefore) {
+  const char* sources[] = {
+      "OBV:SUM(IF(CLOSE>REF(CLOSE,1),VOL,IF(CLOSE<REF(CLOSE,1),-VOL,0)),0);MAOBV:MA(OBV,3);",
+      "DIF:EMA(CLOSE,3)-EMA(CLOSE,5);DEA:EMA(DIF,2);MACD:(DIF-DEA)*2;",
+  };
+  std::vector<double> longer, shorter;
+  for (int i = 0; i < 41; ++i) longer.push_back(10 + (i * 7) % 11);
+  for (int i = 0; i < 9; ++i) shorter.push_back(30 - (i * 5) % 7);
+  for (const char* text : sources) {
+    CExpression f;
+    ASSERT_EQ(0, Compile(f, text)) << text;
+    UseBars(longer);
+    lines.Calculate(&f, &source);
+    UseBars(shorter);
+    lines.Calculate(&f, &source);
+    CFormulaLines fresh;
+    fresh.Calculate(&f, &source);
+    ASSERT_EQ(fresh.GetCount(), lines.GetCount()) << text;
+    for (int i = 0; i < fresh.GetCount(); ++i) {
+      const FormulaLineData* want = fresh.GetAt(i);
+      const FormulaLineData* got = lines.GetAt(i);
+      ASSERT_EQ(9, want->count) << text << ", line " << want->name.GetString();
+      ASSERT_EQ(want->count, got->count) << text << ", line " << want->name.GetString();
+      std::vector<double> wantValues, gotValues;
+      for (int j = 0; j < want->count; ++j) wantValues.push_back(want->values[j].value);
+      for (int j = 0; j < got->count; ++j) gotValues.push_back(got->values[j].value);
+      ExpectValues(wantValues, gotValues, std::string(text) + ", line " + want->name.GetString(), 0.0);
+    }
+  }
+}

@@ -156,6 +156,41 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
   SetWideInstructions(wide);
 }
 
+// A rebuild over the same number of records writes the numbers of the series it reuses and
+// nothing else: an extension on any position stays, in the loops that convert four records
+// at a time as in the others.
+TEST_F(SeriesBuildTest, RebuildsKeepEveryPositionsExtension) {
+  const auto first = AwkwardRecords(11, 0), second = AwkwardRecords(11, 9);
+  const SeriesUnits u{1, 1, 1000, 1000};
+  const bool wide = UseWideInstructions();
+  for (bool useWide : {false, true}) {
+    SetWideInstructions(useWide);
+    CKPDataSource s;
+    auto build = [&s](const std::vector<KLineRecord>& recs) {
+      for (int t : {SeriesClose, SeriesVolume}) s.BuildSeries(recs.data(), 11, 1, 1, 0, 1000, 2, t, false);
+    };
+    build(first);
+    std::vector<SeriesValueExtra*> extras;
+    for (int t : {SeriesClose, SeriesVolume})
+      for (int i = 0; i < 11; ++i) {
+        SeriesValue& v = s.GetSeries(t)[i];
+        v.extra = static_cast<SeriesValueExtra*>(HookAlloc(0, 3));
+        ASSERT_NE(nullptr, v.extra);
+        extras.push_back(v.extra);
+      }
+    build(second);
+    size_t k = 0;
+    for (int t : {SeriesClose, SeriesVolume})
+      for (int i = 0; i < 11; ++i, ++k) {
+        const SeriesValue& v = s.GetSeries(t)[i];
+        EXPECT_EQ(extras[k], v.extra) << "type " << t << " at " << i << " wide " << useWide;
+        EXPECT_TRUE(SameValueBits(RuleValue(second[size_t(i)], t, u, false), v.value))
+            << "type " << t << " at " << i << " wide " << useWide;
+      }
+  }
+  SetWideInstructions(wide);
+}
+
 // Prices spread over the whole 32-bit range, and every price up to 20,000, give exactly
 // their quotients by the usual and some odd units, in the plain and the wider loops alike
 // (the wider loop divides through the unit's reciprocal where the processor allows).

@@ -116,9 +116,10 @@ void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL 
     pPage->OpenParamsInTemplate(static_cast<const PageParams*>(pRecord), nTemplateId, bFlag);
 }
 
-void ShellOpenText(LPCSTR pszText) {
+BOOL ShellOpenText(LPCSTR pszText) {
   Trace(std::string("shell ") + pszText);
-  if (pszText && *pszText) ::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL);
+  if (!pszText || !*pszText) return FALSE;
+  return reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {

@@ -530,6 +530,11 @@ TEST_F(HKTest, PaneBuildsTheHongKongTablesOfTheCommands) {
   pane.SwitchCommand(40014);
   EXPECT_EQ(1, pane.OnCommand(29988, 0));
   EXPECT_EQ(40016, pane.GetCommand());
+  // The other language on a queue shown by name: no switch, the pane drawn again with it.
+  view.redrawn.clear();
+  EXPECT_EQ(0, pane.OnCommand(29989, 0));
+  EXPECT_EQ(40016, pane.GetCommand());
+  EXPECT_EQ(std::vector<CKPBase*>{&pane}, view.redrawn);
   EXPECT_EQ(1, pane.OnCommand(29990, 0));
   EXPECT_EQ(40014, pane.GetCommand());
 }

@@ -370,15 +370,13 @@ LRESULT CKPChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     case 4105:
     case 4115: {
       if (!pData) return 0;
-      CString strText = pData->text;
+      const BOOL bShow = pData->command == 5 || wParam == 4115 ? FALSE : TRUE;
       if (pData->command == 2) {
-        strText = InstallationLink(strText);
-        if (ShellOpenText(strText)) return 0;
-        // Nothing on this desktop opens it: the program's own browser shows the page.
+        OpenWithDesktop(InstallationLink(pData->text), bShow);
+        return 0;
       }
       CKPChildFrame* pInfo = OpenPageByTemplate(28691, TRUE);
-      if (pInfo && pData->command != 3)
-        ShowInfoPage(pInfo->GetCurrentView(), strText, pData->command == 5 || wParam == 4115 ? FALSE : TRUE);
+      if (pInfo && pData->command != 3) ShowInfoPage(pInfo->GetCurrentView(), pData->text, bShow);
       return 0;
     }
     case 4113: {

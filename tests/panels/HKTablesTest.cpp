@@ -489,6 +489,27 @@ TEST_F(QueueTest, ByNameTableTakesTheCodeTablesQueueWithTheLanguageCommand) {
   EXPECT_EQ(CString("~ \xBB\xAA\xCF\xC4\xD6\xA4\xC8\xAF"), Cell(*byName, 2));
 }
 
+// A queue by name reads the brokers of the installation's broker.ini itself: no broker list
+// needs to have been opened first for the names to show.
+TEST_F(QueueTest, ByNameTableReadsTheBrokerFileOnItsOwn) {
+  FreeBrokerTable(TRUE);
+  const CString file = GetPathOfType(PATH_SETTING) + "broker.ini";
+  {
+    CFile out;
+    ASSERT_TRUE(out.Open(file, CFile::modeCreate | CFile::modeWrite));
+    const std::string text = "[BROKER]\r\nNUM=1\r\n[DETAIL]\r\nNC0=X\r\nNE0=Huaxia\r\nCS0=1001\r\nCE0=1002\r\n";
+    out.Write(text.data(), UINT(text.size()));
+  }
+  auto byCode = Queue(1, 0);
+  Deliver(*byCode, QueuePush("00005", {{"1002", 1, 0}}), &view);
+  auto byName = Queue(1, 1);
+  byName->SetNameMode(2);
+  byName->CopyQueueFrom(byCode.get());
+  EXPECT_EQ(CString("~ Huaxia"), Cell(*byName, 2));
+  ::DeleteFile(file);
+  FreeBrokerTable(TRUE);
+}
+
 TEST_F(QueueTest, RelatedStocksListTheirHeadingsFromTheStaticRecord) {
   CDrawRHKRelatedStocks t(&view);
   t.SetupRows(&view, 3);

@@ -367,6 +367,15 @@ class QueueTest : public HKTest {
     Place(*t);
     return t;
   }
+  // A queue by name in the language that took a queue by code of one broker's seat.
+  std::unique_ptr<CDrawRHKBrokerQueue> NamedQueueOf(const char* seat, int language) {
+    auto byCode = Queue(1, 0);
+    Deliver(*byCode, QueuePush("00005", {{seat, 1, 0}}), &view);
+    auto byName = Queue(1, 1);
+    byName->SetNameMode(language);
+    byName->CopyQueueFrom(byCode.get());
+    return byName;
+  }
 };
 
 TEST_F(QueueTest, LevelLinesAndBrokersFillPagesColumnByColumn) {
@@ -479,11 +488,7 @@ TEST_F(QueueTest, DoubleClickPostsASeatInBothModes) {
 }
 
 TEST_F(QueueTest, ByNameTableTakesTheCodeTablesQueueWithTheLanguageCommand) {
-  auto byCode = Queue(1, 0);
-  Deliver(*byCode, QueuePush("00005", {{"1001", 1, 0}}), &view);
-  auto byName = Queue(1, 1);
-  byName->SetNameMode(2);
-  byName->CopyQueueFrom(byCode.get());
+  auto byName = NamedQueueOf("1001", 2);
   EXPECT_EQ(CString("~ Huaxia"), Cell(*byName, 2));
   byName->SetNameMode(1);
   EXPECT_EQ(CString("~ \xBB\xAA\xCF\xC4\xD6\xA4\xC8\xAF"), Cell(*byName, 2));
@@ -500,12 +505,7 @@ TEST_F(QueueTest, ByNameTableReadsTheBrokerFileOnItsOwn) {
     const std::string text = "[BROKER]\r\nNUM=1\r\n[DETAIL]\r\nNC0=X\r\nNE0=Huaxia\r\nCS0=1001\r\nCE0=1002\r\n";
     out.Write(text.data(), UINT(text.size()));
   }
-  auto byCode = Queue(1, 0);
-  Deliver(*byCode, QueuePush("00005", {{"1002", 1, 0}}), &view);
-  auto byName = Queue(1, 1);
-  byName->SetNameMode(2);
-  byName->CopyQueueFrom(byCode.get());
-  EXPECT_EQ(CString("~ Huaxia"), Cell(*byName, 2));
+  EXPECT_EQ(CString("~ Huaxia"), Cell(*NamedQueueOf("1002", 2), 2));
   ::DeleteFile(file);
   FreeBrokerTable(TRUE);
 }

@@ -1,5 +1,6 @@
 #include "frames/PageFrameServices.h"
 
+#include "app/startup/PageTemplateMap.h"
 #include "app/views/KPSplitViewBase.h"
 #include "views/PageMenus.h"
 #include "views/PageRecord.h"
@@ -116,9 +117,13 @@ void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL 
     pPage->OpenParamsInTemplate(static_cast<const PageParams*>(pRecord), nTemplateId, bFlag);
 }
 
-void ShellOpenText(LPCSTR pszText) {
-  Trace(std::string("shell ") + pszText);
-  if (pszText && *pszText) ::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL);
+void OpenWithDesktop(LPCSTR pszText, BOOL bShow) {
+  Trace(std::string("shell ") + (pszText ? pszText : ""));
+  if (!pszText || !*pszText) return;
+  if (reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", pszText, nullptr, nullptr, SW_SHOWNORMAL)) > 32) return;
+  // Nothing on this desktop opens it (or the file is missing): the program's own browser page
+  // shows it, or says that it cannot.
+  if (CKPChildFrame* pInfo = OpenPageByTemplate(28691, TRUE)) ShowInfoPage(pInfo->GetCurrentView(), pszText, bShow);
 }
 
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {

@@ -71,8 +71,9 @@ void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow);
 // template (recorded).
 void ShowRecordInTablePage(CWnd* pView, const void* pRecord);
 void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL bFlag);
-// Opens a text with the desktop's shell.
-void ShellOpenText(LPCSTR pszText);
+// Opens an address or a file with the desktop's shell; what the shell cannot open (nothing on
+// this desktop opens it, or the file is missing) goes to the info browser page instead.
+void OpenWithDesktop(LPCSTR pszText, BOOL bShow = FALSE);
 
 // The page of a security for a keyboard entry in a frame, chosen as a grid row's security is:
 // the page opened or activated for it, or null when none was chosen (a block's report, or a

@@ -12,6 +12,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketType.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
@@ -57,6 +58,17 @@ CKPDoc* PageDocumentOf(CKPChildFrame* pFrame) {
   return dynamic_cast<CKPDoc*>(pDoc);
 }
 
+
+// A link of the shell's kind that names neither an address nor an absolute path ("info/a.htm"
+// of a provider's info tree) is a file of the installation: the links are written for a program
+// that runs in its own folder.
+CString InstallationLink(const CString& strLink) {
+  const int nColon = strLink.Find(':');
+  const bool bScheme = nColon >= 2 && isalpha(static_cast<unsigned char>(strLink[0]));
+  const bool bAbsolute = !strLink.IsEmpty() && (strLink[0] == '/' || strLink[0] == '\\' || nColon == 1);
+  if (strLink.IsEmpty() || bScheme || bAbsolute || strLink.Left(4).CompareNoCase("www.") == 0) return strLink;
+  return GetAppDirectory() + strLink;
+}
 
 // The overwrite question for a name in use; FALSE when the user says No.
 BOOL MayOverwrite(LPCSTR pszName) {
@@ -358,13 +370,13 @@ LRESULT CKPChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     case 4105:
     case 4115: {
       if (!pData) return 0;
+      const BOOL bShow = pData->command == 5 || wParam == 4115 ? FALSE : TRUE;
       if (pData->command == 2) {
-        ShellOpenText(pData->text);
+        OpenWithDesktop(InstallationLink(pData->text), bShow);
         return 0;
       }
       CKPChildFrame* pInfo = OpenPageByTemplate(28691, TRUE);
-      if (pInfo && pData->command != 3)
-        ShowInfoPage(pInfo->GetCurrentView(), pData->text, pData->command == 5 || wParam == 4115 ? FALSE : TRUE);
+      if (pInfo && pData->command != 3) ShowInfoPage(pInfo->GetCurrentView(), pData->text, bShow);
       return 0;
     }
     case 4113: {

@@ -377,6 +377,10 @@ void CViewReport::OnInitialUpdate() {
       pp.type = 0x82;
       pp.selector = 0x100;
       pp.stock.m_wMarketType = 0x1101;
+      // A page opened by its template alone (行情报价 beside the start page) is a report page
+      // as one opened from its record is: Enter, F5 and the row commands take the table's row.
+      m_PageParams = pp;
+      SetPageKind(1);
     }
     ShowReportTable(&pp);
     if (CTableBaseWnd* pTable = GetTableWnd()) pTable->RequestData(-1, -1, 0, 0);

@@ -159,6 +159,8 @@ int CCutRBottom::OnHKLanguageCommand(int nId) {
     }
     for (int slot : {HK_QUEUE_BUY_NAME, HK_QUEUE_SELL_NAME})
       if (m_pHK[slot]) static_cast<CDrawRHKBrokerQueue*>(m_pHK[slot])->SetNameMode(nLanguage);
+    // A queue shown by name shows the other language at once, not at the next push.
+    if ((m_nCommand == 40016 || m_nCommand == 40017) && m_pView) m_pView->RedrawObject(this);
     return 0;
   }
   if (nId == 29990 && (m_nCommand == 40016 || m_nCommand == 40017)) {

@@ -326,7 +326,9 @@ void CDrawRHKBrokerQueue::BuildTexts() {
     if (e.code[0] == 0) continue;
     CString code = BrokerCodeToString(e.code);
     code.Trim();
-    const BrokerInfo* pBroker = m_nNameMode != 0 ? FindBrokerInfo(code) : nullptr;
+    // The names come from the broker table, read from the installation's broker.ini when the
+    // first queue by name needs it.
+    const BrokerInfo* pBroker = m_nNameMode != 0 && GetBrokerTable() ? FindBrokerInfo(code) : nullptr;
     if (pBroker) {
       char name[37] = {};
       std::memcpy(name, m_nNameMode == 1 ? pBroker->m_szName : pBroker->m_szSecondName, 36);

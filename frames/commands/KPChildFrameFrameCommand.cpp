@@ -177,8 +177,7 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     case 28794: {
       CString strHome;
       if (!strHome.LoadString(26111)) return;
-      CWnd* pMain = AfxGetMainWnd();
-      ::ShellExecute(pMain ? pMain->GetSafeHwnd() : nullptr, nullptr, strHome, nullptr, nullptr, SW_SHOWNORMAL);
+      OpenWithDesktop(strHome);
       return;
     }
     case 28826:

@@ -4,6 +4,7 @@
 #include "PagesFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
@@ -34,6 +35,7 @@
 #include "views/ViewMenuPage.h"
 #include "reports/TableBaseWnd.h"
 #include "platform/sys/Shell.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
@@ -334,23 +336,45 @@ TEST_F(PagesProgram, PageStylesBeyondTheListAreLogged) {
             std::string::npos);
 }
 
-// A link of the shell's kind opens with the desktop's opener.
-TEST_F(PagesProgram, AShellLinkOpensWithTheDesktop) {
+// A link of the shell's kind opens with the desktop's opener; a link without a scheme names a
+// file of the installation; what nothing on the desktop opens shows in the info browser page.
+TEST_F(PagesProgram, AShellLinkOpensWithTheDesktopOrInTheBrowserPage) {
   AddTemplate(26201);
+  AddTemplate(28691);
   CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
   ASSERT_NE(pFrame, nullptr);
-  std::vector<std::string> opened;
-  QSetShellRunner([&opened](const QShellRequest& r) {
-    opened.push_back(r.target);
-    return INT_PTR(42);
-  });
-  DragData data;
-  data.Reset();
-  data.command = 2;
-  data.SetText("http://example.com/a");
-  EXPECT_EQ(0, pFrame->SendMessage(g_nMsgCompileDragData, 4105, LPARAM(&data)));
-  QSetShellRunner(nullptr);
-  EXPECT_EQ(std::vector<std::string>{"http://example.com/a"}, opened);
+  const CString strFile = GetAppDirectory() + "info/a.htm";
+  ::CreateDirectory(GetAppDirectory() + "info", nullptr);
+  WriteBytes(strFile, "<html></html>");
+  struct Case {
+    const char* text;
+    INT_PTR answer;  // the desktop's
+    std::string opened;
+    bool browser;
+  } cases[] = {
+      {"http://example.com/a", 42, "http://example.com/a", false},
+      {"info/a.htm", 42, QMapPath(strFile), false},
+      {"info/a.htm", SE_ERR_NOASSOC, QMapPath(strFile), true},
+      {"info/missing.htm", 42, "", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> opened;
+    QSetShellRunner([&](const QShellRequest& r) {
+      opened.push_back(r.target);
+      return c.answer;
+    });
+    PageTrace().clear();
+    DragData data;
+    data.Reset();
+    data.command = 2;
+    data.SetText(c.text);
+    EXPECT_EQ(0, pFrame->SendMessage(g_nMsgCompileDragData, 4115, LPARAM(&data)));
+    QSetShellRunner(nullptr);
+    EXPECT_EQ(opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened}) << c.text;
+    const CString strShown = std::strstr(c.text, "://") ? CString(c.text) : GetAppDirectory() + c.text;
+    const std::string info = "info page " + std::string(strShown) + " hidden";
+    EXPECT_EQ(std::count(PageTrace().begin(), PageTrace().end(), info), c.browser ? 1 : 0) << c.text;
+  }
 }
 
 TEST_F(PagesProgram, TableKindsGoToTheirPage) {

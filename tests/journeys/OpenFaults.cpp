@@ -28,18 +28,7 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"info-download-behind", "a company page's section link sometimes opens its \"下载...\" window behind "
                              "the main window, where no one sees it (two runs of three alone on a loaded "
                              "machine); the cause is not found"},
-    // The menu walk: an item of the info tree's 添加资料子菜单 section, the last row of 资讯.
-    {"menu-资讯(I) > row 3 (put in at run time)",
-     "资讯's 财经日历 (Setting/InfoTree.ini: info/cjrl.htm;urlie) shows nothing, on the report and on the chart "
-     "pages, within the seconds the walk gives it; the cause is not found"},
-    // The chart pages.
-    {"menu-30050", "报价 → 历史同步回忆... on the intraday page is judged 'nothing visible' in some runs and a "
-                   "window in others; the cause is not found"},
-    {"menu-28794", "帮助 → 主页 on the intraday page showed nothing in one run of all entries side by side; the "
-                   "cause is not found"},
     // The Hong Kong page.
-    {"menu-29989", "报价 → English Broker Name on a Hong Kong security's intraday page changed nothing a person "
-                   "sees in the walk's seconds (seen once, among all entries side by side); the cause is not found"},
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
                        "page, whose column has no broker queue); the cause is not found"},

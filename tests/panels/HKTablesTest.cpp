@@ -367,6 +367,15 @@ class QueueTest : public HKTest {
     Place(*t);
     return t;
   }
+  // A queue by name in the language that took a queue by code of one broker's seat.
+  std::unique_ptr<CDrawRHKBrokerQueue> NamedQueueOf(const char* seat, int language) {
+    auto byCode = Queue(1, 0);
+    Deliver(*byCode, QueuePush("00005", {{seat, 1, 0}}), &view);
+    auto byName = Queue(1, 1);
+    byName->SetNameMode(language);
+    byName->CopyQueueFrom(byCode.get());
+    return byName;
+  }
 };
 
 TEST_F(QueueTest, LevelLinesAndBrokersFillPagesColumnByColumn) {
@@ -479,14 +488,26 @@ TEST_F(QueueTest, DoubleClickPostsASeatInBothModes) {
 }
 
 TEST_F(QueueTest, ByNameTableTakesTheCodeTablesQueueWithTheLanguageCommand) {
-  auto byCode = Queue(1, 0);
-  Deliver(*byCode, QueuePush("00005", {{"1001", 1, 0}}), &view);
-  auto byName = Queue(1, 1);
-  byName->SetNameMode(2);
-  byName->CopyQueueFrom(byCode.get());
+  auto byName = NamedQueueOf("1001", 2);
   EXPECT_EQ(CString("~ Huaxia"), Cell(*byName, 2));
   byName->SetNameMode(1);
   EXPECT_EQ(CString("~ \xBB\xAA\xCF\xC4\xD6\xA4\xC8\xAF"), Cell(*byName, 2));
+}
+
+// A queue by name reads the brokers of the installation's broker.ini itself: no broker list
+// needs to have been opened first for the names to show.
+TEST_F(QueueTest, ByNameTableReadsTheBrokerFileOnItsOwn) {
+  FreeBrokerTable(TRUE);
+  const CString file = GetPathOfType(PATH_SETTING) + "broker.ini";
+  {
+    CFile out;
+    ASSERT_TRUE(out.Open(file, CFile::modeCreate | CFile::modeWrite));
+    const std::string text = "[BROKER]\r\nNUM=1\r\n[DETAIL]\r\nNC0=X\r\nNE0=Huaxia\r\nCS0=1001\r\nCE0=1002\r\n";
+    out.Write(text.data(), UINT(text.size()));
+  }
+  EXPECT_EQ(CString("~ Huaxia"), Cell(*NamedQueueOf("1002", 2), 2));
+  ::DeleteFile(file);
+  FreeBrokerTable(TRUE);
 }
 
 TEST_F(QueueTest, RelatedStocksListTheirHeadingsFromTheStaticRecord) {
@@ -530,6 +551,11 @@ TEST_F(HKTest, PaneBuildsTheHongKongTablesOfTheCommands) {
   pane.SwitchCommand(40014);
   EXPECT_EQ(1, pane.OnCommand(29988, 0));
   EXPECT_EQ(40016, pane.GetCommand());
+  // The other language on a queue shown by name: no switch, the pane drawn again with it.
+  view.redrawn.clear();
+  EXPECT_EQ(0, pane.OnCommand(29989, 0));
+  EXPECT_EQ(40016, pane.GetCommand());
+  EXPECT_EQ(std::vector<CKPBase*>{&pane}, view.redrawn);
   EXPECT_EQ(1, pane.OnCommand(29990, 0));
   EXPECT_EQ(40014, pane.GetCommand());
 }

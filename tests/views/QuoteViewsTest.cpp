@@ -245,6 +245,18 @@ TEST_F(QuoteViews, WizardCodesOnAReportPage) {
   EXPECT_TRUE(pView->keys.empty());
 }
 
+// A report page opened by its template alone (行情报价 beside the start page) is a report page
+// to the keys and row commands: its kind sends Enter to the table and takes the table's row as
+// the current security, not the page's empty key.
+TEST_F(QuoteViews, AReportOpenedByItsTemplateIsAReportPage) {
+  auto* pView = Open<CViewReport>(26201, RUNTIME_CLASS(CViewReport));
+  ASSERT_TRUE(pView);
+  ASSERT_TRUE(pView->IsTableShown());
+  EXPECT_EQ(1, pView->GetPageKind(nullptr));
+  EXPECT_EQ(0x82, pView->GetPageParams()->type);
+  EXPECT_EQ(0x1101, pView->GetPageParams()->stock.m_wMarketType);
+}
+
 // A right click on the report shows the table's menu, which adds the row's security to the
 // watch list (加入到自选板块, like Insert on a chart page).
 TEST_F(QuoteViews, TheReportsRightButtonMenuIsTheTablesWithTheWatchListItem) {

@@ -163,7 +163,8 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
   const Rect band = VolumeBand(page, 240);
   const Rect first{band.x, band.y, band.w / 8, band.h};
   ASSERT_TRUE(WaitFor([&] { return BarColumns(first) >= 10; }, kPatience)) << "the intraday page drew no volume bars";
-  Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+  // On the volume bars: a click on the price chart near a marked minute opens its info.
+  Screen().Click(page.x + page.w / 3, page.y + page.h * 4 / 5);
   FocusMain();
   const std::vector<TopWindow> before = Others();
   Screen().Type("kdj");

@@ -17,7 +17,8 @@ class ChartWhole : public Journey {
     if (!WaitFor([&] { return !IsReport(); }, kPatience)) return false;
     const std::string intraday = Caption();
     const Rect page = PageArea();
-    Screen().Click(page.x + page.w / 3, page.y + page.h / 3);
+    // On the volume bars: a click on the price chart near a marked minute opens its info.
+    Screen().Click(page.x + page.w / 3, page.y + page.h * 4 / 5);
     Screen().Key("F5");
     return WaitFor([&] { return Caption() != intraday; }, kPatience);
   }

@@ -67,6 +67,7 @@ TEST_F(FindingsJourneys, TheExRightsPanelShowsTheEventsDates) {
   const Rect tabBar{col.x, col.Bottom() + 6, col.w, 10};
   std::vector<std::pair<int, int>> tabs;
   ASSERT_TRUE(WaitFor([&] {
+    ClosePopups();  // the commentary pop-up comes over the tab strip
     tabs.clear();
     for (const auto& run : InkClusters(Screen().Grab(tabBar), tabBar, 3))
       if (run.second - run.first >= 8) tabs.push_back(run);

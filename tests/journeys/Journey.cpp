@@ -215,7 +215,14 @@ bool Journey::BackToReport() {
   }
   if (!EscapeToReport(true)) return false;
   const Rect page = PageArea();
+  // Two ways back in quick succession would click the same row twice: a double click, which
+  // opens the row's chart. A person's second click comes later.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point s_lastRowClick;
+  const double since = std::chrono::duration<double>(Clock::now() - s_lastRowClick).count();
+  if (since < 1) Settle(1 - since);
   Screen().Click(page.x + 150, page.y + 42);
+  s_lastRowClick = Clock::now();
   return true;
 }
 

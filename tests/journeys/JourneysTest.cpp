@@ -1269,6 +1269,7 @@ TEST_F(Journeys, EveryMenuItem) {
       WaitFor([&] { return Caption() != report; }, kPatience);
       // The right-hand column shows the buyers' broker queue (its tab 买), which the broker-name
       // items write by name or by code.
+      CloseOthers();  // the commentary pop-up comes over the column's tabs
       Screen().Click(MenuBar().Right() - 161, PageArea().Bottom() + 11);
       Settle(1);
       intraday = Caption();

@@ -168,6 +168,7 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   // The tab is clicked again while the page is still coming.
   bool shown = false;
   for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+    CloseOthers();  // the commentary pop-up comes over the column's tabs
     Screen().Click(right - 161, page.Bottom() + 11);
     shown = WaitFor(inked, 3);
   }

@@ -685,6 +685,35 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
             sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
 }
 
+// The end of a row's flash draws again only the cells the push drew in its flash colours, in
+// their plain colours, at the next paint.
+TEST_F(ListedTableTest, TheEndOfAFlashDrawsOnlyTheFlashedCellsAgain) {
+  QScopedFakeClock clock;
+  StockRecord* a = Listed(0x1101, "600000");
+  ListStocks({a}, 1);
+  auto entry = QuoteEntry(a, 10000, 112);
+  Put(entry, 32 + 16, UINT32(5000));
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {entry}));
+  table->UpdateWindow();
+  Put(entry, 32 + 12, INT32(10100));
+  Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
+  table->UpdateWindow();
+  ASSERT_FALSE(table->flashed.empty());
+  table->drawn.clear();
+  table->flashed.clear();
+  clock.Advance(500);
+  Pump();
+  table->UpdateWindow();
+  auto sorted = [](auto v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const int price = table->ColumnIndexOfId(10049), change = table->ColumnIndexOfId(10057);
+  EXPECT_EQ(sorted(table->drawn), sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
+  EXPECT_TRUE(table->flashed.empty());
+  EXPECT_TRUE(table->m_flashingRows.empty());
+}
+
 // A pushed row flashes in the colour of its new price against the price the row showed,
 // however that text reads: with a sign or blanks, more digits than a price has, or not a plain
 // decimal at all (read as the C library reads a number: nothing is 0), to the price unit.

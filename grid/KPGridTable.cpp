@@ -1,6 +1,7 @@
 // The report table: rows of securities, column records, style records and column sets.
 #include "grid/KPGridTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
@@ -1008,7 +1009,18 @@ void CKPGridTable::FormatSignedNumber(int value, int reference, int divisor, sho
 
 void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
+void CKPGridTable::NoteFlashedCell(int nRow, int nCol) {
+  std::vector<int>& cols = m_flashedCells[nRow];
+  if (std::find(cols.begin(), cols.end(), nCol) == cols.end()) cols.push_back(nCol);
+}
+
 BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
+  // A cell given colours is drawn in them (by the report itself, now or at the next paint),
+  // and a cell drawn at once with them draws the row's first fixed cell so too.
+  if (colours) {
+    NoteFlashedCell(nRow, nCol);
+    if ((flags & CELL_REDRAW) && !m_bBatchRowRedraw) NoteFlashedCell(nRow, 0);
+  }
   if (!m_bBatchRowRedraw || !(flags & CELL_REDRAW)) return SetItemText(nRow, nCol, text, flags, colours);
   // While a row is filled from one record a changed data cell is drawn (or marked for the
   // next paint), and a changed fixed cell with the row's other fixed cells once, at the end.
@@ -1020,6 +1032,7 @@ BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, L
 }
 
 void CKPGridTable::EndRowRedraw(int nRow, LPARAM colours) {
+  if (m_bRowFixedDirty && colours) NoteFlashedCell(nRow, 0);
   if (m_bRowFixedDirty)
     for (int c = 0; c < m_nFixedCols; ++c) {
       const LPARAM cellColours = c == 0 ? colours : 0;

@@ -418,6 +418,8 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // now and the row's fixed cells once at EndRowRedraw.
   BOOL SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
   void EndRowRedraw(int nRow, LPARAM colours);
+  // Notes a cell drawn in its row's flash colours.
+  void NoteFlashedCell(int nRow, int nCol);
   // Whether a changed cell's flash is painted by the setter: not while a push's cells wait
   // for the next paint, which draws them with their flash colours.
   BOOL PaintsChangeNow() const;
@@ -471,6 +473,9 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   INT32 m_lRequesterKey = 0;
   // The rows that flash after a push, until their timers end.
   std::set<int> m_flashingRows;
+  // The cells of a flashing row drawn in its flash colours, by row: the end of its flash draws
+  // these again, not the whole row.
+  std::unordered_map<int, std::vector<int>> m_flashedCells;
   // The listed securities while they are sorted here.
   CPtrArray m_localSortList;
   // Set by ClearSort: the report reloads its page's list as a new one (the same parameters

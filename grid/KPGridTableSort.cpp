@@ -176,6 +176,7 @@ void CKPGridTable::ForgetRowFlashes() {
   if (::IsWindow(m_hWnd))
     for (int nRow : m_flashingRows) KillTimer((UINT_PTR)nRow);
   m_flashingRows.clear();
+  m_flashedCells.clear();
   ForgetCellsToPaint();
 }
 
@@ -223,8 +224,23 @@ void CKPGridTable::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent >= 1 && nIDEvent <= TABLE_TIMER_FLASH_LAST) {
     // The row's flash is over: it shows its normal colours again.
     KillTimer(nIDEvent);
-    m_flashingRows.erase((int)nIDEvent);
-    if ((int)nIDEvent < m_nRows) RedrawRow((int)nIDEvent);
+    const int nRow = (int)nIDEvent;
+    m_flashingRows.erase(nRow);
+    std::vector<int> cols;
+    if (auto it = m_flashedCells.find(nRow); it != m_flashedCells.end()) {
+      cols.swap(it->second);
+      m_flashedCells.erase(it);
+    }
+    if (nRow >= m_nRows) return;
+    // Only the cells in flash colours change back; they wait for the next paint, which draws
+    // the cells of every row whose flash ended meanwhile at once.
+    if (cols.empty() || !CanDeferCellPaint()) {
+      RedrawRow(nRow);
+      return;
+    }
+    BeginCellMarks();
+    for (int nCol : cols) MarkCellForPaint(nRow, nCol, nullptr);
+    EndCellMarks();
     return;
   }
   if (nIDEvent == TABLE_TIMER_DEFER_LOAD && m_deferTimer) {

@@ -5,6 +5,7 @@
 #include "datastore/files/KLineTime.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,20 +157,23 @@ void CSimMarketDay::Draw(unsigned seed) {
   const double perMinute = std::max(1.0, double(x.volume) / m_minutes);
   INT32 openInterest = HasOpenInterest() ? static_cast<INT32>(x.volume) * 3 : 0;
   INT32 lastPrice = round(price);
+  // Every security's day is drawn at the start: its lists grow once, not tick by tick.
+  m_ticks.reserve(static_cast<size_t>(std::max(0, m_minutes)) * static_cast<size_t>(maxTicks));
   for (int m = 0; m < m_minutes; ++m) {
     // More trading near the open and the close.
     const double edge = std::min(m, m_minutes - 1 - m) / double(std::max(1, m_minutes / 2));
     const double minuteVolume = perMinute * (1.6 - 0.9 * edge) * Uniform(r, 0.4, 1.6);
     const int n = 1 + static_cast<int>(r() % maxTicks);
-    std::vector<int> seconds;
-    for (int i = 0; i < n; ++i) seconds.push_back(static_cast<int>(r() % 60));
-    std::sort(seconds.begin(), seconds.end());
-    seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
-    for (int s : seconds) {
-      price *= 1 + trend / seconds.size() + Normal(r) * vol;
+    std::array<int, 4> seconds{};
+    for (int i = 0; i < n; ++i) seconds[static_cast<size_t>(i)] = static_cast<int>(r() % 60);
+    std::sort(seconds.begin(), seconds.begin() + n);
+    const size_t ticks = static_cast<size_t>(std::unique(seconds.begin(), seconds.begin() + n) - seconds.begin());
+    for (size_t i = 0; i < ticks; ++i) {
+      const int s = seconds[i];
+      price *= 1 + trend / ticks + Normal(r) * vol;
       price = std::clamp(price, lo, hi);
       const INT32 p = round(price);
-      UINT32 v = static_cast<UINT32>(minuteVolume / seconds.size() * Uniform(r, 0.5, 1.5));
+      UINT32 v = static_cast<UINT32>(minuteVolume / ticks * Uniform(r, 0.5, 1.5));
       v = std::max<UINT32>(hand, v / hand * hand);
       const bool buy = p > lastPrice || (p == lastPrice && (r() & 1));
       if (openInterest) openInterest = std::max<INT32>(1, openInterest + static_cast<INT32>(Uniform(r, -0.5, 0.5) * v));
@@ -182,6 +186,11 @@ void CSimMarketDay::Draw(unsigned seed) {
   UINT32 volume = 0, outer = 0;
   double amount = 0;
   INT32 high = 0, low = 0;
+  m_cumVolume.reserve(m_ticks.size());
+  m_cumOuter.reserve(m_ticks.size());
+  m_cumAmount.reserve(m_ticks.size());
+  m_high.reserve(m_ticks.size());
+  m_low.reserve(m_ticks.size());
   for (const SimTick& t : m_ticks) {
     volume += t.volume;
     if (t.buy) outer += t.volume;
@@ -655,6 +664,7 @@ namespace {
 // The weekdays of a history, oldest first, and its ex-rights events drawn from `r`.
 void DrawHistoryFrame(std::mt19937_64& r, INT32 date, const StockKey& key, const CSimUniverse::Listing& listing,
                       std::vector<INT32>& dates, std::vector<SimExRights>& events) {
+  dates.reserve(static_cast<size_t>(kHistoryDays));
   for (long day = DaysOfDate(date) - 1; static_cast<int>(dates.size()) < kHistoryDays; --day) {
     const INT32 d = DateOfDays(day);
     if (SimWeekday(d) < 5) dates.push_back(d);

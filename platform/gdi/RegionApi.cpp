@@ -90,7 +90,10 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
     case RGN_DIFF: op = CRegion::kDiff; break;
     default: return ERROR;
   }
-  d->r = CRegion::Combined(a->r, b->r, op);
+  // A region combined into itself (a paint taking out part after part) changes in place:
+  // no copy of its rectangles each time.
+  if (d == a && b != d) d->r.Combine(b->r, op);
+  else d->r = CRegion::Combined(a->r, b->r, op);
   return Kind(d->r);
 }
 

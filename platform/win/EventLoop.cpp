@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 
@@ -145,18 +146,37 @@ std::vector<pollfd> QEventLoop::PollFds() const {
 }
 
 bool QEventLoop::Wait(int timeoutMs, bool wakeOnly) {
-  std::vector<pollfd> fds;
-  std::vector<Watch> polled;
-  fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+  // A thread waits many times a second over a handful of fds: they stay on the stack, and a
+  // watch is named by its fd and serial, not copied with its handler.
+  struct Polled {
+    int fd;
+    unsigned serial;
+  };
+  constexpr size_t kOnStack = 16;
+  std::array<pollfd, kOnStack> fdsHere;
+  std::array<Polled, kOnStack> polledHere;
+  std::vector<pollfd> fdsMore;
+  std::vector<Polled> polledMore;
+  pollfd* fds = fdsHere.data();
+  Polled* polled = polledHere.data();
+  size_t count = 1;
+  fds[0] = pollfd{wakeRead_, POLLIN, 0};
   if (!wakeOnly) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (watches_.size() + 1 > kOnStack) {
+      fdsMore.resize(watches_.size() + 1);
+      polledMore.resize(watches_.size());
+      fdsMore[0] = fds[0];
+      fds = fdsMore.data();
+      polled = polledMore.data();
+    }
     for (const auto& w : watches_) {
       if (w.events == 0) continue;
-      fds.push_back(pollfd{w.fd, w.events, 0});
-      polled.push_back(w);
+      polled[count - 1] = Polled{w.fd, w.serial};
+      fds[count++] = pollfd{w.fd, w.events, 0};
     }
   }
-  int n = poll(fds.data(), fds.size(), timeoutMs);
+  int n = poll(fds, count, timeoutMs);
   if (n <= 0) return false;
   if (fds[0].revents) {
     // Emptied before the mark is cleared: a wake-up in between finds the mark set and writes
@@ -164,9 +184,9 @@ bool QEventLoop::Wait(int timeoutMs, bool wakeOnly) {
     DrainWakePipe();
     wakePending_.store(false);
   }
-  for (size_t i = 1; i < fds.size(); ++i) {
+  for (size_t i = 1; i < count; ++i) {
     if (!fds[i].revents) continue;
-    const Watch& w = polled[i - 1];
+    const Polled& w = polled[i - 1];
     std::shared_ptr<FdHandler> handler;
     {
       // A handler run earlier in this round may have dropped or replaced this watch.

@@ -362,6 +362,13 @@ class ListedTableTest : public QuoteTableTest {
     std::memcpy(&key, p + 20 + 8 * entry, 8);
     return key;
   }
+  // One listed security shown in its row and painted: its quote entry, for pushes.
+  std::vector<BYTE> OneRowPainted();
+  template <class V>
+  static V Sorted(V v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
 };
 
 TEST_F(ListedTableTest, BuildReportRequestListsTheSecuritiesInOrder) {
@@ -647,15 +654,20 @@ TEST_F(ListedTableTest, PushesFlashTheirRowsForHalfASecond) {
   EXPECT_EQ(table->m_flashingRows.count(1), 0u);
 }
 
-// A push's changed cells wait for the next paint, which draws them alone, once, in the flash
-// colours of the row's move; a full paint meanwhile keeps their flash.
-TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
+std::vector<BYTE> ListedTableTest::OneRowPainted() {
   StockRecord* a = Listed(0x1101, "600000");
   ListStocks({a}, 1);
   auto entry = QuoteEntry(a, 10000, 112);
   Put(entry, 32 + 16, UINT32(5000));
   Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {entry}));
   table->UpdateWindow();
+  return entry;
+}
+
+// A push's changed cells wait for the next paint, which draws them alone, once, in the flash
+// colours of the row's move; a full paint meanwhile keeps their flash.
+TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
+  auto entry = OneRowPainted();
   table->drawn.clear();
   const int price = table->ColumnIndexOfId(10049), change = table->ColumnIndexOfId(10057);
   // Only the price moves (price, change and percentage), twice before the paint.
@@ -665,13 +677,9 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
   }
   EXPECT_TRUE(table->drawn.empty()) << "drawn before the paint";
   table->UpdateWindow();
-  auto sorted = [](auto v) {
-    std::sort(v.begin(), v.end());
-    return v;
-  };
   const COLORREF up = gridlook::Colour(gridlook::kRise, 0x3C3CFF);
-  EXPECT_EQ(sorted(table->drawn), sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
-  EXPECT_EQ(sorted(table->flashed), sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, up}, {1, change, up}}));
+  EXPECT_EQ(Sorted(table->drawn), Sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
+  EXPECT_EQ(Sorted(table->flashed), Sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, up}, {1, change, up}}));
 
   Put(entry, 32 + 12, INT32(9900));
   Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
@@ -681,8 +689,28 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
   table->UpdateWindow();
   const COLORREF down = gridlook::Colour(gridlook::kFall, 0x00E600);
   EXPECT_GT(table->drawn.size(), 2u) << "the full paint";
-  EXPECT_EQ(sorted(table->flashed),
-            sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
+  EXPECT_EQ(Sorted(table->flashed),
+            Sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
+}
+
+// The end of a row's flash draws again only the cells the push drew in its flash colours, in
+// their plain colours, at the next paint.
+TEST_F(ListedTableTest, TheEndOfAFlashDrawsOnlyTheFlashedCellsAgain) {
+  QScopedFakeClock clock;
+  auto entry = OneRowPainted();
+  Put(entry, 32 + 12, INT32(10100));
+  Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
+  table->UpdateWindow();
+  ASSERT_FALSE(table->flashed.empty());
+  table->drawn.clear();
+  table->flashed.clear();
+  clock.Advance(500);
+  Pump();
+  table->UpdateWindow();
+  const int price = table->ColumnIndexOfId(10049), change = table->ColumnIndexOfId(10057);
+  EXPECT_EQ(Sorted(table->drawn), Sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
+  EXPECT_TRUE(table->flashed.empty());
+  EXPECT_TRUE(table->m_flashingRows.empty());
 }
 
 // A pushed row flashes in the colour of its new price against the price the row showed,

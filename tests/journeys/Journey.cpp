@@ -115,7 +115,10 @@ namespace {
 // other suite starts its own on a fresh installation. A start costs more than anything else the
 // journeys do (8 s on two quiet cores, 20 s on loaded ones).
 // (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
-const std::set<std::string> kTakeOver = {"ChartPages", "ChartWhole", "MenuJourneys", "PanelJourneys", "ChartRoad"};
+// HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
+// entries; both begin with the way back to the report.
+const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
+                                         "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {

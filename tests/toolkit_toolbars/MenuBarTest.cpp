@@ -31,7 +31,11 @@ std::vector<std::string> ButtonTexts(CTkMenuControlBar* bar) {
 // Counts the rebuilds and the document checks.
 class CCountingMenuBar : public CTkMenuControlBar {
  public:
-  int rebuilds = 0, documentChecks = 0;
+  int rebuilds = 0, documentChecks = 0, paints = 0;
+  void DoPaint(CDC* pDC) override {
+    ++paints;
+    CTkMenuControlBar::DoPaint(pDC);
+  }
   void UpdateMenuBar(bool bRelayout) override {
     ++rebuilds;
     CTkMenuControlBar::UpdateMenuBar(bRelayout);
@@ -114,6 +118,23 @@ TEST_F(ToolBarTest, DeferredUpdatesRunOncePerCycle) {
   child->MDIRestore();
   Pump();
   EXPECT_EQ(bar->rebuilds, 2);
+}
+
+// The frame's idle updates ask every button for its state many times a second; a bar whose
+// buttons look as before is not drawn again. The window buttons, which are never disabled, are
+// asked to disable themselves (their command has no handler).
+TEST_F(ToolBarTest, IdleUpdatesThatChangeNoButtonPaintNothing) {
+  auto* bar = static_cast<CCountingMenuBar*>(NewMenuBar(new CCountingMenuBar));
+  ASSERT_TRUE(bar->GetButton(bar->GetButtonsCount() - 1)->IsKindOf(RUNTIME_CLASS(CTkBarMdiRightButton)));
+  frame->disabled = {ID_TB_OPEN};
+  bar->OnUpdateCmdUI(frame, TRUE);
+  Pump();
+  bar->paints = 0;
+  for (int i = 0; i < 3; ++i) {
+    bar->OnUpdateCmdUI(frame, TRUE);
+    Pump();
+  }
+  EXPECT_EQ(bar->paints, 0);
 }
 
 TEST_P(ToolBarLookTest, DocumentMenuTakesOverTheBar) {

@@ -135,8 +135,13 @@ bool CTkToolControlBar::LoadToolBar(UINT nResourceID) {
 
 void CTkToolControlBar::SetButtonStyleAt(int nIndex, UINT nStyle) {
   CTkBarButton* pButton = GetButton(nIndex);
-  if (!pButton || pButton->GetButtonStyle() == nStyle) return;
+  if (!pButton) return;
+  const UINT nBefore = pButton->GetButtonStyle();
+  if (nBefore == nStyle) return;
   pButton->SetButtonStyle(nStyle);
+  // A button that keeps a state out of its style (the window buttons are never disabled) looks
+  // as before: drawing it again would repaint the bar on every idle update for nothing.
+  if (pButton->GetButtonStyle() == nBefore) return;
   InvalidateButton(nIndex);
   if (GetSafeHwnd()) UpdateWindow();
 }

@@ -209,24 +209,6 @@ HWND NextChild(ClientState* s, HWND h, bool prev) {
 }
 
 
-// The child that WM_MDINEXT activates from h: the next one behind it in the Z-order (the page
-// seen before it), or with `prev` the one before it (the backmost), going round the ends.
-// Not the id order: the window menu renumbers the children to list the active one, and two of
-// them would take turns for ever.
-HWND ZOrderNeighbour(HWND client, ClientState* s, HWND h, bool prev) {
-  std::vector<HWND> z;
-  for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (std::find(s->children.begin(), s->children.end(), c) != s->children.end()) z.push_back(c);
-  if (z.empty()) return nullptr;
-  const auto it = std::find(z.begin(), z.end(), h);
-  const size_t n = z.size(), start = it == z.end() ? (prev ? 0 : n - 1) : size_t(it - z.begin());
-  for (size_t k = 1; k <= n; ++k) {
-    HWND c = z[prev ? (start + n - k) % n : (start + k) % n];
-    if (c != h && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
-  }
-  return nullptr;
-}
-
 // Takes a child out of the client's books: another child becomes active first.
 void ForgetChild(HWND client, ClientState* s, HWND child) {
   auto it = std::find(s->children.begin(), s->children.end(), child);
@@ -380,14 +362,10 @@ LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return LRESULT(s->active);
     case WM_MDINEXT: {
       HWND from = wParam ? reinterpret_cast<HWND>(wParam) : s->active;
-      if (HWND next = ZOrderNeighbour(hwnd, s, from, lParam != 0)) {
+      if (HWND next = NextChild(s, from, lParam != 0)) {
         bool maximized = IsMaximized(s->active);
         ChildActivate(hwnd, s, next);
         if (maximized && !IsMaximized(next)) ShowWindow(next, SW_SHOWMAXIMIZED);
-        // Going on, the child left goes behind all the others, so that the next step goes
-        // further back rather than returning to it.
-        if (!lParam && from && IsWindow(from))
-          SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       }
       return 0;
     }

@@ -418,36 +418,6 @@ TEST_F(MdiProgram, AMaximisedChildPutsItsButtonsIntoTheMenuBarAndHandsOnItsState
   EXPECT_EQ(TextOf(main->m_hWnd), "Page1 - 行情终端");
 }
 
-// MDINext steps back through the children in the order they were last active, each step
-// sending the child it leaves behind all others; MDIPrev brings the backmost one forward.
-// With ten children the window menu renumbers the active one to list it, which must not
-// change the way back: it reaches the first child, not the ninth and tenth in turn.
-TEST_F(MdiProgram, NextGoesBackThroughTheChildrenLastActiveFirst) {
-  CTestChild* a = NewChild();
-  CTestChild* b = NewChild();
-  CTestChild* c = NewChild();
-  main->MDIActivate(a);
-  PumpUntilIdle();
-  for (CTestChild* expected : {c, b, a}) {
-    main->MDINext();
-    PumpUntilIdle();
-    EXPECT_EQ(main->MDIGetActive(), expected) << TextOf(expected->m_hWnd);
-  }
-  main->MDIPrev();
-  PumpUntilIdle();
-  EXPECT_EQ(main->MDIGetActive(), b);
-  for (CTestChild* w : {a, b, c}) w->MDIDestroy();
-  PumpUntilIdle();
-
-  std::vector<HWND> children;
-  for (int i = 0; i < 10; ++i) children.push_back(NewChild()->m_hWnd);
-  for (int i = 8; i >= 0; --i) {
-    main->MDINext();
-    PumpUntilIdle();
-    ASSERT_EQ(main->MDIGetActive()->m_hWnd, children[size_t(i)]) << "step to Page" << i + 1;
-  }
-}
-
 TEST_F(MdiProgram, KeysOfTheMdiClientCycleAndCloseChildren) {
   CTestChild* first = NewChild();
   CTestChild* second = NewChild();

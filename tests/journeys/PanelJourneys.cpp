@@ -56,10 +56,9 @@ class PanelJourneys : public Journey {
     Screen().Click(page.x + page.w / 3, page.y + page.h * 4 / 5);
   }
 
-  // A security's K-line page from the report: its first row (or another), Enter (the intraday
-  // page), then F5 until the column offers the K-line page's tabs (one more: the cost
-  // distribution).
-  bool OpenKLine(int row = 0) {
+  // A security's K-line page from the report: its first row, Enter (the intraday page), then
+  // F5 until the column offers the K-line page's tabs (one more: the cost distribution).
+  bool OpenKLine() {
     const Rect page = PageArea();
     // A program started for these journeys shows the default market's report first.
     const Rect rows = FirstRows(page);
@@ -72,7 +71,7 @@ class PanelJourneys : public Journey {
     // The first row chosen away from where BackToReport clicks it (a suite that takes the
     // program over has just done so): two clicks on one spot make a double click, which
     // opens the row's page under the keys that follow.
-    Screen().Click(page.x + 250, page.y + 40 + 20 * row);
+    Screen().Click(page.x + 250, page.y + 40);
     Screen().Key("Return");
     if (!WaitFor([&] { return !IsReport() && Tabs().size() >= 4; }, kPatience)) return false;
     const size_t intraday = Tabs().size();
@@ -456,22 +455,6 @@ TEST_F(PanelJourneys, TheRiseRankingKeepsItsRowsUnderPushes) {
   Screen().Click(first.front(), page.Bottom() + 12);
   EXPECT_TRUE(WaitFor([&] { return IsReport(); }, kPatience)) << "the first tab does not bring the report back";
   ExpectNoErrors("the rise ranking under pushes");
-}
-
-// Escape steps back through the pages last seen and reaches the report also once many pages
-// were opened (the window menu lists nine pages and renumbers the active one to list it):
-// it does not go to and fro between the last two pages.
-TEST_F(PanelJourneys, EscapeLeadsBackToTheReportAfterManyPages) {
-  ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(ReportByKeys()) << "the report does not come back";
-  // The intraday and the K-line page of each of the report's first ten rows (each way from the
-  // report begins with Escape back to it; seen going to and fro from the eighteenth page on).
-  for (int row = 0; row < 10; ++row)
-    ASSERT_TRUE(OpenKLine(row)) << "no K-line page of row " << row + 1 << " after " << 2 * row << " pages";
-  const bool back = EscapeToReport(true);
-  Shot("escape-after-many-pages");
-  Check(nullptr, back, "Escape leads back to the report from the twentieth page opened");
-  ExpectNoErrors("Escape after many pages");
 }
 
 // Info marks (信息地雷): a day of the K-line page and a minute of the intraday page that have

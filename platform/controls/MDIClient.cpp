@@ -21,6 +21,7 @@ struct ClientState {
   HMENU windowMenu = nullptr;
   UINT idFirstChild = 0;
   std::vector<HWND> children;  // in id order
+  std::vector<HWND> created;   // in the order they came: what MDI next steps through
   HWND active = nullptr;
   HMENU frameMenu = nullptr;      // the frame menu the client last set or decorated
   HMENU decoratedMenu = nullptr;  // the frame menu that holds a maximised child's buttons
@@ -194,15 +195,17 @@ void ChildActivate(HWND client, ClientState* s, HWND child) {
   }
 }
 
-// The child after (or before) h in id order that can be activated.
+// The child after (or before) h that can be activated. The order is the children's own, not
+// their ids: the window menu gives an active child past the ninth the ninth's id, and stepping
+// by ids would then take the last two in turns for ever.
 HWND NextChild(ClientState* s, HWND h, bool prev) {
-  if (s->children.empty()) return nullptr;
-  auto it = std::find(s->children.begin(), s->children.end(), h);
-  size_t n = s->children.size();
-  size_t start = it == s->children.end() ? 0 : size_t(it - s->children.begin());
+  if (s->created.empty()) return nullptr;
+  auto it = std::find(s->created.begin(), s->created.end(), h);
+  size_t n = s->created.size();
+  size_t start = it == s->created.end() ? 0 : size_t(it - s->created.begin());
   for (size_t k = 1; k <= n; ++k) {
     size_t i = prev ? (start + n - k) % n : (start + k) % n;
-    HWND c = s->children[i];
+    HWND c = s->created[i];
     if (c != h && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
   }
   return nullptr;
@@ -225,6 +228,7 @@ void ForgetChild(HWND client, ClientState* s, HWND child) {
   }
   it = std::find(s->children.begin(), s->children.end(), child);
   if (it != s->children.end()) s->children.erase(it);
+  s->created.erase(std::remove(s->created.begin(), s->created.end(), child), s->created.end());
   if (s->decoratedMenu && !(s->active && IsMaximized(s->active))) UpdateMaxButtons(client, s);
   Renumber(s);
   RefreshWindowList(s);
@@ -265,6 +269,7 @@ HWND CreateChild(HWND client, ClientState* s, MDICREATESTRUCT* mcs) {
   s = StateOf(client);  // the client may have gone during the child's creation
   if (!s) return IsWindow(child) ? child : nullptr;
   s->children.push_back(child);
+  s->created.push_back(child);
   Renumber(s);
   if (visible) {
     ShowWindow(child, maximize ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

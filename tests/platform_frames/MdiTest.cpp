@@ -418,6 +418,20 @@ TEST_F(MdiProgram, AMaximisedChildPutsItsButtonsIntoTheMenuBarAndHandsOnItsState
   EXPECT_EQ(TextOf(main->m_hWnd), "Page1 - 行情终端");
 }
 
+// With ten children the window menu gives the active one the ninth's id to list it; MDINext
+// still goes round all the children instead of taking the last two in turns.
+TEST_F(MdiProgram, NextGoesRoundAllChildrenPastTheWindowMenusNine) {
+  std::vector<HWND> children;
+  for (int i = 0; i < 10; ++i) children.push_back(NewChild()->m_hWnd);
+  PumpUntilIdle();
+  ASSERT_EQ(main->MDIGetActive()->m_hWnd, children.back());
+  for (size_t i = 0; i < children.size(); ++i) {
+    main->MDINext();
+    PumpUntilIdle();
+    ASSERT_EQ(main->MDIGetActive()->m_hWnd, children[i]) << "step " << i + 1;
+  }
+}
+
 TEST_F(MdiProgram, KeysOfTheMdiClientCycleAndCloseChildren) {
   CTestChild* first = NewChild();
   CTestChild* second = NewChild();

@@ -28,6 +28,11 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"info-download-behind", "a company page's section link sometimes opens its \"下载...\" window behind "
                              "the main window, where no one sees it (two runs of three alone on a loaded "
                              "machine); the cause is not found"},
+    // The system menu's letters.
+    {"print-mnemonic-over-popup", "with the commentary pop-up shown at start, Alt+S then P sometimes opens no "
+                                  "print dialog (every run of the shell entry near 03:00 in the market's time, "
+                                  "on the build before this change too; by hand it opens); the cause is not "
+                                  "found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "

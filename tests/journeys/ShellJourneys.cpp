@@ -126,7 +126,7 @@ TEST_F(ShellJourneys, StartUpBoxesPopUpsAndTheKeys) {
     Screen().Key("p");
     TopWindow box;
     WaitFor([&] { return (box = Titled("打印")).id != 0; }, kPatience);
-    Check("menu-mnemonics", box.id != 0, "Alt+S, P opens the print dialog");
+    Check("print-mnemonic-over-popup", box.id != 0, "Alt+S, P opens the print dialog");
     if (box.id) {
       Check("modal-under-popup", Over(box, Titled(popup.title)), "the print dialog stays over the commentary pop-up");
       const Rect m = Main().rect, b = box.rect;

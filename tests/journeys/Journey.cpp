@@ -118,7 +118,8 @@ namespace {
 // HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
 // entries; both begin with the way back to the report.
 const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
-                                         "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys"};
+                                         "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys",
+                                         "MonitorJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,16 @@ class CSdlBackend : public QBackend {
 
   void Poll() override {
     ApplyPending();
+    // Asking SDL for input reads the display connection, a system call or two each time, and a
+    // busy message loop asks thousands of times a second. With the connection watched, the ask
+    // is needed when it woke the loop, or when the display library may hold events it read
+    // while the program drew or changed windows; those wait a few milliseconds at most.
+    if (m_displayFd >= 0 && !m_displayWoke) {
+      Uint32 now = SDL_GetTicks();
+      if (now - m_lastPump < kQueuedInputMs) return;
+    }
+    m_displayWoke = false;
+    m_lastPump = SDL_GetTicks();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     DeliverHotKeys();
@@ -178,6 +189,7 @@ class CSdlBackend : public QBackend {
 
   bool GrabHotKey(UINT modifiers, UINT vk, std::string* error) override {
     if (!m_hotKeys) return false;
+    m_displayWoke = true;  // the grab waits for the server; key presses may arrive meanwhile
     return m_hotKeys->Grab(modifiers, vk, error);
   }
 
@@ -278,7 +290,10 @@ class CSdlBackend : public QBackend {
       rects.push_back({int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
     }
     SDL_UnlockSurface(target);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(it->second.window, rects.data(), int(rects.size()));
+    if (!rects.empty()) {
+      SDL_UpdateWindowSurfaceRects(it->second.window, rects.data(), int(rects.size()));
+      m_displayWoke = true;  // the update waits for the server, reading what input it sent
+    }
   }
 
   void SetCursorShape(HCURSOR cursor) override {
@@ -365,6 +380,7 @@ class CSdlBackend : public QBackend {
     // back after either, so that a menu or a pop-up that opens and closes never leaves the
     // program without keys.
     bool refocus = false;
+    if (!m_pending.empty()) m_displayWoke = true;  // window changes talk to the server
     for (auto& [hwnd, p] : m_pending) {
       Shown& s = m_windows[hwnd];
       if (p.destroyed) {
@@ -513,7 +529,7 @@ class CSdlBackend : public QBackend {
   }
 
   // Watches the X display connection on the loop, so that an idle program does not wake every
-  // few milliseconds to ask SDL for input. The handler has nothing to do: the woken loop polls
+  // few milliseconds to ask SDL for input. The handler only notes the wake: the woken loop polls
   // the backend before it looks at its messages.
   void WatchDisplay(SDL_Window* window) {
     if (!m_loop) return;
@@ -521,12 +537,16 @@ class CSdlBackend : public QBackend {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
     m_displayFd = ConnectionNumber(info.info.x11.display);
-    m_loop->WatchFd(m_displayFd, POLLIN, [](int, short) {});
+    m_loop->WatchFd(m_displayFd, POLLIN, [this](int, short) { m_displayWoke = true; });
   }
 
   std::thread::id m_thread;
   QEventLoop* m_loop = nullptr;
   int m_displayFd = -1;
+  // Set when the display connection may hold input not yet asked for (see Poll).
+  std::atomic<bool> m_displayWoke{true};
+  Uint32 m_lastPump = 0;
+  static constexpr Uint32 kQueuedInputMs = 8;
   std::mutex m_lock;
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;

@@ -11,7 +11,7 @@ namespace journeys {
 namespace {
 
 // A pixel of light grey or white text.
-bool Bright(uint32_t c) { return ((c >> 16) & 0xFF) > 100 && ((c >> 8) & 0xFF) > 100 && (c & 0xFF) > 100; }
+bool BrightInk(uint32_t c) { return ((c >> 16) & 0xFF) > 100 && ((c >> 8) & 0xFF) > 100 && (c & 0xFF) > 100; }
 
 // The columns of a band that hold bright ink, in runs split by any column without it: the
 // glyphs of a line of light text on a dark panel, each its own run unless they touch.
@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> GlyphRuns(const Image& img, const Rect& band) {
   std::vector<std::pair<int, int>> runs;
   for (int x = band.x; x < band.Right(); ++x) {
     bool ink = false;
-    for (int y = band.y; y < band.Bottom() && !ink; ++y) ink = Bright(img.At(x, y));
+    for (int y = band.y; y < band.Bottom() && !ink; ++y) ink = BrightInk(img.At(x, y));
     if (!ink) continue;
     if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
     else runs.push_back({x, x});
@@ -82,7 +82,7 @@ TEST_F(FindingsJourneys, TheExRightsPanelShowsTheEventsDates) {
   Image img;
   const auto newText = [&](int y) {
     for (int x = below.x; x < below.Right(); ++x)
-      if (Bright(img.At(x, y)) && img.At(x, y) != before.At(x, y)) return true;
+      if (BrightInk(img.At(x, y)) && img.At(x, y) != before.At(x, y)) return true;
     return false;
   };
   WaitFor([&] {

@@ -13,11 +13,10 @@
 namespace journeys {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 constexpr uint32_t kListSelection = 0x000080;  // the folder list's chosen row
 constexpr uint32_t kTreeText = 0xC0C0C0;       // the info tree's text on the public background
-constexpr uint32_t kLink = 0x0000FF;           // a web page's links
+constexpr uint32_t kWebLink = 0x0000FF;           // a web page's links
 
 int Count(const Image& img, const Rect& r, uint32_t colour) {
   int n = 0;
@@ -190,7 +189,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   Screen().Key("F10", {"ctrl"});
   // The index: white with a column of links at its left.
   const Rect column{page.x, page.y, 200, 300};
-  const bool index = WaitFor([&] { return Count(Screen().Grab(column), column, kLink) > 500; }, kPatience);
+  const bool index = WaitFor([&] { return Count(Screen().Grab(column), column, kWebLink) > 500; }, kPatience);
   Shot("browser-home");
   ASSERT_TRUE(index) << "Ctrl+F10 shows no page of links: the browser did not open its home address";
   // The first link leads to a company's page, whose section titles are links too.
@@ -198,7 +197,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   int first = -1;
   for (int y = column.y; y < column.Bottom() && first < 0; ++y)
     for (int x = column.x; x < column.x + 60 && first < 0; ++x)
-      if (shown.At(x, y) == kLink) first = y;
+      if (shown.At(x, y) == kWebLink) first = y;
   ASSERT_GE(first, 0);
   Screen().Click(column.x + 20, first + 4);
   const bool company = WaitFor([&] { return Screen().Grab(column).Changed(shown, column) > 500; }, kPatience);
@@ -209,7 +208,7 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   int link = -1;
   for (int y = column.y + 30; y < column.Bottom() && link < 0; ++y)
     for (int x = column.x; x < column.x + 60 && link < 0; ++x)
-      if (sections.At(x, y) == kLink) link = y;
+      if (sections.At(x, y) == kWebLink) link = y;
   ASSERT_GE(link, 0) << "the company page shows no section link";
   Screen().Click(column.x + 20, link + 4);
   TopWindow download;
@@ -264,7 +263,7 @@ TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {
     row = -1;
     for (int y = table.Bottom() - 1; y >= table.y && row < 0; --y)
       for (int x = table.x; x < table.x + 60 && row < 0; ++x)
-        if (img.At(x, y) == kLink) row = y;
+        if (img.At(x, y) == kWebLink) row = y;
     return row >= 0;
   };
   // The web page comes in place of the report's rows.

@@ -24,14 +24,12 @@ std::string Journey::s_startedIn;
 std::set<std::string> Journey::s_escapeless;
 bool Journey::s_tookOver = false;
 
-namespace {
-
-// The build whose programs the journeys start: this test's own build unless another is named
-// (QUELBO_JOURNEYS_BUILD, to run the journeys against an installed or other build).
 std::string BuildDir() {
   if (const char* b = std::getenv("QUELBO_JOURNEYS_BUILD"); b && *b) return fs::absolute(b).string();
   return QUELBO_BINARY_DIR;
 }
+
+namespace {
 
 // What the journeys keep (installation, store, screenshots, run logs): beside this test, or
 // where QUELBO_JOURNEYS_OUT says, so that several runs can go side by side.

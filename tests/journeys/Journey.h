@@ -24,6 +24,13 @@ namespace journeys {
 // Without an open mark, the step is a plain check.
 void Check(const char* fault, bool ok, const std::string& what);
 bool IsOpen(const char* fault);
+
+// Whether text holds part.
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The build whose programs the journeys start: this test's own build unless another is named
+// (QUELBO_JOURNEYS_BUILD, to run the journeys against an installed or other build).
+std::string BuildDir();
 // The expected failures seen so far, for the closing summary.
 std::vector<std::string>& ExpectedFailures();
 

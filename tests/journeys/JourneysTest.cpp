@@ -25,7 +25,6 @@
 namespace journeys {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Join(const std::vector<std::string>& v, const char* sep = ", ") {
   std::string out;
@@ -284,7 +283,7 @@ class Journeys : public Journey {
 
 namespace {
 
-bool Bright(uint32_t c) {
+bool Vivid(uint32_t c) {
   const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
   const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
   return hi >= 150 && hi - lo >= 100;
@@ -773,7 +772,7 @@ double Journeys::BarsSpan(const Rect& plot) {
   int columns = 0;
   for (int x = plot.x; x < plot.Right(); ++x)
     for (int y = plot.y; y < plot.Bottom(); ++y)
-      if (Bright(img.At(x, y))) {
+      if (Vivid(img.At(x, y))) {
         ++columns;
         break;
       }
@@ -783,7 +782,7 @@ double Journeys::BarsSpan(const Rect& plot) {
 bool Journeys::LinesDrawn(const Rect& plot) {
   const Image img = PlotImage(plot);
   int bright = 0;
-  for (uint32_t c : img.px) bright += Bright(c);
+  for (uint32_t c : img.px) bright += Vivid(c);
   return bright > 200;
 }
 

@@ -16,7 +16,6 @@
 namespace journeys {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The menus of the bar, left to right, and their resource ids (24101: the securities' menus).
 constexpr size_t kSystemMenu = 0, kInfoMenu = 3, kToolsMenu = 4, kWindowMenu = 5;

@@ -15,17 +15,12 @@ namespace fs = std::filesystem;
 namespace journeys {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool Overlap(const Rect& a, const Rect& b) {
   return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
 }
 
 // The build whose programs run (as Journey.cpp chooses it).
-std::string BuildDir() {
-  if (const char* b = std::getenv("QUELBO_JOURNEYS_BUILD"); b && *b) return fs::absolute(b).string();
-  return QUELBO_BINARY_DIR;
-}
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 namespace journeys {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class ShellLeftJourneys : public Journey {
  protected:

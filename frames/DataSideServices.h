@@ -26,14 +26,12 @@ class CDataSideServices {
   virtual void CreateChartBrushes() {}
   virtual void InitPictureLists() {}
   virtual void SelectChartColorScheme() {}
-  virtual BOOL HasFigurePainter() { return FALSE; }
-  virtual void LoadMoveCostSettings() {}
   virtual void ReadMarketFiles();
   virtual void LoadBlocks(int nFlag);
   virtual void LoadOldNames();
   // The local store's initialisation file of every market.
   virtual void SaveMarketInitFiles();
-  virtual void BuildColumnCatalogue() {}
+  virtual void BuildColumnCatalogue();
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
   virtual void LoadNegativeIndex();
@@ -83,7 +81,7 @@ class CDataSideServices {
   virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 
   // The heading of a report column by its id; empty when the column catalogue does not know it.
-  virtual CString GetColumnName(WORD wId) { (void)wId; return CString(); }
+  virtual CString GetColumnName(WORD wId);
 
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.

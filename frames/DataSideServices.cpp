@@ -98,6 +98,10 @@ void CDataSideServices::NavigateStatusStrip(LPCSTR pszUrl) {
   if (auto* pBar = dynamic_cast<CDlgToolBarStatus*>(GetMainFrameDialogBar(BAR_STATUS))) pBar->NavigateStrip(pszUrl);
 }
 
+void CDataSideServices::ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) {
+  ShowTipDialog(ptScreen.x, ptScreen.y, pszKey, pszText, 0, FALSE);
+}
+
 void CDataSideServices::ShowMessage(LPCSTR pszText, LPCSTR pszCaption) {
   CWnd* pMain = AfxGetMainWnd();
   ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, MB_OK | MB_ICONWARNING);

@@ -49,7 +49,8 @@ class CDataSideServices {
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
   // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
-  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
+  // The shared tip window at a screen point, with a key text and a message.
+  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText);
   // The main frame's info-tree bar reads InfoTree.ini again, when it exists.
   virtual void RebuildInfoTree();
   // After a display change: a bar of the main frame (4101: the information tree) and the

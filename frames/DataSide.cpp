@@ -95,7 +95,8 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   services.CreateChartBrushes();
   services.InitPictureLists();
   services.SelectChartColorScheme();
-  if (services.HasFigurePainter()) services.LoadMoveCostSettings();
+  // The move-cost settings are read by the first technical-analysis page, which is made
+  // before anything draws with them.
 
   // The formula component asks the main frame for this block when it starts.
   BuildProgramSharedBlock();

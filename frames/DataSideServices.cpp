@@ -23,6 +23,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "grid/ColumnCatalogue.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "info/web/QevDynNews.h"
 #include "tools/analysis/DlgBrokerList.h"
@@ -47,6 +48,16 @@ void CDataSideServices::ReadMarketFiles() {
 }
 
 void CDataSideServices::SaveMarketInitFiles() { SaveAllMarketInitFiles(); }
+
+// The star-map axis menus and the settings dialogs name columns before any report table
+// (which builds the catalogue too) may have been made.
+void CDataSideServices::BuildColumnCatalogue() { ::BuildColumnCatalogue(); }
+
+CString CDataSideServices::GetColumnName(WORD wId) {
+  ::BuildColumnCatalogue();
+  const CColumnDef* pDef = LookupColumnDef(wId);
+  return pDef ? pDef->name : CString();
+}
 
 void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");
@@ -85,6 +96,10 @@ void CDataSideServices::ApplyNavToolBarDisplaySettings() {
 
 void CDataSideServices::NavigateStatusStrip(LPCSTR pszUrl) {
   if (auto* pBar = dynamic_cast<CDlgToolBarStatus*>(GetMainFrameDialogBar(BAR_STATUS))) pBar->NavigateStrip(pszUrl);
+}
+
+void CDataSideServices::ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) {
+  ShowTipDialog(ptScreen.x, ptScreen.y, pszKey, pszText, 0, FALSE);
 }
 
 void CDataSideServices::ShowMessage(LPCSTR pszText, LPCSTR pszCaption) {

@@ -26,14 +26,12 @@ class CDataSideServices {
   virtual void CreateChartBrushes() {}
   virtual void InitPictureLists() {}
   virtual void SelectChartColorScheme() {}
-  virtual BOOL HasFigurePainter() { return FALSE; }
-  virtual void LoadMoveCostSettings() {}
   virtual void ReadMarketFiles();
   virtual void LoadBlocks(int nFlag);
   virtual void LoadOldNames();
   // The local store's initialisation file of every market.
   virtual void SaveMarketInitFiles();
-  virtual void BuildColumnCatalogue() {}
+  virtual void BuildColumnCatalogue();
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
   virtual void LoadNegativeIndex();
@@ -51,7 +49,8 @@ class CDataSideServices {
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
   // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
-  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
+  // The shared tip window at a screen point, with a key text and a message.
+  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText);
   // The main frame's info-tree bar reads InfoTree.ini again, when it exists.
   virtual void RebuildInfoTree();
   // After a display change: a bar of the main frame (4101: the information tree) and the
@@ -83,7 +82,7 @@ class CDataSideServices {
   virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 
   // The heading of a report column by its id; empty when the column catalogue does not know it.
-  virtual CString GetColumnName(WORD wId) { (void)wId; return CString(); }
+  virtual CString GetColumnName(WORD wId);
 
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.

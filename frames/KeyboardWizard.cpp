@@ -21,13 +21,7 @@ BOOL IsWizardExcludedKey(UINT nKey) {
          nKey == 91 || nKey == 92 || (nKey >= 112 && nKey <= 135);
 }
 
-KeyboardWizardOpener& Opener() {
-  static KeyboardWizardOpener opener;
-  return opener;
-}
-
 CWnd* OpenWizardBeside(CWnd* pWnd, UINT nChar) {
-  if (Opener()) return Opener()(pWnd, nChar);
   CFormulaDllLoader& loader = GetFormulaDllLoader();
   if (!loader.Load()) return nullptr;
   KestromWindowInfo windowInfo;
@@ -47,8 +41,6 @@ CWnd* OpenWizardBeside(CWnd* pWnd, UINT nChar) {
 }
 
 }  // namespace
-
-void SetKeyboardWizardOpener(KeyboardWizardOpener opener) { Opener() = std::move(opener); }
 
 UINT KeyboardWizardCharOf(const MSG* pMsg) {
   if (!pMsg || (pMsg->message != WM_KEYDOWN && pMsg->message != WM_CHAR)) return 0;

@@ -3,15 +3,7 @@
 // formula management window opens for a frame.
 #pragma once
 
-#include <functional>
-
 #include "platform/platform.h"
-
-
-// What opens the wizard beside a window with its first character; tests put a recorder here
-// (an empty one puts the formula component back).
-using KeyboardWizardOpener = std::function<CWnd*(CWnd* pWnd, UINT nChar)>;
-void SetKeyboardWizardOpener(KeyboardWizardOpener opener);
 
 // The character a key message gives the wizard: 0 for a key that never opens it (modifiers
 // held, control and navigation keys, function keys); the keypad's digits give digits.

@@ -2,8 +2,8 @@
 // quotes connection or the local store's (bit 0) and whether it is the login answer that comes
 // with a connection (bit 1); the rest is the record as it arrived, compressed or not, single or
 // bundled. Market initialisation answers (0x0101) go to their own worker and
-// target. The services of other parts, the received-file installs and every window they would
-// open stay quiet; message boxes are answered.
+// target. The services of other parts stay quiet; received files are installed and shown as
+// the program does; message boxes are answered.
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +13,6 @@
 #include "frames/KPChildFrame.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "fuzz/FuzzUtil.h"
-#include "fuzz/QuietFileServices.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
@@ -28,7 +27,6 @@ class QuietDataSide : public CDataSideServices {
 
 struct AnswerProgram {
   QuietDataSide services;
-  fuzz::QuietFileServices files;
   CWinApp* pApp;
   CMDIFrameWnd* pMain;
   CKPChildFrame* pFrame;
@@ -36,7 +34,6 @@ struct AnswerProgram {
   AnswerProgram() {
     fuzz::Home();
     SetDataSideServices(&services);
-    SetReceivedFileServices(&files);
     AutoConnectDoneFlag() = 1;
     pApp = new CWinApp("AnswerFuzz");
     pMain = new CMDIFrameWnd;

@@ -1,20 +1,18 @@
 // The files the start-up transfer receives: the first byte picks the answer's reader (the
 // data and transferred files, the server's configuration text, a block file, a formula file)
 // or a plug-in file whose saved header names the version that the start-up request sends;
-// the rest is the answer or the file. The notice windows and installs stay quiet.
+// the rest is the answer or the file. Archives are installed and notices shown as the program
+// does.
 #include <cstdint>
 #include <vector>
 
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
 #include "fuzz/FuzzUtil.h"
-#include "fuzz/QuietFileServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzz::QuietFileServices services;
   static const bool once = [] {
     fuzz::Home();
-    SetReceivedFileServices(&services);
     return true;
   }();
   (void)once;

@@ -67,8 +67,8 @@ CKPChildFrame* g_pFallbackChildFrame = nullptr;
 CFrameWnd* g_pHisFrameWnd = nullptr;
 BOOL g_bDownloadTimerStarted = FALSE;
 
+// The timer's work: the hidden download window in a thread of its own.
 static void StartHiddenDownloadWindow() { StartDataDownloadThread(new CDataDownloadTempl(nullptr, 0)); }
-void (*g_pfnStartDownloadThread)() = StartHiddenDownloadWindow;
 
 namespace {
 
@@ -454,7 +454,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   KillTimer(nIDEvent);
-  g_pfnStartDownloadThread();
+  StartHiddenDownloadWindow();
 }
 
 void CMainFrame::ToggleDrawToolBar() {

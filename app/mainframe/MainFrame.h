@@ -21,9 +21,6 @@ extern BOOL g_bFrameListKnown;
 // Set when the one-second timer that starts the data-download thread has been started: it
 // starts once per process, whatever the number of main frames.
 extern BOOL g_bDownloadTimerStarted;
-// What that timer runs: starts the hidden download window in a thread of its own. Tests put
-// a recorder in its place.
-extern void (*g_pfnStartDownloadThread)();
 // The second top-level frame of past-date charts, spared by CloseOtherFrameWindows.
 extern CFrameWnd* g_pHisFrameWnd;
 

@@ -38,6 +38,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
+#include "datastore/download/DataDownloadThread.h"
 #include "core/securities/MarketInitWorker.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/html/HtmlDepth.h"
@@ -156,6 +157,8 @@ BOOL CQuoteApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = pMainFrame;
+  // The download windows, each on a thread of its own, relay their answers to it.
+  SetDownloadMainWindow(pMainFrame->GetSafeHwnd());
   TraceStartupStep("main frame made");
   // The program's one tray icon object is made with the main window.
   GetQevSystemTray();

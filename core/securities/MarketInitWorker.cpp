@@ -30,7 +30,6 @@ struct WorkerState {
   bool bStarted = false;  // only the UI thread reads and writes it
   std::atomic<INITPACKETHOOK> pfnHook{nullptr};
   std::atomic<PFN_SAVE_MARKET_STORE> pfnSaveStore{nullptr};
-  std::atomic<DWORD> dwInterval{1000};
   CMarketInitWorker worker;  // last: stopped before the queue goes
 };
 
@@ -39,6 +38,8 @@ WorkerState& State() {
   return s_state;
 }
 
+// The worker looks at its queue once a second and applies one packet each time.
+constexpr DWORD kInitWorkerInterval = 1000;
 constexpr size_t kBlockHead = sizeof(InitMarketBlockHead);
 constexpr size_t kFileHead = 4 + sizeof(MarketInfoHead) + 4;
 
@@ -376,7 +377,7 @@ BOOL CMarketInitWorker::StartWorker() { return Start(nullptr); }
 DWORD CMarketInitWorker::Run() {
   WorkerState& s = State();
   s.bRunning = true;
-  while (!WaitForStop(s.dwInterval.load())) {
+  while (!WaitForStop(kInitWorkerInterval)) {
     std::unique_ptr<InitPacketHolder> h;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
@@ -442,8 +443,6 @@ int GetQueuedInitPacketCount() {
   std::lock_guard<std::mutex> lock(s.mutex);
   return (int)s.queue.size();
 }
-
-void SetInitWorkerInterval(DWORD dwMilliseconds) { State().dwInterval = dwMilliseconds; }
 
 void SetInitPacketAppliedHook(INITPACKETHOOK pfnHook) { State().pfnHook = pfnHook; }
 

@@ -60,8 +60,6 @@ void StartInitWorker();
 int GetQueuedInitPacketCount();
 // TRUE when nothing is queued and no packet is being applied.
 BOOL IsInitWorkerIdle();
-// How long the worker waits between two looks at its queue (1000 ms); tests shorten it.
-void SetInitWorkerInterval(DWORD dwMilliseconds);
 // Called on the worker thread after every applied packet (the page frame rebuilds the
 // keyboard wizard's list there); null for none.
 typedef void (*INITPACKETHOOK)();

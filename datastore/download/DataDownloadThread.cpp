@@ -28,12 +28,6 @@ BOOL CDataDownloadThread::InitInstance() {
 int CDataDownloadThread::ExitInstance() { return CWinThread::ExitInstance(); }
 
 CWinThread* StartDataDownloadThread(CQevBaseDialog* pDialog) {
-  if (g_hDownloadMainWnd.load() == nullptr) {
-    CWinThread* pCaller = AfxGetThread();
-    CWnd* pMain = pCaller != nullptr ? pCaller->GetMainWnd() : nullptr;
-    HWND hNone = nullptr;
-    g_hDownloadMainWnd.compare_exchange_strong(hNone, pMain != nullptr ? pMain->GetSafeHwnd() : nullptr);
-  }
   auto* pThread = new CDataDownloadThread;
   pThread->m_pThreadParams = pDialog;
   if (!pThread->CreateThread(CREATE_SUSPENDED)) {

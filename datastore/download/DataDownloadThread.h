@@ -20,10 +20,11 @@ class CDataDownloadThread : public CWinThread {
 };
 
 // Starts a thread for an unshown dialog (passed as the thread's start argument, so starts
-// may overlap) and returns it. The first call remembers the calling thread's main window.
+// may overlap) and returns it.
 CWinThread* StartDataDownloadThread(CQevBaseDialog* pDialog);
-// The main window remembered by the first start (null before); the hidden download window
-// relays its answers to it. It is kept by its handle: the download threads outlive the main
+// The program's main window, which the download windows relay their answers to: the
+// application hands it over as soon as the main frame is made, before any download window
+// starts (null before). It is kept by its handle: the download threads outlive the main
 // window's object, and a handle of a window that is gone only fails IsWindow.
 HWND GetDownloadMainWindow();
 void SetDownloadMainWindow(HWND hWnd);

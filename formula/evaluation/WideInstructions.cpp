@@ -1,26 +1,24 @@
 #include "formula/evaluation/WideInstructions.h"
 
-#include <atomic>
+#if defined(__x86_64__)
+#include <sys/platform/x86.h>
+#endif
 
 namespace {
 
 bool ProcessorHasWideInstructions() {
 #if defined(__x86_64__)
-  return __builtin_cpu_supports("avx2");
+  // The C library's view of the processor: the features it has, less those that the
+  // system's tunables mask.
+  return CPU_FEATURE_ACTIVE(AVX2);
 #else
   return false;
 #endif
 }
 
-std::atomic<bool> &WideSwitch() {
-  static std::atomic<bool> on{ProcessorHasWideInstructions()};
-  return on;
-}
-
 }  // namespace
 
-bool UseWideInstructions() { return WideSwitch().load(std::memory_order_relaxed); }
-
-void SetWideInstructions(bool on) {
-  WideSwitch().store(on && ProcessorHasWideInstructions(), std::memory_order_relaxed);
+bool UseWideInstructions() {
+  static const bool on = ProcessorHasWideInstructions();
+  return on;
 }

@@ -116,9 +116,6 @@ const IniSection* FindSection(const std::vector<IniSection>& sections, const std
   return nullptr;
 }
 
-CReceivedFileServices s_leastFileServices;
-CReceivedFileServices* s_pFileServices = &s_leastFileServices;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -160,33 +157,34 @@ BOOL IsInstallationRelativePath(LPCSTR pszPath) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Services
+// What received files hand on: archives to the folders, formulas to the formula component,
+// notices to their windows
 
-BOOL CReceivedFileServices::InstallSystemBlocks(LPCSTR pszPath) {
-  return InstallReceivedArchive(pszPath, GetPathOfType(PATH_BLOCK));
-}
-BOOL CReceivedFileServices::InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
+namespace {
+
+// The system blocks saved as Setting\sysblock into the Block folder.
+BOOL InstallSystemBlocks(LPCSTR pszPath) { return InstallReceivedArchive(pszPath, GetPathOfType(PATH_BLOCK)); }
+// An archive of the Setting folder into the folder of its path type.
+BOOL InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
   return InstallReceivedArchive(pszPath, GetPathOfType(nPathType));
 }
-BOOL CReceivedFileServices::ImportFormulaFile(LPCSTR pszPath) {
+// A formula file handed to the formula component as an import; FALSE without one.
+BOOL ImportFormulaFile(LPCSTR pszPath) {
   FormulaImportRecord record;
   record.pszPath = pszPath;
   return GetFormulaDllLoader().OpenExpress(&record, nullptr) != nullptr;
 }
-void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) {
-  ShowLatestNoticeWindow(AfxGetMainWnd(), pText, nLength);
-}
-void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {
-  (void)pszKey;
+// The latest-notice window over the notice file's text.
+void ShowLatestNotice(const char* pText, int nLength) { ShowLatestNoticeWindow(AfxGetMainWnd(), pText, nLength); }
+// The "信息速递" prompt window with the prompt's text.
+void ShowInfoPrompt(LPCSTR pszText) {
   if (CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(AfxGetMainWnd(), TRUE))
     pPrompt->SetPromptTarget(pszText, pszText, nullptr);
   else
     GetDataSideServices().ShowPromptText(pszText);
 }
-CReceivedFileServices& GetReceivedFileServices() { return *s_pFileServices; }
-void SetReceivedFileServices(CReceivedFileServices* pServices) {
-  s_pFileServices = pServices ? pServices : &s_leastFileServices;
-}
+
+}  // namespace
 
 namespace {
 std::vector<CString> s_pendingDates;  // received files waiting for the market's date
@@ -348,7 +346,7 @@ BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength) {
   const CString path = GetPathOfType(PATH_EXTERN_DLL) + name;
   if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(".fun") == 0) {
     if (!WriteWholeFile(path, pAnswer + kPluginHeaderLength, nFile)) return FALSE;
-    GetReceivedFileServices().ImportFormulaFile(path);
+    ImportFormulaFile(path);
     ::DeleteFile(path);
     return TRUE;
   }
@@ -479,7 +477,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
     case 0x0806: {
       if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + "sysblock");
-      if (path.IsEmpty() || !GetReceivedFileServices().InstallSystemBlocks(path)) return FALSE;
+      if (path.IsEmpty() || !InstallSystemBlocks(path)) return FALSE;
       GetDataSideServices().LoadBlocks(0);
       WriteMarketDateWhenKnown("sysblock");
       return TRUE;
@@ -493,7 +491,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
         return FALSE;
       }
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + name);
-      if (path.IsEmpty() || !GetReceivedFileServices().InstallFolderArchive(path, nPathType)) return FALSE;
+      if (path.IsEmpty() || !InstallFolderArchive(path, nPathType)) return FALSE;
       WriteLastUpdated(name, ReadRecordInt(pAnswer, 16));
       return TRUE;
     }
@@ -533,7 +531,7 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
     pLocal->Send(hLocal, &record, sizeof record, 0);
     s_bNoticeShown = TRUE;
     if (lFile > 0 && lFile <= nLength - kFileHeaderLength)
-      GetReceivedFileServices().ShowLatestNotice(reinterpret_cast<const char*>(pAnswer + kFileHeaderLength), lFile);
+      ShowLatestNotice(reinterpret_cast<const char*>(pAnswer + kFileHeaderLength), lFile);
     return 0;
   }
   if (nameIs("InfoPrompt.cfg")) {
@@ -556,7 +554,7 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
     if (key != s_strLastPromptKey) {
       s_strLastPromptKey = key;
       const CString prompt = text.Mid(nSemicolon + 1);
-      if (prompt.Find("http://") >= 0 || prompt.Find("www") >= 0) GetReceivedFileServices().ShowInfoPrompt(key, prompt);
+      if (prompt.Find("http://") >= 0 || prompt.Find("www") >= 0) ShowInfoPrompt(prompt);
     }
     return 0;
   }

@@ -26,25 +26,6 @@ INT32 ShanghaiMarketDate();
 void WriteMarketDateWhenKnown(LPCSTR pszName);
 void WritePendingMarketDates();
 
-// What received files need of the local data store and of the notice windows; tests and the
-// real services put another object in place (null: the least one back).
-class CReceivedFileServices {
- public:
-  virtual ~CReceivedFileServices() = default;
-  // The system blocks saved as Setting\sysblock into the Block folder.
-  virtual BOOL InstallSystemBlocks(LPCSTR pszPath);
-  // An archive of the Setting folder into the folder of its path type.
-  virtual BOOL InstallFolderArchive(LPCSTR pszPath, UINT nPathType);
-  // A formula file handed to the formula component as an import; FALSE without one.
-  virtual BOOL ImportFormulaFile(LPCSTR pszPath);
-  // The latest-notice window over the notice file's text.
-  virtual void ShowLatestNotice(const char* pText, int nLength);
-  // The "信息速递" prompt window with a key and its text.
-  virtual void ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText);
-};
-CReceivedFileServices& GetReceivedFileServices();
-void SetReceivedFileServices(CReceivedFileServices* pServices);
-
 // Writes every key of a section of an in-memory ini text into a file.
 void CopyIniSection(LPCSTR pszSection, LPCSTR pszTarget, const char* pText, int nLength);
 // 0x0405: the server's configuration text into the file it names; 1.

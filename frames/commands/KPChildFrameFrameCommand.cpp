@@ -494,7 +494,7 @@ void CKPChildFrame::BuildStarMapAxisMenu(CCmdUI* pCmdUI) {
   pMenu->DeleteMenu(nBase, MF_BYCOMMAND);
   const int nCurrent = atoi(ReadProgramProfileString(pszSection, "Current", "-1"));
   UINT nPosition = pCmdUI->m_nIndex;
-  UINT nChecked = 0;
+  UINT nChecked = 0, nFirst = 0, nLast = 0;
   for (int i = 0; i < 20; ++i) {
     CString strKey;
     strKey.Format("%d", int(nBase) + i);
@@ -503,9 +503,13 @@ void CKPChildFrame::BuildStarMapAxisMenu(CCmdUI* pCmdUI) {
     if (strColumn.IsEmpty()) continue;
     const UINT nFlags = MF_BYPOSITION | MF_STRING | (i != 0 && i % 10 == 0 ? MF_MENUBREAK : 0);
     pMenu->InsertMenu(nPosition++, nFlags, nBase + UINT(i), strColumn);
+    if (!nFirst) nFirst = nBase + UINT(i);
+    nLast = nBase + UINT(i);
     if (nColumn == nCurrent) nChecked = nBase + UINT(i);
   }
-  if (nChecked) pMenu->CheckMenuRadioItem(nBase, nBase + 20, nChecked, MF_BYCOMMAND);
+  // The mark goes within the items made here: a radio range must begin and end with items
+  // that exist, and the ids past the last key (base + 20) never do.
+  if (nChecked) pMenu->CheckMenuRadioItem(nFirst, nLast, nChecked, MF_BYCOMMAND);
   pCmdUI->m_nIndexMax = pMenu->GetMenuItemCount();
   pCmdUI->m_nIndex = nPosition - 1;
 }

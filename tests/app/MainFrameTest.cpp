@@ -13,6 +13,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
+#include "datastore/download/DataDownloadTempl.h"
 #include "controls/bars/MenuXP.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -26,6 +27,7 @@
 #include "platform/afx/AfxRes.h"
 #include "platform/sys/Shell.h"
 #include "platform/win/TimerClock.h"
+#include "tests/platform_net/PumpUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -459,22 +461,30 @@ TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
 TEST_F(ShellTest, OneDownloadTimerForTwoMainFrames) {
   QScopedFakeClock clock;
   g_bDownloadTimerStarted = FALSE;
-  static int starts;
-  starts = 0;
-  auto* real = g_pfnStartDownloadThread;
-  g_pfnStartDownloadThread = [] { ++starts; };
+  CDataDownloadTempl* const before = GetHiddenDownloadWindow();
   MakeMainFrame();
   MakeMainFrame();
   clock.Advance(999);
   PumpUntilIdle();
-  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(GetHiddenDownloadWindow(), before);
   clock.Advance(1);
   PumpUntilIdle();
   PumpUntilIdle();
+  CDataDownloadTempl* const started = GetHiddenDownloadWindow();
+  ASSERT_NE(started, before) << "one second after the first frame";
   clock.Advance(5000);
   PumpUntilIdle();
-  g_pfnStartDownloadThread = real;
-  EXPECT_EQ(starts, 1) << "once, one second after the first frame";
+  EXPECT_EQ(GetHiddenDownloadWindow(), started) << "once";
+  // The hidden window runs in its own thread; closed, it ends with its thread.
+  HWND hHidden = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    hHidden = started->m_hWnd;
+    return hHidden != nullptr && ::IsWindow(hHidden) && started->IsModeless();
+  }));
+  EXPECT_NE(::GetWindowThreadProcessId(hHidden, nullptr), ::GetCurrentThreadId());
+  EXPECT_FALSE(::IsWindowVisible(hHidden));
+  ::PostMessage(hHidden, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hHidden); }));
 }
 
 TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {

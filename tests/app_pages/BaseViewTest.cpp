@@ -153,14 +153,12 @@ TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
 TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
   CStateView* pView = ViewOf(OpenPage());
   pView->AddObject(new CKeyObject(1));
-  WizardRecorder wizard;
-  SetDataSideServices(&wizard);
   ::SetFocus(nullptr);
   pView->SendMessage(WM_KEYDOWN, 'K', 1);
+  EXPECT_EQ("K", TakeKeyboardWizardInput());
   pView->SetFocus();
   pView->SendMessage(WM_KEYDOWN, 'L', 1);
-  SetDataSideServices(nullptr);
-  EXPECT_EQ((std::vector<WPARAM>{'K'}), wizard.offered);
+  EXPECT_EQ("", TakeKeyboardWizardInput());
 }
 
 TEST_F(BaseView, DrawingGoesUnderTheObjectsThenTheVisibleObjectsThenOver) {

@@ -2,12 +2,18 @@
 // program's resources of the tip of the day and the splitter bars.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "PageTestUtil.h"
 #include "app/res/resource.h"
 #include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/DlgTip.h"
+#include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
+#include "frames/LocalDataInterface.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -61,15 +67,36 @@ TEST_F(NoticeWindows, TheLatestNoticeIsOneWindowOverTheNoticeFile) {
 
 // A received notice file and an info prompt with a link open their windows.
 TEST_F(NoticeWindows, ReceivedNoticeFilesOpenTheirWindows) {
-  GetReceivedFileServices().ShowLatestNotice("server notice", 6);
+  // Transferred files as the server sends them: the name at 224, the length at 416, the file
+  // after the 420 bytes of the header. They reach the windows on their way to the local store.
+  auto transferred = [](const char* name, const std::string& file) {
+    std::vector<BYTE> r(420, 0);
+    r[0] = 0x05, r[1] = 0x05;
+    std::memcpy(&r[224], name, std::strlen(name));
+    const INT32 length = static_cast<INT32>(file.size());
+    std::memcpy(&r[416], &length, 4);
+    r.insert(r.end(), file.begin(), file.end());
+    return r;
+  };
+  if (!GetLocalDataHandle()) {
+    QevConnectBlock block;
+    BuildLocalConnectBlock(block, m_pMain->GetSafeHwnd());
+    GetLocalDataInterface()->Connect(&block);
+  }
+  ForgetReceivedFileNotices();
+  const std::vector<BYTE> notice = transferred("Notice.cfg", std::string(40, 'n'));
+  StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
   ASSERT_NE(nullptr, CDlgHtmlNews::s_pWindow);
   EXPECT_TRUE(CDlgHtmlNews::s_pWindow->IsWindowVisible());
-  GetReceivedFileServices().ShowInfoPrompt("K2", "see www.example.com");
-  CDlgAutoInfoPrompt* prompt = CDlgAutoInfoPrompt::s_pWindow;
-  ASSERT_NE(nullptr, prompt);
-  EXPECT_TRUE(prompt->IsLinkMode()) << "shown at the main frame's corner once there is one";
-  EXPECT_EQ(CString("see www.example.com"), prompt->GetLinkText());
-  prompt->DestroyWindow();
+  CloseNoticeWindows();
+  const std::vector<BYTE> prompt = transferred("InfoPrompt.cfg", "K2;see www.example.com");
+  StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  CDlgAutoInfoPrompt* window = CDlgAutoInfoPrompt::s_pWindow;
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(window->IsLinkMode()) << "shown at the main frame's corner once there is one";
+  EXPECT_EQ(CString("see www.example.com"), window->GetLinkText());
+  window->DestroyWindow();
+  ForgetReceivedFileNotices();
 }
 
 TEST_F(NoticeWindows, TheTipOfTheDayAndTheSplitterBarComeFromTheProgramsResources) {

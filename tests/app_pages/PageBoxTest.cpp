@@ -138,11 +138,8 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
 
 TEST_F(PageBox, ItGivesCharactersToTheKeyboardWizardAndKeysToTheMainWindow) {
   CCutPageBox* box = MakeChildBox();
-  WizardRecorder wizard;
-  SetDataSideServices(&wizard);
   box->SendMessage(WM_CHAR, '6', 1);
-  SetDataSideServices(nullptr);
-  EXPECT_EQ(std::vector<WPARAM>{'6'}, wizard.offered);
+  EXPECT_EQ("6", TakeKeyboardWizardInput());
 
   // A key sends the focus away to the main window, which hands it on to its page.
   box->SetFocus();

@@ -92,17 +92,17 @@ class CKeyObject : public CKPBase {
   std::vector<UINT> m_Keys;
 };
 
-// The services of other parts with a keyboard wizard that records the characters offered.
-struct WizardRecorder : CDataSideServices {
-  std::vector<WPARAM> offered;
-  WizardRecorder() {
-    SetKeyboardWizardOpener([this](CWnd*, UINT nChar) -> CWnd* {
-      offered.push_back(nChar);
-      return nullptr;
-    });
-  }
-  ~WizardRecorder() override { SetKeyboardWizardOpener(nullptr); }
-};
+// The formula component's keyboard wizard, which takes the focus when it opens: the text it
+// was opened with, empty while none is open. Closes it.
+inline std::string TakeKeyboardWizardInput() {
+  const HWND hEdit = ::GetFocus();
+  const HWND hWizard = hEdit ? ::GetParent(hEdit) : nullptr;
+  if (!hWizard || ::GetDlgCtrlID(hEdit) != 1001 || !::GetDlgItem(hWizard, 1002)) return "";
+  char text[64] = {};
+  ::GetWindowText(hEdit, text, sizeof text);
+  ::SendMessage(hWizard, WM_CLOSE, 0, 0);
+  return text;
+}
 
 // Template ids of the test program.
 enum : int { kSplitTemplate = 26043, kReportTemplate = 26201, kQuoteTemplate = -1 };

@@ -182,18 +182,15 @@ TEST_F(CombinedLoopsTest, IfChainsReadingOperandsInPlaceMatchTheirPartsComputedA
       {"X:IF(C>REF(REFX(REF(C,1000000000),1000000000),1000000000),V,REFX(REF(V,3),1000000000));",
        "R:REF(REFX(REF(C,1000000000),1000000000),1000000000);P:C>R;F:REFX(REF(V,3),1000000000);X:IF(P,V,F);"},
   };
-  // The loops' copies for the wider instruction set and the plain ones alike.
-  for (bool wide : {false, true}) {
-    SetWideInstructions(wide);
-    for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}}) {
-      UseGappedBars(40, missing);
-      // Volumes four bars shorter than the prices.
-      for (int length : {40, 36}) {
-        source.BuildSeries(bars.data(), length, 1, 1, 0, 1000, 2, SeriesVolume, false);
-        for (const auto& c : cases) {
-          const auto want = Of(c.alone, "X"), got = Of(c.together, "X");
-          EXPECT_EQ(want, got) << c.together << " with volumes of " << length << (wide ? ", wide" : "");
-        }
+  const bool wide = UseWideInstructions();
+  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}}) {
+    UseGappedBars(40, missing);
+    // Volumes four bars shorter than the prices.
+    for (int length : {40, 36}) {
+      source.BuildSeries(bars.data(), length, 1, 1, 0, 1000, 2, SeriesVolume, false);
+      for (const auto& c : cases) {
+        const auto want = Of(c.alone, "X"), got = Of(c.together, "X");
+        EXPECT_EQ(want, got) << c.together << " with volumes of " << length << (wide ? ", wide" : "");
       }
     }
   }
@@ -224,21 +221,19 @@ TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemCo
       {"S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S,1);", "S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S*1,1);", {"S", "M"}},
       {"S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S,3);", "S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S*1,3);", {"S", "M"}},
   };
-  for (bool wide : {false, true}) {
-    SetWideInstructions(wide);
-    for (const auto& missing :
-         {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}, std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
-      for (int count : {1, 2, 9, 45}) {
-        std::vector<int> inside;
-        for (int i : missing)
-          if (i < count) inside.push_back(i);
-        UseGappedBars(count, inside);
-        for (const auto& c : cases)
-          for (const char* line : c.lines)
-            EXPECT_EQ(Of(c.alone, line), Of(c.together, line))
-                << c.together << " " << line << " over " << count << (wide ? ", wide" : "");
-      }
-  }
+  const bool wide = UseWideInstructions();
+  for (const auto& missing :
+       {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}, std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
+    for (int count : {1, 2, 9, 45}) {
+      std::vector<int> inside;
+      for (int i : missing)
+        if (i < count) inside.push_back(i);
+      UseGappedBars(count, inside);
+      for (const auto& c : cases)
+        for (const char* line : c.lines)
+          EXPECT_EQ(Of(c.alone, line), Of(c.together, line))
+              << c.together << " " << line << " over " << count << (wide ? ", wide" : "");
+    }
 }
 
 // The running sum of a choice between two series and a number by two comparisons of the
@@ -260,30 +255,28 @@ TEST_F(CombinedLoopsTest, RunningSumsOfTwoWayChoicesMatchThemComputedAlone) {
       "IF(C>=REF(C,0),HALF,IF(C<REF(C,0),-HALF,0))",
       "IF(C>=REF(C,0),HALF,IF(C<REF(C,0),HALF,0))",
   };
-  for (bool wide : {false, true}) {
-    SetWideInstructions(wide);
-    for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}, std::vector<int>{25}})
-      for (int count : {9, 45, 64}) {
-        std::vector<int> inside;
-        for (int i : missing)
-          if (i < count) inside.push_back(i);
-        UseGappedBars(count, inside);
-        // Volumes as long as the prices, and seven bars shorter.
-        for (int volumes : {count, count - 7}) {
-          source.BuildSeries(bars.data(), volumes, 1, 1, 0, 1000, 2, SeriesVolume, false);
-          for (const auto& chain : chains)
-            for (int window : {1, 2, 3, 4, 5, 30}) {
-              const std::string head = "HALF:C-C+1073741823.5;S:SUM(" + chain + ",0);";
-              const std::string together = head + "M:MA(S," + std::to_string(window) + ");";
-              const std::string alone = head + "M:MA(S*1," + std::to_string(window) + ");";
-              for (const char* line : {"S", "M"})
-                EXPECT_EQ(Of(alone, line), Of(together, line))
-                    << together << " " << line << " over " << count << ", volumes " << volumes
-                    << (wide ? ", wide" : "");
-            }
-        }
+  const bool wide = UseWideInstructions();
+  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}, std::vector<int>{25}})
+    for (int count : {9, 45, 64}) {
+      std::vector<int> inside;
+      for (int i : missing)
+        if (i < count) inside.push_back(i);
+      UseGappedBars(count, inside);
+      // Volumes as long as the prices, and seven bars shorter.
+      for (int volumes : {count, count - 7}) {
+        source.BuildSeries(bars.data(), volumes, 1, 1, 0, 1000, 2, SeriesVolume, false);
+        for (const auto& chain : chains)
+          for (int window : {1, 2, 3, 4, 5, 30}) {
+            const std::string head = "HALF:C-C+1073741823.5;S:SUM(" + chain + ",0);";
+            const std::string together = head + "M:MA(S," + std::to_string(window) + ");";
+            const std::string alone = head + "M:MA(S*1," + std::to_string(window) + ");";
+            for (const char* line : {"S", "M"})
+              EXPECT_EQ(Of(alone, line), Of(together, line))
+                  << together << " " << line << " over " << count << ", volumes " << volumes
+                  << (wide ? ", wide" : "");
+          }
       }
-  }
+    }
 }
 
 // The running sum of an IF and its average make two series, the sums first: when the

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "formula/values/AllocHooks.h"
@@ -122,11 +124,7 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
       {"all missing operand", OpSub, 4, -1, 1, {M, M, M}},
       {"domain gaps in the head are missing", OpDiv, -1, 5, 1, {M, M, 0.5, 0, M, 1}},
   };
-  // Both copies of the loops, where the processor has the wider instructions.
-  const bool wideBefore = UseWideInstructions();
-  for (bool wide : {false, true})
   for (const auto& c : cases) {
-    SetWideInstructions(wide);
     SeriesExpression e;
     auto operand = [&](int which) -> CExprNode* {
       switch (which) {
@@ -145,7 +143,6 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
-  SetWideInstructions(wideBefore);
 }
 
 TEST_F(OperatorsTest, BinaryOverNumbers) {
@@ -189,16 +186,12 @@ TEST_F(OperatorsTest, UnaryOverSeries) {
       {"acos skips outside [-1,1]", OpAcos, {3, 1}, {M, 0}},
       {"atg keeps negatives", OpAtg, {-1, 0}, {std::atan(-1.0), 0}},
   };
-  const bool wideBefore = UseWideInstructions();
-  for (bool wide : {false, true})
   for (const auto& c : cases) {
-    SetWideInstructions(wide);
     SeriesExpression e;
     Outcome o = Evaluate(e, Un(c.op, e.Add(c.in)));
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
-  SetWideInstructions(wideBefore);
   EXPECT_EQ(0, GetCompileErrorCount()) << "series skip their domain silently";
 }
 
@@ -294,44 +287,48 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
       {"(W-X)*W", OpMul, OpSub, true, 5, 6, 5, 0},
       {"W+3*X", OpAdd, OpMul, false, -1, 6, 5, 3},
   };
-  const bool wideBefore = UseWideInstructions();
-  for (bool wide : {false, true}) {
-    SetWideInstructions(wide);
-    for (const Case& c : cases) {
-      SeriesExpression e;
-      auto operand = [&](int which) -> CExprNode* {
-        switch (which) {
-          case 0: return e.Add(S);
-          case 1: return e.Add(T);
-          case 2: return e.Add(U);
-          case 3: return e.Add(V);
-          case 4: return e.Add({7, 7, 7, 7, 7});
-          case 5: return e.Add(W);
-          case 6: return e.Add(X);
-          default: return Num(c.number);
-        }
-      };
-      auto otherOperand = [&] { return c.otherInner ? Bin(c.otherInner, operand(c.c), operand(c.d)) : operand(c.c); };
-      auto whole = [&] {
-        CExprNode* inner = Bin(c.inner, operand(c.a), operand(c.b));
-        CExprNode* other = otherOperand();
-        return c.innerLeft ? Bin(c.outer, inner, other) : Bin(c.outer, other, inner);
-      };
-      const Outcome together = Evaluate(e, whole());
-      // The inner nodes alone, then the outer node over their outcomes.
-      auto leafOf = [&](const Outcome& o) { return o.series.empty() ? Num(o.scalar) : e.Add(o.series); };
-      const Outcome inner = Evaluate(e, Bin(c.inner, operand(c.a), operand(c.b)));
-      CExprNode* innerLeaf = leafOf(inner);
-      CExprNode* other = c.otherInner ? leafOf(Evaluate(e, otherOperand())) : operand(c.c);
-      const Outcome apart =
-          Evaluate(e, c.innerLeft ? Bin(c.outer, innerLeaf, other) : Bin(c.outer, other, innerLeaf));
-      EXPECT_EQ(apart.scalar, together.scalar) << c.name;
-      ASSERT_EQ(apart.series.size(), together.series.size()) << c.name;
-      for (size_t i = 0; i < apart.series.size(); ++i)
-        EXPECT_EQ(apart.series[i], together.series[i]) << c.name << " at " << i << (wide ? " (wide)" : "");
-    }
+  const bool wide = UseWideInstructions();
+  for (const Case& c : cases) {
+    SeriesExpression e;
+    auto operand = [&](int which) -> CExprNode* {
+      switch (which) {
+        case 0: return e.Add(S);
+        case 1: return e.Add(T);
+        case 2: return e.Add(U);
+        case 3: return e.Add(V);
+        case 4: return e.Add({7, 7, 7, 7, 7});
+        case 5: return e.Add(W);
+        case 6: return e.Add(X);
+        default: return Num(c.number);
+      }
+    };
+    auto otherOperand = [&] { return c.otherInner ? Bin(c.otherInner, operand(c.c), operand(c.d)) : operand(c.c); };
+    auto whole = [&] {
+      CExprNode* inner = Bin(c.inner, operand(c.a), operand(c.b));
+      CExprNode* other = otherOperand();
+      return c.innerLeft ? Bin(c.outer, inner, other) : Bin(c.outer, other, inner);
+    };
+    const Outcome together = Evaluate(e, whole());
+    // The inner nodes alone, then the outer node over their outcomes.
+    auto leafOf = [&](const Outcome& o) { return o.series.empty() ? Num(o.scalar) : e.Add(o.series); };
+    const Outcome inner = Evaluate(e, Bin(c.inner, operand(c.a), operand(c.b)));
+    CExprNode* innerLeaf = leafOf(inner);
+    CExprNode* other = c.otherInner ? leafOf(Evaluate(e, otherOperand())) : operand(c.c);
+    const Outcome apart =
+        Evaluate(e, c.innerLeft ? Bin(c.outer, innerLeaf, other) : Bin(c.outer, other, innerLeaf));
+    EXPECT_EQ(apart.scalar, together.scalar) << c.name;
+    ASSERT_EQ(apart.series.size(), together.series.size()) << c.name;
+    for (size_t i = 0; i < apart.series.size(); ++i)
+      EXPECT_EQ(apart.series[i], together.series[i]) << c.name << " at " << i << (wide ? " (wide)" : "");
   }
-  SetWideInstructions(wideBefore);
+}
+
+// The plain run of these tables masks the wider set as the system's tunable does: the loops
+// must then take their plain copies, or that run would check the wide ones twice.
+TEST_F(OperatorsTest, TheSystemsMaskOfTheWiderSetIsHeeded) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (!tunables || !std::strstr(tunables, "-AVX2")) GTEST_SKIP() << "the wider set is not masked in this run";
+  EXPECT_FALSE(UseWideInstructions());
 }
 
 }  // namespace

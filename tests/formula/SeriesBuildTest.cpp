@@ -115,45 +115,39 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
   const unsigned together[] = {1u << SeriesClose | 1u << SeriesVolume,
                                1u << SeriesHigh | 1u << SeriesLow | 1u << SeriesClose,
                                1u << SeriesVolume | 1u << SeriesDate | 1u << SeriesLevel};
-  // The plain copies of the loops as well as the wider ones, where the processor has them.
-  const bool wide = UseWideInstructions();
-  for (bool useWide : {false, true}) {
-    SetWideInstructions(useWide);
-    for (const auto& u : cases) {
-      CKPDataSource whole;
-      whole.levelUnit.value = u.level;
-      whole.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, SeriesAll, false);
-      ExpectBuiltSeries(whole, recs, 41, u, true, 0x1FE, "whole");
+  for (const auto& u : cases) {
+    CKPDataSource whole;
+    whole.levelUnit.value = u.level;
+    whole.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, SeriesAll, false);
+    ExpectBuiltSeries(whole, recs, 41, u, true, 0x1FE, "whole");
 
-      CKPDataSource prepared;
-      prepared.levelUnit.value = u.level;
-      prepared.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
-      ExpectBuiltSeries(prepared, recs, 41, u, true, 0x1FE, "prepared");
+    CKPDataSource prepared;
+    prepared.levelUnit.value = u.level;
+    prepared.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
+    ExpectBuiltSeries(prepared, recs, 41, u, true, 0x1FE, "prepared");
 
-      CKPDataSource single;
-      single.levelUnit.value = u.level;
+    CKPDataSource single;
+    single.levelUnit.value = u.level;
+    for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+      single.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, t, false);
+    ExpectBuiltSeries(single, recs, 41, u, false, 0x1FE, "single");
+
+    for (const unsigned types : together) {
+      CKPDataSource built;
+      built.levelUnit.value = u.level;
       for (int t = SeriesOpen; t <= SeriesLevel; ++t)
-        single.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, t, false);
-      ExpectBuiltSeries(single, recs, 41, u, false, 0x1FE, "single");
+        if (types & (1u << t)) built.BuildSeries(recs43.data(), 43, u.volume, u.amount, 0, u.price, 2, t, false);
+      ExpectBuiltSeries(built, recs43, 43, u, false, types, "single builds read together");
 
-      for (const unsigned types : together) {
-        CKPDataSource built;
-        built.levelUnit.value = u.level;
-        for (int t = SeriesOpen; t <= SeriesLevel; ++t)
-          if (types & (1u << t)) built.BuildSeries(recs43.data(), 43, u.volume, u.amount, 0, u.price, 2, t, false);
-        ExpectBuiltSeries(built, recs43, 43, u, false, types, "single builds read together");
-
-        // Read after the preparation before: converted together at the first reading.
-        CKPDataSource read;
-        read.levelUnit.value = u.level;
-        read.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
-        ExpectBuiltSeries(read, recs, 41, u, true, types, "prepared");
-        read.PrepareSeries(recs43.data(), 43, 0, 0, -1, 0, -1);
-        ExpectBuiltSeries(read, recs43, 43, u, true, types, "prepared and read together");
-      }
+      // Read after the preparation before: converted together at the first reading.
+      CKPDataSource read;
+      read.levelUnit.value = u.level;
+      read.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
+      ExpectBuiltSeries(read, recs, 41, u, true, types, "prepared");
+      read.PrepareSeries(recs43.data(), 43, 0, 0, -1, 0, -1);
+      ExpectBuiltSeries(read, recs43, 43, u, true, types, "prepared and read together");
     }
   }
-  SetWideInstructions(wide);
 }
 
 // A rebuild over the same number of records writes the numbers of the series it reuses and
@@ -162,33 +156,29 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
 TEST_F(SeriesBuildTest, RebuildsKeepEveryPositionsExtension) {
   const auto first = AwkwardRecords(11, 0), second = AwkwardRecords(11, 9);
   const SeriesUnits u{1, 1, 1000, 1000};
-  const bool wide = UseWideInstructions();
-  for (bool useWide : {false, true}) {
-    SetWideInstructions(useWide);
-    CKPDataSource s;
-    auto build = [&s](const std::vector<KLineRecord>& recs) {
-      for (int t : {SeriesClose, SeriesVolume}) s.BuildSeries(recs.data(), 11, 1, 1, 0, 1000, 2, t, false);
-    };
-    build(first);
-    std::vector<SeriesValueExtra*> extras;
-    for (int t : {SeriesClose, SeriesVolume})
-      for (int i = 0; i < 11; ++i) {
-        SeriesValue& v = s.GetSeries(t)[i];
-        v.extra = static_cast<SeriesValueExtra*>(HookAlloc(0, 3));
-        ASSERT_NE(nullptr, v.extra);
-        extras.push_back(v.extra);
-      }
-    build(second);
-    size_t k = 0;
-    for (int t : {SeriesClose, SeriesVolume})
-      for (int i = 0; i < 11; ++i, ++k) {
-        const SeriesValue& v = s.GetSeries(t)[i];
-        EXPECT_EQ(extras[k], v.extra) << "type " << t << " at " << i << " wide " << useWide;
-        EXPECT_TRUE(SameValueBits(RuleValue(second[size_t(i)], t, u, false), v.value))
-            << "type " << t << " at " << i << " wide " << useWide;
-      }
-  }
-  SetWideInstructions(wide);
+  const bool useWide = UseWideInstructions();
+  CKPDataSource s;
+  auto build = [&s](const std::vector<KLineRecord>& recs) {
+    for (int t : {SeriesClose, SeriesVolume}) s.BuildSeries(recs.data(), 11, 1, 1, 0, 1000, 2, t, false);
+  };
+  build(first);
+  std::vector<SeriesValueExtra*> extras;
+  for (int t : {SeriesClose, SeriesVolume})
+    for (int i = 0; i < 11; ++i) {
+      SeriesValue& v = s.GetSeries(t)[i];
+      v.extra = static_cast<SeriesValueExtra*>(HookAlloc(0, 3));
+      ASSERT_NE(nullptr, v.extra);
+      extras.push_back(v.extra);
+    }
+  build(second);
+  size_t k = 0;
+  for (int t : {SeriesClose, SeriesVolume})
+    for (int i = 0; i < 11; ++i, ++k) {
+      const SeriesValue& v = s.GetSeries(t)[i];
+      EXPECT_EQ(extras[k], v.extra) << "type " << t << " at " << i << " wide " << useWide;
+      EXPECT_TRUE(SameValueBits(RuleValue(second[size_t(i)], t, u, false), v.value))
+          << "type " << t << " at " << i << " wide " << useWide;
+    }
 }
 
 // Prices spread over the whole 32-bit range, and every price up to 20,000, give exactly
@@ -213,23 +203,19 @@ TEST_F(SeriesBuildTest, DividedPricesAreTheExactQuotients) {
       if (!SameValueBits(RuleValue(recs[size_t(i)], type, {1, 1, unit, unit}, whole), v[i].value)) return i;
     return -1;
   };
-  const bool wide = UseWideInstructions();
-  for (bool useWide : {false, true}) {
-    SetWideInstructions(useWide);
-    for (double unit : {10.0, 100.0, 1000.0, 10000.0, 3.0, 7.0, 0.37, 1e9, 1e-5, 0x1p-30, 0x1p50}) {
-      // A close converted alone, one converted with high and low, a whole build's levels.
-      CKPDataSource single, together, whole;
-      single.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesClose, false);
-      for (int type : {SeriesHigh, SeriesLow, SeriesClose})
-        together.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, type, false);
-      whole.levelUnit.value = unit;
-      whole.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesAll, false);
-      EXPECT_EQ(-1, firstWrong(single, SeriesClose, unit, false)) << "alone, unit " << unit << " wide " << useWide;
-      EXPECT_EQ(-1, firstWrong(together, SeriesClose, unit, false)) << "together, unit " << unit << " wide " << useWide;
-      EXPECT_EQ(-1, firstWrong(whole, SeriesLevel, unit, true)) << "levels, unit " << unit << " wide " << useWide;
-    }
+  const bool useWide = UseWideInstructions();
+  for (double unit : {10.0, 100.0, 1000.0, 10000.0, 3.0, 7.0, 0.37, 1e9, 1e-5, 0x1p-30, 0x1p50}) {
+    // A close converted alone, one converted with high and low, a whole build's levels.
+    CKPDataSource single, together, whole;
+    single.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesClose, false);
+    for (int type : {SeriesHigh, SeriesLow, SeriesClose})
+      together.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, type, false);
+    whole.levelUnit.value = unit;
+    whole.BuildSeries(recs.data(), n, 1, 1, 0, unit, 2, SeriesAll, false);
+    EXPECT_EQ(-1, firstWrong(single, SeriesClose, unit, false)) << "alone, unit " << unit << " wide " << useWide;
+    EXPECT_EQ(-1, firstWrong(together, SeriesClose, unit, false)) << "together, unit " << unit << " wide " << useWide;
+    EXPECT_EQ(-1, firstWrong(whole, SeriesLevel, unit, true)) << "levels, unit " << unit << " wide " << useWide;
   }
-  SetWideInstructions(wide);
 }
 
 // A unit of 0 leaves the stored one in place; with nothing stored the unit is 1.

@@ -39,7 +39,6 @@ class AlarmEndToEndTest : public PageProgram {
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                                Installation::Path("Setting/Communication.ini"),
                                std::filesystem::copy_options::overwrite_existing);
-    SetInitWorkerInterval(20);
     AlarmState() = 0;
     QClearSoundRecord();
   }
@@ -47,7 +46,6 @@ class AlarmEndToEndTest : public PageProgram {
     PageProgram::TearDown();
     g_pFallbackChildFrame = nullptr;
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
-    SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
     AlarmState() = 0;
     AlarmPopupOption() = 0;

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "FrameTestUtil.h"
+#include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "controls/buttons/KPDataTip.h"
 #include "core/securities/MarketInfo.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
@@ -191,6 +193,18 @@ TEST(LeastDataSideServices, SettingsComeFromThePublicData) {
   value = "unchanged";
   EXPECT_FALSE(least.GetSetting(99999999, value));  // no such setting
   EXPECT_EQ("unchanged", std::string(value));
+}
+
+// After a manual connect the frame shows the state of every connection in the shared tip.
+TEST(DataSideServices, TheConnectTipShowsInTheSharedTipWindow) {
+  CDataSideServices services;
+  ::SetCursorPos(310, 210);  // a tip that is not anchored follows the cursor
+  services.ShowTip(CPoint(300, 200), "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa", "quotes: connected");  // 连接/断开
+  CKPDataTip* tip = GetSharedDataTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(tip->m_strTitle)), "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa");
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(tip->m_strText)), "quotes: connected");
+  HideDataTip();
 }
 
 }  // namespace

@@ -39,13 +39,11 @@ class EndToEndTest : public PageProgram {
     PageProgram::SetUp();
     FreeAllMarketInfos();
     std::filesystem::remove_all(Installation::Path("InitDat"));
-    SetInitWorkerInterval(20);
   }
   void TearDown() override {
     PageProgram::TearDown();
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
-    SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
   }
   QScopedFakeClock clock_;

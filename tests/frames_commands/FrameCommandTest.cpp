@@ -178,6 +178,31 @@ TEST_F(FrameCommandTest, HongKongIndexIdsFollowTheListedSecurities) {
   EXPECT_EQ(frame->drags[1].second, "HSCCI ");
 }
 
+// The star map's axis menus list the columns of the profile's keys by their catalogue names,
+// the current one marked, whether or not a report page has been opened before.
+TEST_F(FrameCommandTest, StarMapAxisMenusNameTheProfilesColumns) {
+  const CString profile = GetProgramProfilePath();
+  const char* section = "\xD0\xC7\xBF\xD5\xCD\xBCX";  // 星空图X
+  ::WritePrivateProfileString(section, "29190", "11151", profile);
+  ::WritePrivateProfileString(section, "29191", "0", profile);
+  ::WritePrivateProfileString(section, "29192", "10055", profile);
+  ::WritePrivateProfileString(section, "Current", "10055", profile);
+  CMenu menu;
+  ItemProbe probe;
+  UpdatePlaceholder(menu, 29179, 29190, probe);
+  ::WritePrivateProfileString(section, nullptr, nullptr, profile);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 29190u);
+  EXPECT_EQ(menu.GetMenuItemID(2), 29192u);
+  CString text;
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(text)), "\xD7\xDC\xB9\xC9\xB1\xBE(\xCD\xF2)");  // 总股本(万)
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(text)), "\xC2\xF2\xC8\xEB");  // 买入
+  EXPECT_FALSE(menu.GetMenuState(29190, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(menu.GetMenuState(29192, MF_BYCOMMAND) & MF_CHECKED);
+}
+
 TEST_F(FrameCommandTest, MarketIndexShortcutsWriteTheirRunLogLines) {
   const CString log = GetPathOfType(PATH_SETTING) + "runlog.dat";
   ::DeleteFile(log);

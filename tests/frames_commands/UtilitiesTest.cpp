@@ -8,8 +8,6 @@
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MemBlock.h"
 #include "frames/FrameUtilities.h"
-#include "chartlib/views/KeySwallow.h"
-#include "frames/KeyboardWizard.h"
 #include "platform/sys/Shell.h"
 #include "tests/core/Installation.h"
 
@@ -199,38 +197,6 @@ TEST(ExternalPrograms, EmptyPluginRunningAndNewPrograms) {
   EXPECT_EQ(StartExternalProgram(strProgram, "-a", nullptr, nullptr, recorder.processes), 33);
   EXPECT_EQ(ProgramRecorder::Activated(), std::vector<DWORD>{23});
   EXPECT_EQ(recorder.shell.size(), 1u);
-}
-
-// ---- The keyboard wizard's keys ----
-
-TEST(KeyboardWizardKeys, KeypadDigitsAndKeysThatNeverOpen) {
-  std::vector<UINT> opened;
-  SetKeyboardWizardOpener([&](CWnd*, UINT c) -> CWnd* {
-    opened.push_back(c);
-    return nullptr;
-  });
-  CWnd window;
-  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "w", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-  for (UINT key : {UINT(VK_NUMPAD5), UINT(VK_F5), UINT(VK_TAB), UINT(VK_ESCAPE), UINT('A')}) {
-    MSG msg{};
-    msg.message = WM_KEYDOWN;
-    msg.wParam = key;
-    ShowKeyboardWizardForKey(&window, &msg);
-  }
-  EXPECT_EQ(opened, (std::vector<UINT>{'5', 'A'}));
-  MSG up{};
-  up.message = WM_KEYUP;
-  up.wParam = 'B';
-  ShowKeyboardWizardForKey(&window, &up);
-  EXPECT_EQ(opened.size(), 2u);
-  // The character of a key that a chart object took for its own editor is dropped, once.
-  KeySwallowFlag() = TRUE;
-  ShowKeyboardWizardForFrameChar(&window, 'a');
-  EXPECT_FALSE(KeySwallowFlag());
-  ShowKeyboardWizardForFrameChar(&window, 'b');
-  EXPECT_EQ(opened, (std::vector<UINT>{'5', 'A', 'b'}));
-  SetKeyboardWizardOpener(nullptr);
-  window.DestroyWindow();
 }
 
 }  // namespace

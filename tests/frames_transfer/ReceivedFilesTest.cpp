@@ -21,7 +21,10 @@
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
+#include "info/web/DlgAutoInfoPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "tests/core/Installation.h"
+#include "tests/datastore_import/ZipArchive.h"
 
 namespace {
 
@@ -48,33 +51,13 @@ Bytes Plugin(const std::string& name, const std::string& file, INT32 version) {
   return r;
 }
 
-struct Recorder : CReceivedFileServices, CDataSideServices {
-  std::vector<std::string> calls;
-  BOOL installs = TRUE;
+// The program's services but for the setting of local reading, which the tests choose.
+struct Settings : CDataSideServices {
   CString setting26209;
-  BOOL InstallSystemBlocks(LPCSTR) override { calls.push_back("blocks"); return installs; }
-  BOOL InstallFolderArchive(LPCSTR path, UINT type) override {
-    const std::string s(path);
-    calls.push_back("archive:" + std::to_string(type) + ":" + s.substr(s.rfind('\\') + 1));
-    return installs;
-  }
-  BOOL ImportFormulaFile(LPCSTR path) override {
-    calls.push_back("import:" + Installation::Read(MapName(path)));
-    return TRUE;
-  }
-  void ShowLatestNotice(const char*, int n) override { calls.push_back("notice:" + std::to_string(n)); }
-  void ShowInfoPrompt(LPCSTR key, LPCSTR text) override { calls.push_back(std::string("prompt:") + key + ";" + text); }
   BOOL GetSetting(int id, CString& value) override {
     if (id != 26209 || setting26209.IsEmpty()) return FALSE;
     value = setting26209;
     return TRUE;
-  }
-  // "C:\...\home\ExternDll\f.fun" as a path below the installation.
-  static std::string MapName(LPCSTR path) {
-    std::string s(path);
-    for (char& c : s)
-      if (c == '\\') c = '/';
-    return s.substr(s.rfind("/ExternDll/") + 1);
   }
 };
 
@@ -85,14 +68,14 @@ class ReceivedFilesTest : public testing::Test {
     std::filesystem::create_directories(Installation::Path("Setting"));
     ForgetReceivedFileNotices();
     ResetDataSideForTest();
-    SetReceivedFileServices(&recorder);
-    SetDataSideServices(&recorder);
+    SetDataSideServices(&settings);
     QevConnectBlock block;
     BuildLocalConnectBlock(block, nullptr);
     GetLocalDataInterface()->Connect(&block);
   }
   void TearDown() override {
-    SetReceivedFileServices(nullptr);
+    CloseNoticeWindows();
+    if (CDlgAutoInfoPrompt* prompt = ShowAutoInfoPrompt(nullptr, FALSE)) prompt->DestroyWindow();
     SetDataSideServices(nullptr);
     ResetDataSideForTest();
   }
@@ -101,7 +84,7 @@ class ReceivedFilesTest : public testing::Test {
     for (const auto& r : GetLocalDataInterface()->Records()) n += r.wType == 0x0C11;
     return n;
   }
-  Recorder recorder;
+  Settings settings;
 };
 
 TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
@@ -127,10 +110,10 @@ TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(large.data()), 285), q.substr(q.size() - 285));
 }
 
-TEST_F(ReceivedFilesTest, FormulaFilesAreImportedAndDeleted) {
+// A formula file goes to the formula component and does not stay among the plug-ins.
+TEST_F(ReceivedFilesTest, FormulaFilesAreHandedOnAndDeleted) {
   const Bytes fun = Plugin("k.fun", "FORMULA", 1);
   ASSERT_TRUE(SaveFormulaFileAnswer(fun.data(), static_cast<int>(fun.size())));
-  EXPECT_EQ(std::vector<std::string>{"import:FORMULA"}, recorder.calls);
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun")));
 }
 
@@ -147,7 +130,6 @@ TEST_F(ReceivedFilesTest, ServerNamesStayInsideTheirFolders) {
   Bytes unknownType = FileAnswer(0x0808, 224, "x.zip", 416, 420, "zip");
   PutInt(unknownType, 28, 3);
   EXPECT_FALSE(HandleTransferredFileAnswer(unknownType.data(), static_cast<int>(unknownType.size())));
-  EXPECT_TRUE(recorder.calls.empty());
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("x")));
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("evil.zip")));
   EXPECT_TRUE(IsInstallationRelativePath("Setting\\Communication.ini"));
@@ -203,16 +185,21 @@ TEST_F(ReceivedFilesTest, BlockFilesAreSavedAndReloaded) {
 }
 
 TEST_F(ReceivedFilesTest, ArchivesAndBlocksDateOnlyAfterTheirInstall) {
-  for (BOOL installs : {FALSE, TRUE}) {
-    recorder.installs = installs;
-    Bytes archive = FileAnswer(0x0808, 224, "_selfFace.zip  ", 416, 420, "PK");
+  // An archive that does not unpack, then one that does: its files go to the folder of the
+  // answer's path type.
+  const CString folder = GetPathOfType(28);
+  ::DeleteFile(folder + "face.ini");
+  for (const std::string& zip : {std::string("PK"), MakeStoredZip({{"face.ini", "[Face]\r\n"}})}) {
+    const bool unpacks = zip.size() > 2;
+    SCOPED_TRACE(unpacks ? "an archive" : "not an archive");
+    Bytes archive = FileAnswer(0x0808, 224, "_selfFace.zip  ", 416, 420, zip);
     PutInt(archive, 16, 20240301);
     PutInt(archive, 28, 28);
     HandleTransferredFileAnswer(archive.data(), static_cast<int>(archive.size()));
-    EXPECT_EQ("PK", Installation::Read("Setting/_selfFace.zip"));
-    EXPECT_EQ(installs ? 20240301 : 0, ReadLastUpdated("_selfFace.zip"));
+    EXPECT_EQ(zip, Installation::Read("Setting/_selfFace.zip"));
+    EXPECT_EQ(unpacks ? 20240301 : 0, ReadLastUpdated("_selfFace.zip"));
+    EXPECT_EQ(unpacks, GetFileAttributes(folder + "face.ini") != INVALID_FILE_ATTRIBUTES);
   }
-  EXPECT_EQ("archive:28:_selfFace.zip", recorder.calls.back());
 }
 
 // The finance and ex-rights transfers can arrive before the market record: their dates wait
@@ -349,28 +336,34 @@ TEST_F(ReceivedFilesTest, ServerConfigurationReplacedWhenForcedElseMerged) {
 TEST_F(ReceivedFilesTest, NoticeAndPromptFilesReachTheirWindowsOnce) {
   const Bytes notice = Transferred("Notice.cfg", std::string(100, 'n'));
   StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
+  EXPECT_NE(nullptr, CDlgHtmlNews::s_pWindow) << "the latest notice opens";
+  CloseNoticeWindows();
   StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
-  EXPECT_EQ(std::vector<std::string>{"notice:100"}, recorder.calls);
-  EXPECT_EQ(2u, StoredRecords()) << "the second notice is only stored";
+  EXPECT_EQ(nullptr, CDlgHtmlNews::s_pWindow) << "the second notice is only stored";
+  EXPECT_EQ(2u, StoredRecords());
 
-  recorder.calls.clear();
   const Bytes prompt = Transferred("InfoPrompt.cfg", "k1;see www.example.cn");
-  for (int i = 0; i < 2; ++i) StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
-  EXPECT_EQ(std::vector<std::string>{"prompt:k1;see www.example.cn"}, recorder.calls);
+  StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  CDlgAutoInfoPrompt* shown = ShowAutoInfoPrompt(nullptr, FALSE);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ("see www.example.cn", std::string(static_cast<LPCSTR>(shown->GetLinkText())));
+  shown->DestroyWindow();
+  StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  EXPECT_EQ(nullptr, ShowAutoInfoPrompt(nullptr, FALSE)) << "the same prompt comes once";
   EXPECT_EQ("k1;see www.example.cn", Installation::Read("Setting/InfoPrompt.cfg"));
   const Bytes plain = Transferred("InfoPrompt.cfg", "k2;no link");
   StoreAnswerLocally(plain.data(), static_cast<int>(plain.size()), 0);
-  EXPECT_EQ(1u, recorder.calls.size()) << "a prompt without a link opens no window";
+  EXPECT_EQ(nullptr, ShowAutoInfoPrompt(nullptr, FALSE)) << "a prompt without a link opens no window";
 }
 
 TEST_F(ReceivedFilesTest, LocalReadingOffKeepsOnlyTransferredFiles) {
-  recorder.setting26209 = "0";
+  settings.setting26209 = "0";
   Bytes quote(30, 0);
   quote[0] = 0x01, quote[1] = 0x03;
   const Bytes file = Transferred("a.ini", "abc");
   EXPECT_EQ(0, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
   EXPECT_EQ(1, StoreAnswerLocally(file.data(), static_cast<int>(file.size()), 0));
-  recorder.setting26209 = "1";
+  settings.setting26209 = "1";
   EXPECT_EQ(1, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
   EXPECT_EQ(2u, StoredRecords());
 }

@@ -74,7 +74,6 @@ class TransferEndToEndTest : public testing::Test {
     ForgetReceivedFileNotices();
     SetDataSideServices(&services);
     FreeAllMarketInfos();
-    SetInitWorkerInterval(20);
     app = new CWinApp("TransferEndToEnd");
     main = new RelayMainFrame;
     ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
@@ -109,7 +108,6 @@ class TransferEndToEndTest : public testing::Test {
     frametest::ForgetProgramState(app);
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
-    SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
   }
   std::vector<std::string> Logged(const char* type) const {

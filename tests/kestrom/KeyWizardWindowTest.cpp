@@ -9,6 +9,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
+#include "chartlib/views/KeySwallow.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "core/securities/MarketInfo.h"
@@ -279,7 +280,7 @@ TEST_F(KeyWizardWindowTest, KeysThatDoNotOpenIt) {
   } cases[] = {
       {WM_KEYDOWN, VK_NUMPAD5, "5"}, {WM_KEYDOWN, VK_F5, nullptr}, {WM_KEYDOWN, VK_TAB, nullptr},
       {WM_KEYDOWN, VK_ESCAPE, nullptr}, {WM_KEYDOWN, VK_PRIOR, nullptr}, {WM_CHAR, 'a', "a"},
-      {WM_LBUTTONDOWN, 'a', nullptr},
+      {WM_KEYDOWN, 'A', "A"}, {WM_KEYUP, 'B', nullptr}, {WM_LBUTTONDOWN, 'a', nullptr},
   };
   for (const Case& c : cases) {
     Type(c.message, c.key);
@@ -298,6 +299,19 @@ TEST_F(KeyWizardWindowTest, KeysThatDoNotOpenIt) {
   Type(WM_CHAR, '7');
   EXPECT_FALSE(::IsWindow(first));
   EXPECT_EQ((std::vector<std::string>{"700001"}), Codes());
+}
+
+// The character of a key that a chart object took for its own editor reaches the page frame
+// as well: it is dropped, once.
+TEST_F(KeyWizardWindowTest, ACharacterAChartObjectTookIsDroppedOnce) {
+  KeySwallowFlag() = TRUE;
+  EXPECT_EQ(nullptr, ShowKeyboardWizardForFrameChar(&owner, 'a'));
+  EXPECT_FALSE(KeySwallowFlag());
+  CWnd* pWizard = ShowKeyboardWizardForFrameChar(&owner, 'b');
+  ASSERT_NE(nullptr, pWizard);
+  wizard = pWizard->GetSafeHwnd();
+  PumpUntilIdle();
+  EXPECT_EQ("b", Input());
 }
 
 // The colours that the page frame hands over (the first entry: background and text) paint

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "TempDir.h"
@@ -132,7 +133,6 @@ class RegistryArchive : public testing::Test {
     QRegistryReload();
   }
   void TearDown() override {
-    TkSetRegistryWriteProbe(nullptr);
     QRegistryReload();
     unsetenv("QUELBO_HOME");
   }
@@ -153,9 +153,35 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-// Fails the write of one value name.
-const char* g_failOn = nullptr;
-bool FailOne(LPCSTR lpszName) { return !g_failOn || strcmp(lpszName, g_failOn) != 0; }
+// Copies a key's values and subkeys, and theirs, under another key.
+void CopyKey(HKEY from, HKEY to) {
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD nName = sizeof name, type = 0, size = 0;
+    if (RegEnumValue(from, i, name, &nName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::string data(size, '\0');
+    ASSERT_EQ(RegQueryValueEx(from, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(to, name, 0, type, reinterpret_cast<const BYTE*>(data.data()), size), ERROR_SUCCESS);
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    if (RegEnumKey(from, i, name, sizeof name) != ERROR_SUCCESS) break;
+    HKEY subFrom = nullptr, subTo = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(from, name, 0, KEY_READ, &subFrom), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(to, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &subTo, nullptr), ERROR_SUCCESS);
+    CopyKey(subFrom, subTo);
+    RegCloseKey(subTo);
+    RegCloseKey(subFrom);
+  }
+}
+void CopyKey(const char* from, const char* to) {
+  HKEY f = nullptr, t = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, from, 0, KEY_READ, &f), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, to, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &t, nullptr), ERROR_SUCCESS);
+  CopyKey(f, t);
+  RegCloseKey(t);
+  RegCloseKey(f);
+}
 
 }  // namespace
 
@@ -260,44 +286,80 @@ TEST_F(RegistryArchive, ReadingChecksSizeChunksAndIntegrity) {
   EXPECT_EQ(back.GetLength(), 0u);
 }
 
-TEST_F(RegistryArchive, AWriteThatFailsKeepsAReadableProfile) {
+// A write cut short (the program ended part way, the registry file saved as the last block key
+// was closed) leaves a profile that the next start reads whole: the old one, or the new one
+// when the cut came while the new values replaced the old ones.
+TEST_F(RegistryArchive, AWriteCutShortKeepsAReadableProfile) {
   CTkCommandProfile profile("Main?Frame");
-  CTkCommandItem* item = Counted(profile, 1001, 3);
+  CTkCommandItem* item = Counted(profile, 1001, 9);
   for (UINT id = 2000; id < 2300; ++id) Counted(profile, id, id);  // a stream of two blocks
   profile.m_nTotalUsage = 77;
-  EXPECT_EQ(std::string(static_cast<LPCSTR>(profile.GetRegistryPath("Co*", "App\t1"))),
-            "Software\\Co_\\App_1\\Tk222\\Profiles\\Main_Frame\\CommandManager");
+  const std::string key = "Software\\Co_\\App_1\\Tk222\\Profiles\\Main_Frame\\CommandManager";
+  const std::string staging = key + ".new";
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(profile.GetRegistryPath("Co*", "App\t1"))), key);
+  // The complete values of the new profile, kept aside; then the old one is in place.
+  const char kNewer[] = "Software\\Quelbo\\Test\\Newer";
+  ASSERT_TRUE(profile.PersistToRegistry("Co*", "App\t1", true));
+  CopyKey(key.c_str(), kNewer);
+  item->m_nUsageCount = 3;
   ASSERT_TRUE(profile.PersistToRegistry("Co*", "App\t1", true));
 
   struct Case {
-    const char* failOn;
-    DWORD expected;  // the count read back afterwards
+    const char* name;
+    std::function<void()> cut;  // leaves the registry as the cut write did
+    DWORD expected;             // the count read back afterwards
+  };
+  auto removeValues = [](const std::string& at, std::initializer_list<const char*> names) {
+    for (const char* name : names) ASSERT_TRUE(RegDeleteValueOrKey(HKEY_CURRENT_USER, at.c_str(), name)) << name;
   };
   const Case cases[] = {
-      {"data_0x00000040", 3},  // while the new values are written: the old ones stay
-      {"data_integrity", 3},
-      {"data_0x00000050", 9},  // while they replace the old tree: the complete new set is read
+      {"while the new values are written: the old ones stay",
+       [&] {
+         CopyKey(kNewer, staging.c_str());
+         ASSERT_EQ(RegDeleteKeyTree(HKEY_CURRENT_USER, (staging + "\\block_0x00000001").c_str()), ERROR_SUCCESS);
+         for (UINT chunk = 0x40; chunk < 0x80; ++chunk) {
+           CString name;
+           name.Format("data_0x%08X", chunk);
+           removeValues(staging + "\\block_0x00000000", {name});
+         }
+         removeValues(staging, {"data_integrity", "data_generator"});
+       },
+       3},
+      {"before the integrity text: the old ones stay",
+       [&] {
+         CopyKey(kNewer, staging.c_str());
+         removeValues(staging, {"data_integrity", "data_generator"});
+       },
+       3},
+      {"while they replace the old tree: the complete new set is read",
+       [&] {
+         CopyKey(kNewer, staging.c_str());
+         ASSERT_EQ(RegDeleteKeyTree(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
+         CopyKey(kNewer, key.c_str());
+         ASSERT_EQ(RegDeleteKeyTree(HKEY_CURRENT_USER, (key + "\\block_0x00000001").c_str()), ERROR_SUCCESS);
+         for (UINT chunk = 0x50; chunk < 0x80; ++chunk) {
+           CString name;
+           name.Format("data_0x%08X", chunk);
+           removeValues(key + "\\block_0x00000000", {name});
+         }
+       },
+       9},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.failOn);
-    item->m_nUsageCount = 9;
-    g_failOn = c.failOn;
-    // The last case fails on the second write of its value, the copy into place.
-    static int calls;
-    calls = 0;
-    TkSetRegistryWriteProbe(c.expected == 9 ? +[](LPCSTR name) { return strcmp(name, g_failOn) != 0 || ++calls < 2; }
-                                            : &FailOne);
-    EXPECT_FALSE(profile.PersistToRegistry("Co*", "App\t1", true));
-    TkSetRegistryWriteProbe(nullptr);
+    SCOPED_TRACE(c.name);
+    c.cut();
+    // The next start reads the registry from its file.
+    QRegistryReload();
+    ASSERT_TRUE(KeyExists(staging.c_str()));
     item->m_nUsageCount = 0;
     ASSERT_TRUE(profile.PersistToRegistry("Co*", "App\t1", false));
     EXPECT_EQ(item->GetUsageCount(), c.expected);
     EXPECT_EQ(profile.GetCommand(2150)->GetUsageCount(), 2150u);
-    // Put the first profile back for the next case.
+    // Put the first profile back for the next case: a whole write clears the staging key.
     item->m_nUsageCount = 3;
     ASSERT_TRUE(profile.PersistToRegistry("Co*", "App\t1", true));
+    EXPECT_FALSE(KeyExists(staging.c_str()));
   }
-  EXPECT_FALSE(KeyExists("Software\\Co_\\App_1\\Tk222\\Profiles\\Main_Frame\\CommandManager.new"));
 }
 
 TEST_F(RegistryArchive, AProfileFromResourcesKeepsItsStatisticsAcrossRuns) {

@@ -6,15 +6,11 @@
 
 namespace {
 
-TkRegistryWriteProbe g_writeProbe = nullptr;
-
 const UINT kChunkSize = 16;
 const UINT kChunksPerBlock = 128;
 
-bool ProbeAllows(LPCSTR lpszName) { return !g_writeProbe || g_writeProbe(lpszName); }
-
 bool SetValue(HKEY hKey, LPCSTR lpszName, DWORD dwType, const BYTE* pData, DWORD nSize) {
-  return ProbeAllows(lpszName) && ::RegSetValueEx(hKey, lpszName, 0, dwType, pData, nSize) == ERROR_SUCCESS;
+  return ::RegSetValueEx(hKey, lpszName, 0, dwType, pData, nSize) == ERROR_SUCCESS;
 }
 
 CString BlockKeyName(UINT nChunk) {
@@ -142,8 +138,6 @@ bool ReadArchiveValues(CFile& file, LPCSTR lpszKey) {
 }
 
 }  // namespace
-
-void TkSetRegistryWriteProbe(TkRegistryWriteProbe probe) { g_writeProbe = probe; }
 
 // ---- CTkArchiveIntegrity ----
 

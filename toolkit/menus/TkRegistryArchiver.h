@@ -37,8 +37,3 @@ bool RegReadString(HKEY hKey, LPCSTR lpszSubKey, LPCSTR lpszName, LPSTR lpszBuff
 bool RegReadBinary(HKEY hKey, LPCSTR lpszSubKey, LPCSTR lpszName, BYTE* pBuffer, DWORD* pnSize);
 // With a value name deletes that value of the subkey, without one the subkey's whole tree.
 bool RegDeleteValueOrKey(HKEY hRoot, LPCSTR lpszSubKey, LPCSTR lpszValueName);
-
-// Tests only: called before each value that the archiver writes; a false answer makes that
-// write fail as a registry error would. Null (the default) lets every write through.
-typedef bool (*TkRegistryWriteProbe)(LPCSTR lpszValueName);
-void TkSetRegistryWriteProbe(TkRegistryWriteProbe probe);

@@ -238,9 +238,9 @@ void UniverseBuilder::BuildFutures() {
       {"\xD6\xA3\xD6\xDD\xC6\xDA\xBB\xF5", 0x4300, true,  // 郑州期货
        {{"WS", "\xC7\xBF\xC2\xF3", 1700, 2300}, {"CF", "\xD6\xA3\xC3\xDE", 12000, 18000}, {"SR", "\xB0\xD7\xCC\xC7", 3500, 5500}},  // 强麦 郑棉 白糖
        commodity},
-      // The stock-index futures quote a five-level book, the energy futures a three-level one.
+      // The stock-index futures quote a five-level book, the gold futures a three-level one.
       {"\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5", 0x4500, false, {{"IF", "\xBB\xA6\xC9\xEE", 2500, 5000}}, {{555, 690}, {780, 915}}, 0x4501},  // 股指期货 沪深
-      {"\xC4\xDC\xD4\xB4\xC6\xDA\xBB\xF5", 0x4400, false, {{"SC", "\xD4\xAD\xD3\xCD", 3000, 6000}}, commodity, 0x4401},  // 能源期货 原油
+      {"\xBB\xC6\xBD\xF0\xC6\xDA\xBB\xF5", 0x4400, false, {{"AU", "\xBB\xA6\xBD\xF0", 300, 600}}, commodity, 0x4401},  // 黄金期货 沪金
   };
   const int year = m_date / 10000, month = m_date / 100 % 100;
   for (const Exchange& e : exchanges) {
@@ -263,7 +263,10 @@ void UniverseBuilder::BuildFutures() {
       const Product& p = e.products[i / 12];
       s.securities.push_back({codes[i], names[i], Pick(r, p.lo, p.hi), (UINT32)Pick(r, 1000, 500000)});
     }
-    Add(e.name, e.type, {s});
+    // The terminal finds a sub-type by the type's last digit: the contracts of sub-type 1 stand
+    // in place 1, after an unnamed place 0.
+    if (e.subType) Add(e.name, e.type, {Sub(e.type, "", e.periods, 1, 0), s});
+    else Add(e.name, e.type, {s});
   }
 }
 

@@ -32,7 +32,7 @@
 #define ID_MARKET_HK 26578
 #define ID_RANK_HK 26579
 #define ID_FUTURES 26580
-#define ID_INDEX_FUTURES 26581
+#define ID_INDEX_FUTURES 28790  // the stock-index futures report of the frame commands
 #define ID_WORLD_MARKET 26582
 #define ID_FOREX 26583
 #define ID_NEWS_PLACEHOLDER 28513

@@ -188,7 +188,10 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
   {
     CStockListLock lock;
     size_t off = sizeof hdr;
-    WORD wLastType = 0;
+    // The market groups the packet brought, each renumbered once all its blocks are in: numbered
+    // at its first block, the markets after it in the packet (a first start's futures after
+    // 大连期货) would have no sub-type commands, and their reports could not be opened.
+    std::vector<WORD> groups;
     for (int i = 0; i < hdr.m_nCount; ++i) {
       const size_t nBlock = GetInitMarketBlockSize(p + off, len - off);
       if (!nBlock) {
@@ -207,10 +210,7 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
         strLog.AppendFormat("\r\n\t\t\t\t\xCA\xD0\xB3\xA1%d:%s(%x), Date:%d, Count:%d, CRC:%x", i + 1,  // \r\n\t\t\t\t市场%d:%s(%x), Date:%d, Count:%d, CRC:%x
                             (LPCSTR)FieldText(head.m_szName, 20), (UINT)(INT32)(SHORT)head.m_wType, (int)head.m_lDate,
                             (int)head.m_nSubTypes, (UINT)head.m_dwCrc);
-        if (!IsSameMarket(head.m_wType, wLastType)) {
-          AssignSubTypeCommands(head.m_wType);
-          wLastType = head.m_wType;
-        }
+        if (groups.empty() || !IsSameMarket(head.m_wType, groups.back())) groups.push_back(head.m_wType);
         ++nApplied;
         DeleteStaleMinuteFile(pInfo);
         if (PFN_SAVE_MARKET_STORE pfn = State().pfnSaveStore.load()) pfn(pInfo, TRUE);
@@ -218,6 +218,7 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
       }
       off += nBlock;
     }
+    for (WORD wGroup : groups) AssignSubTypeCommands(wGroup);
     if (nApplied == hdr.m_nCount) AddAllClassesSubTypes(0x1140);
   }
   if (nApplied == hdr.m_nCount) {

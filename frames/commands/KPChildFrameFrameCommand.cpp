@@ -156,10 +156,16 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     return;
   }
   if (nID == 28790) {
-    CStockListLock lock;
-    MarketInfo* pMarket = GetMarketInfo(0x4500);
-    if (pMarket && pMarket->m_nSubTypeCount > 1 && pMarket->m_nCommandIds[1] > 0)
-      SendMessage(WM_COMMAND, WPARAM(pMarket->m_nCommandIds[1]), 0);
+    // The stock-index futures (sub-type 1 of 0x4500). Their report command goes straight to the
+    // report: as WM_COMMAND a sub-type command that shares its number with an item of the main
+    // menu would open that item's page instead.
+    int nCommand = 0;
+    {
+      CStockListLock lock;
+      MarketInfo* pMarket = GetMarketInfo(0x4500);
+      if (pMarket && pMarket->m_nSubTypeCount > 1) nCommand = pMarket->m_nCommandIds[1];
+    }
+    if (nCommand > 0) OnReportCommand(UINT(nCommand));
     return;
   }
   if (nID == 28791) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,18 +112,26 @@ bool QGetCursorPicture(HCURSOR cursor, QCursorPicture* out);
 // person sees, and a window manager or a task bar may have raised a window there: a button
 // pressed in a window that the program's Z-order keeps behind another brings it to the front
 // first, so that the click reaches the window under the pointer.
-void QInputMouse(int x, int y, UINT message, int wheelDelta = 0, HWND shown = nullptr);
+// time: when the input happened, in milliseconds of the clock QInputTime reads (the clock of
+// GetTickCount and GetMessageTime); without it, the moment of the call. It becomes the
+// messages' time, and double clicks are told by it: a program busy for a while before it
+// reads two clicks must see them as far apart as the person made them.
+void QInputMouse(int x, int y, UINT message, int wheelDelta = 0, HWND shown = nullptr,
+                 std::optional<DWORD> time = std::nullopt);
 // A key went down or up (virtual-key code). Character messages come from TranslateMessage
 // for keys that make characters, and from QInputText for text input.
 void QInputKey(UINT vk, bool down);
 // A key went down or up together with the text it typed on the backend's keyboard layout
 // (UTF-8; empty or null when it typed none). The text is the key's: TranslateMessage makes
 // its characters, so a key message that is taken before translation types nothing, as with
-// any other key.
-void QInputKeyWithText(UINT vk, bool down, const char* utf8);
+// any other key. time as for the mouse.
+void QInputKeyWithText(UINT vk, bool down, const char* utf8, std::optional<DWORD> time = std::nullopt);
 // Text typed or composed that no key message carries (an input method's result, UTF-8):
-// arrives as WM_CHAR messages with GBK bytes.
-void QInputText(const char* utf8);
+// arrives as WM_CHAR messages with GBK bytes. time as for the mouse.
+void QInputText(const char* utf8, std::optional<DWORD> time = std::nullopt);
+// Now, on the clock of the input's times: a backend whose events carry their own time stamps
+// places them on it by their age.
+DWORD QInputTime();
 // A hot key grabbed from the desktop was pressed (repeat: held down); it becomes WM_HOTKEY
 // for the window or thread that registered it.
 void QInputSystemHotKey(UINT modifiers, UINT vk, bool repeat);

@@ -32,6 +32,7 @@ struct RawEvent {
   bool down = false;
   std::string text;  // what the key typed (UTF-8), or the composed text
   HWND shown = nullptr;  // the top-level window the display gave a mouse event to
+  DWORD time = 0;        // when it happened (QInputTime's clock), not when it is read
 };
 
 struct InputState {
@@ -261,13 +262,15 @@ void MouseEvent(const RawEvent& ev) {
 
   if (message == WM_MOUSEWHEEL) {
     WPARAM wp = MAKEWPARAM(MouseKeys(), static_cast<SHORT>(ev.wheel));
-    QPostInputMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(pt.x, pt.y), pt);
+    QPostInputMessage(target, WM_MOUSEWHEEL, wp, MAKELPARAM(pt.x, pt.y), pt, ev.time);
     return;
   }
 
   UINT out = message;
   if (IsButtonDown(message)) {
-    DWORD now = QGetTimerClock().Now();
+    // By the clicks' own times: a program that reads two slow clicks late must not take them
+    // for a double click, nor two quick ones read far apart for two clicks.
+    const DWORD now = ev.time;
     int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     bool dbl = !s.lastWasDbl && s.lastDownMsg == message && s.lastDownWnd == hwnd &&
                now - s.lastDownTime <= GetDoubleClickTime() && std::abs(pt.x - s.lastDownPt.x) <= dx &&
@@ -300,11 +303,11 @@ void MouseEvent(const RawEvent& ev) {
   }
   if (nonClient) {
     out = out - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-    QPostInputMessage(target, out, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), pt);
+    QPostInputMessage(target, out, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), pt, ev.time);
   } else {
     POINT c = pt;
     ScreenToClient(hwnd, &c);
-    QPostInputMessage(target, out, MouseKeys(), MAKELPARAM(c.x, c.y), pt);
+    QPostInputMessage(target, out, MouseKeys(), MAKELPARAM(c.x, c.y), pt, ev.time);
   }
 }
 
@@ -366,22 +369,25 @@ void KeyEvent(const RawEvent& ev) {
   if (ev.down && QDispatchHotKey(vk, wasDown)) return;  // a hot key is not typed
   bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU) || noFocus;
   UINT msg = ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  QPostInputMessage(target.get(), msg, vk, lp, s.cursor);
+  QPostInputMessage(target.get(), msg, vk, lp, s.cursor, ev.time);
 }
 
 void TextEvent(const RawEvent& ev) {
   QWndPtr target = QFindWnd(GetFocus());
   if (!target || target->destroyed) return;
   // Double-byte characters arrive as two WM_CHAR messages, lead byte first.
-  for (unsigned char c : Utf8ToGbk(ev.text)) QPostInputMessage(target.get(), WM_CHAR, c, 1, S().cursor);
+  for (unsigned char c : Utf8ToGbk(ev.text)) QPostInputMessage(target.get(), WM_CHAR, c, 1, S().cursor, ev.time);
 }
 
 }  // namespace
 
 // ---- Entry points of the backends ----
 
-void QInputMouse(int x, int y, UINT message, int wheelDelta, HWND shown) {
+DWORD QInputTime() { return QGetTimerClock().Now(); }
+
+void QInputMouse(int x, int y, UINT message, int wheelDelta, HWND shown, std::optional<DWORD> time) {
   RawEvent ev;
+  ev.time = time.value_or(QInputTime());
   ev.kind = RawEvent::kMouse;
   ev.x = x;
   ev.y = y;
@@ -398,6 +404,7 @@ void QInputMouse(int x, int y, UINT message, int wheelDelta, HWND shown) {
 
 void QInputKey(UINT vk, bool down) {
   RawEvent ev;
+  ev.time = QInputTime();
   ev.kind = RawEvent::kKey;
   ev.vk = vk;
   ev.down = down;
@@ -408,8 +415,9 @@ void QInputKey(UINT vk, bool down) {
   PushRaw(std::move(ev));
 }
 
-void QInputKeyWithText(UINT vk, bool down, const char* utf8) {
+void QInputKeyWithText(UINT vk, bool down, const char* utf8, std::optional<DWORD> time) {
   RawEvent ev;
+  ev.time = time.value_or(QInputTime());
   ev.kind = RawEvent::kKey;
   ev.vk = vk;
   ev.down = down;
@@ -421,9 +429,10 @@ void QInputKeyWithText(UINT vk, bool down, const char* utf8) {
   PushRaw(std::move(ev));
 }
 
-void QInputText(const char* utf8) {
+void QInputText(const char* utf8, std::optional<DWORD> time) {
   if (!utf8 || !*utf8) return;
   RawEvent ev;
+  ev.time = time.value_or(QInputTime());
   ev.kind = RawEvent::kText;
   ev.text = utf8;
   PushRaw(std::move(ev));

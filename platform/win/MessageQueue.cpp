@@ -315,8 +315,8 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
   return PostTo(threadId, MSG{nullptr, message, wParam, lParam, QGetTimerClock().Now(), CursorNow()});
 }
 
-void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt) {
-  MSG msg{wnd->hwnd, message, wParam, lParam, QGetTimerClock().Now(), pt};
+void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt, std::optional<DWORD> time) {
+  MSG msg{wnd->hwnd, message, wParam, lParam, time.value_or(QGetTimerClock().Now()), pt};
   if (wnd->threadId == QCurrentThreadId()) {
     QThreadState& ts = QCurrentThread();
     // Mouse moves not yet taken are replaced by the newest, as the platform coalesces them.

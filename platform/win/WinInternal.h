@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,8 +223,10 @@ LRESULT QCallWndProc(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT QCallHooks(int type, int code, WPARAM wParam, LPARAM lParam);
 bool QHasHooks(int type);
 
-// Queue access for the input stage: adds a message made from raw input to a thread.
-void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+// Queue access for the input stage: adds a message made from raw input to a thread, with the
+// input's time (now when none is given).
+void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt,
+                       std::optional<DWORD> time = std::nullopt);
 
 // ---- Stages of the message loop, provided by their areas ----
 

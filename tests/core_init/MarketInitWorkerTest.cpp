@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -111,6 +112,26 @@ TEST_F(MarketInitWorkerTest, RequestedPacketFillsListSavesFilesAndLogs) {
   EXPECT_NE(log.find(Gbk("收到==请求初始化包==市场个数：2 -包含市场:上海(1100)")), std::string::npos) << log;
   EXPECT_NE(log.find(Gbk("市场2:深圳(1200), Date:20261211, Count:1, CRC:c0de")), std::string::npos);
   EXPECT_NE(log.find(Gbk("当前包初始化==全部==成功!")), std::string::npos);
+}
+
+// Every market of a packet gets the sub-type commands of its group, the ones after the group's
+// first block too (a first start knows no market before the packet), numbered on from market to
+// market in the table's order.
+TEST_F(MarketInitWorkerTest, EveryMarketOfAPacketGetsItsSubTypeCommands) {
+  const std::vector<Entry> kDalian = {{"A2701", "豆一2701", 4000}};
+  const std::vector<Entry> kIndex = {{"IF2701", "沪深2701", 3500}};
+  ASSERT_EQ(Apply(Packet({Block("大连期货", 0x4100, 1, kDalian), Block("股指期货", 0x4500, 2, kIndex)})), 2);
+  std::vector<int> ids;
+  for (WORD type : {WORD(0x4100), WORD(0x4500)}) {
+    const MarketInfo* pMarket = GetMarketInfo(type);
+    ASSERT_NE(pMarket, nullptr);
+    for (int i = 0; i < pMarket->m_nSubTypeCount; ++i) {
+      EXPECT_GT(pMarket->m_nCommandIds[i], 0) << std::hex << type << " place " << i;
+      ids.push_back(pMarket->m_nCommandIds[i]);
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int>{26576, 26577, 26578}));
 }
 
 TEST_F(MarketInitWorkerTest, RefusedBlocksAreSteppedOver) {

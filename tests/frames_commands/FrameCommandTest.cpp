@@ -221,6 +221,23 @@ TEST_F(FrameCommandTest, MarketIndexShortcutsWriteTheirRunLogLines) {
   EXPECT_EQ(Update(28769), 0) << "no Hong Kong market";
 }
 
+// 28790 opens the report of the stock-index futures, sub-type 1 of 0x4500, by its report
+// command, whatever number the markets gave it: one that an item of the main menu shares
+// (26580, 国内期货) still reaches the report. Without the market nothing opens.
+TEST_F(FrameCommandTest, StockIndexFuturesOpenTheReportOfTheirSubType) {
+  Command(28790);
+  EXPECT_EQ(frame->m_nLastReportCommand, 0u);
+  auto* market = new MarketInfo(0x4500);
+  market->m_nSubTypeCount = 2;
+  market->m_SubTypes[0].m_wType = 0x4500;
+  market->m_SubTypes[1].m_wType = 0x4501;
+  market->m_nCommandIds[1] = 26580;
+  ASSERT_TRUE(AddMarketInfo(market));
+  added.push_back(0x4500);
+  Command(28790);
+  EXPECT_EQ(frame->m_nLastReportCommand, 26580u);
+}
+
 TEST_F(FrameCommandTest, IndicatorListShowsKeysWithTheirFormulas) {
   WriteProgramFile(GetPathOfType(PATH_SETTING) + "TechList.ini",
                    "[\xC7\xF7\xCA\xC6\xD6\xB8\xB1\xEA]\r\nMACD line=MACD\r\nempty=\r\nKDJ=KDJ\r\n");  // [趋势指标]

@@ -398,7 +398,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
   // them that does not yet hold every row its script has before the rows the program puts in
   // is opened again until it does, as a person who misses an item looks again. (Other menus
   // differ from their scripts for good: 窗口 loses its first two items.)
-  const auto marketItem = [](const MenuEntry& e) { return e.id >= 26577 && e.id <= 26583; };
+  const auto marketItem = [](const MenuEntry& e) { return (e.id >= 26577 && e.id <= 26583) || e.id == 28790; };
   if (script && std::any_of(script->begin(), script->end(), marketItem) && !FollowsScript(*script, rows)) {
     const bool complete = WaitFor([&] {
       CloseMenus(place.ys.size());

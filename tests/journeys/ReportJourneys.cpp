@@ -1,4 +1,6 @@
-// The quote report's market tabs as a person reads them: every value stands in its own column.
+// The quote report's market tabs as a person reads them: every value stands in its own column;
+// the futures items of 系统 show their markets' reports.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,24 @@
 namespace journeys {
 namespace {
 
-class ReportJourneys : public Journey {};
+class ReportJourneys : public Journey {
+ protected:
+  // The text lines in a band of rows, top down: runs of pixel rows with ink at least a glyph
+  // high (a rule under the header is not one).
+  static int TextLines(const Image& img, const Rect& band) {
+    int lines = 0, run = 0;
+    for (int y = band.y; y <= band.Bottom(); ++y) {
+      const bool ink = y < band.Bottom() && img.Drawn(Rect{band.x, y, band.w, 1}) > 0;
+      if (ink) {
+        ++run;
+        continue;
+      }
+      if (run >= 6) ++lines;
+      run = 0;
+    }
+    return lines;
+  }
+};
 
 // Each market tab's rows, index prices among them (the 上证指数 and 深证指数 tabs), show every
 // value whole in its column: a value wider than its column is clipped at the border and runs
@@ -79,6 +98,33 @@ TEST_F(ReportJourneys, TheTabBarsSetButtonOpensTheTabManager) {
   }
   CloseOthers();
   ExpectNoErrors("the tab bar's 设置 button");
+}
+
+// 系统 → 国内期货 and 股指期货 each show a report of their own: 股指期货 the stock-index futures,
+// their twelve monthly contracts as its rows.
+TEST_F(ReportJourneys, TheFuturesItemsOfTheSystemMenuShowTheirReports) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const Rect page = PageArea();
+  // The codes and names of the rows, under the header and its rule.
+  const Rect rows{page.x + 20, page.y + 34, 180, page.h - 40};
+  std::map<std::string, std::string> captions;
+  for (const std::string item : {"国内期货", "股指期货"}) {
+    CloseOthers();
+    const std::string before = Caption();
+    ASSERT_TRUE(ChooseMenuItem(0, item)) << item << " is not in the 系统 menu";
+    // A busy program shows the rows before a moment longer.
+    EXPECT_TRUE(WaitFor([&] { return Caption() != before && Screen().Grab(rows).Drawn(rows) > 200; }, kPatience))
+        << item << " showed no report of its own (the title stayed as it was)";
+    captions[item] = Caption();
+    Shot(item == "股指期货" ? "index-futures-report" : "futures-report");
+  }
+  EXPECT_NE(captions["国内期货"], captions["股指期货"]) << "股指期货 showed 国内期货's report";
+  int lines = 0;
+  WaitFor([&] { return (lines = TextLines(Screen().Grab(rows), rows)) == 12; }, kRetryPatience);
+  EXPECT_EQ(lines, 12) << "股指期货's report does not show the twelve monthly contracts";
+  ExpectNoErrors("the futures items of 系统");
 }
 
 }  // namespace

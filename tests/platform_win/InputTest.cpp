@@ -1,10 +1,11 @@
 // Input details the system relies on: where a point falls on a window's frame, mouse and
-// get-message hooks, key states, and a cursor confined to a rectangle.
+// get-message hooks, key states, a cursor confined to a rectangle, and the input's own times.
 #include <gtest/gtest.h>
 
 #include "WinTestUtil.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/win/TimerClock.h"
 
 namespace {
 
@@ -242,6 +243,84 @@ TEST_F(Input, ClipCursorConfinesTheMouse) {
   SetCursorPos(10, 500);
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 10);
+}
+
+// A double click goes by the clicks' own times and places, not by when the program reads them:
+// the second press within the double-click time and rectangle of the first. A program busy
+// between two quick clicks still sees a double click, and one that reads two slow clicks
+// together sees two clicks. Each message's time (GetMessageTime) is its input's.
+TEST_F(Input, DoubleClicksGoByTheClicksOwnTimes) {
+  QScopedFakeClock clock(100000);
+  const DWORD dbl = GetDoubleClickTime();
+  const int halfWidth = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+  POINT p{40, 40};
+  ClientToScreen(w_, &p);
+  struct Taken {
+    UINT message;
+    DWORD time;
+  };
+  std::vector<Taken> taken;
+  auto take = [&] {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == w_ && msg.message >= WM_LBUTTONDOWN && msg.message <= WM_LBUTTONDBLCLK) {
+        taken.push_back({msg.message, msg.time});
+        EXPECT_EQ(DWORD(GetMessageTime()), msg.time);
+      }
+      DispatchMessage(&msg);
+    }
+  };
+  auto click = [&](int dx, DWORD at) {
+    QInputMouse(p.x + dx, p.y, WM_LBUTTONDOWN, 0, nullptr, at);
+    QInputMouse(p.x + dx, p.y, WM_LBUTTONUP, 0, nullptr, at + 30);
+  };
+  struct Case {
+    const char* what;
+    DWORD gap;        // from the first press to the second
+    int dx;           // the second click's distance from the first
+    bool readBetween; // the first click is read before the second comes, the second late
+    bool doubleClick;
+  } cases[] = {
+      {"quick clicks, the second read long after", 150, 0, true, true},
+      {"slow clicks read together", dbl + 150, 0, false, false},
+      {"the second at the double-click time", dbl, 0, false, true},
+      {"the second off the first's rectangle", 150, halfWidth + 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.Advance(10 * dbl);  // the case's first click comes long after the last one
+    taken.clear();
+    const DWORD t0 = clock.Now();
+    click(0, t0);
+    if (c.readBetween) {
+      take();
+      clock.Advance(c.gap + 3 * dbl);  // the program is busy
+    } else {
+      clock.Advance(c.gap + 30);
+    }
+    click(c.dx, t0 + c.gap);
+    take();
+    const UINT second = c.doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0].message, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(taken[2].message, second);
+    EXPECT_EQ(taken[0].time, t0);
+    EXPECT_EQ(taken[1].time, t0 + 30);
+    EXPECT_EQ(taken[2].time, t0 + c.gap);
+  }
+  // A key read late keeps its time too.
+  clock.Advance(1000);
+  const DWORD pressed = clock.Now() - 700;
+  QInputKeyWithText('A', true, "a", pressed);
+  QInputKeyWithText('A', false, nullptr, pressed + 40);
+  MSG msg;
+  std::vector<DWORD> keyTimes;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) keyTimes.push_back(msg.time);
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  EXPECT_EQ(keyTimes, (std::vector<DWORD>{pressed, pressed + 40}));
 }
 
 }  // namespace

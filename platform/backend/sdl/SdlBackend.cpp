@@ -139,6 +139,9 @@ class CSdlBackend : public QBackend {
     // (not under Wayland, nor with SDL's display-less drivers).
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "x11") == 0) {
+      // The display's own events tell when the person pressed: SDL stamps its events only when
+      // it reads them, which a busy program does late.
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       m_hotKeys = QX11HotKeys::Open();
       if (m_hotKeys) {
         static QX11HotKeys* s_hotKeys = m_hotKeys.get();  // the backend lives as long as the process
@@ -464,12 +467,58 @@ class CSdlBackend : public QBackend {
     return {x, y};
   }
 
+  // An X event of input, seen ahead of the SDL event SDL makes of it: its server time, placed
+  // on the program's input clock. The server's clock is another one; the least difference
+  // between the moment an event is read and its server time is their offset (an event read
+  // at once), and it stays while both clocks go on at the same pace.
+  void NoteDisplayEvent(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = msg->msg.x11.event;
+    Time time = 0;
+    switch (x.type) {
+      case ButtonPress:
+      case ButtonRelease: time = x.xbutton.time; break;
+      case MotionNotify: time = x.xmotion.time; break;
+      case KeyPress:
+      case KeyRelease: time = x.xkey.time; break;
+      default: return;
+    }
+    const DWORD server = DWORD(time);
+    const DWORD offset = QInputTime() - server;
+    // An offset later by a minute is no late reading but a clock that jumped (a new server).
+    const int32_t later = int32_t(offset - m_displayOffset);
+    if (!m_displayOffsetKnown || later < 0 || later > 60000) m_displayOffset = offset;
+    m_displayOffsetKnown = true;
+    m_displayTime = server + m_displayOffset;
+    m_displayTimeFresh = true;
+  }
+
+  // When an input event happened, on the clock of the program's input times: the display's
+  // time of the X event it came of, else SDL's stamp by its age (the moment SDL read it).
+  DWORD EventTime(Uint32 timestamp) {
+    if (m_displayTimeFresh) {
+      m_displayTimeFresh = false;
+      return m_displayTime;
+    }
+    const Uint32 age = SDL_GetTicks() - timestamp;
+    return QInputTime() - (age < 0x7FFFFFFFu ? age : 0);
+  }
+
   void Handle(const SDL_Event& e) {
+    // A display time belongs to the SDL event that follows its X event, and to no later one.
+    if (e.type != SDL_SYSWMEVENT && e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN &&
+        e.type != SDL_MOUSEBUTTONUP && e.type != SDL_MOUSEWHEEL && e.type != SDL_KEYDOWN && e.type != SDL_KEYUP &&
+        e.type != SDL_TEXTINPUT)
+      m_displayTimeFresh = false;
     switch (e.type) {
+      case SDL_SYSWMEVENT:
+        m_displayTimeFresh = false;
+        NoteDisplayEvent(e.syswm.msg);
+        break;
       case SDL_MOUSEMOTION: {
         POINT p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
         m_mouse = p;
-        QInputMouse(p.x, p.y, kMouseMove);
+        QInputMouse(p.x, p.y, kMouseMove, 0, nullptr, EventTime(e.motion.timestamp));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -484,12 +533,12 @@ class CSdlBackend : public QBackend {
         if (e.button.button == SDL_BUTTON_LEFT) msg = down ? kLButtonDown : kLButtonUp;
         else if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? kRButtonDown : kRButtonUp;
         else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? kMButtonDown : kMButtonUp;
-        if (msg) QInputMouse(p.x, p.y, msg, 0, down ? WindowOf(e.button.windowID) : nullptr);
+        if (msg) QInputMouse(p.x, p.y, msg, 0, down ? WindowOf(e.button.windowID) : nullptr, EventTime(e.button.timestamp));
         break;
       }
       case SDL_MOUSEWHEEL: {
         int dy = e.wheel.y * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
-        if (dy) QInputMouse(m_mouse.x, m_mouse.y, kMouseWheel, dy * kWheelDelta);
+        if (dy) QInputMouse(m_mouse.x, m_mouse.y, kMouseWheel, dy * kWheelDelta, nullptr, EventTime(e.wheel.timestamp));
         break;
       }
       case SDL_KEYDOWN:
@@ -504,11 +553,11 @@ class CSdlBackend : public QBackend {
         if (e.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
             next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
           typed = next.text.text;
-        QInputKeyWithText(vk, e.type == SDL_KEYDOWN, typed.c_str());
+        QInputKeyWithText(vk, e.type == SDL_KEYDOWN, typed.c_str(), EventTime(e.key.timestamp));
         break;
       }
       case SDL_TEXTINPUT:
-        QInputText(e.text.text);
+        QInputText(e.text.text, EventTime(e.text.timestamp));
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -541,6 +590,11 @@ class CSdlBackend : public QBackend {
   }
 
   std::thread::id m_thread;
+  // The display's input times (NoteDisplayEvent).
+  DWORD m_displayOffset = 0;
+  bool m_displayOffsetKnown = false;
+  DWORD m_displayTime = 0;
+  bool m_displayTimeFresh = false;
   QEventLoop* m_loop = nullptr;
   int m_displayFd = -1;
   // Set when the display connection may hold input not yet asked for (see Poll).

@@ -82,6 +82,11 @@ const std::map<unsigned, const char*> kNothingToDo = {
     {28879, "heads the list of the colour templates, which a new installation does not hold"},
     {28878, "heads the list of the font templates, which a new installation does not hold"},
     {30450, "opens the customer-service address in the user's own web browser, outside the program"},
+    // A block category file that a new installation does not hold leaves its placeholder "无",
+    // whose command does nothing (what else shows meanwhile is the pushes' doing).
+    {41223, "stands for the block categories of block.1, which this installation does not hold"},
+    {41224, "stands for the block categories of block.2, which this installation does not hold"},
+    {41225, "stands for the block categories of block.3, which this installation does not hold"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting
@@ -1121,8 +1126,9 @@ TEST_F(Journeys, EveryMenuItem) {
   // prints a verdict per item as it goes.
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
-  const std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
+  std::vector<MenuEntry> menus = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", 24101);
   ASSERT_FALSE(menus.empty()) << "the main menu's script was not read";
+  KeepUnfilledBlockPlaceholders(menus, App().Home());
   const std::vector<int> titles = MenuTitles();
   ASSERT_EQ(titles.size(), menus.size()) << "menu titles on the bar";
   const auto started = std::chrono::steady_clock::now();
@@ -1212,7 +1218,8 @@ TEST_F(Journeys, EveryMenuItem) {
   std::set<unsigned> walked;
   CollectIds(menus, walked);
   for (const auto& [variant, marketItem] : {std::pair{24102u, 26578u}, std::pair{24105u, 26583u}}) {
-    const std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
+    std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
+    KeepUnfilledBlockPlaceholders(other, App().Home());
     std::set<unsigned> ids;
     CollectIds(other, ids);
     for (unsigned id : walked) ids.erase(id);

@@ -70,10 +70,38 @@ namespace {
 // A placeholder that the program replaces with what its settings or the server list.
 bool IsPlaceholder(const MenuEntry& e) {
   const std::string label = e.Label();
-  return !e.IsPopup() && (label == "无" || label == "无定义" || label == "服务端没有定制项目");
+  return !e.IsPopup() && !e.kept && (label == "无" || label == "无定义" || label == "服务端没有定制项目");
+}
+
+// The category names of a block category file (its sections, the custom blocks' own left
+// out, as the program reads them); none for a missing file.
+std::vector<std::string> BlockCategories(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  const auto trim = [](std::string t) {
+    const size_t a = t.find_first_not_of(" \t\r"), b = t.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  };
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.size() < 2 || line.front() != '[') continue;
+    const size_t close = line.find(']');
+    const std::string name = trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    if (!name.empty() && name != "\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9") out.push_back(name);  // 自定义板块 (GBK)
+  }
+  return out;
 }
 
 }  // namespace
+
+void KeepUnfilledBlockPlaceholders(std::vector<MenuEntry>& menus, const std::string& home) {
+  for (MenuEntry& e : menus) {
+    if (e.IsPopup()) KeepUnfilledBlockPlaceholders(e.items, home);
+    if (e.id >= 41223 && e.id <= 41225)
+      e.kept = BlockCategories(home + "/Block/block." + std::to_string(e.id - 41222)).empty();
+  }
+}
 
 std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel) {
   std::vector<PanelRow> rows;

@@ -14,6 +14,9 @@ struct MenuEntry {
   std::string text;   // as written, "&" and the "\t" key text included
   unsigned id = 0;    // 0 for a sub-menu and a separator
   bool separator = false;
+  // A placeholder ("无") that the program leaves as it stands, having nothing to put in its
+  // place: its row is the script's (KeepUnfilledBlockPlaceholders).
+  bool kept = false;
   std::vector<MenuEntry> items;  // a sub-menu's items
   bool IsPopup() const { return !separator && id == 0; }
   // The text without the mnemonic's "&" and the key text after "\t".
@@ -49,6 +52,11 @@ Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double secon
 // The picture of a region once two looks in a row see the same (a menu fades in), or the
 // last look when the time is up.
 Image StillPicture(Desktop& screen, const Rect& r, double seconds);
+
+// The placeholders of the block categories (41223-41225) whose category file in the
+// installation's Block folder (block.1-block.3) names no category: the program keeps them
+// as "无", whose command does nothing, and their rows are aligned with the script.
+void KeepUnfilledBlockPlaceholders(std::vector<MenuEntry>& menus, const std::string& home);
 
 // Which script entry each row shows, top down, for as long as the rows follow the script; a
 // row the program put in at run time (for a placeholder such as "无", a list of open windows)

@@ -1,20 +1,27 @@
-// Runs a fuzz target over files instead of generated inputs: each argument is a file or a
-// folder whose files are run in name order. The corpora of fuzz/corpus replay this way in
-// every build, so that a reader that regresses on a stored input fails the tests.
+// Runs a fuzz target over files instead of generated inputs: the first argument names the
+// target, each further one is a file or a folder whose files are run in name order. The corpora
+// of fuzz/corpus replay this way in every build, so that a reader that regresses on a stored
+// input fails the tests.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-bool Run(const std::filesystem::path& file) {
+std::map<std::string, FuzzEntry>& Targets() {
+  static std::map<std::string, FuzzEntry> targets;
+  return targets;
+}
+
+bool Run(FuzzEntry entry, const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", file.c_str());
@@ -23,19 +30,26 @@ bool Run(const std::filesystem::path& file) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // A copy of exactly the file's size, so that a read past the input is caught.
   std::vector<uint8_t> input(bytes.begin(), bytes.end());
-  LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+  entry(input.empty() ? nullptr : input.data(), input.size());
   return true;
 }
 
 }  // namespace
 
+bool RegisterFuzzTarget(const char* name, FuzzEntry entry) { return Targets().emplace(name, entry).second; }
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE|FOLDER...\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s TARGET FILE|FOLDER...\n", argv[0]);
+    return 2;
+  }
+  const auto target = Targets().find(argv[1]);
+  if (target == Targets().end()) {
+    std::fprintf(stderr, "no fuzz target named %s\n", argv[1]);
     return 2;
   }
   int runs = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     if (std::filesystem::is_directory(argv[i], ec)) {
@@ -46,7 +60,7 @@ int main(int argc, char** argv) {
       files.emplace_back(argv[i]);
     }
     for (const auto& f : files) {
-      if (!Run(f)) return 1;
+      if (!Run(target->second, f)) return 1;
       ++runs;
     }
   }

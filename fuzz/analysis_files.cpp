@@ -18,6 +18,7 @@
 #include "core/base/Paths.h"
 #include "frames/commands/VersionFile.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "reports/BlockReportData.h"
@@ -108,7 +109,7 @@ void ListProgramFiles(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(analysis_files)(const uint8_t* data, size_t size) {
   // Shanghai stocks, and Hong Kong securities for the A/H pairs.
   static const bool ready = (fuzz::Home(), fuzz::AddStoreMarket(),
                              AddMarket(0x2100, 1000, {{"00005", 10000}, {"00006", 10000}}), true);

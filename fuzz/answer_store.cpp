@@ -12,9 +12,10 @@
 #include "datastore/local/LocalAnswerStore.h"
 #include "datastore/local/LocalRequestServer.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(answer_store)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), fuzz::AddStoreMarket(), true);
   (void)ready;
   fuzz::Input in{data, size};

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -73,7 +74,7 @@ void Read(int kind, CArchive& ar) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(archive)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const int kind = in.Byte();
   std::vector<BYTE> bytes(in.data, in.data + in.size);

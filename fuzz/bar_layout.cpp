@@ -2,10 +2,11 @@
 // frame to apply it to.
 #include <cstdint>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "toolkit/bars/TkFrameBarState.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(bar_layout)(const uint8_t* data, size_t size) {
   fuzz::Home();
   CMemFile file(const_cast<BYTE*>(data), static_cast<UINT>(size));
   CTkFrameBarState state(nullptr);

@@ -21,14 +21,15 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "fuzz/FuzzChartView.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "tests/grid_table/ListedMarket.h"
 
 namespace {
 
-struct Program {
-  Program() {
+struct ChartAnswersProgram {
+  ChartAnswersProgram() {
     fuzz::StartChartProgram();
     AddMarket(0x2100, 1000, {{"00005", 10000}});
     AddMarket(0x5500, 100, {{"GC", 10000}});
@@ -62,8 +63,8 @@ constexpr int kPaneCommands[16] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Program program;
+QUELBO_FUZZ_TARGET(chart_answers)(const uint8_t* data, size_t size) {
+  static ChartAnswersProgram program;
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   const uint8_t flags = in.Byte();

@@ -12,6 +12,7 @@
 #include "core/base/Folders.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "studies/DrawLineStudy.h"
 #include "platform/platform.h"
@@ -42,7 +43,7 @@ const char kRecentKey[] = "\xB5\xD7\xB2\xBF\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA\xC1\
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(chart_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), AddMarkets(), true);
   (void)ready;
   fuzz::Input in{data, size};

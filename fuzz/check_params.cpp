@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "core/securities/HiddenStocks.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(check_params)(const uint8_t* data, size_t size) {
   // A list of its own for each input: the program's reads its file once.
   CCheckParamsFile list(fuzz::WriteFile("Params/CheckParams.dat", data, size).c_str());
   list.GetText();

@@ -7,6 +7,7 @@
 
 #include "controls/buttons/DropColorPaletteControl.h"
 #include "controls/periphery/AnimPicture.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -33,7 +34,7 @@ void LoadPalette(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(control_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), true);
   (void)ready;
   fuzz::Input in{data, size};

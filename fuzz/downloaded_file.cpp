@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "datastore/download/InstallDownloadedFile.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(downloaded_file)(const uint8_t* data, size_t size) {
   static const bool once = [] {
     fuzz::Home();
     QSetShellRunner([](const QShellRequest&) { return INT_PTR(42); });  // help files open nothing

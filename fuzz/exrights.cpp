@@ -7,9 +7,10 @@
 
 #include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineRecord.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(exrights)(const uint8_t* data, size_t size) {
   fuzz::WriteFile("Setting/default.PWR", data, size);
   FreeExRightData(TRUE);
   LoadExRightData("");

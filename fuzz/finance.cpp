@@ -2,9 +2,10 @@
 #include <cstdint>
 
 #include "core/tables/FinanceData.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(finance)(const uint8_t* data, size_t size) {
   fuzz::WriteFile("Setting/curfinance.fin", data, size);
   FreeFinanceData(TRUE);
   LoadCurrentFinance("");

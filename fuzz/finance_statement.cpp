@@ -2,9 +2,10 @@
 #include <cstdint>
 
 #include "datastore/files/FinanceStatmentFile.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(finance_statement)(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WriteFile("statements.pak", data, size);
   CFinanceStatmentFile file;
   CString text;

@@ -8,7 +8,9 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "fuzz/FuzzTarget.h"
+
+QUELBO_FUZZ_TARGET(formula_saved)(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     InstallDefaultAllocHooks();
     return InstallFormulaLibrary() == 0;

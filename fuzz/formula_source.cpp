@@ -11,6 +11,8 @@
 #include "formula/values/FormulaLines.h"
 #include "formula/values/KPDataSource.h"
 
+#include "fuzz/FuzzTarget.h"
+
 namespace {
 
 // Sixty day bars that rise, fall and stand still, a bar without trades among them.
@@ -44,7 +46,7 @@ struct FormulaBars {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(formula_source)(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     InstallDefaultAllocHooks();
     return InstallFormulaLibrary() == 0;

@@ -15,6 +15,7 @@
 #include "formula/values/NumericValue.h"
 #include "formula/batch/PageParams.h"
 #include "formula/batch/SelectResult.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -53,7 +54,7 @@ void CheckRoundTrip(Value& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(formula_values)(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     InstallDefaultAllocHooks();
     return InstallFormulaLibrary() == 0;

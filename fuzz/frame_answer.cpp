@@ -12,6 +12,7 @@
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -49,7 +50,7 @@ struct AnswerProgram {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(frame_answer)(const uint8_t* data, size_t size) {
   static AnswerProgram program;
   fuzz::Input in{data, size};
   const uint8_t flags = in.Byte();

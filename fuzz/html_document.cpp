@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "htmleditor/DomDocument.h"
@@ -12,7 +13,7 @@
 #include "platform/html/HtmlEdit.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(html_document)(const uint8_t* data, size_t size) {
   static const bool answering = (fuzz::Home(), fuzz::AnswerModalDialogs(), true);
   (void)answering;
   fuzz::Input in{data, size};

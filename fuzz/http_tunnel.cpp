@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "commlib/wire/HttpRequest.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(http_tunnel)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const size_t piece = 1 + in.Byte() % 128;
   CHttpTunnelReader reader;

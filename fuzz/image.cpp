@@ -5,7 +5,9 @@
 
 #include "platform/gdi/ImageCodecs.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "fuzz/FuzzTarget.h"
+
+QUELBO_FUZZ_TARGET(image)(const uint8_t* data, size_t size) {
   std::string error;
   gdi::Picture picture;
   gdi::DecodeAny(data, size, picture, error);

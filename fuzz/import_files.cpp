@@ -5,6 +5,7 @@
 
 #include "core/connections/RequestHeader.h"
 #include "datastore/download/VkrFileReader.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -27,7 +28,7 @@ void ReadAll(CDadFileReader& reader, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(import_files)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const bool vkr = in.Byte() & 1;
   const std::string path = fuzz::WriteFile(vkr ? "import.vkr" : "import.dad", in.data, in.size);

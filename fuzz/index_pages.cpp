@@ -18,6 +18,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "fuzz/FuzzChartView.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "formula/batch/PageParams.h"
 #include "platform/platform.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-struct Program {
-  Program() {
+struct IndexPagesProgram {
+  IndexPagesProgram() {
     fuzz::StartChartProgram();
   }
   fuzz::QuietView view;
@@ -34,8 +35,8 @@ struct Program {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Program program;
+QUELBO_FUZZ_TARGET(index_pages)(const uint8_t* data, size_t size) {
+  static IndexPagesProgram program;
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   const uint8_t flags = in.Byte();

@@ -10,11 +10,13 @@
 #include "core/info/InfoRequest.h"
 #include "info/service/InfoRecords.h"
 
+#include "fuzz/FuzzTarget.h"
+
 namespace {
-volatile int64_t g_nKept = 0;
+volatile int64_t g_nInfoAnswersKept = 0;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(info_answers)(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const BYTE* p = data;
   const int n = static_cast<int>(size);
@@ -39,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ReadQueryAnswerLines(p, n, lines))
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) sink += lines[i].code.GetLength() + lines[i].remark.GetLength();
   sink += DecodePageMargins(CString(reinterpret_cast<const char*>(p), std::min(n, 64))).left;
-  g_nKept = sink;
+  g_nInfoAnswersKept = sink;
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/info/InfoItemFile.h"
 #include "core/info/MemoIndex.h"
 #include "core/securities/StockKey.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -84,7 +85,7 @@ void ReadBlock(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(info_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), true);
   (void)ready;
   fuzz::Input in{data, size};

@@ -10,6 +10,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockKey.h"
 #include "datastore/local/LiveComment.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/InfoTextMaps.h"
@@ -33,7 +34,7 @@ void SplitLines(const CString& text, CStringArray& lines) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(info_texts)(const uint8_t* data, size_t size) {
   fuzz::Home();
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();

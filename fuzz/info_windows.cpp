@@ -13,6 +13,7 @@
 #include "core/securities/StockRecord.h"
 #include "fuzz/FuzzAnswers.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "info/service/InfoPromptList.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-struct Program {
-  Program() {
+struct InfoWindowsProgram {
+  InfoWindowsProgram() {
     fuzz::Home();
     fuzz::AnswerModalDialogs();
     fuzz::AddChartMarket();
@@ -62,8 +63,8 @@ struct Program {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Program program;
+QUELBO_FUZZ_TARGET(info_windows)(const uint8_t* data, size_t size) {
+  static InfoWindowsProgram program;
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   const std::vector<BYTE> record(in.data, in.data + in.size);

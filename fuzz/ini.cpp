@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -23,7 +24,7 @@ struct Guarded {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(ini)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const size_t small = in.Byte() % 32;
   const std::string path = fuzz::WriteFile("fuzz.ini", in.data, in.size);

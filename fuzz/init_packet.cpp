@@ -5,9 +5,10 @@
 
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(init_packet)(const uint8_t* data, size_t size) {
   fuzz::Home();
   std::vector<BYTE> packet(data, data + size);
   ApplyInitPacket(packet.data(), static_cast<int>(packet.size()));

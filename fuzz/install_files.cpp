@@ -13,6 +13,7 @@
 #include "core/files/ProgramIcon.h"
 #include "datastore/download/InstallDataJob.h"
 #include "datastore/local/LocalDataReader.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -41,7 +42,7 @@ void OfferToInstallation(const CString& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(install_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), true);
   (void)ready;
   fuzz::Input in{data, size};

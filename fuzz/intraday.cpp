@@ -11,6 +11,7 @@
 #include "datastore/files/IntradayStoreFile.h"
 #include "datastore/files/MarketInitFile.h"
 #include "datastore/files/MemBlock.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -44,7 +45,7 @@ MarketInfo* MakeMarket(WORD type, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(intraday)(const uint8_t* data, size_t size) {
   IntradayEntryHead head;
   if (size > 16) ReadIntradayEntryHead(data + 16, size - 16, head);
 

@@ -7,24 +7,26 @@
 
 #include "charts/intraday/IntradayRecords.h"
 
+#include "fuzz/FuzzTarget.h"
+
 namespace {
 
 // What the reads add up to, kept so that they are not optimised away.
-int64_t g_nSink = 0;
-volatile int64_t g_nKept = 0;
+int64_t g_nIntradayAnswersSink = 0;
+volatile int64_t g_nIntradayAnswersKept = 0;
 
 template <class Entry>
 void Touch(const CountedView<Entry>& view) {
   for (int i = 0; i < view.count; ++i) {
     Entry e;
     std::memcpy(&e, view.entries + i, sizeof e);
-    g_nSink += reinterpret_cast<const BYTE*>(&e)[sizeof e - 1];
+    g_nIntradayAnswersSink += reinterpret_cast<const BYTE*>(&e)[sizeof e - 1];
   }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(intraday_answers)(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const BYTE* p = data;
   const int n = static_cast<int>(size);
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < trend.count; ++i) {
       TrendEntry e;
       std::memcpy(&e, trend.entries + i, sizeof e);
-      g_nSink += e.price;
+      g_nIntradayAnswersSink += e.price;
     }
   CountedView<ForceEntry> force;
   if (ReadForceAnswer(p, n, force)) Touch(force);
@@ -44,22 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < ticks.count; ++i) {
       TrendTickEntry t;
       std::memcpy(&t, ticks.ticks + i, sizeof t);
-      g_nSink += t.volume;
+      g_nIntradayAnswersSink += t.volume;
     }
   HistoryAnswerView day;
   if (ReadHistoryAnswer(p, n, day))
     for (int i = 0; i < day.count; ++i) {
       HistoryPoint h;
       std::memcpy(&h, day.points + i, sizeof h);
-      g_nSink += h.price;
+      g_nIntradayAnswersSink += h.price;
     }
   CountedView<TrendEntry> index;
   if (ReadIndexDayAnswer(p, n, index)) Touch(index);
   LineFieldAnswerView fields;
   if (ReadLineFieldAnswer(p, n, fields))
     for (int f = 0; f < fields.fieldCount; ++f) {
-      g_nSink += fields.FieldNumber(f);
-      for (int i = 0; i < fields.pointCount; ++i) g_nSink += fields.Value(f, i);
+      g_nIntradayAnswersSink += fields.FieldNumber(f);
+      for (int i = 0; i < fields.pointCount; ++i) g_nIntradayAnswersSink += fields.Value(f, i);
     }
   // The blocks of a tick push, walked as the page's lookup walks them.
   int nOffset = 0;
@@ -73,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int at = 20; at < n; at += 37) {
     QuotePushImage image;
     CopyQuotePushRecord(p + at, n - at, 144, image);
-    g_nSink += static_cast<int64_t>(image.Price()) + image.BidVolumeSum() + image.AskVolumeSum();
+    g_nIntradayAnswersSink += static_cast<int64_t>(image.Price()) + image.BidVolumeSum() + image.AskVolumeSum();
   }
-  g_nKept = g_nSink;
+  g_nIntradayAnswersKept = g_nIntradayAnswersSink;
   return 0;
 }

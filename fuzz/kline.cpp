@@ -8,6 +8,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -57,7 +58,7 @@ void ReadAsFile(fuzz::Input in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(kline)(const uint8_t* data, size_t size) {
   ReadAsRecords(data, size);
   ReadAsFile(fuzz::Input{data, size});
   return 0;

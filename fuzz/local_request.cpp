@@ -15,6 +15,7 @@
 #include "datastore/files/MassDataFile.h"
 #include "datastore/local/LocalRequestServer.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -37,7 +38,7 @@ void PutStoreFile(const CString& path, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(local_request)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), fuzz::AddStoreMarket(), true);
   (void)ready;
   static const CString infoText = InfoTextFile(), massFile = GetOtherDataPath(0x1101, LOCAL_DATA_MASS);

@@ -7,6 +7,7 @@
 
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -41,7 +42,7 @@ void UseSubTypes(WORD market) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(market_file)(const uint8_t* data, size_t size) {
   fuzz::WriteFile("InitDat/4352.int", data, size);  // the Shanghai market, 0x1100
   ReadStockByFile("");
   UseSubTypes(0x1100);

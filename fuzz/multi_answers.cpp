@@ -26,6 +26,7 @@
 #include "frames/DataSide.h"
 #include "fuzz/FuzzAnswers.h"
 #include "fuzz/FuzzChartView.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -116,7 +117,7 @@ INT32 RequesterOf(CViewCutPage* pPane, int nPick) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(multi_answers)(const uint8_t* data, size_t size) {
   static MultiProgram program;
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();

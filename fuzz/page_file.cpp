@@ -32,6 +32,7 @@
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -94,7 +95,7 @@ struct PageProgram {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(page_file)(const uint8_t* data, size_t size) {
   static PageProgram program;
   fuzz::Input in{data, size};
   const int kind = in.Byte() % kKinds;

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "charts/techchart/FigurePainter.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(painter_bitmap)(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WriteFile("painter.bmp", data, size);
   CBitmap bitmap;
   CPalette palette;

@@ -4,7 +4,9 @@
 
 #include "commlib/wire/ProxyHandshake.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "fuzz/FuzzTarget.h"
+
+QUELBO_FUZZ_TARGET(proxy)(const uint8_t* data, size_t size) {
   const ProxyReply replies[] = {
       ReadSocks4Reply(data, size),        ReadSocks5MethodReply(data, size, true),
       ReadSocks5MethodReply(data, size, false), ReadSocks5AuthReply(data, size),

@@ -8,9 +8,10 @@
 
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(received_files)(const uint8_t* data, size_t size) {
   static const bool once = [] {
     fuzz::Home();
     return true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -40,7 +41,7 @@ void Walk(HKEY key, int depth, int& budget) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(registry)(const uint8_t* data, size_t size) {
   fuzz::WriteFile("Registry.txt", data, size);
   QRegistryReload();
   int budget = 20000;

@@ -19,6 +19,7 @@
 #include "formula/batch/PageParams.h"
 #include "fuzz/FuzzAnswers.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "reports/GridBlockReport.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-struct Program {
-  Program() {
+struct ReportAnswersProgram {
+  ReportAnswersProgram() {
     fuzz::Home();
     fuzz::AddChartMarket();
     parent.CreateEx(0, AfxRegisterWndClass(0), "lists", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr);
@@ -67,8 +68,8 @@ void DestroyGrid(CKPGridTable* pGrid) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Program program;
+QUELBO_FUZZ_TARGET(report_answers)(const uint8_t* data, size_t size) {
+  static ReportAnswersProgram program;
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   const uint8_t flags = in.Byte();

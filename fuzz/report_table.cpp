@@ -16,6 +16,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/FuzzWindows.h"
 #include "grid/ColumnCatalogue.h"
@@ -39,8 +40,8 @@ void Pump() {
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-struct Program {
-  Program() {
+struct ReportTableProgram {
+  ReportTableProgram() {
     fuzz::Home();
     // The program's settings, as the grid reads them (its row heights among them).
     CWinApp* pApp = new CWinApp("ReportTableFuzz");
@@ -76,8 +77,8 @@ struct Program {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Program program;
+QUELBO_FUZZ_TARGET(report_table)(const uint8_t* data, size_t size) {
+  static ReportTableProgram program;
   fuzz::Input in{data, size};
   static const WORD kTypes[] = {0x0201, 0x0203, 0x0901, 0x0509, 0x0A01, 0x0AAA};
   const WORD type = kTypes[in.Byte() % (sizeof kTypes / sizeof kTypes[0])];

@@ -2,12 +2,13 @@
 // file holds one per block): any bytes are read as one value map.
 #include <cstdint>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "platform/sys/MemFile.h"
 #include "reports/ReportCellValue.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(report_values)(const uint8_t* data, size_t size) {
   CMemFile file(const_cast<BYTE*>(data), UINT(size));
   CReportValueMap map;
   try {

@@ -6,10 +6,11 @@
 
 #include "core/connections/RequestHeader.h"
 #include "core/settings/ServerSettings.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(settings_text)(const uint8_t* data, size_t size) {
   fuzz::Home();
   if (size > (1u << 20)) return 0;
   for (WORD type : {WORD(LOGIN_QUOTES), WORD(0x108)}) {

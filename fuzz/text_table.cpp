@@ -3,7 +3,9 @@
 
 #include "core/tables/TextTable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "fuzz/FuzzTarget.h"
+
+QUELBO_FUZZ_TARGET(text_table)(const uint8_t* data, size_t size) {
   CTextTableColumns columns;
   CString error;
   ParseTextTableReply(columns, data, size, error);

@@ -6,10 +6,11 @@
 
 #include "app/startup/DlgTip.h"
 #include "core/base/Paths.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(tips)(const uint8_t* data, size_t size) {
   static CWinApp* pApp = [] {
     fuzz::Home();
     auto* app = new CWinApp("TipsFuzz");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "toolkit/bars/TkDrawHelpers.h"
@@ -77,7 +78,7 @@ void ReadSkinPicture(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(toolkit_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), true);
   (void)ready;
   fuzz::Input in{data, size};

@@ -21,6 +21,7 @@
 #include "datastore/download/BlockConvertWorker.h"
 #include "formula/values/AllocHooks.h"
 #include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "tools/DisplayTemplates.h"
@@ -76,7 +77,7 @@ void ReadTemplates(const fuzz::Input& in, int nKind) {
   }
 }
 
-void ReadBlock(const fuzz::Input& in) {
+void ReadUserBlock(const fuzz::Input& in) {
   CPublicData* pData = GetPublicData();
   const CString name = "fuzz";
   PutAt(GetPathOfType(PATH_BLOCK, 0) + name + ".blk", in.data, in.size);
@@ -198,7 +199,7 @@ void ReadFuturesTable(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(user_files)(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), InstallDefaultAllocHooks(), fuzz::AddStoreMarket(), true);
   (void)ready;
   fuzz::Input in{data, size};
@@ -207,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: ReadTemplates(in, TEMPLATE_COLOUR); break;
     case 2: ReadTemplates(in, TEMPLATE_FONT); break;
     case 3: ReadTemplates(in, TEMPLATE_COLUMN_GROUP); break;
-    case 4: ReadBlock(in); break;
+    case 4: ReadUserBlock(in); break;
     case 5: ReadCatalogue(in, TRUE); break;
     case 6: ReadCatalogue(in, FALSE); break;
     case 7: ConvertSystemBlocks(in); break;

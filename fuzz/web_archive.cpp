@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlSource.h"
@@ -46,7 +47,7 @@ void Navigate(const fuzz::Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(web_archive)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const uint8_t kind = in.Byte();
   if (kind & 1) {

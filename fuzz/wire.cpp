@@ -5,6 +5,7 @@
 
 #include "commlib/wire/FrameReader.h"
 #include "commlib/wire/WireRecords.h"
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {
@@ -30,7 +31,7 @@ class Sink : public CFrameReader::Sink {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(wire)(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const size_t piece = 1 + in.Byte() % 64;
   CFrameReader reader;

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int UnZip(const char* archivePath, const char* destinationFolder);
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QUELBO_FUZZ_TARGET(zip)(const uint8_t* data, size_t size) {
   const std::string archive = fuzz::WriteFile("zip/in.zip", data, size);
   const std::string folder = fuzz::Home() + "/zip/out";
   std::error_code ec;

@@ -149,8 +149,23 @@ bool Program::Install(bool fresh) {
   fs::create_directories(m_out, ec);
   if (fresh || !fs::exists(m_home)) {
     fs::remove_all(m_home, ec);
-    fs::copy(m_build + "/home", m_home, fs::copy_options::recursive, ec);
+    // Not the build's home/ itself: that is also the installation of a program started there
+    // by hand, and the build only adds the files it misses. What such a run leaves (the
+    // markets' files, the agreement accepted) let a "fresh" program show its report's rows
+    // from its own files before it had connected, and the journeys gave their keys to a
+    // program whose quotes link was not up yet. The installation's files come from the source
+    // tree; the build's home/ gives only its folders (the ones the program names by path).
+    const fs::path source = fs::path(m_source) / "home", build = fs::path(m_build) / "home";
+    const bool fromSource = fs::is_directory(source / "Setting", ec);
+    fs::copy(fromSource ? source : build, m_home, fs::copy_options::recursive, ec);
     if (ec) return false;
+    if (fromSource) {
+      fs::remove(fs::path(m_home) / "CMakeLists.txt", ec);
+      for (auto it = fs::recursive_directory_iterator(build, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec))
+        if (std::error_code kind; it->is_directory(kind)) fs::create_directories(fs::path(m_home) / fs::relative(it->path(), build), ec);
+      ec.clear();
+    }
   }
   fs::create_directories(m_store, ec);
   m_logMark = 0;

@@ -31,7 +31,8 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // A fresh installation copied from the build's home (fresh: false keeps the one there).
+  // A fresh installation: the source tree's home/ laid out as the build lays out its own
+  // (fresh: false keeps the one there).
   bool Install(bool fresh = true);
   bool Start();
   void Stop();

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -496,23 +497,17 @@ class CSdlBackend : public QBackend {
   // When an input event happened, on the clock of the program's input times: the display's
   // time of the X event it came of, else SDL's stamp by its age (the moment SDL read it).
   DWORD EventTime(Uint32 timestamp) {
-    if (m_displayTimeFresh) {
-      m_displayTimeFresh = false;
-      return m_displayTime;
-    }
+    if (m_eventHasDisplayTime) return m_displayTime;
     const Uint32 age = SDL_GetTicks() - timestamp;
     return QInputTime() - (age < 0x7FFFFFFFu ? age : 0);
   }
 
   void Handle(const SDL_Event& e) {
-    // A display time belongs to the SDL event that follows its X event, and to no later one.
-    if (e.type != SDL_SYSWMEVENT && e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN &&
-        e.type != SDL_MOUSEBUTTONUP && e.type != SDL_MOUSEWHEEL && e.type != SDL_KEYDOWN && e.type != SDL_KEYUP &&
-        e.type != SDL_TEXTINPUT)
-      m_displayTimeFresh = false;
+    // A display time belongs to the one SDL event that follows its X event, whether or not
+    // that event becomes input.
+    m_eventHasDisplayTime = std::exchange(m_displayTimeFresh, false);
     switch (e.type) {
       case SDL_SYSWMEVENT:
-        m_displayTimeFresh = false;
         NoteDisplayEvent(e.syswm.msg);
         break;
       case SDL_MOUSEMOTION: {
@@ -594,7 +589,8 @@ class CSdlBackend : public QBackend {
   DWORD m_displayOffset = 0;
   bool m_displayOffsetKnown = false;
   DWORD m_displayTime = 0;
-  bool m_displayTimeFresh = false;
+  bool m_displayTimeFresh = false;    // the last event was an X event of input
+  bool m_eventHasDisplayTime = false;  // the event being handled has its display time
   QEventLoop* m_loop = nullptr;
   int m_displayFd = -1;
   // Set when the display connection may hold input not yet asked for (see Poll).

@@ -119,8 +119,8 @@ TEST_F(ShellLeftJourneys, TheDownloadWindowStaysInFrontBesideTheInfoBrowser) {
   EXPECT_NE(browser.id, 0u) << "资讯树 opened no info browser";
   const Rect page = PageArea();
   Screen().Click(page.x + 60, page.y + 200);
-  EXPECT_FALSE(WaitFor([&] { return !Above(download, Main()); }, 2))
-      << "a click on the page put the download window behind the main window";
+  Check("download-window-behind", !WaitFor([&] { return !Above(download, Main()); }, 2),
+        "a click on the page leaves the download window in front of the main window");
   Shot("download-beside-info-browser");
   if (browser.id) {
     EXPECT_TRUE(Above(browser, Main())) << "the info browser went behind the main window";

@@ -154,6 +154,16 @@ function(quelbo_umbrella_pch target)
   endif()
 endfunction()
 
+# quelbo_add_test(NAME PROGRAM [ARG...])
+# A ctest test that runs a GoogleTest program through RunTestProgram.cmake: besides a failing
+# exit code, a program that ends before its run is over fails, so that cases left unrun never
+# pass as a success.
+function(quelbo_add_test name program)
+  set(args ${ARGN})
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> "-DARGS=${args}"
+           -DMARK=${CMAKE_CURRENT_BINARY_DIR}/${name}.unfinished -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTestProgram.cmake)
+endfunction()
+
 # quelbo_test(AREA [NO_UNITY] [LIBS lib...])
 # One GoogleTest executable per test folder, from every .cpp in it; run headless. NO_UNITY keeps
 # the folder out of unity batches (for files that bring shared helpers in with using-directives).
@@ -193,7 +203,7 @@ function(quelbo_test area)
     QUELBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     QUELBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUELBO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${area} COMMAND test_${area})
+  quelbo_add_test(${area} test_${area})
   set_tests_properties(${area} PROPERTIES
     ENVIRONMENT "QUELBO_BACKEND=headless;TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=0"
     TIMEOUT 600)

@@ -231,21 +231,38 @@ TEST_F(ShellTest, CaptionFollowsTheWindowState) {
   EXPECT_FALSE(pFrame->GetStyle() & WS_CAPTION);
 }
 
-// Closing destroys the frame and deletes it with its window; the mark that the program is
-// closing stays set, and nothing of the deleted frame is read afterwards.
-TEST_F(ShellTest, ClosingTheMainFrameKeepsTheClosingMark) {
+// A close that goes through ends the process at once with exit code 0, so it runs in a process
+// of its own: a child forked from the test, which shares the installation folder and the frame
+// made before it. Whatever the child did not finish (a box left open, a close refused) returns
+// instead of ending it, and fails the expectation.
+namespace {
+void CloseInAProcessOfItsOwn(CMainFrame* pFrame) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(pFrame->SendMessage(WM_CLOSE), ::testing::ExitedWithCode(0), "");
+}
+}  // namespace
+
+// Without the question the close ends the process straight away, and writes the bar layout on
+// the way.
+TEST_F(ShellTest, ClosingTheMainFrameEndsTheProcessWithCodeZero) {
+  BoxAnswerer answerer(false);
+  BoxAnswerer::answer = IDNO;  // a box asked against the setting would refuse the close
+  CQuoteApp& app = TestApp();
+  const CString strLayout = app.m_strBarStatePath;
+  const std::string path = TestHome() + "Setting/Zindle.UIstate";
+  app.m_strBarStatePath = path.c_str();
+  std::remove(path.c_str());
   SetSetting(26211, "0");
   CMainFrame* pFrame = MakeMainFrame();
-  const HWND hWnd = pFrame->m_hWnd;
-  pFrame->SendMessage(WM_CLOSE);
-  EXPECT_FALSE(::IsWindow(hWnd));
-  EXPECT_TRUE(g_bMainFrameClosing);
-  m_pFrame = nullptr;
+  CloseInAProcessOfItsOwn(pFrame);
+  EXPECT_GT(fs::file_size(path), 0u);
   SetSetting(26211, "1");
+  app.m_strBarStatePath = strLayout;
 }
 
 // The close asks first when the setting says so: No keeps everything as it was; Yes writes
-// the bar layout and closes, and a layout file that cannot be written does not stop it.
+// the bar layout and ends the process, and a layout file that cannot be written does not stop
+// it.
 TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
   BoxAnswerer answerer(false);
   auto& boxes = BoxAnswerer::boxes;
@@ -268,14 +285,13 @@ TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
     EXPECT_FALSE(g_bMainFrameClosing);
     EXPECT_FALSE(fs::exists(TestHome() + "Setting/Zindle.UIstate")) << "No writes nothing";
     answer = IDYES;
-    pFrame->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(::IsWindow(hWnd));
-    EXPECT_TRUE(g_bMainFrameClosing);
-    m_pFrame = nullptr;
+    CloseInAProcessOfItsOwn(pFrame);
+    EXPECT_EQ(writable, fs::exists(TestHome() + "Setting/Zindle.UIstate"));
     if (writable) {
       EXPECT_GT(fs::file_size(TestHome() + "Setting/Zindle.UIstate"), 0u);
     }
-    g_bMainFrameClosing = FALSE;
+    TearDown();
+    m_pFrame = nullptr;
   }
   app.m_strBarStatePath = strLayout;
 }
@@ -293,9 +309,7 @@ TEST_F(ShellTest, TheBarLayoutReplacesTheOldFileOnlyWhenWrittenWhole) {
   SetSetting(26211, "1");
   CMainFrame* pFrame = MakeMainFrame();
   BoxAnswerer::answer = IDYES;
-  pFrame->SendMessage(WM_CLOSE);
-  m_pFrame = nullptr;
-  g_bMainFrameClosing = FALSE;
+  CloseInAProcessOfItsOwn(pFrame);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier layout");
   fs::remove_all(path + ".~tmp");

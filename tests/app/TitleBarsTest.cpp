@@ -192,7 +192,9 @@ TEST_F(TitleBarsTest, MarketMenuAndTabGroupButtons) {
   CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
   ASSERT_NE(pMenu, nullptr);
   ASSERT_GT(pMenu->GetItemCount(), 0);
-  EXPECT_EQ("\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9", std::string(pMenu->GetItemText(0)));  // 自定义板块
+  // The menu's one item, the user blocks' pop-up, is shown as that pop-up: the watch list comes
+  // first.
+  EXPECT_EQ("\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9", std::string(pMenu->GetItemText(0)));  // 自选板块
   CancelPopupMenuTracking();
   PumpUntilIdle();
   button.Execute(nullptr, CPoint(10, 10));

@@ -37,10 +37,3 @@ class CFormulaDllLoader : public COutsideLibrary {
 };
 
 CFormulaDllLoader& GetFormulaDllLoader();
-
-// The record of an import of a formula file (window type 0x910).
-struct FormulaImportRecord {
-  int nWindowType = 0x910;
-  int nOption = 0x8011;
-  const char* pszPath = nullptr;
-};

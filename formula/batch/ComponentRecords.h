@@ -23,6 +23,13 @@ struct KestromOpenInfo {
   }
 };
 
+// A request of this window type whose text is a path has the component import the formula
+// file there (1 when every formula of it is kept, null when the file is refused); the caller
+// sets the option in value1: 0x8011 for a file the server sent. Without a text, the type is
+// the selection command of the report grids.
+enum : DWORD { KESTROM_IMPORT_FILE = 0x910 };
+enum : int { KESTROM_IMPORT_RECEIVED = 0x8011 };
+
 // Option flags of a KestromWindowInfo: the rectangle is valid and the window opens beside it.
 enum : DWORD { KWI_PLACE_BESIDE = 0x0C };
 

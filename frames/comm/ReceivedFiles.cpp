@@ -23,6 +23,7 @@
 #include "core/info/NegativeIndexTables.h"
 #include "datastore/download/InstallDownloadedFile.h"
 #include "datastore/local/LocalCommManager.h"
+#include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -45,6 +46,9 @@ constexpr char kBadNameText[] =
     "\xB7\xFE\xCE\xF1\xC6\xF7\xB8\xF8\xB3\xF6\xB5\xC4\xCE\xC4\xBC\xFE\xC3\xFB\xB2\xBB\xBA\xCF\xB7\xA8,"
     "\xD2\xD1\xBE\xDC\xBE\xF8:";
 constexpr char kWriteFailedText[] = "\xCE\xC4\xBC\xFE\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB:";
+// "公式文件导入失败,已保留:"
+constexpr char kImportFailedText[] =
+    "\xB9\xAB\xCA\xBD\xCE\xC4\xBC\xFE\xB5\xBC\xC8\xEB\xCA\xA7\xB0\xDC,\xD2\xD1\xB1\xA3\xC1\xF4:";
 // "自动从本地盘读取数据" is program setting 26209.
 constexpr int kAutoLocalSetting = 26209;
 constexpr INT32 kBlockFileRequester = 27190;
@@ -168,11 +172,15 @@ BOOL InstallSystemBlocks(LPCSTR pszPath) { return InstallReceivedArchive(pszPath
 BOOL InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
   return InstallReceivedArchive(pszPath, GetPathOfType(nPathType));
 }
-// A formula file handed to the formula component as an import; FALSE without one.
-BOOL ImportFormulaFile(LPCSTR pszPath) {
-  FormulaImportRecord record;
-  record.pszPath = pszPath;
-  return GetFormulaDllLoader().OpenExpress(&record, nullptr) != nullptr;
+// A formula file handed to the formula component as an import; FALSE when the component is
+// missing or refuses the file.
+BOOL ImportFormulaFile(const CString& strPath) {
+  CString strText = strPath;
+  KestromOpenInfo info;
+  info.Init(WORD(KESTROM_IMPORT_FILE));
+  info.text = &strText;
+  info.value1 = KESTROM_IMPORT_RECEIVED;
+  return GetFormulaDllLoader().OpenExpress(nullptr, &info) != nullptr;
 }
 // The latest-notice window over the notice file's text.
 void ShowLatestNotice(const char* pText, int nLength) { ShowLatestNoticeWindow(AfxGetMainWnd(), pText, nLength); }
@@ -346,7 +354,11 @@ BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength) {
   const CString path = GetPathOfType(PATH_EXTERN_DLL) + name;
   if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(".fun") == 0) {
     if (!WriteWholeFile(path, pAnswer + kPluginHeaderLength, nFile)) return FALSE;
-    ImportFormulaFile(path);
+    // The file holds the user's formulas: it goes only once they are imported.
+    if (!ImportFormulaFile(path)) {
+      Refuse(__LINE__, kImportFailedText, path);
+      return FALSE;
+    }
     ::DeleteFile(path);
     return TRUE;
   }

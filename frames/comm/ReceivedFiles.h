@@ -33,7 +33,9 @@ int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength);
 // 0x0408 (requester key 27190): a block file into the Block folder; the page frame is then
 // told to reload the block ("Compile Drag Data" 4101 with the block's name).
 BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame);
-// 0x0708: a plug-in into the ExternDll folder in its split layout, or a ".fun" imported.
+// 0x0708: a plug-in into the ExternDll folder in its split layout, or a ".fun" imported by
+// the formula component and then deleted; a ".fun" the component does not import stays in
+// the ExternDll folder with an error line, and the answer gives FALSE.
 BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength);
 // The split layout of a plug-in answer whose file has nFile bytes (the answer holds them).
 std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile);

@@ -38,29 +38,43 @@ void CFormulaStore::Load() {
   if (m_bLoaded) return;
   m_bLoaded = TRUE;
   InstallFormulaLibrary();
+  std::vector<std::unique_ptr<CExpression>> read;
+  CString strError;
+  if (!ReadFormulaFile(GetFilePath(), read, strError) && !strError.IsEmpty())
+    WriteQuelboError("FormulaStore", __LINE__, strError + (read.empty() ? "" : ": the formulas read so far are kept"));
+  for (auto& formula : read) {
+    if (formula->name.IsEmpty()) continue;
+    EnterInCatalogue(*formula);
+    m_user.push_back(std::move(formula));
+  }
+}
+
+BOOL CFormulaStore::ReadFormulaFile(const CString& strPath, std::vector<std::unique_ptr<CExpression>>& formulas,
+                                    CString& strError) {
+  formulas.clear();
+  strError.Empty();
   CFile file;
-  if (!file.Open(GetFilePath(), CFile::modeRead | CFile::shareDenyWrite)) return;
+  if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
   try {
     CArchive ar(&file, CArchive::load);
     DWORD magic = 0, version = 0, count = 0;
     ar >> magic >> version >> count;
     if (magic != kUserFormulaMagic || version != kUserFormulaVersion || count > kMaxUserFormulas) {
-      WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat: not a formula file of this version");
-      return;
+      strError = strPath + ": not a formula file of this version";
+      return FALSE;
     }
     for (DWORD i = 0; i < count; ++i) {
       auto formula = std::make_unique<CExpression>();
       formula->Serialize(ar);
-      if (formula->name.IsEmpty()) continue;
-      EnterInCatalogue(*formula);
-      m_user.push_back(std::move(formula));
+      formulas.push_back(std::move(formula));
     }
+    return TRUE;
   } catch (CException* e) {
     e->Delete();
-    WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat is damaged: the formulas read so far are kept");
   } catch (...) {
-    WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat is damaged: the formulas read so far are kept");
   }
+  strError = strPath + " is damaged";
+  return FALSE;
 }
 
 void CFormulaStore::Unload() {
@@ -126,28 +140,66 @@ BOOL CFormulaStore::CompileFormula(CExpression& formula, CString& strError, int&
   return FALSE;
 }
 
-BOOL CFormulaStore::SaveUserFormula(const CExpression& formula, CString& strError, int& nPosition) {
-  Load();
+std::unique_ptr<CExpression> CFormulaStore::CheckUserFormula(const CExpression& formula, CString& strError,
+                                                             int& nPosition) {
   nPosition = -1;
   CString strName = formula.name;
   strName.Trim();
   if (strName.IsEmpty()) {
     strError = "\xB9\xAB\xCA\xBD\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5";  // 公式名称不能为空
-    return FALSE;
+    return nullptr;
   }
   if (Find(strName, formula.type) && !IsUserFormula(strName, formula.type)) {
     strError = "\xCF\xB5\xCD\xB3\xB9\xAB\xCA\xBD\xB2\xBB\xC4\xDC\xB8\xB2\xB8\xC7";  // 系统公式不能覆盖
-    return FALSE;
+    return nullptr;
   }
   auto pCopy = std::make_unique<CExpression>();
   pCopy->CopyFrom(&formula);
   pCopy->name = strName;
-  if (!CompileFormula(*pCopy, strError, nPosition)) return FALSE;
-  std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, formula.type); });
-  EnterInCatalogue(*pCopy);
+  if (!CompileFormula(*pCopy, strError, nPosition)) return nullptr;
+  return pCopy;
+}
+
+void CFormulaStore::Keep(std::unique_ptr<CExpression> pFormula) {
+  const CString strName = pFormula->name;
+  const int nType = pFormula->type;
+  std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, nType); });
+  EnterInCatalogue(*pFormula);
   // The program's pages find the formula in their own catalogue in this run already.
-  CProgramLink::Get().HandFormula(*pCopy);
-  m_user.push_back(std::move(pCopy));
+  CProgramLink::Get().HandFormula(*pFormula);
+  m_user.push_back(std::move(pFormula));
+}
+
+BOOL CFormulaStore::SaveUserFormula(const CExpression& formula, CString& strError, int& nPosition) {
+  Load();
+  std::unique_ptr<CExpression> pCopy = CheckUserFormula(formula, strError, nPosition);
+  if (!pCopy) return FALSE;
+  Keep(std::move(pCopy));
+  return WriteFile(strError);
+}
+
+BOOL CFormulaStore::ImportFile(const CString& strPath, CString& strError) {
+  Load();
+  std::vector<std::unique_ptr<CExpression>> read;
+  if (!ReadFormulaFile(strPath, read, strError)) {
+    if (strError.IsEmpty()) strError = strPath + ": cannot be read";
+    return FALSE;
+  }
+  // Every formula is checked before any is kept: a file that is refused changes nothing, so
+  // that it can be given again whole.
+  std::vector<std::unique_ptr<CExpression>> checked;
+  for (const auto& formula : read) {
+    int nPosition = -1;
+    CString strWhy;
+    std::unique_ptr<CExpression> pCopy = CheckUserFormula(*formula, strWhy, nPosition);
+    if (!pCopy) {
+      strError.Format("%s: formula \"%s\" refused: %s", strPath.GetString(), formula->name.GetString(),
+                      strWhy.GetString());
+      return FALSE;
+    }
+    checked.push_back(std::move(pCopy));
+  }
+  for (auto& pFormula : checked) Keep(std::move(pFormula));
   return WriteFile(strError);
 }
 

@@ -40,6 +40,11 @@ class CFormulaStore {
   // name is empty or names a built-in formula, or when the file cannot be written.
   BOOL SaveUserFormula(const CExpression& formula, CString& strError, int& nPosition);
   BOOL DeleteUserFormula(const CString& strName, int nType);
+  // Imports a formula file (the form of the user's formula file, as a received ".fun" has
+  // it): every formula in it is stored as SaveUserFormula stores one. All or nothing: FALSE
+  // with the reason, and nothing changed, when the file cannot be read whole or one of its
+  // formulas would not be saved; FALSE also when the user's file cannot be written.
+  BOOL ImportFile(const CString& strPath, CString& strError);
 
   // The file of the user's formulas.
   static CString GetFilePath();
@@ -47,6 +52,15 @@ class CFormulaStore {
  private:
   CFormulaStore() = default;
   BOOL WriteFile(CString& strError);
+  // The formulas of a file in the user's formula form, as far as it is whole: TRUE when all
+  // its formulas were read; FALSE with the reason (empty when the file cannot be opened).
+  static BOOL ReadFormulaFile(const CString& strPath, std::vector<std::unique_ptr<CExpression>>& formulas,
+                              CString& strError);
+  // The copy of a formula that SaveUserFormula would keep (name trimmed, compiled), or null
+  // with the reason when it would refuse it.
+  std::unique_ptr<CExpression> CheckUserFormula(const CExpression& formula, CString& strError, int& nPosition);
+  // Keeps a checked formula in place of one of the same name and type, and hands it on.
+  void Keep(std::unique_ptr<CExpression> pFormula);
   void EnterInCatalogue(const CExpression& formula);
 
   BOOL m_bLoaded = FALSE;

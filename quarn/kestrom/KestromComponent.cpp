@@ -1,5 +1,6 @@
 #include "quarn/kestrom/KestromComponent.h"
 
+#include "core/base/Paths.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
@@ -61,6 +62,13 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       return CKeyWizardWnd::Open(m_index, pWindowInfo, strText);
     }
     case WINDOW_STOCK_SELECT: return CStockSelectWnd::Open(*pInfo);
+    case KESTROM_IMPORT_FILE: {
+      if (!pInfo->text) return nullptr;
+      CString strError;
+      if (CFormulaStore::Get().ImportFile(*pInfo->text, strError)) return reinterpret_cast<void*>(1);
+      WriteQuelboError("KestromComponent", __LINE__, strError);
+      return nullptr;
+    }
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.

@@ -13,7 +13,9 @@ class CKestromComponent {
   // QevOpenExpress: the second argument is the KestromOpenInfo of the request (the first is
   // the caller's own value); a request without one, or of a window type that is not built
   // here, answers null. The keyboard wizard answers its window; announcements answer 1, and
-  // so does 0x2000, which keeps the common-indicator marks told so far.
+  // so does 0x2000, which keeps the common-indicator marks told so far. 0x910 with a path as
+  // its text imports that formula file into the user's formulas: 1, or null (with an error
+  // line saying why) when the file is refused.
   void* OpenExpress(void* pFirst, void* pSecond);
   // QevOpenCompile (window, 0, mode): mode 2 at the program's start-up remembers the main
   // window, takes the program's shared block from it (the user's formulas go to the

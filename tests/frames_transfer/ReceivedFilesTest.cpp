@@ -110,11 +110,16 @@ TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(large.data()), 285), q.substr(q.size() - 285));
 }
 
-// A formula file goes to the formula component and does not stay among the plug-ins.
-TEST_F(ReceivedFilesTest, FormulaFilesAreHandedOnAndDeleted) {
+// A formula file that is not imported (here no formula file at all) holds the user's
+// formulas still: it stays as received, and the run log says so.
+TEST_F(ReceivedFilesTest, AFormulaFileThatIsNotImportedIsKept) {
+  std::filesystem::remove(Installation::Path("Setting/runlog.dat"));
   const Bytes fun = Plugin("k.fun", "FORMULA", 1);
-  ASSERT_TRUE(SaveFormulaFileAnswer(fun.data(), static_cast<int>(fun.size())));
-  EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun")));
+  EXPECT_FALSE(SaveFormulaFileAnswer(fun.data(), static_cast<int>(fun.size())));
+  EXPECT_EQ("FORMULA", Installation::Read("ExternDll/k.fun"));
+  const std::string log = Installation::Read("Setting/runlog.dat");
+  EXPECT_NE(std::string::npos, log.find("\xB5\xBC\xC8\xEB\xCA\xA7\xB0\xDC")) << log;  // 导入失败
+  EXPECT_NE(std::string::npos, log.find("k.fun")) << log;
 }
 
 TEST_F(ReceivedFilesTest, ServerNamesStayInsideTheirFolders) {

@@ -187,7 +187,7 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   EXPECT_EQ(4u + 5 + 285 + 4 + 5 + 285, std::filesystem::file_size(Installation::Path("ExternDll/a.dll")));
   EXPECT_EQ(4u + 500 + 285 + 4 + 500 + 285, std::filesystem::file_size(Installation::Path("ExternDll/b.dll")));
   EXPECT_EQ(1010u, ReadPluginFileHeader("a.dll")) << "the server's version comes back next time";
-  EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun"))) << "imported, then deleted";
+  EXPECT_EQ("FORMULA", Installation::Read("ExternDll/k.fun")) << "no formula file: kept as received";
 
   // The finance answer covers the simulator's stocks: the first Shanghai A share the market
   // initialisation listed has its figures.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
 #include "frames/FormulaShell.h"
+#include "frames/comm/ReceivedFiles.h"
+#include "core/base/Paths.h"
 #include "grid/ColumnCatalogue.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "quarn/kestrom/FormulaStore.h"
@@ -280,6 +283,63 @@ TEST_F(FormulaComponentLinkTest, CommonIndicatorsChosenOnTheSettingsPageComeBack
   RestartProgram();
   RestartComponent();
   EXPECT_TRUE(CommonList().empty());
+}
+
+// A formula file the server sends (0x0708 "*.fun") reaches the loaded component library as
+// an import: its formula is the user's in the program at once and after a restart, and the
+// file goes. One the component refuses stays where it was received, with an error line.
+TEST_F(FormulaComponentLinkTest, AReceivedFormulaFileIsImportedOrKept) {
+  // The file's bytes: the form in which the component keeps the user's formulas.
+  {
+    CExpression written;
+    written.name = "FUNIND";
+    written.type = 1;
+    written.source = "F:MA(CLOSE,3);";
+    CString error;
+    int position = -1;
+    ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(written, error, position)) << error.GetString();
+  }
+  const std::string fun = ReadFile(SettingFile("UserFormula.dat"));
+  ASSERT_FALSE(fun.empty());
+  ASSERT_TRUE(CFormulaStore::Get().DeleteUserFormula("FUNIND", 1));
+  ASSERT_EQ(nullptr, GetPublicData()->FindNamedItem("FUNIND", 1));
+
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  ASSERT_TRUE(loader.Load());
+  loader.CloseCompile(nullptr);  // what earlier tests left in the library
+  ASSERT_EQ(1, loader.OpenCompile(main.GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2)));
+  ::CreateDirectory(GetPathOfType(PATH_EXTERN_DLL), nullptr);
+  const auto received = [](const char* name, const std::string& bytes) {
+    std::vector<BYTE> answer(284, 0);
+    const WORD type = 0x0708;
+    std::memcpy(answer.data(), &type, 2);
+    std::strcpy(reinterpret_cast<char*>(answer.data() + 24), name);
+    const INT32 length = INT32(bytes.size());
+    std::memcpy(answer.data() + 280, &length, 4);
+    answer.insert(answer.end(), bytes.begin(), bytes.end());
+    return SaveFormulaFileAnswer(answer.data(), int(answer.size()));
+  };
+  const CString good = GetPathOfType(PATH_EXTERN_DLL) + "good.fun";
+  const CString bad = GetPathOfType(PATH_EXTERN_DLL) + "bad.fun";
+
+  EXPECT_TRUE(received("good.fun", fun));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(good)) << "imported, then deleted";
+  auto* pFound = static_cast<CExpression*>(GetPublicData()->FindNamedItem("FUNIND", 1));
+  ASSERT_NE(nullptr, pFound) << "the program has the formula at once";
+  EXPECT_TRUE(pFound->IsCompiled());
+
+  std::filesystem::remove(SettingFile("runlog.dat"));
+  EXPECT_FALSE(received("bad.fun", fun.substr(0, fun.size() - 5)));
+  EXPECT_EQ(fun.substr(0, fun.size() - 5), ReadFile(TestHome() + "/ExternDll/bad.fun")) << "kept as received";
+  EXPECT_NE(std::string::npos, ReadFile(SettingFile("runlog.dat")).find("bad.fun"));
+  loader.CloseCompile(nullptr);
+
+  RemoveUserFormula("FUNIND", 1);
+  RestartComponent();
+  EXPECT_TRUE(CFormulaStore::Get().IsUserFormula("FUNIND", 1)) << "kept for the next start";
+  EXPECT_NE(nullptr, GetPublicData()->FindNamedItem("FUNIND", 1));
+  EXPECT_TRUE(CFormulaStore::Get().DeleteUserFormula("FUNIND", 1));
+  ::DeleteFile(bad);
 }
 
 TEST_F(FormulaComponentLinkTest, ADamagedMarksFileKeepsTheWholeRecords) {

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +104,52 @@ bool WaitFor(const std::function<bool()>& condition, double seconds, std::source
 void Settle(double seconds) {
   const SpentOn spent(Spent::kSettle);
   std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+}
+
+namespace {
+
+// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
+// whether it is running or waiting to run.
+struct ThreadState {
+  long ticks = -1;
+  bool runnable = false;
+};
+ThreadState MainThreadState(pid_t pid) {
+  ThreadState out;
+  if (pid <= 0) return out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return out;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return out;
+  std::istringstream rest(line.substr(name + 1));
+  char state = 0;
+  rest >> state;
+  std::string skip;
+  for (int field = 4; field <= 13; ++field) rest >> skip;
+  long user = 0, system = 0;
+  if (rest >> user >> system) out.ticks = user + system;
+  out.runnable = state == 'R';
+  return out;
+}
+
+}  // namespace
+
+RestWatch::RestWatch(pid_t pid)
+    : m_pid(pid), m_from(std::chrono::steady_clock::now()), m_lastTicks(MainThreadState(pid).ticks) {}
+
+bool RestWatch::Rested(double atLeast) {
+  static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
+  const ThreadState state = MainThreadState(m_pid);
+  const auto t = std::chrono::steady_clock::now();
+  m_second.push_back({t, state.ticks - m_lastTicks, state.runnable});
+  m_lastTicks = state.ticks;
+  while (t - m_second.front().at > std::chrono::seconds(1)) m_second.pop_front();
+  long ticks = 0;
+  size_t waiting = 0;
+  for (const Sample& s : m_second) ticks += s.ticks, waiting += s.runnable;
+  return t - m_from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
+         waiting * 2 <= m_second.size();
 }
 
 bool IsCode(const std::string& s) {
@@ -662,8 +711,9 @@ bool Journey::ClosePopups() {
 bool Journey::CloseOthers() {
   // How long each answer is given to work before the next: a busy program may take it late,
   // and the next one, given too soon, would reach the window beneath once this one closes (a
-  // typed "n" and Return open the keyboard wizard's first match on the report). A window that
-  // does not answer Escape costs this much more than one that does.
+  // typed "n" and Return open the keyboard wizard's first match on the report). The next comes
+  // once the program has rested from this one (it took it, and the window stays), within this
+  // bound.
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
   for (int round = 0; round < 6; ++round) {
@@ -676,7 +726,11 @@ bool Journey::CloseOthers() {
       const std::vector<TopWindow> now = Others();
       return std::none_of(now.begin(), now.end(), [&](const TopWindow& w) { return w.id == top.id; });
     };
-    const auto closes = [&] { return WaitFor(gone, kAnswerPatience); };
+    const auto closes = [&] {
+      RestWatch rest(App().Pid());
+      WaitFor([&] { return gone() || rest.Rested(1); }, kAnswerPatience);
+      return gone();
+    };
     const auto closeBox = [&] {
       Screen().Click(top.rect.Right() - 15, top.rect.y + 10);
       return closes();
@@ -703,7 +757,10 @@ bool Journey::CloseOthers() {
     if (top.title.empty()) Screen().Focus(top.id);
     else Screen().Click(top.rect.x + std::min(60, top.rect.w / 3), top.rect.y + 10);
     Screen().Key("Escape");
-    WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
+    {
+      RestWatch rest(App().Pid());
+      WaitFor([&] { return gone() || asked() || rest.Rested(1); }, kAnswerPatience);
+    }
     if (gone()) continue;
     std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not

@@ -165,10 +165,12 @@ namespace {
 // journeys do (8 s on two quiet cores, 20 s on loaded ones).
 // (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
 // HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
-// entries; both begin with the way back to the report.
+// entries; both begin with the way back to the report. UserRoadJourneys follows RoadJourneys
+// and ReportWidthJourneys ReportJourneys, whose last journeys leave the report or a chart page
+// with nothing open.
 const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
                                          "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys",
-                                         "MonitorJourneys"};
+                                         "MonitorJourneys",   "UserRoadJourneys",   "ReportWidthJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {

@@ -114,10 +114,12 @@ struct ThreadState {
   long ticks = -1;
   bool runnable = false;
 };
-ThreadState MainThreadState(pid_t pid) {
+ThreadState MainThreadState(pid_t pid, bool bWholeProcess = false) {
   ThreadState out;
   if (pid <= 0) return out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  // The process's own stat file counts the time of all its threads; its state is the main
+  // thread's.
+  std::ifstream in("/proc/" + std::to_string(pid) + (bWholeProcess ? "" : "/task/" + std::to_string(pid)) + "/stat");
   std::string line;
   if (!std::getline(in, line)) return out;
   const size_t name = line.rfind(')');
@@ -135,12 +137,15 @@ ThreadState MainThreadState(pid_t pid) {
 
 }  // namespace
 
-RestWatch::RestWatch(pid_t pid)
-    : m_pid(pid), m_from(std::chrono::steady_clock::now()), m_lastTicks(MainThreadState(pid).ticks) {}
+RestWatch::RestWatch(pid_t pid, bool bWholeProcess)
+    : m_pid(pid),
+      m_bWholeProcess(bWholeProcess),
+      m_from(std::chrono::steady_clock::now()),
+      m_lastTicks(MainThreadState(pid, bWholeProcess).ticks) {}
 
 bool RestWatch::Rested(double atLeast) {
   static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
-  const ThreadState state = MainThreadState(m_pid);
+  const ThreadState state = MainThreadState(m_pid, m_bWholeProcess);
   const auto t = std::chrono::steady_clock::now();
   m_second.push_back({t, state.ticks - m_lastTicks, state.runnable});
   m_lastTicks = state.ticks;
@@ -714,8 +719,8 @@ bool Journey::CloseOthers() {
   // How long each answer is given to work before the next: a busy program may take it late,
   // and the next one, given too soon, would reach the window beneath once this one closes (a
   // typed "n" and Return open the keyboard wizard's first match on the report). The next comes
-  // once the program has rested from this one (it took it, and the window stays), within this
-  // bound.
+  // once the whole program has rested from this one (it took it, and the window stays; a
+  // progress box whose calculation still runs is given the whole bound), within this bound.
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
   for (int round = 0; round < 6; ++round) {
@@ -729,7 +734,7 @@ bool Journey::CloseOthers() {
       return std::none_of(now.begin(), now.end(), [&](const TopWindow& w) { return w.id == top.id; });
     };
     const auto closes = [&] {
-      RestWatch rest(App().Pid());
+      RestWatch rest(App().Pid(), true);
       WaitFor([&] { return gone() || rest.Rested(1); }, kAnswerPatience);
       return gone();
     };
@@ -760,7 +765,7 @@ bool Journey::CloseOthers() {
     else Screen().Click(top.rect.x + std::min(60, top.rect.w / 3), top.rect.y + 10);
     Screen().Key("Escape");
     {
-      RestWatch rest(App().Pid());
+      RestWatch rest(App().Pid(), true);
       WaitFor([&] { return gone() || asked() || rest.Rested(1); }, kAnswerPatience);
     }
     if (gone()) continue;

@@ -114,12 +114,10 @@ struct ThreadState {
   long ticks = -1;
   bool runnable = false;
 };
-ThreadState MainThreadState(pid_t pid, bool bWholeProcess = false) {
+ThreadState MainThreadState(pid_t pid) {
   ThreadState out;
   if (pid <= 0) return out;
-  // The process's own stat file counts the time of all its threads; its state is the main
-  // thread's.
-  std::ifstream in("/proc/" + std::to_string(pid) + (bWholeProcess ? "" : "/task/" + std::to_string(pid)) + "/stat");
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(in, line)) return out;
   const size_t name = line.rfind(')');
@@ -137,15 +135,12 @@ ThreadState MainThreadState(pid_t pid, bool bWholeProcess = false) {
 
 }  // namespace
 
-RestWatch::RestWatch(pid_t pid, bool bWholeProcess)
-    : m_pid(pid),
-      m_bWholeProcess(bWholeProcess),
-      m_from(std::chrono::steady_clock::now()),
-      m_lastTicks(MainThreadState(pid, bWholeProcess).ticks) {}
+RestWatch::RestWatch(pid_t pid)
+    : m_pid(pid), m_from(std::chrono::steady_clock::now()), m_lastTicks(MainThreadState(pid).ticks) {}
 
 bool RestWatch::Rested(double atLeast) {
   static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
-  const ThreadState state = MainThreadState(m_pid, m_bWholeProcess);
+  const ThreadState state = MainThreadState(m_pid);
   const auto t = std::chrono::steady_clock::now();
   m_second.push_back({t, state.ticks - m_lastTicks, state.runnable});
   m_lastTicks = state.ticks;
@@ -718,9 +713,10 @@ bool Journey::ClosePopups() {
 bool Journey::CloseOthers() {
   // How long each answer is given to work before the next: a busy program may take it late,
   // and the next one, given too soon, would reach the window beneath once this one closes (a
-  // typed "n" and Return open the keyboard wizard's first match on the report). The next comes
-  // once the whole program has rested from this one (it took it, and the window stays; a
-  // progress box whose calculation still runs is given the whole bound), within this bound.
+  // typed "n" and Return open the keyboard wizard's first match on the report). A window that
+  // does not answer Escape costs this much more than one that does. (Answers given once the
+  // program rested, by its window thread or by all its threads, closed the analysis reports'
+  // boxes before their calculations ended on a loaded machine: the rounds ran out.)
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
   for (int round = 0; round < 6; ++round) {
@@ -733,11 +729,7 @@ bool Journey::CloseOthers() {
       const std::vector<TopWindow> now = Others();
       return std::none_of(now.begin(), now.end(), [&](const TopWindow& w) { return w.id == top.id; });
     };
-    const auto closes = [&] {
-      RestWatch rest(App().Pid(), true);
-      WaitFor([&] { return gone() || rest.Rested(1); }, kAnswerPatience);
-      return gone();
-    };
+    const auto closes = [&] { return WaitFor(gone, kAnswerPatience); };
     const auto closeBox = [&] {
       Screen().Click(top.rect.Right() - 15, top.rect.y + 10);
       return closes();
@@ -764,10 +756,7 @@ bool Journey::CloseOthers() {
     if (top.title.empty()) Screen().Focus(top.id);
     else Screen().Click(top.rect.x + std::min(60, top.rect.w / 3), top.rect.y + 10);
     Screen().Key("Escape");
-    {
-      RestWatch rest(App().Pid(), true);
-      WaitFor([&] { return gone() || asked() || rest.Rested(1); }, kAnswerPatience);
-    }
+    WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
     if (gone()) continue;
     std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not

@@ -80,9 +80,7 @@ class SpentOn {
 // come by then is not coming of that input. Each call to Rested takes one look.
 class RestWatch {
  public:
-  // bWholeProcess: all the program's threads together rest (a report's calculation, which a
-  // progress box waits for, runs in a thread of its own).
-  explicit RestWatch(pid_t pid, bool bWholeProcess = false);
+  explicit RestWatch(pid_t pid);
   // Whether it has rested, at least `atLeast` seconds (one at the least) after the watch began.
   bool Rested(double atLeast);
 
@@ -93,7 +91,6 @@ class RestWatch {
     bool runnable;
   };
   pid_t m_pid;
-  bool m_bWholeProcess;
   std::chrono::steady_clock::time_point m_from;
   long m_lastTicks;
   std::deque<Sample> m_second;

@@ -1011,7 +1011,17 @@ void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
 void CKPGridTable::NoteFlashedCell(int nRow, int nCol) {
   std::vector<int>& cols = m_flashedCells[nRow];
+  // A cell that looks the same in its flash was drawn once, for its new value, and needs no
+  // second drawing when the flash ends. A grid that draws a push at once draws its row again
+  // whole then (OnTimer): the report's PaintChangedCell fills a change's background in any
+  // column.
+  if (CanDeferCellPaint() && !FlashChangesLook(nCol)) return;
   if (std::find(cols.begin(), cols.end(), nCol) == cols.end()) cols.push_back(nCol);
+}
+
+BOOL CKPGridTable::FlashChangesLook(int nCol) {
+  if (nCol < m_nFixedCols || nCol >= m_nCols) return FALSE;
+  return UsesOwnColorForPriceColumn(nullptr, reinterpret_cast<CGridColumn*>(GetItemData(0, nCol)));
 }
 
 BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {

@@ -418,8 +418,13 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // now and the row's fixed cells once at EndRowRedraw.
   BOOL SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
   void EndRowRedraw(int nRow, LPARAM colours);
-  // Notes a cell drawn in its row's flash colours.
+  // Notes a cell drawn in its row's flash colours: the end of the flash draws it again when
+  // they made it look otherwise than its own colours do.
   void NoteFlashedCell(int nRow, int nCol);
+  // Whether the flash colours draw a cell of the column otherwise than its own colours: only
+  // the price columns in their own colours take them (DrawCellItem); the other cells and the
+  // fixed ones look the same either way.
+  BOOL FlashChangesLook(int nCol);
   // Whether a changed cell's flash is painted by the setter: not while a push's cells wait
   // for the next paint, which draws them with their flash colours.
   BOOL PaintsChangeNow() const;

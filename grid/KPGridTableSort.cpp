@@ -232,12 +232,14 @@ void CKPGridTable::OnTimer(UINT_PTR nIDEvent) {
       m_flashedCells.erase(it);
     }
     if (nRow >= m_nRows) return;
-    // Only the cells in flash colours change back; they wait for the next paint, which draws
-    // the cells of every row whose flash ended meanwhile at once.
-    if (cols.empty() || !CanDeferCellPaint()) {
+    if (!CanDeferCellPaint()) {
       RedrawRow(nRow);
       return;
     }
+    // Only the cells whose flash colours changed their look change back (none when the push
+    // changed no such cell of the row); they wait for the next paint, which draws the cells of
+    // every row whose flash ended meanwhile at once.
+    if (cols.empty()) return;
     BeginCellMarks();
     for (int nCol : cols) MarkCellForPaint(nRow, nCol, nullptr);
     EndCellMarks();

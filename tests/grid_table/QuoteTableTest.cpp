@@ -16,6 +16,7 @@
 #include "tests/grid_table/ListedMarket.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
+#include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/info/NegativeIndexTables.h"
@@ -693,24 +694,42 @@ TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChangedAtTheNextPaint) {
             Sorted(std::vector<std::tuple<int, int, COLORREF>>{{1, price, down}, {1, change, down}}));
 }
 
-// The end of a row's flash draws again only the cells the push drew in its flash colours, in
-// their plain colours, at the next paint.
-TEST_F(ListedTableTest, TheEndOfAFlashDrawsOnlyTheFlashedCellsAgain) {
-  QScopedFakeClock clock;
+// The end of a row's flash draws again, at the next paint, only the cells its flash colours
+// made look otherwise: the price columns when they are coloured by their own cell colours
+// (option 0x4000000), and nothing when they are not. Every other changed cell is drawn once.
+TEST_F(ListedTableTest, TheEndOfAFlashDrawsAgainOnlyTheCellsItsColoursChanged) {
+  const DWORD saved = GetPublicData()->m_dwOptionFlags[0];
   auto entry = OneRowPainted();
-  Put(entry, 32 + 12, INT32(10100));
-  Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
-  table->UpdateWindow();
-  ASSERT_FALSE(table->flashed.empty());
-  table->drawn.clear();
-  table->flashed.clear();
-  clock.Advance(500);
-  Pump();
-  table->UpdateWindow();
   const int price = table->ColumnIndexOfId(10049), change = table->ColumnIndexOfId(10057);
-  EXPECT_EQ(Sorted(table->drawn), Sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
-  EXPECT_TRUE(table->flashed.empty());
-  EXPECT_TRUE(table->m_flashingRows.empty());
+  const struct {
+    const char* name;
+    bool ownPriceColours;
+    std::vector<std::pair<int, int>> drawnAgain;
+  } cases[] = {
+      {"price columns in their own colours", true, {{1, price}, {1, change}}},
+      {"price columns coloured by their sign", false, {}},
+  };
+  INT32 last = 10000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ownPriceColours) GetPublicData()->m_dwOptionFlags[0] |= 0x4000000;
+    else GetPublicData()->m_dwOptionFlags[0] &= ~DWORD(0x4000000);
+    QScopedFakeClock clock;
+    table->drawn.clear();
+    Put(entry, 32 + 12, last += 50);
+    Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
+    table->UpdateWindow();
+    EXPECT_EQ(Sorted(table->drawn), Sorted(std::vector<std::pair<int, int>>{{1, price}, {1, change}}));
+    table->drawn.clear();
+    table->flashed.clear();
+    clock.Advance(500);
+    Pump();
+    table->UpdateWindow();
+    EXPECT_EQ(Sorted(table->drawn), Sorted(c.drawnAgain));
+    EXPECT_TRUE(table->flashed.empty());
+    EXPECT_TRUE(table->m_flashingRows.empty());
+  }
+  GetPublicData()->m_dwOptionFlags[0] = saved;
 }
 
 // A pushed row flashes in the colour of its new price against the price the row showed,

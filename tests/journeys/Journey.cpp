@@ -10,7 +10,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +104,52 @@ void Settle(double seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
 }
 
+namespace {
+
+// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
+// whether it is running or waiting to run.
+struct ThreadState {
+  long ticks = -1;
+  bool runnable = false;
+};
+ThreadState MainThreadState(pid_t pid) {
+  ThreadState out;
+  if (pid <= 0) return out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return out;
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return out;
+  std::istringstream rest(line.substr(name + 1));
+  char state = 0;
+  rest >> state;
+  std::string skip;
+  for (int field = 4; field <= 13; ++field) rest >> skip;
+  long user = 0, system = 0;
+  if (rest >> user >> system) out.ticks = user + system;
+  out.runnable = state == 'R';
+  return out;
+}
+
+}  // namespace
+
+RestWatch::RestWatch(pid_t pid)
+    : m_pid(pid), m_from(std::chrono::steady_clock::now()), m_lastTicks(MainThreadState(pid).ticks) {}
+
+bool RestWatch::Rested(double atLeast) {
+  static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
+  const ThreadState state = MainThreadState(m_pid);
+  const auto t = std::chrono::steady_clock::now();
+  m_second.push_back({t, state.ticks - m_lastTicks, state.runnable});
+  m_lastTicks = state.ticks;
+  while (t - m_second.front().at > std::chrono::seconds(1)) m_second.pop_front();
+  long ticks = 0;
+  size_t waiting = 0;
+  for (const Sample& s : m_second) ticks += s.ticks, waiting += s.runnable;
+  return t - m_from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
+         waiting * 2 <= m_second.size();
+}
+
 bool IsCode(const std::string& s) {
   return s.size() >= 4 && s.size() <= 8 &&
          std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -114,10 +163,12 @@ namespace {
 // journeys do (8 s on two quiet cores, 20 s on loaded ones).
 // (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
 // HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
-// entries; both begin with the way back to the report.
+// entries; both begin with the way back to the report. UserRoadJourneys follows RoadJourneys
+// and ReportWidthJourneys ReportJourneys, whose last journeys leave the report or a chart page
+// with nothing open.
 const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
                                          "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys",
-                                         "MonitorJourneys"};
+                                         "MonitorJourneys",   "UserRoadJourneys",   "ReportWidthJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {
@@ -661,7 +712,9 @@ bool Journey::CloseOthers() {
   // How long each answer is given to work before the next: a busy program may take it late,
   // and the next one, given too soon, would reach the window beneath once this one closes (a
   // typed "n" and Return open the keyboard wizard's first match on the report). A window that
-  // does not answer Escape costs this much more than one that does.
+  // does not answer Escape costs this much more than one that does. (Answers given once the
+  // program rested, by its window thread or by all its threads, closed the analysis reports'
+  // boxes before their calculations ended on a loaded machine: the rounds ran out.)
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
   for (int round = 0; round < 6; ++round) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -74,6 +76,31 @@ class SpentOn {
   Spent m_kind;
   bool m_outer;
   std::chrono::steady_clock::time_point m_since;
+};
+
+// Whether the program's window thread has rested since the watch began: less than half a
+// core's time in the last second, and waiting to run (a loaded machine holds back a thread at
+// work) in at most half the looks. The pushes' redraws keep the thread of a program under the
+// sanitizers busy a fifth of the time on any page, never a whole second idle; a key, a click or
+// a choice being carried out keeps it busy all the time it gets. A rested program has taken
+// what it was given and shown what that does (but for an answer of the server): what has not
+// come by then is not coming of that input. Each call to Rested takes one look.
+class RestWatch {
+ public:
+  explicit RestWatch(pid_t pid);
+  // Whether it has rested, at least `atLeast` seconds (one at the least) after the watch began.
+  bool Rested(double atLeast);
+
+ private:
+  struct Sample {
+    std::chrono::steady_clock::time_point at;
+    long ticks;
+    bool runnable;
+  };
+  pid_t m_pid;
+  std::chrono::steady_clock::time_point m_from;
+  long m_lastTicks;
+  std::deque<Sample> m_second;
 };
 
 // A security code as the report copies it: four to eight letters and digits.

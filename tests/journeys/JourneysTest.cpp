@@ -104,31 +104,6 @@ std::map<std::string, std::string> SettingsFiles(const std::string& home) {
   return out;
 }
 
-// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
-// whether it is running or waiting to run: a program at work on a choice, or held up on a
-// loaded machine, is not yet done showing what the choice does.
-struct ThreadState {
-  long ticks = -1;
-  bool runnable = false;
-};
-ThreadState MainThreadState(pid_t pid) {
-  ThreadState out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!pid || !std::getline(in, line)) return out;
-  const size_t name = line.rfind(')');
-  if (name == std::string::npos) return out;
-  std::istringstream rest(line.substr(name + 1));
-  char state = 0;
-  rest >> state;
-  std::string skip;
-  for (int field = 4; field <= 13; ++field) rest >> skip;
-  long user = 0, system = 0;
-  if (rest >> user >> system) out.ticks = user + system;
-  out.runnable = state == 'R';
-  return out;
-}
-
 // Items that show a tool window and hide it again when chosen again: the drawing tool bar.
 const std::set<unsigned> kShownAndHidden = {29797};
 
@@ -322,16 +297,22 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
     return Rect{x0, y, std::min(Screen().Width(), x0 + 760) - x0, bottom - y};
   };
   // The menu fades in under its title; a click on the title while it fades is not taken for
-  // another, so a menu that did not come is looked for again after one more click only.
+  // another, so a menu that did not come is looked for again after one more click only. That
+  // click comes once the program has rested from the first without showing a menu: it took
+  // the click and opened nothing (a click lost after an item that laid out the main window
+  // again, as 主工具条), and a person clicks again then rather than half a minute later.
   for (int attempt = 0; attempt < 2 && !panel.w; ++attempt) {
     if (attempt) {
+      std::printf("journeys: a click on the title opened no menu; clicked again\n");
       Shot("menu-came-late");
       CloseMenus(0);
     }
     m_lastTitleX = place.titleX;
     Screen().Click(place.titleX, bar.y + bar.h / 2);
+    RestWatch rest(App().Pid());
+    const auto opensNothing = [&] { return attempt == 0 && rest.Rested(2); };
     panel = WaitForMenu(Screen(), below(place.titleX - 120, bar.Bottom()), place.titleX + 20, bar.Bottom() + 40,
-                        kPatience);
+                        kPatience, opensNothing);
   }
   for (size_t i = 0; i < place.ys.size() && panel.w; ++i) {
     // A sub-menu opens right of its row when the pointer rests on the row, its first row
@@ -619,35 +600,11 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // machine makes late, which only a dead item waits out.
   bool ticked = false;
   // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
-  // needs), until its window thread has rested a second; what the choice does shows by then,
-  // but for an answer of the server, which the second look after the tick waits for.
-  // Rested: less than half a core's time in the last second, and waiting to run (a loaded
-  // machine holds back a thread at work) in at most half the looks. The pushes' redraws keep
-  // the thread of a program under the sanitizers busy a fifth of the time on any page, never a
-  // whole second idle; a choice being carried out keeps it busy all the time it gets.
+  // needs), until its window thread has rested a second (RestWatch); what the choice does shows
+  // by then, but for an answer of the server, which the second look after the tick waits for.
   const auto lookUntilRested = [&](double atLeast, double seconds) {
-    const auto from = std::chrono::steady_clock::now();
-    struct Sample {
-      std::chrono::steady_clock::time_point at;
-      long ticks;
-      bool runnable;
-    };
-    std::deque<Sample> second;
-    ThreadState last = MainThreadState(App().Pid());
-    static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
-    return WaitFor([&] {
-      if (look()) return true;
-      const ThreadState state = MainThreadState(App().Pid());
-      const auto t = std::chrono::steady_clock::now();
-      second.push_back({t, state.ticks - last.ticks, state.runnable});
-      last = state;
-      while (t - second.front().at > std::chrono::seconds(1)) second.pop_front();
-      long ticks = 0;
-      size_t waiting = 0;
-      for (const Sample& s : second) ticks += s.ticks, waiting += s.runnable;
-      return t - from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
-             waiting * 2 <= second.size();
-    }, seconds) && look();
+    RestWatch rest(App().Pid());
+    return WaitFor([&] { return look() || rest.Rested(atLeast); }, seconds) && look();
   };
   bool seen = lookUntilRested(1.5, kPatience);
   if (!seen && App().Running()) {
@@ -1144,10 +1101,15 @@ TEST_F(Journeys, EveryMenuItem) {
     FocusMain();
     const std::vector<TopWindow> before = Others();
     Screen().Type("1");
-    const bool wizard = WaitFor([&] {
+    // A page that takes no digits (an analysis report's) opens no wizard: once the program has
+    // rested from the key without one, the way back goes by Escape.
+    RestWatch rest(App().Pid());
+    const auto wizardOpened = [&] {
       const std::vector<TopWindow> opened = NewSince(before);
       return std::any_of(opened.begin(), opened.end(), IsWizard);
-    }, kRetryPatience);
+    };
+    WaitFor([&] { return wizardOpened() || rest.Rested(1.5); }, kRetryPatience);
+    const bool wizard = wizardOpened();
     if (wizard) Screen().Key("Return");
     if (!wizard || !WaitFor([&] { return IsReport(); }, kPatience)) BackToReport();
   };
@@ -1196,9 +1158,19 @@ TEST_F(Journeys, EveryMenuItem) {
     const char* where = kline ? "the K-line page" : "the intraday page";
     // The report first by the wizard's way, which leads there from any page (an item's page,
     // as the multi-stock page, may lie more Escapes away than the report's own way gives).
+    // An item that turned the chart page to its other kind (the days of intraday pages turn the
+    // K-line page) is turned back with F5, as OpenChart turns it, and as a person does; the
+    // chart opened again from the report costs many times more, and another page is left so.
     m_back = [&] {
       if (Caption() == chart) return;
       CloseOthers();
+      if (Caption() == chart) return;
+      FocusMain();
+      Screen().Key("F5");
+      RestWatch rest(App().Pid());
+      WaitFor([&] { return Caption() == chart || rest.Rested(1); }, kRetryPatience);
+      if (Caption() == chart) return;
+      std::printf("journeys: F5 did not turn back to %s; it is opened again from the report\n", where);
       toReport();
       OpenChart(kline);
     };

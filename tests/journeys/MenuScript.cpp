@@ -238,14 +238,16 @@ Rect MenuFace(const Image& img, int sx, int sy) {
   return {x0 - 2, y0 - 2, x1 - x0 + 5, y1 - y0 + 5};
 }
 
-Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds) {
+Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds,
+                 const std::function<bool()>& giveUp) {
   Rect found{}, seen{};
   WaitFor([&] {
     const Rect r = MenuFace(screen.Grab(area), sx, sy);
     const bool still = r.w > 0 && r.x == seen.x && r.y == seen.y && r.w == seen.w && r.h == seen.h;
     seen = r;
     if (still) found = r;
-    return still;
+    // A menu on its way (no face yet, or one still fading in) is waited for.
+    return still || (r.w == 0 && giveUp && giveUp());
   }, seconds);
   return found;
 }

@@ -3,6 +3,7 @@
 // sub-menus. It names the rows a person walks through; the walk itself happens on the screen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ Rect MenuFace(const Image& img, int sx, int sy);
 
 // Waits for a menu to stand still at a point of a screen area and gives its rectangle (empty
 // when none came). The time is a bound: a menu that opens late on a loaded machine is still
-// found, one that opens at once is read at once.
-Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds);
+// found, one that opens at once is read at once. `giveUp`, when given, ends the wait early
+// (no menu found) once it holds: the program has surely taken the click and opened nothing.
+Rect WaitForMenu(Desktop& screen, const Rect& area, int sx, int sy, double seconds,
+                 const std::function<bool()>& giveUp = nullptr);
 
 // The picture of a region once two looks in a row see the same (a menu fades in), or the
 // last look when the time is up.

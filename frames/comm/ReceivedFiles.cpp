@@ -166,9 +166,8 @@ BOOL IsInstallationRelativePath(LPCSTR pszPath) {
 
 namespace {
 
-// The system blocks saved as Setting\sysblock into the Block folder.
-BOOL InstallSystemBlocks(LPCSTR pszPath) { return InstallReceivedArchive(pszPath, GetPathOfType(PATH_BLOCK)); }
-// An archive of the Setting folder into the folder of its path type.
+// An archive saved in the Setting folder into the folder of its path type (the system blocks
+// into the Block folder).
 BOOL InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
   return InstallReceivedArchive(pszPath, GetPathOfType(nPathType));
 }
@@ -192,9 +191,6 @@ void ShowInfoPrompt(LPCSTR pszText) {
     GetDataSideServices().ShowPromptText(pszText);
 }
 
-}  // namespace
-
-namespace {
 std::vector<CString> s_pendingDates;  // received files waiting for the market's date
 }  // namespace
 
@@ -489,7 +485,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
     case 0x0806: {
       if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + "sysblock");
-      if (path.IsEmpty() || !InstallSystemBlocks(path)) return FALSE;
+      if (path.IsEmpty() || !InstallFolderArchive(path, PATH_BLOCK)) return FALSE;
       GetDataSideServices().LoadBlocks(0);
       WriteMarketDateWhenKnown("sysblock");
       return TRUE;

@@ -3,6 +3,7 @@
 // with the page's data provider, which fills it like the figures of the K-line page.
 #pragma once
 
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/panes/CutBase.h"
 
 class CDrawTechKLine;

@@ -16,6 +16,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/ZoomRequest.h"
 #include "core/securities/StockKey.h"
+#include "core/tables/SmallTables.h"
 #include "datastore/files/KLineRecord.h"
 
 class CCutTechAnalysis;
@@ -63,7 +64,7 @@ enum : int {
   PERIOD_DAY = 6,
   PERIOD_WEEK = 7,
   PERIOD_MONTH = 8,
-  PERIOD_MULTI = 9,
+  // PERIOD_MULTI (9), the user-defined multi-period, is the tables' own.
   PERIOD_MIN180 = 10,
 };
 // Units of the multi-period.

@@ -16,7 +16,8 @@ enum : WORD {
   PERIOD_BASE_FIVE_MINUTES = 0x30,
   PERIOD_BASE_DAY = 0x10,
 };
-#define PERIOD_MULTI 9  // the user-defined multi-period
+// The user-defined multi-period among the chart periods (1-10).
+enum : int { PERIOD_MULTI = 9 };
 
 // The base kind, multiplier and display name of a period (1-10); period 9 is read from
 // the program profile, and its kind (0 days, 1 minutes, 2 seconds) goes to pMultiKind.

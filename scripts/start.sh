@@ -73,8 +73,11 @@ if [ -x "$BIN/quelbo-sim" ]; then
   # Every connection asks for its own market group at login, so the report tabs of every
   # market group are live without pushed market packets.
   # The service table of the info service and other text tables come from their fixtures.
+  # QUELBO_SIM_OPTIONS adds options of the simulator's modules, words split at blanks (such
+  # as "--comment-interval 15000": the market commentary every 15 s instead of every minute).
+  read -r -a sim_options <<< "${QUELBO_SIM_OPTIONS:-}"
   "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" \
-    --text-table-dir "$(dirname "$0")/../sim/tables" --store-dir "$SIM_STORE" &
+    --text-table-dir "$(dirname "$0")/../sim/tables" --store-dir "$SIM_STORE" "${sim_options[@]}" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

@@ -190,6 +190,7 @@ bool Program::Start() {
   env.push_back("QUELBO_HOME=" + m_home);
   env.push_back("QUELBO_SIM_PORT=" + std::to_string(m_port));
   env.push_back("QUELBO_SIM_STORE=" + m_store);
+  if (!m_simOptions.empty()) env.push_back("QUELBO_SIM_OPTIONS=" + m_simOptions);
   // The temporary files the program writes (attachments it opens) stay in the test's folder.
   std::error_code ec;
   fs::create_directories(m_out + "/tmp", ec);

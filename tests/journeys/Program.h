@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace journeys {
@@ -36,6 +37,9 @@ class Program {
   bool Install(bool fresh = true);
   bool Start();
   void Stop();
+  // Options of the simulator's modules for the starts to come (start.sh's QUELBO_SIM_OPTIONS),
+  // such as a shorter interval of its pushes; empty: its defaults.
+  void SetSimOptions(std::string options) { m_simOptions = std::move(options); }
   bool Running();
   // The terminal's process, once it runs.
   pid_t Pid();
@@ -56,7 +60,7 @@ class Program {
  private:
   static int FreePortPair();
 
-  std::string m_build, m_source, m_out, m_display, m_home, m_store;
+  std::string m_build, m_source, m_out, m_display, m_home, m_store, m_simOptions;
   pid_t m_group = -1;
   pid_t m_pid = -1;
   int m_port = 0;

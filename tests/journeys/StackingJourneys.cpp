@@ -9,7 +9,24 @@
 namespace journeys {
 
 class StackingJourneys : public Journey {
+ public:
+  // The journey waits for two pushes of the commentary: its own program, whose simulator
+  // pushes it every 20 s instead of every minute (the terminal shows each push as it comes,
+  // whatever the interval). The next suite does not get that program.
+  static void SetUpTestSuite() {
+    Journey::SetUpTestSuite();  // the program of the suite before ends here
+    if (s_program) s_program->SetSimOptions("--comment-interval " + std::to_string(kPushSeconds * 1000));
+  }
+  static void TearDownTestSuite() {
+    if (s_program) {
+      s_program->Stop();
+      s_program->SetSimOptions("");
+    }
+    Journey::TearDownTestSuite();
+  }
+
  protected:
+  static constexpr int kPushSeconds = 20;
   // The program's mapped window (main window aside) that `is` picks, once one is there within
   // the time; id 0 when none came.
   TopWindow WaitForWindow(const std::function<bool(const TopWindow&)>& is, double seconds) {
@@ -21,7 +38,7 @@ class StackingJourneys : public Journey {
     }, seconds);
     return found;
   }
-  // The commentary pop-up (pushes come once a minute).
+  // The commentary pop-up (a push every kPushSeconds).
   TopWindow WaitForPopup(double seconds) { return WaitForWindow(IsCommentaryPopup, seconds); }
   TopWindow WaitForTitled(const std::string& title, double seconds) {
     return WaitForWindow([&](const TopWindow& w) { return w.title == title; }, seconds);
@@ -46,8 +63,10 @@ TEST_F(StackingJourneys, AModalBoxStaysOverTheCommentaryPopup) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
-  const TopWindow popup = WaitForPopup(90);
-  ASSERT_NE(popup.id, 0u) << "no commentary pop-up came within 90 s";
+  // A push, and time for a busy program to show it.
+  const double pushPatience = kPushSeconds + kPatience;
+  const TopWindow popup = WaitForPopup(pushPatience);
+  ASSERT_NE(popup.id, 0u) << "no commentary pop-up came within " << pushPatience << " s";
   // The pop-up stands in the screen's lower right corner, clear of the boxes in the middle.
   Check("commentary-popup-centred", popup.rect.x > Screen().Width() / 2 && popup.rect.y > Screen().Height() / 2,
         "the pop-up stands in the screen's lower right quarter, at " + std::to_string(popup.rect.x) + ", " +
@@ -75,8 +94,8 @@ TEST_F(StackingJourneys, AModalBoxStaysOverTheCommentaryPopup) {
   const bool pushed = WaitFor([&] {
     const TopWindow now = WaitForPopup(0);
     return now.id && now.title != before;
-  }, 90);
-  ASSERT_TRUE(pushed) << "no commentary push came within 90 s";
+  }, pushPatience);
+  ASSERT_TRUE(pushed) << "no commentary push came within " << pushPatience << " s";
   Settle(1);
   const TopWindow after = WaitForPopup(0);
   Shot("stacking-after-push");

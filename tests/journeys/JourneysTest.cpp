@@ -32,6 +32,47 @@ std::string Join(const std::vector<std::string>& v, const char* sep = ", ") {
   return out;
 }
 
+// The ink of a text cell as a picture: the pixels far from the cell's most common colour (at
+// least half as far as the farthest, whatever the two colours are), less the lines that cross
+// the whole cell (a focus frame), cropped to their extent; "" for an empty cell.
+std::string InkPicture(const Image& img, const Rect& cell) {
+  std::map<uint32_t, int> counts;
+  for (int y = cell.y; y < cell.Bottom(); ++y)
+    for (int x = cell.x; x < cell.Right(); ++x) ++counts[img.At(x, y)];
+  if (counts.empty()) return {};
+  const uint32_t bg = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const auto distance = [&](uint32_t c) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(int((c >> shift) & 0xFF) - int((bg >> shift) & 0xFF));
+    return d;
+  };
+  int farthest = 0;
+  for (int y = cell.y; y < cell.Bottom(); ++y)
+    for (int x = cell.x; x < cell.Right(); ++x) farthest = std::max(farthest, distance(img.At(x, y)));
+  if (farthest == 0) return {};
+  std::vector<std::vector<bool>> ink(size_t(cell.h), std::vector<bool>(size_t(cell.w)));
+  for (int y = 0; y < cell.h; ++y)
+    for (int x = 0; x < cell.w; ++x) ink[size_t(y)][size_t(x)] = 2 * distance(img.At(cell.x + x, cell.y + y)) >= farthest;
+  for (int y = 0; y < cell.h; ++y)
+    if (std::count(ink[size_t(y)].begin(), ink[size_t(y)].end(), true) * 10 >= cell.w * 9)
+      ink[size_t(y)].assign(size_t(cell.w), false);
+  for (int x = 0; x < cell.w; ++x) {
+    int n = 0;
+    for (int y = 0; y < cell.h; ++y) n += ink[size_t(y)][size_t(x)];
+    if (n * 10 >= cell.h * 9)
+      for (int y = 0; y < cell.h; ++y) ink[size_t(y)][size_t(x)] = false;
+  }
+  int x0 = cell.w, x1 = -1, y0 = cell.h, y1 = -1;
+  for (int y = 0; y < cell.h; ++y)
+    for (int x = 0; x < cell.w; ++x)
+      if (ink[size_t(y)][size_t(x)]) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  if (x1 < 0) return {};
+  std::string picture = std::to_string(x1 - x0 + 1) + "x" + std::to_string(y1 - y0 + 1) + ":";
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) picture += ink[size_t(y)][size_t(x)] ? '#' : '.';
+  return picture;
+}
+
 }  // namespace
 
 struct MenuOutcome {
@@ -203,6 +244,21 @@ class Journeys : public Journey {
     std::vector<std::string> codes;
     for (int i = 0; i < n; ++i) codes.push_back(ClickRow(i, l));
     return codes;
+  }
+
+  // The pictures of the code cells of the report's first rows, read off the screen in one look,
+  // as a person reads down the column: each cell's ink cropped to its extent, so that a code
+  // shows as the same picture in any row and in any colours (the focused row, a push's
+  // flash), and two codes as two pictures. Rows that changed places change the list.
+  std::vector<std::string> CodePictures(int n, const ReportLayout& l) {
+    std::vector<std::string> out;
+    if (l.columns.size() < 3) return out;
+    // The codes stand at the left of their column, close to the narrow column before it (the
+    // info mines' marks, at its middle).
+    const int left = l.columns[0] + (l.columns[1] - l.columns[0]) / 3, right = (l.columns[1] + l.columns[2]) / 2;
+    const Image img = Screen().Grab({left, l.RowY(0) - 8, right - left, l.RowY(n - 1) - l.RowY(0) + 16});
+    for (int r = 0; r < n; ++r) out.push_back(InkPicture(img, {left, l.RowY(r) - 8, right - left, 16}));
+    return out;
   }
 
   // The drawn share of a region: pixels that are not its background.
@@ -833,9 +889,13 @@ TEST_F(Journeys, Report) {
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
   ASSERT_TRUE(IsCode(ClickRow(0))) << "the report copies no code of its rows";
-  const std::vector<std::string> original = FirstCodes(8);
   const ReportLayout layout = Layout();
   ASSERT_GE(layout.columns.size(), 3u) << "no column headers found";
+  // The order of the rows as a person reads it down the code column; the codes themselves,
+  // copied row by row, only to tell a failure.
+  const auto pictures = [&] { return CodePictures(8, layout); };
+  const std::vector<std::string> original = pictures();
+  ASSERT_EQ(std::count(original.begin(), original.end(), std::string()), 0) << "the first rows show no codes";
   std::printf("journeys: report headers at x");
   for (int x : layout.columns) std::printf(" %d", x);
   std::printf(", tabs at x");
@@ -847,25 +907,28 @@ TEST_F(Journeys, Report) {
   const int codeX = layout.columns[std::min<size_t>(layout.columns.size() - 1, 11)], headerY = layout.headerY;
   const Rect header{codeX - 30, headerY - 8, 60, 16};
   const int headerInk = Screen().Grab(header).Drawn(header);
+  const auto codes = [&](bool failed) { return failed ? " (first rows " + Join(FirstCodes(8)) + ")" : std::string(); };
   Screen().Click(codeX, headerY);
   std::vector<std::string> up;
-  WaitFor([&] { return (up = FirstCodes(8)) != original; }, kPatience);
-  Check("header-click-sorts", up != original, "a header click sorts the list (first rows " + Join(up) + ")");
+  WaitFor([&] { return (up = pictures()) != original; }, kPatience);
+  Check("header-click-sorts", up != original, "a header click sorts the list" + codes(up == original));
   Check("sorted-header-kept", Screen().Grab(header).Drawn(header) >= headerInk / 2,
         "the sorted column keeps its header text");
+  const auto once = [](const std::vector<std::string>& list) {
+    return std::set<std::string>(list.begin(), list.end()).size() == list.size();
+  };
+  EXPECT_TRUE(once(up)) << "a security twice" << codes(!once(up));
   Screen().Click(codeX, headerY);
   std::vector<std::string> down;
-  WaitFor([&] { return (down = FirstCodes(8)) != up; }, kPatience);
-  Check("header-click-sorts", down != up, "a second header click sorts the other way (first rows " + Join(down) + ")");
-  for (const auto* list : {&up, &down})
-    EXPECT_EQ(std::set<std::string>(list->begin(), list->end()).size(), list->size()) << "a security twice: " << Join(*list);
+  WaitFor([&] { return (down = pictures()) != up; }, kPatience);
+  Check("header-click-sorts", down != up, "a second header click sorts the other way" + codes(down == up));
+  EXPECT_TRUE(once(down)) << "a security twice" << codes(!once(down));
 
   // Escape restores the provider's list: the same rows as before, each once.
   Screen().Key("Escape");
   std::vector<std::string> restored;
-  WaitFor([&] { restored = FirstCodes(8); return restored == original; }, kPatience);
-  Check("escape-restores-list", restored == original,
-        "Escape after a sort restores the list: " + Join(restored) + " instead of " + Join(original));
+  WaitFor([&] { return (restored = pictures()) == original; }, kPatience);
+  Check("escape-restores-list", restored == original, "Escape after a sort restores the list" + codes(restored != original));
 
   // Page Down and End page through the list.
   Screen().Key("Home");

@@ -165,10 +165,13 @@ namespace {
 // HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
 // entries; both begin with the way back to the report. UserRoadJourneys follows RoadJourneys
 // and ReportWidthJourneys ReportJourneys, whose last journeys leave the report or a chart page
-// with nothing open.
+// with nothing open. ShellLeftJourneys follows RoadLeftJourneys (the agreement was accepted at
+// that program's start, and the report is shown) and RestartJourneys ReportWidthJourneys (it
+// ends that program through the menu and starts it again).
 const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
                                          "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys",
-                                         "MonitorJourneys",   "UserRoadJourneys",   "ReportWidthJourneys"};
+                                         "MonitorJourneys",   "UserRoadJourneys",   "ReportWidthJourneys",
+                                         "ShellLeftJourneys", "RestartJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {

@@ -161,17 +161,17 @@ namespace {
 // the report: they take over the program that the suite before them left running, where every
 // other suite starts its own on a fresh installation. A start costs more than anything else the
 // journeys do (8 s on two quiet cores, 20 s on loaded ones).
-// (PeriodJourneys follows PanelJourneys, whose last K-line page Escape does not leave.)
 // HotBlockJourneys follows BlockJourneys and InfoAttachJourneys FindingsJourneys in their
 // entries; both begin with the way back to the report. UserRoadJourneys follows RoadJourneys
-// and ReportWidthJourneys ReportJourneys, whose last journeys leave the report or a chart page
-// with nothing open. ShellLeftJourneys follows RoadLeftJourneys (the agreement was accepted at
+// and ReportWidthJourneys ReportJourneys, and PeriodJourneys PanelJourneys, whose last journeys
+// leave the report or a chart page with nothing open (by the report's quick key where Escape
+// leads nowhere). ShellLeftJourneys follows RoadLeftJourneys (the agreement was accepted at
 // that program's start, and the report is shown) and RestartJourneys ReportWidthJourneys (it
 // ends that program through the menu and starts it again).
 const std::set<std::string> kTakeOver = {"ChartPages",        "ChartWhole",         "MenuJourneys", "PanelJourneys",
                                          "ChartRoad",         "HotBlockJourneys",   "InfoAttachJourneys",
                                          "MonitorJourneys",   "UserRoadJourneys",   "ReportWidthJourneys",
-                                         "ShellLeftJourneys", "RestartJourneys"};
+                                         "ShellLeftJourneys", "RestartJourneys",    "PeriodJourneys"};
 
 // The X server and a program left running end with the test program.
 struct EndOfRun : ::testing::Environment {
@@ -333,6 +333,19 @@ bool Journey::StartedToReport(bool bStarted) {
     return open.empty();
   }, kPatience);
   return BackToReport();
+}
+
+bool Journey::ReportByQuickKey() {
+  CloseOthers();
+  const std::vector<TopWindow> before = Others();
+  Screen().Type("1");
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (Has(w.title, "键盘") || Has(w.title, "精灵")) return true;
+    return false;
+  }, kPatience);
+  Screen().Key("Return");
+  return WaitFor([&] { return IsReport(); }, kPatience);
 }
 
 bool Journey::EscapeToReport(bool bFocus) {

@@ -150,6 +150,10 @@ class Journey : public ::testing::Test {
   // fresh start's tip box comes with them), closes what is open and Escapes out of pages; false
   // when the report does not come.
   bool ReportByKeys();
+  // On the default market's report from any page, another market's report among them (where
+  // Escape leads nowhere), as a person goes there: its quick key 1 and Enter in the keyboard
+  // wizard; whether the report shows.
+  bool ReportByQuickKey();
   // Escape, up to four times, until the default market's report shows (with bFocus the main
   // window is given the focus before each), and no more once two in a row changed nothing;
   // whether the report shows.

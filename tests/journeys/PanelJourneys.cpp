@@ -531,6 +531,8 @@ TEST_F(PanelJourneys, InfoMarksShowOnTheChartsAndOpenTheirItems) {
     Check(nullptr, title.empty() || text, "the intraday info mark's browser '" + title + "' shows no text");
   }
   ExpectNoErrors("the info marks");
+  // Back on the default market's report for the next suite, which takes the program over.
+  ReportByQuickKey();
 }
 
 }  // namespace

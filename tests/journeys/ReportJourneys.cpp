@@ -125,19 +125,8 @@ TEST_F(ReportJourneys, TheFuturesItemsOfTheSystemMenuShowTheirReports) {
   WaitFor([&] { return (lines = TextLines(Screen().Grab(rows), rows)) == 12; }, kRetryPatience);
   EXPECT_EQ(lines, 12) << "股指期货's report does not show the twelve monthly contracts";
   ExpectNoErrors("the futures items of 系统");
-  // Back on the default market's report for the next suite, which takes the program over: from
-  // another market's report Escape leads nowhere, and a person types the report's quick key 1
-  // and Enter in the keyboard wizard.
-  CloseOthers();
-  const std::vector<TopWindow> before = Others();
-  Screen().Type("1");
-  WaitFor([&] {
-    for (const TopWindow& w : NewSince(before))
-      if (Has(w.title, "键盘") || Has(w.title, "精灵")) return true;
-    return false;
-  }, kPatience);
-  Screen().Key("Return");
-  WaitFor([&] { return IsReport(); }, kPatience);
+  // Back on the default market's report for the next suite, which takes the program over.
+  ReportByQuickKey();
 }
 
 }  // namespace

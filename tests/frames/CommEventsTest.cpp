@@ -7,6 +7,8 @@
 #include "FrameTestUtil.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "frames/comm/FrameComm.h"
+#include "grid/ColumnCatalogue.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "platform/win/TimerClock.h"
 
@@ -96,7 +98,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
 
   services.calls.clear();
   Event(COMM_DISCONNECTED);
-  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
+  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
   // Another wParam, or no record, is nobody's business here.
   services.calls.clear();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
@@ -173,7 +175,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
     EXPECT_EQ(0, frame->OnCommEvent(0, &n));
-    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
+    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
     EXPECT_EQ(0, GetMainLoginFlags());
   }
   const std::string text = Installation::Read("Setting/runlog.dat");
@@ -185,12 +187,18 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   // back (+112), the completion posts +103 with (connection code << 16) | rights, which sends
   // the market initialisation request on the connection.
   const int sendsBefore = state_->sends;
-  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n", 0, 300))));
+  // The rights section names two plug-in texts (用户权限, 限制查看).
+  const std::string text = "[\xD3\xC3\xBB\xA7\xC8\xA8\xCF\xDE]\r\n\xCF\xDE\xD6\xC6\xB2\xE9\xBF\xB4=express=a.dll:x;b.dll\r\n";
+  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, text, 0, 300))));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
   EXPECT_TRUE(services.Called("activity:1"));
   EXPECT_TRUE(services.Called("info tree"));
-  EXPECT_TRUE(services.Called("server texts:0"));
+  // The server text list of the program is the one of this login, in order.
+  const CStringArray& texts = GetServerTextList();
+  ASSERT_EQ(2, texts.GetSize());
+  EXPECT_EQ(CString("a.dll:x"), texts[0]);
+  EXPECT_EQ(CString("b.dll"), texts[1]);
 }
 
 TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
@@ -214,27 +222,31 @@ TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
 TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
   // Quotes is connected and the only configured connection with a server.
   SetMarketConnected(CONNECTION_QUOTES, 1);
-  using S = CDataSideServices;
-  struct Case {
-    float value;
-    std::vector<std::string> calls;
-  } cases[] = {
-      {0.0f, {"activity:0"}},  // 0 after 0: the status window only
-      {1.0f, {"activity:1", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_IDLE)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_RECEIVING)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
-      {0.0f, {"activity:0", "tray:" + std::to_string(S::TRAY_IDLE)}},
-  };
-  for (const auto& c : cases) {
-    services.calls.clear();
-    ShowConnectionActivity(c.value);
-    EXPECT_EQ(c.calls, services.calls) << c.value;
+  auto icon = [] { return QTrayIcons().empty() ? HICON(nullptr) : QTrayIcons()[0].icon; };
+  // 0 after 0: the status window only.
+  const HICON before = icon();
+  ShowConnectionActivity(0.0f);
+  EXPECT_EQ((std::vector<std::string>{"activity:0"}), services.calls);
+  EXPECT_EQ(before, icon());
+  // The tray shows the connected picture, then steps through idle, receiving and connected
+  // while an answer arrives (idle and connected share their picture), then idle.
+  std::vector<HICON> shown;
+  for (float value : {1.0f, 0.5f, 0.5f, 0.5f, 0.0f}) {
+    ShowConnectionActivity(value);
+    shown.push_back(icon());
   }
-  services.calls.clear();
+  ASSERT_EQ(1u, QTrayIcons().size());
+  const HICON connected = shown[0], receiving = shown[2];
+  EXPECT_NE(nullptr, connected);
+  EXPECT_NE(connected, receiving);
+  EXPECT_EQ((std::vector<HICON>{connected, connected, receiving, connected, connected}), shown);
+  // No connection left: the not-connected picture.
   SetMarketConnected(-1, 0);
+  services.calls.clear();
   ShowConnectionActivity(-1.0f);
-  EXPECT_EQ((std::vector<std::string>{"activity:-1", "tray:" + std::to_string(S::TRAY_NO_CONNECTION)}), services.calls);
+  EXPECT_EQ((std::vector<std::string>{"activity:-1"}), services.calls);
+  EXPECT_NE(connected, icon());
+  EXPECT_NE(receiving, icon());
 }
 
 TEST_F(CommEventsTest, MessagePumpStep) {
@@ -251,9 +263,11 @@ TEST_F(CommEventsTest, MessagePumpStep) {
 }
 
 TEST_F(CommEventsTest, ReleaseInOrder) {
+  BuildColumnCatalogue();
   ReleaseDataSide();
-  EXPECT_EQ((std::vector<std::string>{"release public data", "close formula", "free columns", "close tickers"}),
-            services.calls);
+  EXPECT_EQ((std::vector<std::string>{"close formula", "close tickers"}), services.calls);
+  EXPECT_TRUE(GetColumnCatalogue().empty());
+  EXPECT_TRUE(QTrayIcons().empty());
   EXPECT_EQ(nullptr, GetLocalDataInterface());
   EXPECT_EQ(nullptr, GetLocalDataHandle());
 }

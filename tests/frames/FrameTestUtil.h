@@ -39,18 +39,9 @@ struct RecordingServices : CDataSideServices {
 
   void Add(const std::string& s) { calls.push_back(s); }
   BOOL Called(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
-  std::vector<std::string> Without(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& c : calls)
-      if (c.rfind(prefix, 0) != 0) out.push_back(c);
-    return out;
-  }
 
   void LoadPinyinTable() override { Add("pinyin"); }
   void CreateReservedMarkets() override { Add("reserved markets"); }
-  void CreateChartBrushes() override { Add("chart brushes"); }
-  void InitPictureLists() override { Add("pictures"); }
-  void SelectChartColorScheme() override { Add("colour scheme"); }
   void ReadMarketFiles() override { Add("market files"); }
   void LoadBlocks(int n) override { Add("blocks:" + std::to_string(n)); }
   void LoadOldNames() override { Add("old names"); }
@@ -69,17 +60,13 @@ struct RecordingServices : CDataSideServices {
     snprintf(text, sizeof text, "activity:%g", v);
     Add(text);
   }
-  void ShowTrayIcon(TrayIcon icon) override { Add("tray:" + std::to_string(icon)); }
   void CloseNewsTickers() override { Add("close tickers"); }
-  void ReleasePublicData() override { Add("release public data"); }
   void CloseFormulaComponent() override { Add("close formula"); }
-  void FreeColumnCatalogue() override { Add("free columns"); }
   void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
   void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
   void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
   void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
-  void SetServerTextList(const CStringArray& texts) override { Add("server texts:" + std::to_string(texts.GetSize())); }
   void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
   void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
   void StoreAnswerLocally(const BYTE* p, int) override {

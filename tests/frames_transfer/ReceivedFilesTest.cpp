@@ -2,6 +2,7 @@
 // data store and the notice windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "frames/DataSide.h"
-#include "frames/DataSideServices.h"
+#include "chartlib/display/PublicData.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
@@ -51,15 +52,14 @@ Bytes Plugin(const std::string& name, const std::string& file, INT32 version) {
   return r;
 }
 
-// The program's services but for the setting of local reading, which the tests choose.
-struct Settings : CDataSideServices {
-  CString setting26209;
-  BOOL GetSetting(int id, CString& value) override {
-    if (id != 26209 || setting26209.IsEmpty()) return FALSE;
-    value = setting26209;
-    return TRUE;
-  }
-};
+// The setting "自动从本地盘读取数据" of the display options, which the user changes in the
+// settings dialog; the program starts with it on.
+OptionItem& LocalReadingSetting() {
+  if (!GetPublicData()->FindCommandEntry(26209)) GetPublicData()->LoadOptionCatalogue();
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(26209);
+  if (!pItem) std::abort();
+  return *pItem;
+}
 
 class ReceivedFilesTest : public testing::Test {
  protected:
@@ -68,7 +68,7 @@ class ReceivedFilesTest : public testing::Test {
     std::filesystem::create_directories(Installation::Path("Setting"));
     ForgetReceivedFileNotices();
     ResetDataSideForTest();
-    SetDataSideServices(&settings);
+    LocalReadingSetting().defaultValue = "1";
     QevConnectBlock block;
     BuildLocalConnectBlock(block, nullptr);
     GetLocalDataInterface()->Connect(&block);
@@ -76,7 +76,7 @@ class ReceivedFilesTest : public testing::Test {
   void TearDown() override {
     CloseNoticeWindows();
     if (CDlgAutoInfoPrompt* prompt = ShowAutoInfoPrompt(nullptr, FALSE)) prompt->DestroyWindow();
-    SetDataSideServices(nullptr);
+    LocalReadingSetting().defaultValue = "1";
     ResetDataSideForTest();
   }
   static size_t StoredRecords() {
@@ -84,7 +84,6 @@ class ReceivedFilesTest : public testing::Test {
     for (const auto& r : GetLocalDataInterface()->Records()) n += r.wType == 0x0C11;
     return n;
   }
-  Settings settings;
 };
 
 TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
@@ -362,13 +361,13 @@ TEST_F(ReceivedFilesTest, NoticeAndPromptFilesReachTheirWindowsOnce) {
 }
 
 TEST_F(ReceivedFilesTest, LocalReadingOffKeepsOnlyTransferredFiles) {
-  settings.setting26209 = "0";
+  LocalReadingSetting().defaultValue = "0";
   Bytes quote(30, 0);
   quote[0] = 0x01, quote[1] = 0x03;
   const Bytes file = Transferred("a.ini", "abc");
   EXPECT_EQ(0, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
   EXPECT_EQ(1, StoreAnswerLocally(file.data(), static_cast<int>(file.size()), 0));
-  settings.setting26209 = "1";
+  LocalReadingSetting().defaultValue = "1";
   EXPECT_EQ(1, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
   EXPECT_EQ(2u, StoredRecords());
 }

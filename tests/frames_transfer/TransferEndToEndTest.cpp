@@ -19,7 +19,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
-#include "frames/DataSideServices.h"
+#include "app/startup/PromptWindow.h"
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameComm.h"
@@ -54,11 +54,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// Prompts are only noted; everything else is the program's own.
-struct QuietServices : CDataSideServices {
-  void ShowPromptText(LPCSTR) override {}
-};
-
 using frametest::RelayMainFrame;
 
 class TransferEndToEndTest : public testing::Test {
@@ -72,7 +67,6 @@ class TransferEndToEndTest : public testing::Test {
     ResetDataSideForTest();
     ForgetServerSession();
     ForgetReceivedFileNotices();
-    SetDataSideServices(&services);
     FreeAllMarketInfos();
     app = new CWinApp("TransferEndToEnd");
     main = new RelayMainFrame;
@@ -105,6 +99,8 @@ class TransferEndToEndTest : public testing::Test {
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    // A server's message may have opened the prompt window, which runs on a thread of its own.
+    ClosePromptWindow();
     frametest::ForgetProgramState(app);
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
@@ -117,7 +113,6 @@ class TransferEndToEndTest : public testing::Test {
     return out;
   }
 
-  QuietServices services;
   CWinApp* app = nullptr;
   RelayMainFrame* main = nullptr;
   CKPChildFrame* frame = nullptr;

@@ -133,34 +133,47 @@ TEST_F(DataSideTest, LocalConnectBlock) {
   EXPECT_NE(nullptr, *block.handleSlot);
 }
 
+// The automatic login starts the connections' timers, else the login command is posted once;
+// it runs once per process, so each case runs in a process of its own.
 TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
   struct Case {
     const char* name;
     int site;  // -1: no settings file at all
     bool timers;
   } cases[] = {{"on", 1, true}, {"off", 0, false}, {"unreadable", -1, false}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* f : {"Setting/Communication.ini", "Setting/Communication_Default.ini"})
-      std::filesystem::remove(Installation::Path(f));
-    if (c.site >= 0) {
-      SiteBlock site{};
-      site.bAutoConnect = static_cast<BYTE>(c.site);
-      site.bMainMarket[0] = 1;
-      CIniSettings settings;
-      Installation::Write("Setting/Communication.ini", "");
-      ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
-    }
-    ResetDataSideForTest();
-    CKPChildFrame* frame = NewFrame();
-    frame->StartAutoConnect();
-    frame->StartAutoConnect();  // once per process
-    const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
-    const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
-    EXPECT_EQ(c.timers ? 0 : 1, commands);
-    EXPECT_EQ(c.timers, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId != 0);
-    GetCommDataManager()->EnableTimers(FALSE, -1, FALSE);
-    GetCommDataManager()->ReleaseAll();
+    auto run = [this, &c] {
+      int failures = 0;
+      auto check = [&failures](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+      };
+      for (const char* f : {"Setting/Communication.ini", "Setting/Communication_Default.ini"})
+        std::filesystem::remove(Installation::Path(f));
+      if (c.site >= 0) {
+        SiteBlock site{};
+        site.bAutoConnect = static_cast<BYTE>(c.site);
+        site.bMainMarket[0] = 1;
+        CIniSettings settings;
+        Installation::Write("Setting/Communication.ini", "");
+        check(settings.WriteSiteBlock(&site, GetCommSettingsFile()), "the site block written");
+      }
+      CKPChildFrame* frame = NewFrame();
+      frame->StartAutoConnect();
+      frame->StartAutoConnect();  // once per process
+      const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
+      const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
+      check(commands == (c.timers ? 0 : 1), "the login command posted once without the automatic login");
+      check(c.timers == (GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId != 0),
+            "the timers run with the automatic login only");
+      GetCommDataManager()->EnableTimers(FALSE, -1, FALSE);
+      GetCommDataManager()->ReleaseAll();
+      std::exit(failures);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -64,7 +64,6 @@ class TransferEndToEndTest : public testing::Test {
     std::filesystem::create_directories(Installation::Path("Setting"));
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                                Installation::Path("Setting/Communication.ini"));
-    ResetDataSideForTest();
     ForgetServerSession();
     ForgetReceivedFileNotices();
     FreeAllMarketInfos();
@@ -101,7 +100,12 @@ class TransferEndToEndTest : public testing::Test {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     // A server's message may have opened the prompt window, which runs on a thread of its own.
     ClosePromptWindow();
-    frametest::ForgetProgramState(app);
+    GetCommDataManager()->ReleaseAll();
+    GetCommDataManager()->m_bStartTimers = 1;
+    SetServedMarkets(-1, 0);
+    SetMarketConnected(-1, 0);
+    GetProgramSiteBlock() = SiteBlock{};
+    delete app;
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     FreeAllMarketInfos();
@@ -221,10 +225,8 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   const INT32 date = 20230101;
   EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&date), 4), Logged("0808")[archives].substr(40, 8)) << "selfBlock.zip";
 
-  // The files themselves go to the local data store.
-  int stored = 0;
-  for (const auto& r : GetLocalDataInterface()->Records()) stored += r.wType == 0x0C11;
-  EXPECT_GE(stored, 6);
+  // The files themselves go to the local data store, which installs them.
+  EXPECT_EQ(std::string(600, 'N'), ReadAll(Installation::Path("Setting/Notice.cfg")));
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ struct RecordingServices : CDataSideServices {
     snprintf(text, sizeof text, "store:%04X", w);
     Add(text);
   }
-  void RouteToFixedWindows(CWnd*, WPARAM w, CommNotify*) override { Add("fixed:" + std::to_string(w)); }
+  // Noted, and the program's own routing: the alert list takes its answers.
+  void RouteToFixedWindows(CWnd* pFrame, WPARAM w, CommNotify* pNotify) override {
+    Add("fixed:" + std::to_string(w));
+    CDataSideServices::RouteToFixedWindows(pFrame, w, pNotify);
+  }
   BOOL GetSetting(int nId, CString& value) override {
     if (nId != 26209 || !hasSetting26209) return FALSE;
     value = setting26209;

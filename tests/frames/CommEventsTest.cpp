@@ -76,7 +76,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   // A refused login: prompt, its timer off, the tip not yet asked for.
   GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
   Event(COMM_FAILED, 1, "closed");
-  EXPECT_TRUE(services.Called("prompt:closed"));
+  EXPECT_TRUE(PromptShows("closed"));
   EXPECT_TRUE(services.Called("activity:-1"));
   EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
   EXPECT_EQ(CString("closed"), GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText);
@@ -94,7 +94,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   Event(COMM_FAILED, 0, "busy");
   EXPECT_EQ(1, std::count(services.calls.begin(), services.calls.end(),
                           std::string("tip:") + "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa"));
-  EXPECT_FALSE(services.Called("prompt:busy"));  // not refused: no prompt
+  EXPECT_EQ("closed", PromptTextAfterAWhile());  // not refused: no prompt
 
   services.calls.clear();
   Event(COMM_DISCONNECTED);
@@ -157,7 +157,7 @@ TEST_F(CommEventsTest, LoginAnswers) {
   // A login that did not complete shows the server's message, cut to its length.
   services.calls.clear();
   Login(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0x8000, "renew now"));
-  EXPECT_TRUE(services.Called("prompt:renew now"));
+  EXPECT_TRUE(PromptShows("renew now"));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   EXPECT_EQ(0x0001, GetServedMarkets(CONNECTION_QUOTES));
 }

@@ -67,7 +67,7 @@ TEST_F(EndToEndTest, AutomaticLoginStartsTheMarketInitialisation) {
   EXPECT_TRUE(Take(frame->GetSafeHwnd(), WM_COMMAND).empty());  // no login window
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
-  ASSERT_TRUE(PumpUntil([&] { return services.Called("prompt:hello"); }));
+  ASSERT_TRUE(PumpUntil([] { return PromptText() == "hello"; }));
   ASSERT_TRUE(PumpUntil([] { return GetMarketInfo(0x1100) && GetMarketInfo(0x1100)->GetStockCount() > 100; }, 15000));
   // The worker writes its summary once the whole packet is applied.
   EXPECT_TRUE(PumpUntil([] { return Installation::Read("Setting/runlog.dat").find("DataInitThread") != std::string::npos; }));

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/PromptWindow.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -62,7 +65,6 @@ struct RecordingServices : CDataSideServices {
   }
   void CloseNewsTickers() override { Add("close tickers"); }
   void CloseFormulaComponent() override { Add("close formula"); }
-  void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
   void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
   void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
@@ -144,6 +146,28 @@ class RelayMainFrame : public CMDIFrameWnd {
   }
 };
 
+// The text of the program's prompt window, which shows the servers' messages; empty while
+// there is none.
+inline std::string PromptText() { return std::string(static_cast<LPCSTR>(GetPromptWindowText())); }
+
+// Waits (running the messages) until the prompt window shows the text; the window runs on a
+// thread of its own. FALSE when it does not within three seconds.
+inline bool PromptShows(const std::string& text) {
+  for (int i = 0; i < 300; ++i) {
+    if (PromptText() == text) return true;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return PromptText() == text;
+}
+
+// The prompt window's text once a new prompt would have reached it.
+inline std::string PromptTextAfterAWhile() {
+  PromptShows("\x01");  // no prompt has this text: waits the whole while
+  return PromptText();
+}
+
 // Points the installation's quotes server at this run's simulator.
 inline void UseSimulatorPort(int port) {
   CIniSettings settings;
@@ -188,6 +212,8 @@ class PageProgram : public testing::Test {
     app->m_pMainWnd = nullptr;
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     Drain();
+    // Each case starts without a prompt window.
+    ClosePromptWindow();
     ForgetProgramState(app);
   }
   CKPChildFrame* NewFrame() {

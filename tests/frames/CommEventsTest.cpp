@@ -17,6 +17,11 @@ namespace {
 
 class CommEventsTest : public ConnectedProgram {
  protected:
+  void SetUp() override {
+    ConnectedProgram::SetUp();
+    StatusWindow()->SetConnectionActivity(0.5f);
+    ForgetTip();
+  }
   LRESULT Event(DWORD kind, DWORD code = 0, const void* info = nullptr, WPARAM wParam = 0) {
     CommNotify n{};
     n.size = 24;
@@ -77,7 +82,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
   Event(COMM_FAILED, 1, "closed");
   EXPECT_TRUE(PromptShows("closed"));
-  EXPECT_TRUE(services.Called("activity:-1"));
+  EXPECT_EQ(-1.0f, Activity());
   EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
   EXPECT_EQ(CString("closed"), GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText);
   EXPECT_NE(-1, progress->Lines()[1].Find("closed"));
@@ -85,25 +90,28 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   // After a manual connect: a failure without a text keeps the tip flag, the next one with a
   // text shows the tip once.
   ConnectTipFlag() = TRUE;
-  services.calls.clear();
+  const char* connectTip = "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa";  // 连接/断开
   Event(COMM_FAILED, 0, nullptr);
-  EXPECT_FALSE(services.Called(std::string("tip:") + "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa"));
+  EXPECT_FALSE(TipShows(connectTip));
   EXPECT_TRUE(GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText.IsEmpty());
   EXPECT_TRUE(ConnectTipFlag());
   Event(COMM_FAILED, 0, "busy");
+  EXPECT_TRUE(TipShows(connectTip));
+  ForgetTip();
   Event(COMM_FAILED, 0, "busy");
-  EXPECT_EQ(1, std::count(services.calls.begin(), services.calls.end(),
-                          std::string("tip:") + "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa"));
+  EXPECT_FALSE(TipShows(connectTip)) << "once";
   EXPECT_EQ("closed", PromptTextAfterAWhile());  // not refused: no prompt
 
-  services.calls.clear();
+  StatusWindow()->SetConnectionActivity(0.5f);
   Event(COMM_DISCONNECTED);
-  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+  EXPECT_EQ(-1.0f, Activity());
   // Another wParam, or no record, is nobody's business here.
+  StatusWindow()->SetConnectionActivity(0.5f);
   services.calls.clear();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
   EXPECT_EQ(0, frame->OnCommEvent(0, nullptr));
   EXPECT_TRUE(services.calls.empty());
+  EXPECT_EQ(0.5f, Activity());
 
   // The close request takes the frame.
   const HWND hFrame = frame->GetSafeHwnd();
@@ -124,7 +132,7 @@ TEST_F(CommEventsTest, PushDataNeverMovesTheProgressBar) {
   n.done = 10;
   frame->OnCommEvent(0, &n);
   EXPECT_EQ(0.25f, progress->GetProgress());
-  EXPECT_TRUE(services.Called("activity:0.25"));
+  EXPECT_EQ(0.25f, Activity());
   std::vector<BYTE> report = Header(0x0301, 0, 40);
   n = Received(report, handle);
   n.code = COMM_PROGRESS;
@@ -167,7 +175,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
   broken.resize(broken.size() - 4);  // stream cut short
   const std::vector<BYTE> cases[] = {broken, {}, std::vector<BYTE>(10, 0)};
   for (const auto& record : cases) {
-    services.calls.clear();
+    StatusWindow()->SetConnectionActivity(0.5f);
     CommNotify n{};
     n.size = 36;
     n.handle = handle;
@@ -175,7 +183,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
     EXPECT_EQ(0, frame->OnCommEvent(0, &n));
-    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+    EXPECT_EQ(-1.0f, Activity());
     EXPECT_EQ(0, GetMainLoginFlags());
   }
   const std::string text = Installation::Read("Setting/runlog.dat");
@@ -186,13 +194,14 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   // Compressed, completed, quotes rights bit, with a settings text: the worker hands the job
   // back (+112), the completion posts +103 with (connection code << 16) | rights, which sends
   // the market initialisation request on the connection.
+  StatusWindow()->SetConnectionActivity(-1.0f);
   const int sendsBefore = state_->sends;
   // The rights section names two plug-in texts (用户权限, 限制查看).
   const std::string text = "[\xD3\xC3\xBB\xA7\xC8\xA8\xCF\xDE]\r\n\xCF\xDE\xD6\xC6\xB2\xE9\xBF\xB4=express=a.dll:x;b.dll\r\n";
   EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, text, 0, 300))));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
-  EXPECT_TRUE(services.Called("activity:1"));
+  EXPECT_LE(0.0f, Activity()) << "the status window shows the connection up";
   EXPECT_TRUE(services.Called("info tree"));
   // The server text list of the program is the one of this login, in order.
   const CStringArray& texts = GetServerTextList();
@@ -226,7 +235,7 @@ TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
   // 0 after 0: the status window only.
   const HICON before = icon();
   ShowConnectionActivity(0.0f);
-  EXPECT_EQ((std::vector<std::string>{"activity:0"}), services.calls);
+  EXPECT_EQ(0.0f, Activity());
   EXPECT_EQ(before, icon());
   // The tray shows the connected picture, then steps through idle, receiving and connected
   // while an answer arrives (idle and connected share their picture), then idle.
@@ -242,9 +251,8 @@ TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
   EXPECT_EQ((std::vector<HICON>{connected, connected, receiving, connected, connected}), shown);
   // No connection left: the not-connected picture.
   SetMarketConnected(-1, 0);
-  services.calls.clear();
   ShowConnectionActivity(-1.0f);
-  EXPECT_EQ((std::vector<std::string>{"activity:-1"}), services.calls);
+  EXPECT_EQ(-1.0f, Activity());
   EXPECT_NE(connected, icon());
   EXPECT_NE(receiving, icon());
 }

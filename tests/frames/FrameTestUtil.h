@@ -8,12 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PromptWindow.h"
+#include "app/views/StatusWnd.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "controls/buttons/KPDataTip.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -58,14 +62,8 @@ struct RecordingServices : CDataSideServices {
     Add("ticker");
     return ticker;
   }
-  void ShowStatusActivity(float v) override {
-    char text[32];
-    snprintf(text, sizeof text, "activity:%g", v);
-    Add(text);
-  }
   void CloseNewsTickers() override { Add("close tickers"); }
   void CloseFormulaComponent() override { Add("close formula"); }
-  void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
   void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
   void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
@@ -168,6 +166,21 @@ inline std::string PromptTextAfterAWhile() {
   return PromptText();
 }
 
+// TRUE when the shared tip window was given the key text (after a manual connect: "连接/断开");
+// it shows after its delay.
+inline bool TipShows(const char* pszKey) {
+  CKPDataTip* tip = GetSharedDataTip();
+  return tip && tip->m_strTitle == pszKey;
+}
+// Forgets the tip's key text, so that the next tip is seen; the cursor moves on, since a tip
+// that is not anchored follows the cursor and is not shown again at the same point.
+inline void ForgetTip() {
+  HideDataTip();
+  if (CKPDataTip* tip = GetSharedDataTip()) tip->m_strTitle.Empty();
+  static int nMove = 0;
+  ::SetCursorPos(300 + (++nMove % 50), 200);
+}
+
 // Points the installation's quotes server at this run's simulator.
 inline void UseSimulatorPort(int port) {
   CIniSettings settings;
@@ -209,6 +222,7 @@ class PageProgram : public testing::Test {
     for (CKPChildFrame* f : frames)
       if (::IsWindow(f->GetSafeHwnd())) f->DestroyWindow();
     frames.clear();
+    status.reset();
     app->m_pMainWnd = nullptr;
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     Drain();
@@ -238,7 +252,21 @@ class PageProgram : public testing::Test {
     return out;
   }
 
+  // The main frame's status window with its connection indicator. Made once a frame exists:
+  // the start-up of the first frame would dock the news ticker in it.
+  CStatusWnd* StatusWindow() {
+    if (!status) {
+      status = std::make_unique<CStatusWnd>();
+      EXPECT_TRUE(status->Create(main, 1001, CRect(0, 0, 600, 20)));
+      g_pStatusWnd = status.get();
+    }
+    return status.get();
+  }
+  // The connection activity the status window shows.
+  float Activity() { return StatusWindow()->GetConnectionActivity(); }
+
   RecordingServices services;
+  std::unique_ptr<CStatusWnd> status;
   CWinApp* app = nullptr;
   RelayMainFrame* main = nullptr;
   std::vector<CKPChildFrame*> frames;

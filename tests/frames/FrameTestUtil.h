@@ -39,8 +39,6 @@ struct RecordingServices : CDataSideServices {
   CWnd* statusWindow = nullptr;
   CWnd* ticker = nullptr;
   BOOL formulaLoader = FALSE;
-  CString setting26209;
-  BOOL hasSetting26209 = FALSE;
   std::vector<StockKey> tickerKeys, comparisonKeys;
   std::vector<WORD> wizardOrder;  // market types of the last keyboard wizard list
 
@@ -80,11 +78,6 @@ struct RecordingServices : CDataSideServices {
   void RouteToFixedWindows(CWnd* pFrame, WPARAM w, CommNotify* pNotify) override {
     Add("fixed:" + std::to_string(w));
     CDataSideServices::RouteToFixedWindows(pFrame, w, pNotify);
-  }
-  BOOL GetSetting(int nId, CString& value) override {
-    if (nId != 26209 || !hasSetting26209) return FALSE;
-    value = setting26209;
-    return TRUE;
   }
   BOOL HasFormulaLoader() override { return formulaLoader; }
   void OpenExpress(int nType, void* pRecord) override;

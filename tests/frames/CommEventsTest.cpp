@@ -15,6 +15,40 @@
 namespace frametest {
 namespace {
 
+// Answers the message boxes of this thread with OK and keeps the texts they showed.
+class BoxReader {
+ public:
+  BoxReader() {
+    texts_.clear();
+    hook_ = ::SetWindowsHookEx(WH_CALLWNDPROCRET, &Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~BoxReader() { ::UnhookWindowsHookEx(hook_); }
+  BoxReader(const BoxReader&) = delete;
+  BoxReader& operator=(const BoxReader&) = delete;
+  std::string Texts() const { return texts_; }
+
+ private:
+  // After the box has laid itself out (its text is a child by then).
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
+      ::EnumChildWindows(
+          cwp->hwnd,
+          [](HWND hChild, LPARAM) -> BOOL {
+            char text[256] = {};
+            ::GetWindowText(hChild, text, sizeof text);
+            texts_ += std::string(text) + "\n";
+            return TRUE;
+          },
+          0);
+      ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline std::string texts_;
+  HHOOK hook_ = nullptr;
+};
+
 class CommEventsTest : public ConnectedProgram {
  protected:
   void SetUp() override {
@@ -312,8 +346,11 @@ TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {
   for (char c : std::string("changed")) password.push_back(static_cast<BYTE>(c));
   password.push_back(0);
   n = Received(password, handle);
-  frame->ProcessAnswer(&n);
-  EXPECT_TRUE(services.Called("message:changed"));
+  {
+    BoxReader boxes;
+    frame->ProcessAnswer(&n);
+    EXPECT_NE(std::string::npos, boxes.Texts().find("changed")) << boxes.Texts();
+  }
   EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
   std::vector<BYTE> restart = Header(0x0206, LOGIN_QUOTES, 20);
   n = Received(restart, handle);

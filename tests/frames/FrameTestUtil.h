@@ -65,7 +65,6 @@ struct RecordingServices : CDataSideServices {
   void RebuildInfoTree() override { Add("info tree"); }
   void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
   void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
-  void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
   void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
   void StoreAnswerLocally(const BYTE* p, int) override {
     WORD w;

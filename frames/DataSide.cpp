@@ -20,6 +20,9 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "app/mainframe/MainMenuBuilders.h"
+#include "app/startup/StartupTrace.h"
+#include "charts/techchart/CostDistribution.h"
+#include "grid/ColumnCatalogue.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
 #include "frames/FormulaShell.h"
@@ -90,16 +93,20 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   s_bStartupDone = 1;
   CDataSideServices& services = GetDataSideServices();
 
+  // Each step is noted in the start-up trace (the run log at debug level) as it ends.
   services.LoadPinyinTable();
+  TraceStartupStep("data side: pinyin table");
   services.CreateReservedMarkets();
-  services.CreateChartBrushes();
-  services.InitPictureLists();
-  services.SelectChartColorScheme();
+  TraceStartupStep("data side: reserved markets");
+  // The public pictures (the status window, the navigation bar and the page boxes draw with
+  // them) and the block the formula component asks the main frame for when it starts: the
+  // formula maps, the column groups and the series allocation hooks.
+  BuildProgramSharedBlock();
+  TraceStartupStep("data side: picture lists");
+  SelectChartColorScheme();
+  TraceStartupStep("data side: chart colour scheme");
   // The move-cost settings are read by the first technical-analysis page, which is made
   // before anything draws with them.
-
-  // The formula component asks the main frame for this block when it starts.
-  BuildProgramSharedBlock();
 
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
@@ -122,27 +129,31 @@ int InitApplicationOnce(HWND /*hOwner*/) {
       ::PostMessage(s_hMainWnd, g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
   });
   if (s_pLocalInterface) s_pLocalInterface->Connect(&block);
+  TraceStartupStep("data side: local data connection");
 
   // The connection objects come without their watch timers: the automatic start or the
   // login command starts them.
   CCommDataManager* pManager = GetCommDataManager();
   pManager->m_bStartTimers = 0;
   pManager->StartConnections(s_hMainWnd, g_nMsgCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
-  // The chart library's batched requests leave through the page frames' sending road.
-  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
-    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
-    return 1;
-  });
+  TraceStartupStep("data side: connections");
 
   services.ReadMarketFiles();
+  TraceStartupStep("data side: market files");
   services.LoadBlocks(0);
+  TraceStartupStep("data side: blocks");
   services.LoadOldNames();
+  TraceStartupStep("data side: former names");
   services.SaveMarketInitFiles();
+  TraceStartupStep("data side: market initialisation files");
   services.BuildColumnCatalogue();
+  TraceStartupStep("data side: column catalogue");
   services.LoadFinanceAndExRights();
   // The calculation jobs read finance figures, quotes and units through these.
   InstallJobDataServices();
+  TraceStartupStep("data side: finance and ex-rights");
   services.LoadNegativeIndex();
+  TraceStartupStep("data side: negative index");
 
   if (s_hLocalConnection && s_pLocalInterface) {
     BYTE request[28] = {};
@@ -159,9 +170,11 @@ int InitApplicationOnce(HWND /*hOwner*/) {
       if (nShow != -1 && s_pNewsTicker->GetSafeHwnd()) s_pNewsTicker->ShowWindow(nShow);
       // The status window gives its news zone to the docked ticker when it lays itself out.
       if (::IsWindow(pHost->GetSafeHwnd())) pHost->SendMessage(WM_SIZE, 0, 0);
+      TraceStartupStep("data side: news ticker");
     }
   }
   services.LoadWatchListCodeSet();
+  TraceStartupStep("data side: watch list");
   return 1;
 }
 
@@ -275,9 +288,8 @@ void ShowConnectionActivity(float fValue) {
 
 void ReleaseDataSide() {
   CDataSideServices& services = GetDataSideServices();
-  services.ReleasePublicData();
   services.CloseFormulaComponent();
-  services.FreeColumnCatalogue();
+  DestroyColumnCatalogue();
   if (s_pLocalInterface) {
     if (s_hLocalConnection) s_pLocalInterface->Disconnect(s_hLocalConnection);
     s_hLocalConnection = nullptr;
@@ -294,6 +306,7 @@ void ReleaseDataSide() {
   if (s_pNewsTicker) UnregisterDataWindow(s_pNewsTicker);
   s_pNewsTicker = nullptr;
   services.CloseNewsTickers();
+  services.RemoveTrayIcon();
   CloseNoticeWindows();
   DestroyHistoryMainWnd();
   ReleaseUniteAnalysisWindow();
@@ -308,6 +321,14 @@ BOOL IsBeforeMarketClose() {
   return nNow < pInfo->m_SubTypes[0].m_Periods[1].m_nClose;
 }
 
+void CDataSideServices::RebuildInfoTree() {
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
+}
+
+void CDataSideServices::ApplyBarDisplaySettings(UINT nBarId) {
+  if (nBarId != BAR_INFO_TREE) return;
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->ApplyDisplaySettings();
+}
 void ResetDataSideForTest() {
   s_bStartupDone = 0;
   FirstFrameCreatedFlag() = 0;
@@ -321,13 +342,4 @@ void ResetDataSideForTest() {
   s_pNewsTicker = nullptr;
   s_fLastActivity = 0.0f;
   s_nTrayStep = 0;
-}
-
-void CDataSideServices::RebuildInfoTree() {
-  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
-}
-
-void CDataSideServices::ApplyBarDisplaySettings(UINT nBarId) {
-  if (nBarId != BAR_INFO_TREE) return;
-  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->ApplyDisplaySettings();
 }

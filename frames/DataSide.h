@@ -53,3 +53,4 @@ BOOL IsAppClosing();
 
 // Forgets every process-wide flag and handle of the data side (tests).
 void ResetDataSideForTest();
+

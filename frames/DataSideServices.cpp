@@ -1,5 +1,7 @@
 #include "frames/DataSideServices.h"
 
+#include <iterator>
+
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarNav.h"
 #include "app/bars/DlgToolBarStatus.h"
@@ -11,6 +13,7 @@
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "controls/periphery/QevSystemTray.h"
 #include "core/info/NegativeIndexTables.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
@@ -31,12 +34,12 @@
 #include "tools/analysis/Stock2HKDlg.h"
 
 namespace {
-CDataSideServices s_leastServices;
-CDataSideServices* s_pServices = &s_leastServices;
+CDataSideServices s_programServices;
+CDataSideServices* s_pServices = &s_programServices;
 }  // namespace
 
 CDataSideServices& GetDataSideServices() { return *s_pServices; }
-void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices ? pServices : &s_leastServices; }
+void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices ? pServices : &s_programServices; }
 
 void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
 void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }
@@ -83,6 +86,72 @@ CWnd* CDataSideServices::GetStatusWindow() { return g_pStatusWnd; }
 
 void CDataSideServices::ShowStatusActivity(float fValue) {
   if (g_pStatusWnd) g_pStatusWnd->SetConnectionActivity(fValue);
+}
+
+// ---- The tray icon ----
+
+namespace {
+
+// The notices of the icon come to the tray object's own window with this message.
+constexpr UINT kTrayNoticeMessage = WM_USER + 0x101;
+constexpr UINT kTrayIconId = 1;
+
+// The public pictures that show a connection state, as the status window draws them: 71
+// connected, 72 receiving, 104 partly connected, 73 not connected.
+constexpr int kTrayPictures[] = {73, 71, 72, 71, 104, 73};
+// The icons made from those pictures, by picture, made on first use.
+constexpr int kTrayPictureCount = 105;
+HICON s_trayIcons[kTrayPictureCount] = {};
+
+HICON TrayIconOf(CDataSideServices::TrayIcon nIcon) {
+  const size_t n = static_cast<size_t>(nIcon);
+  if (n >= std::size(kTrayPictures)) return nullptr;
+  const int nPicture = kTrayPictures[n];
+  if (!s_trayIcons[nPicture]) {
+    CPublicData* pData = GetPublicData();
+    CImageList* pList = pData ? pData->m_pPictureList : nullptr;
+    if (pList && pList->GetSafeHandle() && pList->GetImageCount() > nPicture)
+      s_trayIcons[nPicture] = pList->ExtractIcon(nPicture);
+  }
+  return s_trayIcons[nPicture];
+}
+
+}  // namespace
+
+void CDataSideServices::ShowTrayIcon(TrayIcon nIcon) {
+  // Without the public pictures there is nothing to show; the status window still shows the
+  // state.
+  HICON hIcon = TrayIconOf(nIcon);
+  if (!hIcon) return;
+  CQevSystemTray& tray = GetQevSystemTray();
+  if (tray.m_bIconAdded) {
+    tray.SetIcon(hIcon);
+    return;
+  }
+  // The icon's notices go to the tray object's own hidden window, which brings the main
+  // window forward.
+  if (!tray.GetSafeHwnd() && !tray.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) {
+    WriteQuelboError("DataSideServices", __LINE__, "the tray icon's window could not be made");
+    return;
+  }
+  tray.m_nid.cbSize = sizeof tray.m_nid;
+  tray.m_nid.hWnd = tray.GetSafeHwnd();
+  tray.m_nid.uID = kTrayIconId;
+  tray.m_nid.uFlags = NIF_MESSAGE | NIF_ICON;
+  tray.m_nid.uCallbackMessage = kTrayNoticeMessage;
+  tray.m_nid.hIcon = hIcon;
+  tray.m_bIconAdded = ::Shell_NotifyIcon(NIM_ADD, &tray.m_nid);
+}
+
+void CDataSideServices::RemoveTrayIcon() {
+  CQevSystemTray& tray = GetQevSystemTray();
+  if (tray.m_bIconAdded) ::Shell_NotifyIcon(NIM_DELETE, &tray.m_nid);
+  tray.m_bIconAdded = FALSE;
+  if (tray.GetSafeHwnd()) tray.DestroyWindow();
+  for (HICON& hIcon : s_trayIcons) {
+    if (hIcon) ::DestroyIcon(hIcon);
+    hIcon = nullptr;
+  }
 }
 
 void CDataSideServices::UpdatePushQuotes(const BYTE* pAnswer, int nLength) {
@@ -168,6 +237,8 @@ void CDataSideServices::SetControlColor(int nKind, const void* pBlock) { GetForm
 void CDataSideServices::OpenExpress(int nWindowType, void* pRecord) {
   GetFormulaDllLoader().OpenExpress(reinterpret_cast<void*>(static_cast<INT_PTR>(nWindowType)), pRecord);
 }
+
+CWnd* CDataSideServices::GetFormulaOpenWindow() { return GetFormulaDllLoader().GetOpenWindow(); }
 
 void CDataSideServices::CloseFormulaComponent() { GetFormulaDllLoader().CloseCompile(nullptr); }
 

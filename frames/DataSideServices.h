@@ -1,8 +1,7 @@
 // What the data side of the page frames asks of parts of the program that live elsewhere
-// (public data, chart colours, column catalogue, blocks, status window, news ticker,
-// information tree, prompt window, formula component). One process-wide object answers;
-// until those parts are built its operations do the least that keeps the program going, and
-// tests put a recording one in its place.
+// (public data, column catalogue, blocks, status window, tray icon, news ticker, information
+// tree, prompt window, formula component). One process-wide object answers, each operation
+// by calling the part that owns it; tests put a recording one in its place.
 #pragma once
 
 #include <vector>
@@ -23,20 +22,15 @@ class CDataSideServices {
   // ---- Start-up steps owned by other parts ----
   virtual void LoadPinyinTable();
   virtual void CreateReservedMarkets();
-  virtual void CreateChartBrushes() {}
-  virtual void InitPictureLists() {}
-  virtual void SelectChartColorScheme() {}
   virtual void ReadMarketFiles();
   virtual void LoadBlocks(int nFlag);
   virtual void LoadOldNames();
   // The local store's initialisation file of every market.
   virtual void SaveMarketInitFiles();
   virtual void BuildColumnCatalogue();
-  virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
   virtual void LoadNegativeIndex();
   virtual void LoadWatchListCodeSet() { ::LoadWatchListCodeSet(0); }
-  virtual void ReleasePublicData() {}
 
   // ---- Windows of other parts ----
   // The main frame's status window, host of the news ticker; null when there is none.
@@ -46,7 +40,11 @@ class CDataSideServices {
   virtual void CloseNewsTickers();
   virtual void ShowStatusActivity(float fValue);
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
-  virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
+  // The program's notification-area icon in the picture of the state, added the first time
+  // (on the tray object's own window) and removed by RemoveTrayIcon when the data side is
+  // released.
+  void ShowTrayIcon(TrayIcon nIcon);
+  void RemoveTrayIcon();
   // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
   // The shared tip window at a screen point, with a key text and a message.
@@ -87,7 +85,6 @@ class CDataSideServices {
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.
   virtual BOOL GetSetting(int nId, CString& strValue);
-  virtual void SetServerTextList(const CStringArray& texts) { (void)texts; }
   // Eight pairs of control colours, in order.
   virtual void GetControlColors(COLORREF colors[16]);
 
@@ -97,7 +94,8 @@ class CDataSideServices {
   virtual void SetControlColor(int nKind, const void* pBlock);
   // Opens a window of the component (0x500: the keyboard wizard's market list).
   virtual void OpenExpress(int nWindowType, void* pRecord);
-  virtual CWnd* GetFormulaOpenWindow() { return nullptr; }
+  // The window the component opened last, while it is a window; null when none is open.
+  virtual CWnd* GetFormulaOpenWindow();
   virtual void CloseFormulaComponent();
   // The section of KeyboardOrder.ini.
   virtual CString GetKeyboardOrderSection();
@@ -106,5 +104,5 @@ class CDataSideServices {
 CDataSideServices& GetDataSideServices();
 // The floating commentary window of the page frames, when one is up.
 CKPFloatWnd* GetCommentWindow();
-// Installs another object (tests); null puts the least one back. The caller keeps ownership.
+// Installs another object (tests); null puts the program's back. The caller keeps ownership.
 void SetDataSideServices(CDataSideServices* pServices);

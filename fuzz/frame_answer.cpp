@@ -2,14 +2,14 @@
 // quotes connection or the local store's (bit 0) and whether it is the login answer that comes
 // with a connection (bit 1); the rest is the record as it arrived, compressed or not, single or
 // bundled. Market initialisation answers (0x0101) go to their own worker and
-// target. The services of other parts stay quiet; received files are installed and shown as
-// the program does; message boxes are answered.
+// target. The other parts of the program answer as they do in it (prompts and notice windows
+// are shown); received files are installed and shown as the program does; message boxes are
+// answered.
 #include <cstdint>
 #include <vector>
 
 #include "commlib/QevComm.h"
 #include "frames/DataSide.h"
-#include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "fuzz/FuzzTarget.h"
@@ -20,21 +20,13 @@
 
 namespace {
 
-class QuietDataSide : public CDataSideServices {
- public:
-  void ShowPromptText(LPCSTR) override {}
-  void ShowAutoInfoPrompt(CommNotify*) override {}
-};
-
 struct AnswerProgram {
-  QuietDataSide services;
   CWinApp* pApp;
   CMDIFrameWnd* pMain;
   CKPChildFrame* pFrame;
 
   AnswerProgram() {
     fuzz::Home();
-    SetDataSideServices(&services);
     AutoConnectDoneFlag() = 1;
     pApp = new CWinApp("AnswerFuzz");
     pMain = new CMDIFrameWnd;

@@ -21,7 +21,29 @@ void* CFormulaDllLoader::OpenExpress(void* pValue, void* pOpenInfo) {
   if (auto* pInfo = static_cast<KestromOpenInfo*>(pOpenInfo); pInfo && pInfo->windowType == FORMULA_PICK_INDICATOR)
     return RunIndicatorPick(pInfo, AfxGetMainWnd());
   if (!m_pfnOpenExpress) Load();
-  return m_pfnOpenExpress ? m_pfnOpenExpress(pValue, pOpenInfo) : nullptr;
+  void* pResult = m_pfnOpenExpress ? m_pfnOpenExpress(pValue, pOpenInfo) : nullptr;
+  // Some requests answer a result code instead of a window: the answer counts as the open
+  // window only when it is the object of a window that exists (compared, never dereferenced).
+  if (pResult) {
+    struct Search {
+      const void* pObject;
+      HWND hFound;
+    } search{pResult, nullptr};
+    ::EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+          auto* pSearch = reinterpret_cast<Search*>(lParam);
+          if (CWnd::FromHandlePermanent(hWnd) != pSearch->pObject) return TRUE;
+          pSearch->hFound = hWnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.hFound) m_hOpenWindow = search.hFound;
+  }
+  return pResult;
+}
+
+CWnd* CFormulaDllLoader::GetOpenWindow() const {
+  return m_hOpenWindow && ::IsWindow(m_hOpenWindow) ? CWnd::FromHandle(m_hOpenWindow) : nullptr;
 }
 
 int CFormulaDllLoader::CloseCompile(void* pArg) { return m_pfnCloseCompile ? m_pfnCloseCompile(pArg) : 0; }

@@ -21,6 +21,9 @@ class CFormulaDllLoader : public COutsideLibrary {
   // Loads the library first when the export is not bound yet; the component's window or null.
   // The callers' own value comes first (0 from the page frames), the KestromOpenInfo second.
   void* OpenExpress(void* pValue, void* pOpenInfo);
+  // The window that the component opened last, while it is a window; null otherwise. Its
+  // answers come to it from the page frames before they are processed.
+  CWnd* GetOpenWindow() const;
   int CloseCompile(void* pArg);
   int OpenCompile(void* pFirst, void* pSecond, void* pThird);
   int OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
@@ -34,6 +37,9 @@ class CFormulaDllLoader : public COutsideLibrary {
   PFN_SHOW_EXPRESSION m_pfnShowExpression = nullptr;  // callers use it directly
   PFN_FIND_EXPRESSION m_pfnFindExpression = nullptr;
   PFN_SET_CONTROL_COLOR m_pfnSetControlColor = nullptr;
+
+ private:
+  HWND m_hOpenWindow = nullptr;
 };
 
 CFormulaDllLoader& GetFormulaDllLoader();

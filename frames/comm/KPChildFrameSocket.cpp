@@ -336,10 +336,9 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     s_serverGroups.Copy(*pJob->pGroups);
     delete pJob->pGroups;
   }
-  if (pJob->pExpress) {
-    s_serverTexts.Copy(*pJob->pExpress);
-    GetDataSideServices().SetServerTextList(*pJob->pExpress);
-  }
+  // The server text list of the program (GetServerTextList): the start-up transfers ask
+  // for the plug-in files it names.
+  if (pJob->pExpress) s_serverTexts.Copy(*pJob->pExpress);
 
   if (pExtra && pExtra->bCompleted) {
     CCommDataManager* pManager = GetCommDataManager();

@@ -44,14 +44,13 @@ TEST_F(FailureTest, RefusalsStopTheRetriesWithOrWithoutAReason) {
     SCOPED_TRACE(c.name);
     GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
     ASSERT_NE(0u, WatchTimer());
-    services.calls.clear();
+    const std::string before = PromptText();
     Failed(c.code, c.text);
-    bool prompted = false;
-    for (const auto& call : services.calls) prompted |= call.rfind("prompt:", 0) == 0;
-    EXPECT_EQ(!c.shown.empty(), prompted);
     EXPECT_EQ(c.retried, WatchTimer() != 0);
-    if (!c.shown.empty()) {
-      EXPECT_TRUE(services.Called("prompt:" + c.shown));
+    if (c.shown.empty()) {
+      EXPECT_EQ(before, PromptTextAfterAWhile()) << "no prompt";
+    } else {
+      EXPECT_TRUE(PromptShows(c.shown));
       EXPECT_EQ(CString(c.shown.c_str()), GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText);
     }
   }

@@ -18,18 +18,10 @@
 namespace frametest {
 namespace {
 
-// The recording services, but with the program's own routing to the alert list.
-struct AlarmRoutingServices : RecordingServices {
-  void RouteToFixedWindows(CWnd* pFrame, WPARAM w, CommNotify* pNotify) override {
-    CDataSideServices::RouteToFixedWindows(pFrame, w, pNotify);
-  }
-};
-
 class AlarmEndToEndTest : public PageProgram {
  protected:
   void SetUp() override {
     PageProgram::SetUp();
-    SetDataSideServices(&routing);
     FreeAllMarketInfos();
     std::filesystem::create_directories(Installation::Path("Setting"));
     for (const char* name : {"Setting/HqAlarm.Dat", "Setting/runlog.dat", "Setting/Communication_Default.ini"})
@@ -77,7 +69,6 @@ class AlarmEndToEndTest : public PageProgram {
     AddMarketInfo(m);
   }
 
-  AlarmRoutingServices routing;
   QScopedFakeClock clock_;
   StockKey watched = [] {
     StockKey k{};

@@ -191,7 +191,7 @@ TEST_F(AnswerTest, LoginAnswersAndNoticesTakeTheirOwnRoad) {
   std::memcpy(&notice[16], &length, 4);
   for (char c : std::string("alarm!")) notice.push_back(static_cast<BYTE>(c));
   Process(notice);
-  EXPECT_TRUE(services.Called("prompt:alarm"));
+  EXPECT_TRUE(PromptShows("alarm"));
   EXPECT_EQ(1u, registered.seen.size());
 
   // 0x0206 naming a login type restarts that login's timer and goes no further; without one it

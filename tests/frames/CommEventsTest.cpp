@@ -7,14 +7,55 @@
 #include "FrameTestUtil.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "frames/comm/FrameComm.h"
+#include "grid/ColumnCatalogue.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "platform/win/TimerClock.h"
 
 namespace frametest {
 namespace {
 
+// Answers the message boxes of this thread with OK and keeps the texts they showed.
+class BoxReader {
+ public:
+  BoxReader() {
+    texts_.clear();
+    hook_ = ::SetWindowsHookEx(WH_CALLWNDPROCRET, &Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~BoxReader() { ::UnhookWindowsHookEx(hook_); }
+  BoxReader(const BoxReader&) = delete;
+  BoxReader& operator=(const BoxReader&) = delete;
+  std::string Texts() const { return texts_; }
+
+ private:
+  // After the box has laid itself out (its text is a child by then).
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
+      ::EnumChildWindows(
+          cwp->hwnd,
+          [](HWND hChild, LPARAM) -> BOOL {
+            char text[256] = {};
+            ::GetWindowText(hChild, text, sizeof text);
+            texts_ += std::string(text) + "\n";
+            return TRUE;
+          },
+          0);
+      ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline std::string texts_;
+  HHOOK hook_ = nullptr;
+};
+
 class CommEventsTest : public ConnectedProgram {
  protected:
+  void SetUp() override {
+    ConnectedProgram::SetUp();
+    StatusWindow()->SetConnectionActivity(0.5f);
+    ForgetTip();
+  }
   LRESULT Event(DWORD kind, DWORD code = 0, const void* info = nullptr, WPARAM wParam = 0) {
     CommNotify n{};
     n.size = 24;
@@ -74,8 +115,8 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   // A refused login: prompt, its timer off, the tip not yet asked for.
   GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
   Event(COMM_FAILED, 1, "closed");
-  EXPECT_TRUE(services.Called("prompt:closed"));
-  EXPECT_TRUE(services.Called("activity:-1"));
+  EXPECT_TRUE(PromptShows("closed"));
+  EXPECT_EQ(-1.0f, Activity());
   EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
   EXPECT_EQ(CString("closed"), GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText);
   EXPECT_NE(-1, progress->Lines()[1].Find("closed"));
@@ -83,25 +124,28 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   // After a manual connect: a failure without a text keeps the tip flag, the next one with a
   // text shows the tip once.
   ConnectTipFlag() = TRUE;
-  services.calls.clear();
+  const char* connectTip = "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa";  // 连接/断开
   Event(COMM_FAILED, 0, nullptr);
-  EXPECT_FALSE(services.Called(std::string("tip:") + "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa"));
+  EXPECT_FALSE(TipShows(connectTip));
   EXPECT_TRUE(GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_strStatusText.IsEmpty());
   EXPECT_TRUE(ConnectTipFlag());
   Event(COMM_FAILED, 0, "busy");
+  EXPECT_TRUE(TipShows(connectTip));
+  ForgetTip();
   Event(COMM_FAILED, 0, "busy");
-  EXPECT_EQ(1, std::count(services.calls.begin(), services.calls.end(),
-                          std::string("tip:") + "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa"));
-  EXPECT_FALSE(services.Called("prompt:busy"));  // not refused: no prompt
+  EXPECT_FALSE(TipShows(connectTip)) << "once";
+  EXPECT_EQ("closed", PromptTextAfterAWhile());  // not refused: no prompt
 
-  services.calls.clear();
+  StatusWindow()->SetConnectionActivity(0.5f);
   Event(COMM_DISCONNECTED);
-  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
+  EXPECT_EQ(-1.0f, Activity());
   // Another wParam, or no record, is nobody's business here.
+  StatusWindow()->SetConnectionActivity(0.5f);
   services.calls.clear();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
   EXPECT_EQ(0, frame->OnCommEvent(0, nullptr));
   EXPECT_TRUE(services.calls.empty());
+  EXPECT_EQ(0.5f, Activity());
 
   // The close request takes the frame.
   const HWND hFrame = frame->GetSafeHwnd();
@@ -122,7 +166,7 @@ TEST_F(CommEventsTest, PushDataNeverMovesTheProgressBar) {
   n.done = 10;
   frame->OnCommEvent(0, &n);
   EXPECT_EQ(0.25f, progress->GetProgress());
-  EXPECT_TRUE(services.Called("activity:0.25"));
+  EXPECT_EQ(0.25f, Activity());
   std::vector<BYTE> report = Header(0x0301, 0, 40);
   n = Received(report, handle);
   n.code = COMM_PROGRESS;
@@ -155,7 +199,7 @@ TEST_F(CommEventsTest, LoginAnswers) {
   // A login that did not complete shows the server's message, cut to its length.
   services.calls.clear();
   Login(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0x8000, "renew now"));
-  EXPECT_TRUE(services.Called("prompt:renew now"));
+  EXPECT_TRUE(PromptShows("renew now"));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   EXPECT_EQ(0x0001, GetServedMarkets(CONNECTION_QUOTES));
 }
@@ -165,7 +209,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
   broken.resize(broken.size() - 4);  // stream cut short
   const std::vector<BYTE> cases[] = {broken, {}, std::vector<BYTE>(10, 0)};
   for (const auto& record : cases) {
-    services.calls.clear();
+    StatusWindow()->SetConnectionActivity(0.5f);
     CommNotify n{};
     n.size = 36;
     n.handle = handle;
@@ -173,7 +217,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
     EXPECT_EQ(0, frame->OnCommEvent(0, &n));
-    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
+    EXPECT_EQ(-1.0f, Activity());
     EXPECT_EQ(0, GetMainLoginFlags());
   }
   const std::string text = Installation::Read("Setting/runlog.dat");
@@ -184,13 +228,20 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   // Compressed, completed, quotes rights bit, with a settings text: the worker hands the job
   // back (+112), the completion posts +103 with (connection code << 16) | rights, which sends
   // the market initialisation request on the connection.
+  StatusWindow()->SetConnectionActivity(-1.0f);
   const int sendsBefore = state_->sends;
-  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n", 0, 300))));
+  // The rights section names two plug-in texts (用户权限, 限制查看).
+  const std::string text = "[\xD3\xC3\xBB\xA7\xC8\xA8\xCF\xDE]\r\n\xCF\xDE\xD6\xC6\xB2\xE9\xBF\xB4=express=a.dll:x;b.dll\r\n";
+  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, text, 0, 300))));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
-  EXPECT_TRUE(services.Called("activity:1"));
+  EXPECT_LE(0.0f, Activity()) << "the status window shows the connection up";
   EXPECT_TRUE(services.Called("info tree"));
-  EXPECT_TRUE(services.Called("server texts:0"));
+  // The server text list of the program is the one of this login, in order.
+  const CStringArray& texts = GetServerTextList();
+  ASSERT_EQ(2, texts.GetSize());
+  EXPECT_EQ(CString("a.dll:x"), texts[0]);
+  EXPECT_EQ(CString("b.dll"), texts[1]);
 }
 
 TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
@@ -214,27 +265,30 @@ TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
 TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
   // Quotes is connected and the only configured connection with a server.
   SetMarketConnected(CONNECTION_QUOTES, 1);
-  using S = CDataSideServices;
-  struct Case {
-    float value;
-    std::vector<std::string> calls;
-  } cases[] = {
-      {0.0f, {"activity:0"}},  // 0 after 0: the status window only
-      {1.0f, {"activity:1", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_IDLE)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_RECEIVING)}},
-      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
-      {0.0f, {"activity:0", "tray:" + std::to_string(S::TRAY_IDLE)}},
-  };
-  for (const auto& c : cases) {
-    services.calls.clear();
-    ShowConnectionActivity(c.value);
-    EXPECT_EQ(c.calls, services.calls) << c.value;
+  auto icon = [] { return QTrayIcons().empty() ? HICON(nullptr) : QTrayIcons()[0].icon; };
+  // 0 after 0: the status window only.
+  const HICON before = icon();
+  ShowConnectionActivity(0.0f);
+  EXPECT_EQ(0.0f, Activity());
+  EXPECT_EQ(before, icon());
+  // The tray shows the connected picture, then steps through idle, receiving and connected
+  // while an answer arrives (idle and connected share their picture), then idle.
+  std::vector<HICON> shown;
+  for (float value : {1.0f, 0.5f, 0.5f, 0.5f, 0.0f}) {
+    ShowConnectionActivity(value);
+    shown.push_back(icon());
   }
-  services.calls.clear();
+  ASSERT_EQ(1u, QTrayIcons().size());
+  const HICON connected = shown[0], receiving = shown[2];
+  EXPECT_NE(nullptr, connected);
+  EXPECT_NE(connected, receiving);
+  EXPECT_EQ((std::vector<HICON>{connected, connected, receiving, connected, connected}), shown);
+  // No connection left: the not-connected picture.
   SetMarketConnected(-1, 0);
   ShowConnectionActivity(-1.0f);
-  EXPECT_EQ((std::vector<std::string>{"activity:-1", "tray:" + std::to_string(S::TRAY_NO_CONNECTION)}), services.calls);
+  EXPECT_EQ(-1.0f, Activity());
+  EXPECT_NE(connected, icon());
+  EXPECT_NE(receiving, icon());
 }
 
 TEST_F(CommEventsTest, MessagePumpStep) {
@@ -251,9 +305,11 @@ TEST_F(CommEventsTest, MessagePumpStep) {
 }
 
 TEST_F(CommEventsTest, ReleaseInOrder) {
+  BuildColumnCatalogue();
   ReleaseDataSide();
-  EXPECT_EQ((std::vector<std::string>{"release public data", "close formula", "free columns", "close tickers"}),
-            services.calls);
+  EXPECT_EQ((std::vector<std::string>{"close formula", "close tickers"}), services.calls);
+  EXPECT_TRUE(GetColumnCatalogue().empty());
+  EXPECT_TRUE(QTrayIcons().empty());
   EXPECT_EQ(nullptr, GetLocalDataInterface());
   EXPECT_EQ(nullptr, GetLocalDataHandle());
 }
@@ -290,8 +346,11 @@ TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {
   for (char c : std::string("changed")) password.push_back(static_cast<BYTE>(c));
   password.push_back(0);
   n = Received(password, handle);
-  frame->ProcessAnswer(&n);
-  EXPECT_TRUE(services.Called("message:changed"));
+  {
+    BoxReader boxes;
+    frame->ProcessAnswer(&n);
+    EXPECT_NE(std::string::npos, boxes.Texts().find("changed")) << boxes.Texts();
+  }
   EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
   std::vector<BYTE> restart = Header(0x0206, LOGIN_QUOTES, 20);
   n = Received(restart, handle);

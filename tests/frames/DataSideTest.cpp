@@ -1,11 +1,19 @@
 // The data side's one-time start-up, the automatic login and the keyboard wizard's list.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "FrameTestUtil.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
+#include "controls/periphery/QevSystemTray.h"
+#include "frames/FormulaShell.h"
+#include "app/startup/StartupTrace.h"
+#include "app/views/StatusWnd.h"
 #include "core/securities/MarketInfo.h"
+#include "grid/ColumnCatalogue.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -30,37 +38,81 @@ class DataSideTest : public PageProgram {
   QScopedFakeClock clock_;
 };
 
-TEST_F(DataSideTest, TheFirstFrameStartsEverythingOnceInOrder) {
-  RecordingWindow status, ticker;
-  ASSERT_TRUE(status.Create());
-  ASSERT_TRUE(ticker.Create());
-  services.statusWindow = &status;
-  services.ticker = &ticker;
-
+// The first page frame starts the data side: each step, in order, is noted in the start-up
+// trace of the run log; a second frame starts nothing. The start-up runs once per process, so
+// the case runs in a process of its own (a fresh start of this program), which ends with the
+// number of failed checks.
+void StartTheDataSideTwice() {
+  int failures = 0;
+  auto check = [&failures](bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "failed: %s\n", what.c_str());
+    ++failures;
+  };
+  // The steps written to the run log since the last look.
+  size_t logRead = 0;
+  auto steps = [&logRead] {
+    FlushStartupTrace();
+    std::vector<std::string> out;
+    const std::string text = Installation::Read("Setting/runlog.dat");
+    std::istringstream log(text.substr(std::min(logRead, text.size())));
+    logRead = text.size();
+    const std::string mark = "start-up: data side: ";
+    for (std::string line; std::getline(log, line);) {
+      const size_t at = line.find(mark);
+      if (at != std::string::npos) out.push_back(line.substr(at + mark.size(), line.find(':', at + mark.size()) - at - mark.size()));
+    }
+    return out;
+  };
+  std::filesystem::remove(Installation::Path("Setting/runlog.dat"));
+  auto* app = new CWinApp("StartUp");
+  auto* main = new RelayMainFrame;
+  check(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)), "main window");
+  app->m_pMainWnd = main;
+  // The status window hosts the news ticker.
+  CStatusWnd status;
+  check(status.Create(main, 1001, CRect(0, 0, 600, 20)), "status window");
+  g_pStatusWnd = &status;
   const int registered = GetDataWindowCount();
-  NewFrame();
-  const std::vector<std::string> expected = {
-      "pinyin", "reserved markets", "chart brushes", "pictures", "colour scheme", "market files", "blocks:0",
-      "old names", "save markets", "columns", "finance", "negative index", "ticker", "watch list"};
-  EXPECT_EQ(expected, services.calls);
-  // The connection objects exist, none with its watch timer running.
-  ASSERT_NE(nullptr, GetCommDataManager()->GetEntry(CONNECTION_QUOTES));
-  EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
-  // The local connection is open and was asked for its index summary.
-  ASSERT_NE(nullptr, GetLocalDataHandle());
-  const auto& sent = GetLocalDataInterface()->Records();
-  ASSERT_EQ(1u, sent.size());
-  EXPECT_EQ(0x0101, sent[0].wType);
-  EXPECT_EQ(std::vector<BYTE>(28, 0).size(), sent[0].bytes.size());
-  // The ticker receives every answer.
-  EXPECT_EQ(&ticker, GetNewsTickerWindow());
-  EXPECT_EQ(registered + 1, GetDataWindowCount());
 
-  services.calls.clear();
-  NewFrame();
-  EXPECT_TRUE(services.calls.empty());
-  EXPECT_EQ(1u, GetLocalDataInterface()->Records().size());
-  UnregisterDataWindow(&ticker);
+  auto* first = new CKPChildFrame;
+  check(first->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main), "frame");
+  const std::vector<std::string> expected = {"pinyin table", "reserved markets", "picture lists",
+                                             "chart colour scheme", "local data connection", "connections",
+                                             "market files", "blocks", "former names",
+                                             "market initialisation files", "column catalogue",
+                                             "finance and ex-rights", "negative index", "news ticker", "watch list"};
+  const std::vector<std::string> done = steps();
+  std::string seen;
+  for (const std::string& step : done) seen += step + "; ";
+  check(done == expected, "the start-up steps in order: " + seen);
+  // The public pictures are loaded: the status window's connection pictures reach 104.
+  CImageList* pictures = GetPublicData()->m_pPictureList;
+  check(pictures && pictures->GetImageCount() > 104, "the public pictures");
+  check(!GetColumnCatalogue().empty(), "the column catalogue");
+  // The connection objects exist, none with its watch timer running.
+  const CommThreadData* quotes = GetCommDataManager()->GetEntry(CONNECTION_QUOTES);
+  check(quotes && quotes->m_nTimerId == 0, "the quotes connection without its timer");
+  check(GetLocalDataHandle() != nullptr, "the local data connection");
+  // The ticker sits in the status window and receives every answer.
+  CWnd* ticker = GetNewsTickerWindow();
+  check(ticker && ::IsWindow(ticker->GetSafeHwnd()) && ::GetParent(ticker->GetSafeHwnd()) == status.GetSafeHwnd(),
+        "the news ticker in the status window");
+  check(GetDataWindowCount() == registered + 1, "the ticker in the data-window registry");
+
+  auto* second = new CKPChildFrame;
+  check(second->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main),
+        "second frame");
+  check(steps().empty(), "a second frame starts nothing");
+  check(GetDataWindowCount() == registered + 1, "one ticker");
+  std::exit(failures);
+}
+
+TEST(DataSideStartUp, TheFirstFrameStartsEverythingOnceInOrder) {
+  ::setenv("QUELBO_LOG_LEVEL", "debug", 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartTheDataSideTwice(), ::testing::ExitedWithCode(0), "");
+  ::unsetenv("QUELBO_LOG_LEVEL");
 }
 
 TEST_F(DataSideTest, LocalConnectBlock) {
@@ -81,34 +133,47 @@ TEST_F(DataSideTest, LocalConnectBlock) {
   EXPECT_NE(nullptr, *block.handleSlot);
 }
 
+// The automatic login starts the connections' timers, else the login command is posted once;
+// it runs once per process, so each case runs in a process of its own.
 TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
   struct Case {
     const char* name;
     int site;  // -1: no settings file at all
     bool timers;
   } cases[] = {{"on", 1, true}, {"off", 0, false}, {"unreadable", -1, false}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* f : {"Setting/Communication.ini", "Setting/Communication_Default.ini"})
-      std::filesystem::remove(Installation::Path(f));
-    if (c.site >= 0) {
-      SiteBlock site{};
-      site.bAutoConnect = static_cast<BYTE>(c.site);
-      site.bMainMarket[0] = 1;
-      CIniSettings settings;
-      Installation::Write("Setting/Communication.ini", "");
-      ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
-    }
-    ResetDataSideForTest();
-    CKPChildFrame* frame = NewFrame();
-    frame->StartAutoConnect();
-    frame->StartAutoConnect();  // once per process
-    const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
-    const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
-    EXPECT_EQ(c.timers ? 0 : 1, commands);
-    EXPECT_EQ(c.timers, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId != 0);
-    GetCommDataManager()->EnableTimers(FALSE, -1, FALSE);
-    GetCommDataManager()->ReleaseAll();
+    auto run = [this, &c] {
+      int failures = 0;
+      auto check = [&failures](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+      };
+      for (const char* f : {"Setting/Communication.ini", "Setting/Communication_Default.ini"})
+        std::filesystem::remove(Installation::Path(f));
+      if (c.site >= 0) {
+        SiteBlock site{};
+        site.bAutoConnect = static_cast<BYTE>(c.site);
+        site.bMainMarket[0] = 1;
+        CIniSettings settings;
+        Installation::Write("Setting/Communication.ini", "");
+        check(settings.WriteSiteBlock(&site, GetCommSettingsFile()), "the site block written");
+      }
+      CKPChildFrame* frame = NewFrame();
+      frame->StartAutoConnect();
+      frame->StartAutoConnect();  // once per process
+      const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
+      const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
+      check(commands == (c.timers ? 0 : 1), "the login command posted once without the automatic login");
+      check(c.timers == (GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId != 0),
+            "the timers run with the automatic login only");
+      GetCommDataManager()->EnableTimers(FALSE, -1, FALSE);
+      GetCommDataManager()->ReleaseAll();
+      std::exit(failures);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
   }
 }
 
@@ -193,6 +258,34 @@ TEST(LeastDataSideServices, SettingsComeFromThePublicData) {
   value = "unchanged";
   EXPECT_FALSE(least.GetSetting(99999999, value));  // no such setting
   EXPECT_EQ("unchanged", std::string(value));
+}
+
+// The tray icon is added once (here or by an earlier connection event) on the tray object's
+// window, shows the picture of each state and goes with the data side's release.
+TEST(DataSideServices, TheTrayIconFollowsTheConnectionState) {
+  BuildProgramSharedBlock();  // the public pictures
+  CDataSideServices services;
+  services.ShowTrayIcon(CDataSideServices::TRAY_CONNECTED);
+  ASSERT_EQ(1u, QTrayIcons().size());
+  const QTrayIcon added = QTrayIcons()[0];
+  EXPECT_EQ(GetQevSystemTray().GetSafeHwnd(), added.window);
+  EXPECT_NE(nullptr, added.icon);
+  EXPECT_NE(0u, added.callbackMessage);
+  services.ShowTrayIcon(CDataSideServices::TRAY_RECEIVING);
+  ASSERT_EQ(1u, QTrayIcons().size());
+  EXPECT_NE(added.icon, QTrayIcons()[0].icon);
+  services.ShowTrayIcon(CDataSideServices::TRAY_IDLE);
+  EXPECT_EQ(added.icon, QTrayIcons()[0].icon);  // idle and connected share the picture
+  services.ShowTrayIcon(CDataSideServices::TRAY_MISSING);
+  const HICON missing = QTrayIcons()[0].icon;
+  services.ShowTrayIcon(CDataSideServices::TRAY_DISCONNECTED);
+  EXPECT_NE(missing, QTrayIcons()[0].icon);
+  EXPECT_NE(added.icon, QTrayIcons()[0].icon);
+  // A notice of the icon brings the main window forward (answered 1).
+  EXPECT_EQ(1, GetQevSystemTray().SendMessage(added.callbackMessage, 1, WM_MOUSEMOVE));
+  services.RemoveTrayIcon();
+  EXPECT_TRUE(QTrayIcons().empty());
+  EXPECT_FALSE(::IsWindow(added.window));
 }
 
 // After a manual connect the frame shows the state of every connection in the shared tip.

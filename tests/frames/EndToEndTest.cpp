@@ -63,11 +63,12 @@ TEST_F(EndToEndTest, AutomaticLoginStartsTheMarketInitialisation) {
   RegisterDataWindow(&registered);
 
   CKPChildFrame* frame = NewFrame();
+  StatusWindow();
   frame->StartAutoConnect();
   EXPECT_TRUE(Take(frame->GetSafeHwnd(), WM_COMMAND).empty());  // no login window
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
-  ASSERT_TRUE(PumpUntil([&] { return services.Called("prompt:hello"); }));
+  ASSERT_TRUE(PumpUntil([] { return PromptText() == "hello"; }));
   ASSERT_TRUE(PumpUntil([] { return GetMarketInfo(0x1100) && GetMarketInfo(0x1100)->GetStockCount() > 100; }, 15000));
   // The worker writes its summary once the whole packet is applied.
   EXPECT_TRUE(PumpUntil([] { return Installation::Read("Setting/runlog.dat").find("DataInitThread") != std::string::npos; }));
@@ -78,7 +79,7 @@ TEST_F(EndToEndTest, AutomaticLoginStartsTheMarketInitialisation) {
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), 0x0A02));
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), 0x104));
   EXPECT_EQ(types.end(), std::find(types.begin(), types.end(), 0x8FFE));
-  EXPECT_TRUE(services.Called("activity:1"));
+  EXPECT_LE(0.0f, Activity()) << "the status window shows the connection up";
   UnregisterDataWindow(&registered);
 }
 
@@ -101,15 +102,16 @@ TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
   ASSERT_GT(port, 0);
   InstallSettings(port);
   CKPChildFrame* frame = NewFrame();
+  StatusWindow();
   frame->StartAutoConnect();
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
   ASSERT_TRUE(PumpUntil([&] { return stationRequests() == 1; }));
   ASSERT_TRUE(PumpUntil([] { return IsInitWorkerIdle(); }, 15000));
 
-  services.calls.clear();
+  StatusWindow()->SetConnectionActivity(0.5f);
   sim.reset();
-  ASSERT_TRUE(PumpUntil([&] { return services.Called("activity:-1"); }));
+  ASSERT_TRUE(PumpUntil([&] { return Activity() == -1.0f; }));
   services.calls.clear();
   auto tick = [&] {
     clock_.Advance(1000);

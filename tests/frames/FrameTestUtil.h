@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/PromptWindow.h"
+#include "app/views/StatusWnd.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "controls/buttons/KPDataTip.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -32,25 +39,14 @@ struct RecordingServices : CDataSideServices {
   CWnd* statusWindow = nullptr;
   CWnd* ticker = nullptr;
   BOOL formulaLoader = FALSE;
-  CString setting26209;
-  BOOL hasSetting26209 = FALSE;
   std::vector<StockKey> tickerKeys, comparisonKeys;
   std::vector<WORD> wizardOrder;  // market types of the last keyboard wizard list
 
   void Add(const std::string& s) { calls.push_back(s); }
   BOOL Called(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
-  std::vector<std::string> Without(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& c : calls)
-      if (c.rfind(prefix, 0) != 0) out.push_back(c);
-    return out;
-  }
 
   void LoadPinyinTable() override { Add("pinyin"); }
   void CreateReservedMarkets() override { Add("reserved markets"); }
-  void CreateChartBrushes() override { Add("chart brushes"); }
-  void InitPictureLists() override { Add("pictures"); }
-  void SelectChartColorScheme() override { Add("colour scheme"); }
   void ReadMarketFiles() override { Add("market files"); }
   void LoadBlocks(int n) override { Add("blocks:" + std::to_string(n)); }
   void LoadOldNames() override { Add("old names"); }
@@ -64,23 +60,11 @@ struct RecordingServices : CDataSideServices {
     Add("ticker");
     return ticker;
   }
-  void ShowStatusActivity(float v) override {
-    char text[32];
-    snprintf(text, sizeof text, "activity:%g", v);
-    Add(text);
-  }
-  void ShowTrayIcon(TrayIcon icon) override { Add("tray:" + std::to_string(icon)); }
   void CloseNewsTickers() override { Add("close tickers"); }
-  void ReleasePublicData() override { Add("release public data"); }
   void CloseFormulaComponent() override { Add("close formula"); }
-  void FreeColumnCatalogue() override { Add("free columns"); }
-  void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
-  void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
   void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
   void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
-  void SetServerTextList(const CStringArray& texts) override { Add("server texts:" + std::to_string(texts.GetSize())); }
-  void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
   void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
   void StoreAnswerLocally(const BYTE* p, int) override {
     WORD w;
@@ -89,11 +73,10 @@ struct RecordingServices : CDataSideServices {
     snprintf(text, sizeof text, "store:%04X", w);
     Add(text);
   }
-  void RouteToFixedWindows(CWnd*, WPARAM w, CommNotify*) override { Add("fixed:" + std::to_string(w)); }
-  BOOL GetSetting(int nId, CString& value) override {
-    if (nId != 26209 || !hasSetting26209) return FALSE;
-    value = setting26209;
-    return TRUE;
+  // Noted, and the program's own routing: the alert list takes its answers.
+  void RouteToFixedWindows(CWnd* pFrame, WPARAM w, CommNotify* pNotify) override {
+    Add("fixed:" + std::to_string(w));
+    CDataSideServices::RouteToFixedWindows(pFrame, w, pNotify);
   }
   BOOL HasFormulaLoader() override { return formulaLoader; }
   void OpenExpress(int nType, void* pRecord) override;
@@ -153,6 +136,43 @@ class RelayMainFrame : public CMDIFrameWnd {
   }
 };
 
+// The text of the program's prompt window, which shows the servers' messages; empty while
+// there is none.
+inline std::string PromptText() { return std::string(static_cast<LPCSTR>(GetPromptWindowText())); }
+
+// Waits (running the messages) until the prompt window shows the text; the window runs on a
+// thread of its own. FALSE when it does not within three seconds.
+inline bool PromptShows(const std::string& text) {
+  for (int i = 0; i < 300; ++i) {
+    if (PromptText() == text) return true;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return PromptText() == text;
+}
+
+// The prompt window's text once a new prompt would have reached it.
+inline std::string PromptTextAfterAWhile() {
+  PromptShows("\x01");  // no prompt has this text: waits the whole while
+  return PromptText();
+}
+
+// TRUE when the shared tip window was given the key text (after a manual connect: "连接/断开");
+// it shows after its delay.
+inline bool TipShows(const char* pszKey) {
+  CKPDataTip* tip = GetSharedDataTip();
+  return tip && tip->m_strTitle == pszKey;
+}
+// Forgets the tip's key text, so that the next tip is seen; the cursor moves on, since a tip
+// that is not anchored follows the cursor and is not shown again at the same point.
+inline void ForgetTip() {
+  HideDataTip();
+  if (CKPDataTip* tip = GetSharedDataTip()) tip->m_strTitle.Empty();
+  static int nMove = 0;
+  ::SetCursorPos(300 + (++nMove % 50), 200);
+}
+
 // Points the installation's quotes server at this run's simulator.
 inline void UseSimulatorPort(int port) {
   CIniSettings settings;
@@ -194,9 +214,12 @@ class PageProgram : public testing::Test {
     for (CKPChildFrame* f : frames)
       if (::IsWindow(f->GetSafeHwnd())) f->DestroyWindow();
     frames.clear();
+    status.reset();
     app->m_pMainWnd = nullptr;
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     Drain();
+    // Each case starts without a prompt window.
+    ClosePromptWindow();
     ForgetProgramState(app);
   }
   CKPChildFrame* NewFrame() {
@@ -221,7 +244,21 @@ class PageProgram : public testing::Test {
     return out;
   }
 
+  // The main frame's status window with its connection indicator. Made once a frame exists:
+  // the start-up of the first frame would dock the news ticker in it.
+  CStatusWnd* StatusWindow() {
+    if (!status) {
+      status = std::make_unique<CStatusWnd>();
+      EXPECT_TRUE(status->Create(main, 1001, CRect(0, 0, 600, 20)));
+      g_pStatusWnd = status.get();
+    }
+    return status.get();
+  }
+  // The connection activity the status window shows.
+  float Activity() { return StatusWindow()->GetConnectionActivity(); }
+
   RecordingServices services;
+  std::unique_ptr<CStatusWnd> status;
   CWinApp* app = nullptr;
   RelayMainFrame* main = nullptr;
   std::vector<CKPChildFrame*> frames;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FrameTestUtil.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/PacketSequence.h"
@@ -34,24 +35,26 @@ TEST_F(RequestTest, ServerLocalOrBoth) {
     int kind;
     DWORD flags;
     int pageReady;
-    bool hasSetting;
-    const char* setting;
+    const char* setting;  // 自动从本地盘读取数据
     int serverSends;
     int localSends;
     DWORD localMode;
   } cases[] = {
-      {"server only", 1, 0, 1, false, "", 1, 0, 0},
-      {"server and local", 1, 0x1, 1, true, "1", 1, 1, 1},
-      {"setting off", 1, 0x1, 1, true, "0", 1, 1, 0},
-      {"no server", 1, 0x8, 1, true, "0", 0, 1, 1},
-      {"another connection serves the kind", 2, 0, 1, false, "", 1, 0, 0},
-      {"exactly this kind", 2, 0x400, 1, true, "0", 0, 1, 1},
-      {"info: nobody serves it", 3, 0, 1, false, "", 0, 1, 1},
-      {"a page is being opened", 1, 0x1, 0, false, "", 0, 0, 0},
+      {"server only", 1, 0, 1, "1", 1, 0, 0},
+      {"server and local", 1, 0x1, 1, "1", 1, 1, 1},
+      {"setting off", 1, 0x1, 1, "0", 1, 1, 0},
+      {"no server", 1, 0x8, 1, "0", 0, 1, 1},
+      {"another connection serves the kind", 2, 0, 1, "1", 1, 0, 0},
+      {"exactly this kind", 2, 0x400, 1, "0", 0, 1, 1},
+      {"info: nobody serves it", 3, 0, 1, "1", 0, 1, 1},
+      {"a page is being opened", 1, 0x1, 0, "1", 0, 0, 0},
   };
+  // The setting of the display options, which the user changes in the settings dialog.
+  if (!GetPublicData()->FindCommandEntry(26209)) GetPublicData()->LoadOptionCatalogue();
+  OptionItem* setting = GetPublicData()->FindCommandEntry(26209);
+  ASSERT_NE(nullptr, setting);
   for (const auto& c : cases) {
-    services.hasSetting26209 = c.hasSetting;
-    services.setting26209 = c.setting;
+    setting->defaultValue = c.setting;
     SetPageReadyFlag(c.pageReady);
     const int sends = state_->sends;
     const size_t local = LocalCount();
@@ -68,6 +71,7 @@ TEST_F(RequestTest, ServerLocalOrBoth) {
     }
   }
   SetPageReadyFlag(1);
+  setting->defaultValue = "1";
 }
 
 TEST_F(RequestTest, TheDownloadWindowTakesTheQuotesTransfersFirstRequests) {

@@ -302,15 +302,13 @@ TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) 
   Job(29, 0);
   EXPECT_FALSE(IsAlarmSoundPlaying());
   monitor->answer = 2 | 4;
-  services.calls.clear();
   EXPECT_EQ(Job(27, reinterpret_cast<LPARAM>(&hit)), 0);
   EXPECT_EQ(plays(), 2);
-  ASSERT_EQ(services.calls.size(), 1u);
-  EXPECT_EQ(services.calls[0],
-            "prompt:\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2\xBF\xAA\xCA\xBC\r\n\r\n"
+  EXPECT_TRUE(frametest::PromptShows(
+            "\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2\xBF\xAA\xCA\xBC\r\n\r\n"
             "\xD4\xA4\xBE\xAF\xCC\xF5\xBC\xFE:MA5>MA10\r\n\xD4\xA4\xBE\xAF\xCA\xB1\xBC\xE4:03-05 14:05\r\n"
             "\xD4\xA4\xBE\xAF\xC3\xE8\xCA\xF6:\xCE\xDE\r\n\r\n\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE"
-            "\xD0\xC5\xCF\xA2\xD6\xD5\xD6\xB9\r\n\r\n");
+            "\xD0\xC5\xCF\xA2\xD6\xD5\xD6\xB9\r\n\r\n"));
   // Each hit also tells the status window.
   int statusNotices = 0;
   for (const auto& g : status->got) statusNotices += g.first == 0;

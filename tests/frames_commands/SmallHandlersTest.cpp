@@ -94,7 +94,7 @@ TEST_F(SmallHandlersTest, MainDataSubCommands) {
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 111, 1), provider);
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 5, 0), 0);
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 5, reinterpret_cast<LPARAM>(NewGetMainTextRecord("hello"))), 1);
-  EXPECT_TRUE(services.Called("prompt:hello"));
+  EXPECT_TRUE(frametest::PromptShows("hello"));
   frame->SendMessage(getMain, getMain + 107, reinterpret_cast<LPARAM>(NewGetMainTextRecord("careful")));
   EXPECT_NE(std::find(commands.calls.begin(), commands.calls.end(), "message careful"), commands.calls.end());
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 7, 0), 0);

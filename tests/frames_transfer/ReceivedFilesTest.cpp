@@ -2,6 +2,7 @@
 // data store and the notice windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "frames/DataSide.h"
-#include "frames/DataSideServices.h"
+#include "chartlib/display/PublicData.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
@@ -51,15 +52,14 @@ Bytes Plugin(const std::string& name, const std::string& file, INT32 version) {
   return r;
 }
 
-// The program's services but for the setting of local reading, which the tests choose.
-struct Settings : CDataSideServices {
-  CString setting26209;
-  BOOL GetSetting(int id, CString& value) override {
-    if (id != 26209 || setting26209.IsEmpty()) return FALSE;
-    value = setting26209;
-    return TRUE;
-  }
-};
+// The setting "自动从本地盘读取数据" of the display options, which the user changes in the
+// settings dialog; the program starts with it on.
+OptionItem& LocalReadingSetting() {
+  if (!GetPublicData()->FindCommandEntry(26209)) GetPublicData()->LoadOptionCatalogue();
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(26209);
+  if (!pItem) std::abort();
+  return *pItem;
+}
 
 class ReceivedFilesTest : public testing::Test {
  protected:
@@ -67,24 +67,25 @@ class ReceivedFilesTest : public testing::Test {
     for (const char* d : {"Setting", "ExternDll", "Block"}) std::filesystem::remove_all(Installation::Path(d));
     std::filesystem::create_directories(Installation::Path("Setting"));
     ForgetReceivedFileNotices();
-    ResetDataSideForTest();
-    SetDataSideServices(&settings);
-    QevConnectBlock block;
-    BuildLocalConnectBlock(block, nullptr);
-    GetLocalDataInterface()->Connect(&block);
+    LocalReadingSetting().defaultValue = "1";
+    // The program's connection to its local data store, as the first page frame opens it.
+    if (!GetLocalDataHandle()) {
+      QevConnectBlock block;
+      BuildLocalConnectBlock(block, nullptr);
+      GetLocalDataInterface()->Connect(&block);
+    }
+    ASSERT_NE(nullptr, GetLocalDataHandle());
+  }
+  // An answer offered to the local store as the page frames offer it (its length as the
+  // store's check value).
+  static int Store(const Bytes& answer) {
+    return StoreAnswerLocally(answer.data(), static_cast<int>(answer.size()), static_cast<int>(answer.size()));
   }
   void TearDown() override {
     CloseNoticeWindows();
     if (CDlgAutoInfoPrompt* prompt = ShowAutoInfoPrompt(nullptr, FALSE)) prompt->DestroyWindow();
-    SetDataSideServices(nullptr);
-    ResetDataSideForTest();
+    LocalReadingSetting().defaultValue = "1";
   }
-  static size_t StoredRecords() {
-    size_t n = 0;
-    for (const auto& r : GetLocalDataInterface()->Records()) n += r.wType == 0x0C11;
-    return n;
-  }
-  Settings settings;
 };
 
 TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
@@ -160,7 +161,7 @@ TEST_F(ReceivedFilesTest, ShortAnswersAreRefused) {
     SaveFormulaFileAnswer(a.data(), static_cast<int>(a.size()));
     HandleTransferredFileAnswer(a.data(), static_cast<int>(a.size()));
     HandleServerConfigAnswer(a.data(), static_cast<int>(a.size()));
-    StoreAnswerLocally(a.data(), static_cast<int>(a.size()), 0);
+    Store(a);
   }
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/p.dll")));
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("ReceivedFiles"));
@@ -340,37 +341,40 @@ TEST_F(ReceivedFilesTest, ServerConfigurationReplacedWhenForcedElseMerged) {
 
 TEST_F(ReceivedFilesTest, NoticeAndPromptFilesReachTheirWindowsOnce) {
   const Bytes notice = Transferred("Notice.cfg", std::string(100, 'n'));
-  StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
+  Store(notice);
   EXPECT_NE(nullptr, CDlgHtmlNews::s_pWindow) << "the latest notice opens";
+  // The local store installs the file in the settings folder.
+  EXPECT_EQ(std::string(100, 'n'), Installation::Read("Setting/Notice.cfg"));
   CloseNoticeWindows();
-  StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
+  std::filesystem::remove(Installation::Path("Setting/Notice.cfg"));
+  Store(notice);
   EXPECT_EQ(nullptr, CDlgHtmlNews::s_pWindow) << "the second notice is only stored";
-  EXPECT_EQ(2u, StoredRecords());
+  EXPECT_EQ(std::string(100, 'n'), Installation::Read("Setting/Notice.cfg"));
 
   const Bytes prompt = Transferred("InfoPrompt.cfg", "k1;see www.example.cn");
-  StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  Store(prompt);
   CDlgAutoInfoPrompt* shown = ShowAutoInfoPrompt(nullptr, FALSE);
   ASSERT_NE(nullptr, shown);
   EXPECT_EQ("see www.example.cn", std::string(static_cast<LPCSTR>(shown->GetLinkText())));
   shown->DestroyWindow();
-  StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  Store(prompt);
   EXPECT_EQ(nullptr, ShowAutoInfoPrompt(nullptr, FALSE)) << "the same prompt comes once";
   EXPECT_EQ("k1;see www.example.cn", Installation::Read("Setting/InfoPrompt.cfg"));
   const Bytes plain = Transferred("InfoPrompt.cfg", "k2;no link");
-  StoreAnswerLocally(plain.data(), static_cast<int>(plain.size()), 0);
+  Store(plain);
   EXPECT_EQ(nullptr, ShowAutoInfoPrompt(nullptr, FALSE)) << "a prompt without a link opens no window";
 }
 
 TEST_F(ReceivedFilesTest, LocalReadingOffKeepsOnlyTransferredFiles) {
-  settings.setting26209 = "0";
+  LocalReadingSetting().defaultValue = "0";
   Bytes quote(30, 0);
   quote[0] = 0x01, quote[1] = 0x03;
   const Bytes file = Transferred("a.ini", "abc");
-  EXPECT_EQ(0, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
-  EXPECT_EQ(1, StoreAnswerLocally(file.data(), static_cast<int>(file.size()), 0));
-  settings.setting26209 = "1";
-  EXPECT_EQ(1, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
-  EXPECT_EQ(2u, StoredRecords());
+  EXPECT_EQ(0, Store(quote));
+  EXPECT_EQ(1, Store(file));
+  EXPECT_EQ("abc", Installation::Read("Setting/a.ini")) << "installed by the local store";
+  LocalReadingSetting().defaultValue = "1";
+  EXPECT_EQ(1, Store(quote));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
-#include "frames/DataSideServices.h"
+#include "app/startup/PromptWindow.h"
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameComm.h"
@@ -54,11 +54,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// Prompts are only noted; everything else is the program's own.
-struct QuietServices : CDataSideServices {
-  void ShowPromptText(LPCSTR) override {}
-};
-
 using frametest::RelayMainFrame;
 
 class TransferEndToEndTest : public testing::Test {
@@ -69,10 +64,8 @@ class TransferEndToEndTest : public testing::Test {
     std::filesystem::create_directories(Installation::Path("Setting"));
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                                Installation::Path("Setting/Communication.ini"));
-    ResetDataSideForTest();
     ForgetServerSession();
     ForgetReceivedFileNotices();
-    SetDataSideServices(&services);
     FreeAllMarketInfos();
     app = new CWinApp("TransferEndToEnd");
     main = new RelayMainFrame;
@@ -105,7 +98,14 @@ class TransferEndToEndTest : public testing::Test {
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    frametest::ForgetProgramState(app);
+    // A server's message may have opened the prompt window, which runs on a thread of its own.
+    ClosePromptWindow();
+    GetCommDataManager()->ReleaseAll();
+    GetCommDataManager()->m_bStartTimers = 1;
+    SetServedMarkets(-1, 0);
+    SetMarketConnected(-1, 0);
+    GetProgramSiteBlock() = SiteBlock{};
+    delete app;
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     FreeAllMarketInfos();
@@ -117,7 +117,6 @@ class TransferEndToEndTest : public testing::Test {
     return out;
   }
 
-  QuietServices services;
   CWinApp* app = nullptr;
   RelayMainFrame* main = nullptr;
   CKPChildFrame* frame = nullptr;
@@ -226,10 +225,8 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   const INT32 date = 20230101;
   EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&date), 4), Logged("0808")[archives].substr(40, 8)) << "selfBlock.zip";
 
-  // The files themselves go to the local data store.
-  int stored = 0;
-  for (const auto& r : GetLocalDataInterface()->Records()) stored += r.wType == 0x0C11;
-  EXPECT_GE(stored, 6);
+  // The files themselves go to the local data store, which installs them.
+  EXPECT_EQ(std::string(600, 'N'), ReadAll(Installation::Path("Setting/Notice.cfg")));
 }
 
 }  // namespace

@@ -262,8 +262,19 @@ TEST_F(KeyWizardWindowTest, CommandsIndicatorsAndCtrlReachTheOwner) {
 TEST_F(KeyWizardWindowTest, EscAndLosingTheFocusClose) {
   Type(WM_CHAR, '6');
   ASSERT_TRUE(wizard);
+  // The wizard is the component's open window (the page frames hand it their answers) while
+  // it is open; a request that answers a result code leaves it so.
+  CWnd* open = GetFormulaDllLoader().GetOpenWindow();
+  ASSERT_NE(nullptr, open);
+  EXPECT_EQ(wizard, open->GetSafeHwnd());
+  KestromOpenInfo save;
+  save.Init(0x2000);  // the common marks are saved: 1 or 0, no window
+  GetFormulaDllLoader().OpenExpress(nullptr, &save);
+  ASSERT_NE(nullptr, GetFormulaDllLoader().GetOpenWindow());
+  EXPECT_EQ(wizard, GetFormulaDllLoader().GetOpenWindow()->GetSafeHwnd());
   KeyToEdit(VK_ESCAPE);
   EXPECT_FALSE(::IsWindow(wizard));
+  EXPECT_EQ(nullptr, GetFormulaDllLoader().GetOpenWindow());
   Type(WM_CHAR, '6');
   ASSERT_TRUE(wizard);
   owner.SetFocus();

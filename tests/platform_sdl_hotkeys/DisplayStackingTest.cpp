@@ -77,18 +77,19 @@ class DisplayStacking : public ::testing::Test {
       HWND owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 200, 200, 200, 150, owner, nullptr,
                                   nullptr, nullptr);
       made = owned != nullptr;
+      tried = true;
       while (!stop) Pump(20);
       if (owned) DestroyWindow(owned);
       done = true;
     });
-    while (!made && !stop) Pump(20);
+    while (!tried) Pump(20);
     Pump(300);
   }
 
   HWND owner = nullptr;
   OtherProgram other;
   std::thread worker;
-  std::atomic<bool> made{false}, stop{false}, done{false};
+  std::atomic<bool> tried{false}, made{false}, stop{false}, done{false};
 };
 
 TEST_F(DisplayStacking, AnOwnedWindowOfAnotherThreadStaysOverItsOwner) {

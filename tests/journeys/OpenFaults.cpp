@@ -20,10 +20,6 @@ const std::map<std::string, const char*> kOpenFaults = {
     {"report-narrow-among-journeys", "run among the other journeys side by side on a loaded machine, the report "
                                      "sometimes does not reach the page's right edge before the info-tree bar is "
                                      "shown (alone it does); the cause is not found"},
-    // The data download window (a window of its own thread, owned by the main window).
-    {"download-window-behind", "among the journeys side by side on a loaded machine, a click on the report "
-                               "sometimes puts the download window behind the main window (alone it stays in "
-                               "front); the cause is not found"},
     // The info browser's download window (KPIEView's "下载..." of a section link).
     {"info-download-behind", "a company page's section link sometimes opens its \"下载...\" window behind "
                              "the main window, where no one sees it (two runs of three alone on a loaded "

@@ -88,3 +88,22 @@ void OtherProgram::UngrabCtrlAlt(const char* key) {
   XUngrabKey(m_display, code, ControlMask | Mod1Mask, DefaultRootWindow(m_display));
   XSync(m_display, False);
 }
+
+std::vector<std::string> OtherProgram::Stacking() {
+  std::vector<std::string> names;
+  XSync(m_display, False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return names;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(m_display, children[i], &name) && name) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return names;
+}

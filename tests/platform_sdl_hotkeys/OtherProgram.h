@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class OtherProgram {
  public:
@@ -27,6 +28,9 @@ class OtherProgram {
   // false when the X server refused it (someone holds it).
   bool GrabCtrlAlt(const char* key);
   void UngrabCtrlAlt(const char* key);
+  // The names of the shown top-level windows of the display, bottom first, as the X server
+  // stacks them.
+  std::vector<std::string> Stacking();
 
  private:
   struct _XDisplay* m_display = nullptr;

@@ -396,8 +396,14 @@ class CSdlBackend : public QBackend {
       refocus = refocus || (p.visible && !s.visible) || (!p.visible && s.visible);
       int w = std::max<int>(1, p.rect.right - p.rect.left), h = std::max<int>(1, p.rect.bottom - p.rect.top);
       if (!s.window) {
+        // Resizable to the display: the window system sizes its windows itself, and on X11 SDL
+        // raises a window of fixed size over all others whenever it changes that size (it
+        // rewrites the size hints and raises it for window managers that ignore them). The
+        // main window grown or shrunk would then stand over the windows it owns, a download
+        // window of another thread among them, while the window tree keeps them in front.
         s.window = SDL_CreateWindow(p.caption.c_str(), p.rect.left, p.rect.top, w, h,
-                                    SDL_WINDOW_BORDERLESS | (p.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                                        (p.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
         if (!s.window) {
           std::fprintf(stderr, "sdl: cannot open a window: %s\n", SDL_GetError());
           m_windows.erase(hwnd);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/bars/DialogBarMap.h"
+#include "app/res/resource.h"
 #include "frames/ReportPageCommands.h"
 
 #include <zlib.h>
@@ -82,7 +83,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND(30448, OnHelpTopics)
   ON_COMMAND(30006, OnFormulaManager)
   ON_COMMAND_RANGE(29794, 30294, OnMainCommandRange)
-  ON_COMMAND_RANGE(26577, 26577, OnMainCommandRange)  // 沪深排名
+  ON_COMMAND_RANGE(ID_RANK_SHSZ, ID_RANK_SHSZ, OnMainCommandRange)  // 沪深排名
   ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateMainCommand)
   ON_UPDATE_COMMAND_UI(29115, OnUpdatePageList)
   ON_UPDATE_COMMAND_UI(29157, OnUpdateWindowList)
@@ -104,10 +105,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommand)
   ON_COMMAND_RANGE(30648, 30654, OnLaterCommand)
   ON_COMMAND_RANGE(26201, 26201, OnMarketReportCommand)
-  ON_COMMAND_RANGE(26578, 26578, OnMarketReportCommand)
-  ON_COMMAND_RANGE(26580, 26580, OnMarketReportCommand)
-  ON_COMMAND_RANGE(26582, 26582, OnMarketReportCommand)
-  ON_COMMAND_RANGE(26583, 26583, OnMarketReportCommand)
+  ON_COMMAND_RANGE(ID_MARKET_HK, ID_FOREX, OnMarketReportCommand)
   ON_COMMAND_RANGE(26201, 28401, OnReportCommand)
   ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateReportCommand)
   ON_UPDATE_COMMAND_UI_RANGE(41223, 41437, OnUpdateBlockMenu)

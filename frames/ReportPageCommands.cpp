@@ -1,5 +1,6 @@
 #include "frames/ReportPageCommands.h"
 
+#include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
 #include "frames/KPChildFrame.h"
 
@@ -10,10 +11,10 @@ constexpr int kMarketReportTemplate = 26201;
 WORD MarketGroupOfReportCommand(UINT nID) {
   switch (nID) {
     case 26201: return 0x1000;  // 行情报价
-    case 26578: return 0x2000;  // 香港股市
-    case 26580: return 0x4000;  // 国内期货
-    case 26582: return 0x5000;  // 国际市场
-    case 26583: return 0x8000;  // 外汇市场
+    case ID_MARKET_HK: return 0x2000;
+    case ID_FUTURES: return 0x4000;
+    case ID_WORLD_MARKET: return 0x5000;
+    case ID_FOREX: return 0x8000;
     default: return 0;
   }
 }

@@ -1,6 +1,7 @@
 #include "views/ViewMulti.h"
 
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/tables/ExRightsData.h"
@@ -52,7 +53,7 @@ void CViewMulti::OnInitialUpdate() {
 
 int CViewMulti::CreateUnitGrid(UINT nCommand, const PageParams* pParams) {
   if (nCommand == 29856 || nCommand == 29857) return SetUpChartPanes(nCommand, pParams ? pParams : &m_PageParams, nullptr);
-  if (nCommand != 26577 && nCommand != 26227 && nCommand != 27331) return CViewCutPage::CreateUnitGrid(nCommand, pParams);
+  if (nCommand != ID_RANK_SHSZ && nCommand != 26227 && nCommand != 27331) return CViewCutPage::CreateUnitGrid(nCommand, pParams);
   PageParams pp{};
   if (pParams) pp = *pParams;
   if (pp.stock.m_wMarketType == 0) pp.stock.m_wMarketType = 0x1100;

@@ -21,7 +21,7 @@ class CViewMulti : public CViewCutPage {
   void OnTimer(UINT_PTR nIDEvent) override;
   void OnDestroy() override;
   int OnDataPacket(WPARAM wValue, LPARAM lRecord) override;
-  // 26577, 26227 and 27331 make the page the ranking page of the parameters' market (Shanghai
+  // 沪深排名 (ID_RANK_SHSZ), 26227 and 27331 make the page the ranking page of the parameters' market (Shanghai
   // without one); other combinations make no ranking page (0).
   int CreateUnitGrid(UINT nCommand, const PageParams* pParams) override;
   // The multi-chart view builds its grids itself: it is the unit view of its page.

@@ -28,13 +28,16 @@
 #define IDB_ANALYSIS_TOOLBAR 28598  // the analysis command strip's eleven 24 x 24 glyphs, also its id
 
 #define ID_REPORT_PAGE 26201
-#define ID_RANK_SHSZ 26577
-#define ID_MARKET_HK 26578
-#define ID_RANK_HK 26579
-#define ID_FUTURES 26580
+// The market items of the system menu (also a navigation-bar function and a title button).
+// Their numbers are the program's own and lie outside every report range: the report
+// commands 26576-26636 belong to the futures market's sub-types, and an item that shared one
+// would take that sub-type's report command for itself.
+#define ID_RANK_SHSZ 31700     // 沪深排名: the comprehensive ranking page
+#define ID_MARKET_HK 31701     // 香港股市, 国内期货, 国际市场, 外汇市场: the report page on the
+#define ID_FUTURES 31702       // market group's first tab
+#define ID_WORLD_MARKET 31703
+#define ID_FOREX 31704
 #define ID_INDEX_FUTURES 28790  // the stock-index futures report of the frame commands
-#define ID_WORLD_MARKET 26582
-#define ID_FOREX 26583
 #define ID_NEWS_PLACEHOLDER 28513
 #define ID_CUSTOM_PLACEHOLDER 28573
 #define ID_FONT_TEMPLATES 28878

@@ -156,9 +156,8 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     return;
   }
   if (nID == 28790) {
-    // The stock-index futures (sub-type 1 of 0x4500). Their report command goes straight to the
-    // report: as WM_COMMAND a sub-type command that shares its number with an item of the main
-    // menu would open that item's page instead.
+    // The stock-index futures (sub-type 1 of 0x4500): their report command, straight to the
+    // report handler.
     int nCommand = 0;
     {
       CStockListLock lock;

@@ -9,6 +9,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "app/startup/DlgTip.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "app/startup/FormulaDllLoader.h"
@@ -256,7 +257,7 @@ WORD& PeriodKeyTag() {
 void CKPChildFrame::OnMainCommandRange(UINT nID) { OnMainCommand(nID); }
 
 BOOL CKPChildFrame::OnMainCommand(UINT nID) {
-  if ((nID < 29794 || nID > 30294) && nID != 26577) return FALSE;
+  if ((nID < 29794 || nID > 30294) && nID != ID_RANK_SHSZ) return FALSE;
   try {
     DispatchMainCommand(nID);
   } catch (...) {
@@ -713,7 +714,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30056: return TRUE;
     case 29856:
     case 29857:
-    case 26577:  // 沪深排名: the comprehensive ranking page
+    case ID_RANK_SHSZ:  // 沪深排名: the comprehensive ranking page
     case 29899:
     case 30062:
     case 30054: {

@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 #include "app/bars/DlgToolBarNav.h"
+#include "app/res/resource.h"
 #include "frames/FrameUtilities.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   EXPECT_STREQ("\xb4\xf3\xc5\xcc\xb7\xd6\xce\xf6", NavItemText(tree, hGroup));  // 大盘分析
   EXPECT_EQ(0u, CNavTreeCtrl::CommandOf(tree, hGroup));
   HTREEITEM hFirst = tree.GetChildItem(hGroup);
-  EXPECT_EQ(26577u, CNavTreeCtrl::CommandOf(tree, hFirst));
+  EXPECT_EQ(UINT(ID_RANK_SHSZ), CNavTreeCtrl::CommandOf(tree, hFirst));
   int nRoots = 0;
   HTREEITEM hLast = nullptr;
   for (HTREEITEM h = hGroup; h; h = tree.GetNextSiblingItem(h), ++nRoots) hLast = h;

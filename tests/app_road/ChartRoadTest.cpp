@@ -173,9 +173,18 @@ TEST_F(ChartRoadTest, AReportRowOpensItsSecurityAndTheChartPagesGetTheirData) {
   // One right-hand column: the page frame's bar, none of the page's own beside it.
   EXPECT_NE(GetRightPanelView(GetActiveChildFrame()), nullptr);
   EXPECT_EQ(ActivePage()->GetIntradayManager(), nullptr) << "a second right-hand column";
-  std::vector<WORD> sent = NewRequests();
-  EXPECT_TRUE(Holds(sent, 0x0301)) << "no minute request reached the server";
-  EXPECT_TRUE(Holds(sent, 0x0201)) << "no quote request for the right-hand column";
+  // The column's quotes go in a request of their own, not bound to come before the minutes are
+  // drawn: the requests are waited for, not looked for once.
+  std::vector<WORD> sent;
+  const auto heard = [&](WORD type) {
+    return PumpUntil([&] {
+      const std::vector<WORD> more = NewRequests();
+      sent.insert(sent.end(), more.begin(), more.end());
+      return Holds(sent, type);
+    }, kPatienceMs);
+  };
+  EXPECT_TRUE(heard(0x0301)) << "no minute request reached the server";
+  EXPECT_TRUE(heard(0x0201)) << "no quote request for the right-hand column";
 
   // The technical-analysis page asks for its bars.
   GetActiveChildFrame()->SendMessage(WM_COMMAND, 30012, 0);

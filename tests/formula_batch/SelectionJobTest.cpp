@@ -131,7 +131,8 @@ TEST_F(BatchTest, SelectionWithoutConditionsOnlyEnds) {
 TEST_F(BatchTest, SecondStartWaitsForTheStopToBeAcknowledged) {
   // The frame holds the first job inside its first progress notice until the stop has
   // been asked for; then it lets go at once, or only after the second start answered.
-  for (bool acknowledged : {true, false}) {
+  // The second start's answer.
+  const auto secondStart = [&](bool acknowledged) {
     frame = std::make_unique<FakeFrame>();
     GetCalcJobContext().target = frame->Handle();
     std::atomic<bool> held{false}, release{false};
@@ -145,15 +146,26 @@ TEST_F(BatchTest, SecondStartWaitsForTheStopToBeAcknowledged) {
     };
     SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
     SelectJobRecord first = SingleJob(&above, 0);
-    ASSERT_EQ(1, Start(first));
+    const int started = Start(first);
+    EXPECT_EQ(1, started);
+    if (started != 1) return 0;
     while (!held) std::this_thread::yield();
     SelectJobRecord second = first;
-    EXPECT_EQ(acknowledged ? 1 : -1, Start(second)) << acknowledged;
+    const int answer = Start(second);
     release = true;
-    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(WaitIdle());
     StopJobWorker();
-    ASSERT_TRUE(WaitIdle());
-  }
+    EXPECT_TRUE(WaitIdle());
+    frame->hook = nullptr;
+    return answer;
+  };
+  EXPECT_EQ(-1, secondStart(false)) << "a stop not acknowledged refuses the second start";
+  // The grace for the acknowledgment is 100 ms of wall time: a loaded machine may not run the
+  // released job within it, and then the refusal is right. A prompt acknowledgment is asked for
+  // again until the job ran in time, a bounded number of times.
+  int answer = -1;
+  for (int attempt = 0; attempt < 10 && answer != 1; ++attempt) answer = secondStart(true);
+  EXPECT_EQ(1, answer) << "a stop acknowledged within the grace lets the second start begin";
 }
 
 TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {

@@ -16,6 +16,7 @@
 #include "formula/batch/PageParams.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
+#include "frames/ReportPageCommands.h"
 #include "tests/frames/FrameTestUtil.h"
 
 namespace cmdtest {
@@ -103,7 +104,8 @@ class RecordingPage : public CViewCutPage {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND || message == WM_KEYDOWN || message == WM_LBUTTONDBLCLK || message == WM_USER + 101) {
+    if (message == WM_COMMAND || message == WM_KEYDOWN || message == WM_LBUTTONDBLCLK || message == WM_USER + 101 ||
+        message == WM_REPORT_SHOW_MARKET) {
       seen.push_back({message, wParam, lParam});
       return 0;
     }

@@ -221,9 +221,8 @@ TEST_F(FrameCommandTest, MarketIndexShortcutsWriteTheirRunLogLines) {
   EXPECT_EQ(Update(28769), 0) << "no Hong Kong market";
 }
 
-// 28790 opens the report of the stock-index futures, sub-type 1 of 0x4500, by its report
-// command, whatever number the markets gave it: one that an item of the main menu shares
-// (26580, 国内期货) still reaches the report. Without the market nothing opens.
+// 28790 opens the report of the stock-index futures, sub-type 1 of 0x4500, by whatever report
+// command the markets gave it. Without the market nothing opens.
 TEST_F(FrameCommandTest, StockIndexFuturesOpenTheReportOfTheirSubType) {
   Command(28790);
   EXPECT_EQ(frame->m_nLastReportCommand, 0u);

@@ -8,6 +8,7 @@
 
 #include "CommandTestUtil.h"
 #include "app/mainframe/MainMenuBuilders.h"
+#include "app/res/resource.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/securities/StockManager.h"
 
@@ -72,9 +73,9 @@ void MakeMenuBar(CMenu& bar) {
   bar.CreateMenu();
   CMenu system, quotes, tech;
   system.CreatePopupMenu();
-  system.AppendMenu(MF_STRING, 26577, GBK_RANKING);
-  system.AppendMenu(MF_STRING, 26580, GBK_FUTURES);
-  system.AppendMenu(MF_STRING, 26581, GBK_INDEX_FUTURES);
+  system.AppendMenu(MF_STRING, ID_RANK_SHSZ, GBK_RANKING);
+  system.AppendMenu(MF_STRING, ID_FUTURES, GBK_FUTURES);
+  system.AppendMenu(MF_STRING, ID_INDEX_FUTURES, GBK_INDEX_FUTURES);
   system.AppendMenu(MF_STRING, 1, GBK_HOT);
   quotes.CreatePopupMenu();
   quotes.AppendMenu(MF_STRING, 2, "x");

@@ -8,7 +8,9 @@
 
 #include "CommandTestUtil.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "app/startup/KPDocManager.h"
+#include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "frames/PageFrameServices.h"
 #include "tests/core/Installation.h"
@@ -223,6 +225,46 @@ TEST_F(CommandProgram, AReportCommandWithoutAPageOpensTheReportPageFirst) {
   app->m_pDocManager = nullptr;
   EXPECT_EQ(manager.opened, (std::vector<int>{26201}));
   EXPECT_EQ(bare->m_nLastReportCommand, 27000u);
+}
+
+// The system menu's market items and the futures market's sub-type commands each reach their
+// own handler: an item opens its page (the ranking page, or the report page on its market
+// group's tab), and every command the futures market numbers its sub-types and special
+// classes with reaches the report handler, never an item's page.
+TEST_F(CommandProgram, MarketItemsAndFuturesSubTypeCommandsReachTheirOwnHandlers) {
+  ReportPageManager manager;
+  manager.report = frame;
+  app->m_pDocManager = &manager;
+  const auto shownGroups = [&] {
+    std::vector<WPARAM> groups;
+    for (const RecordingPage::Seen& s : page->Of(WM_REPORT_SHOW_MARKET)) groups.push_back(s.wParam);
+    return groups;
+  };
+  const struct {
+    UINT id;
+    int page;
+    WPARAM group;  // the tab the report page shows, 0 for none
+  } items[] = {{ID_RANK_SHSZ, 29856, 0},          {ID_MARKET_HK, 26201, 0x2000}, {ID_FUTURES, 26201, 0x4000},
+               {ID_WORLD_MARKET, 26201, 0x5000}, {ID_FOREX, 26201, 0x8000}};
+  for (const auto& item : items) {
+    manager.opened.clear();
+    page->seen.clear();
+    frame->m_nLastReportCommand = 0;
+    Command(item.id);
+    EXPECT_EQ(manager.opened, (std::vector<int>{item.page})) << item.id;
+    EXPECT_EQ(shownGroups(), item.group ? std::vector<WPARAM>{item.group} : std::vector<WPARAM>{}) << item.id;
+    EXPECT_EQ(frame->m_nLastReportCommand, 0u) << item.id;
+  }
+  // The futures market's numbers: its sub-types from the group's base on, then its special classes.
+  for (UINT id = UINT(GetGroupCommandBase(0x4000)); id <= 26636; ++id) {
+    manager.opened.clear();
+    page->seen.clear();
+    Command(id);
+    EXPECT_EQ(frame->m_nLastReportCommand, id);
+    EXPECT_TRUE(manager.opened.empty()) << id;
+    EXPECT_TRUE(shownGroups().empty()) << id;
+  }
+  app->m_pDocManager = nullptr;
 }
 
 TEST_F(CommandProgram, TheSystemStockPoolIsAskedOfTheServerAndShown) {

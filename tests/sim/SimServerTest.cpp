@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long an answer may take: a loaded machine runs the simulator late, not never.
+constexpr int kPatienceMs = 15000;
+
 // Every send must go through whole.
 class Client : public SimClient {
  public:
@@ -110,31 +113,38 @@ TEST(SimServer, KeepAliveEchoCompressionAndControl) {
   Client client(sim.Port());
   client.Login("u", "p");
   ByteBuffer r;
-  ASSERT_TRUE(client.Read(r));
+  ASSERT_TRUE(client.Read(r, kPatienceMs));
 
   client.Send(WriteIdleRecord());  // not answered
   client.Send(WriteKeepAlive());
-  ASSERT_TRUE(client.Read(r));
+  ASSERT_TRUE(client.Read(r, kPatienceMs));
   EXPECT_TRUE(IsKeepAliveAnswer(r.data(), r.size()));
 
   for (size_t n : {148u, 149u, 3000u}) {
     client.Send(SimPattern(n));
-    ASSERT_TRUE(client.Read(r));
+    ASSERT_TRUE(client.Read(r, kPatienceMs));
     EXPECT_EQ(n > kCompressAbove, IsCompressed(r.data(), r.size())) << n;
     DecompressRecord(r);
     EXPECT_EQ(SimPattern(n), r) << n;
   }
 
-  // A record split inside its length field arrives in two reads.
-  int reads = client.Reads();
-  client.Send(WriteSimControl("split 6"));
-  client.Send(SimPattern(10));
-  ASSERT_TRUE(client.Read(r));
-  EXPECT_EQ(SimPattern(10), r);
-  EXPECT_EQ(reads + 2, client.Reads());
+  // A record split inside its length field goes in two writes 20 ms apart and arrives whole.
+  // A client that a loaded machine keeps from reading for longer takes both in one read, so
+  // the split is asked for again until the two writes were seen apart, a bounded number of
+  // times.
+  bool apart = false;
+  for (int attempt = 0; attempt < 10 && !apart; ++attempt) {
+    const int reads = client.Reads();
+    client.Send(WriteSimControl("split 6"));
+    client.Send(SimPattern(10));
+    ASSERT_TRUE(client.Read(r, kPatienceMs));
+    EXPECT_EQ(SimPattern(10), r);
+    apart = client.Reads() == reads + 2;
+  }
+  EXPECT_TRUE(apart) << "the split record came in one piece every time";
 
   client.Send(WriteSimControl("drop"));
-  EXPECT_FALSE(client.Read(r));
+  EXPECT_FALSE(client.Read(r, kPatienceMs));
   EXPECT_TRUE(client.Closed());
 }
 

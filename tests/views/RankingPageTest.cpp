@@ -3,6 +3,7 @@
 // and leaves the combinations it does not carry alone.
 #include <gtest/gtest.h>
 
+#include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
 #include "frames/ChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -34,7 +35,7 @@ TEST_F(RankingPage, TheCommandMakesNineListsThreeByThree) {
   EXPECT_FALSE(m_pView->GetRankingPanes().GetList(0));
   PageParams pp{};
   pp.stock.m_wMarketType = 0x1200;
-  ASSERT_EQ(1, m_pView->CreateUnitGrid(26577, &pp));
+  ASSERT_EQ(1, m_pView->CreateUnitGrid(ID_RANK_SHSZ, &pp));
   EXPECT_EQ(MULTI_STYLE_RANKING, m_pView->GetMultiStyle());
   EXPECT_NE(-1, m_pView->RankingTitle().Find("\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB"));  // 综合排名
   m_pView->GetParentFrame()->MoveWindow(0, 0, 700, 500);
@@ -67,7 +68,7 @@ TEST_F(RankingPage, TheCommandMakesNineListsThreeByThree) {
 TEST_F(RankingPage, TheListMenuOffersTheSystemBlocksFirst) {
   PageParams pp{};
   pp.stock.m_wMarketType = 0x1200;
-  ASSERT_EQ(1, m_pView->CreateUnitGrid(26577, &pp));
+  ASSERT_EQ(1, m_pView->CreateUnitGrid(ID_RANK_SHSZ, &pp));
   CQevGridTableSpe* pList = m_pView->GetRankingPanes().GetList(0);
   ASSERT_TRUE(pList);
   ::CreateDirectory(GetPathOfType(PATH_BLOCK), nullptr);

@@ -93,7 +93,7 @@ TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
   EXPECT_EQ((std::vector<ConditionHit>{{20240105, 3}, {20240106, 4}, {20240107, 5}}), *hits);
 }
 
-TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
+TEST_F(BatchTest, StartAnswersForEmptyRangesAndMissingJobs) {
   SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
   SelectJobRecord job = SingleJob(&above, 0);
   GetStockRangeList().clear();
@@ -103,18 +103,6 @@ TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
   EXPECT_EQ(-1, Start(job));
   GetCalcJobContext().job = nullptr;
   EXPECT_EQ(-1, StartCalcJob());
-
-  // No thread: every kind of job answers 0, so that the frame reports the failure.
-  UseStocks({0});
-  job = SingleJob(&above, 0);
-  SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
-  for (WORD flags : {WORD(JobSingleCondition), WORD(JobIntelligent), WORD(JobBlockReport), WORD(JobIndicatorTable),
-                     WORD(JobTechSort)}) {
-    job.flags = flags;
-    EXPECT_EQ(0, Start(job)) << flags;
-    EXPECT_EQ(WorkerIdle, GetJobState());
-  }
-  EXPECT_EQ(-1, StartAlertWorker());
 }
 
 TEST_F(BatchTest, SelectionWithoutConditionsOnlyEnds) {

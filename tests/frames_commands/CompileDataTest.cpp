@@ -1,5 +1,6 @@
 // "Compile Data" at the page frame: progress of jobs driven by a worker thread's synchronous
 // notices, block statistics, the selection jobs' starts, and the alarm hits with their sound.
+#include <cstdlib>
 #include <cstring>
 
 #include "CommandTestUtil.h"
@@ -13,6 +14,7 @@
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/Sound.h"
 #include "reports/GridSelectResult.h"
+#include "tests/NoNewThreads.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tools/common/DlgCalcProgress.h"
@@ -121,6 +123,32 @@ TEST_F(CompileDataTest, AFormulaJobShowsItsCountsAndEndsWithItsWindow) {
   // Without a job record nothing shows.
   EXPECT_EQ(Job(16, 0), 0);
   EXPECT_EQ(JobProgressWindow(), nullptr);
+}
+
+// A job whose worker cannot start shows no window and frees the interval ranking's range at
+// once. Each answer of the child process that is wrong sets a bit of its exit code.
+TEST_F(CompileDataTest, AJobWithoutAThreadEndsAtOnce) {
+  CPtrArray ranges;
+  SelectJobRecord job;
+  job.flags = JobTechSort;
+  job.ranges = &ranges;
+  StringIntPair entry;
+  entry.text = "600000";
+  entry.value = 0x1101;
+  CPtrArray preset;
+  preset.Add(&entry);
+  CDlgDateRange::SetRange(preset);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto child = [&] {
+    if (!ForbidNewThreads()) std::_Exit(100);
+    int wrong = 0;
+    if (Job(16, reinterpret_cast<LPARAM>(&job)) != 0) wrong |= 1;
+    if (JobProgressWindow() != nullptr) wrong |= 2;
+    if (IntervalSortRange() != nullptr) wrong |= 4;
+    std::_Exit(wrong);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+  CDlgDateRange::ClearRangeState();
 }
 
 TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHasNoWindow) {

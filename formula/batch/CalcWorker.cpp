@@ -21,7 +21,6 @@ std::atomic<int> g_jobState{WorkerIdle};
 std::atomic<int> g_alertState{WorkerIdle};
 CalcJobContext g_context;
 std::vector<StockRecord*> g_stockRange;
-CalcThreadMaker g_threadMaker = nullptr;
 int g_nextResultId = FirstResultId;
 
 // Kept to the end of the program and never destroyed by it: the series blocks of a data
@@ -85,7 +84,6 @@ DWORD WINAPI ThreadEntry(LPVOID p) {
 }
 
 BOOL MakeThread(CalcRoutine routine, LPVOID argument) {
-  if (g_threadMaker) return g_threadMaker(routine, argument);
   auto* start = new ThreadStart{routine, argument};
   HANDLE thread = CreateThread(nullptr, 0, ThreadEntry, start, 0, nullptr);
   if (!thread) {
@@ -149,8 +147,6 @@ void SwapStockRangeList(std::vector<StockRecord*>& list) {
   std::lock_guard<std::mutex> guard(StockRangeLock());
   g_stockRange.swap(list);
 }
-
-void SetCalcThreadMaker(CalcThreadMaker maker) { g_threadMaker = maker; }
 
 namespace {
 std::atomic<int> g_jobThreads{0};

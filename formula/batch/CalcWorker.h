@@ -86,10 +86,6 @@ void StopAlertWorker();
 void SetJobThreadCount(int threads);
 int GetJobThreadCount();
 
-// Replaces the thread maker (tests make it fail); null restores the default.
-typedef BOOL (*CalcThreadMaker)(CalcRoutine routine, LPVOID argument);
-void SetCalcThreadMaker(CalcThreadMaker maker);
-
 // The waits of the alert monitor's pacing go through the timer clock: a fake clock is
 // advanced instead of sleeping.
 void CalcPause(DWORD ms);

@@ -96,7 +96,6 @@ const bool g_selectStockHooked = [] {
   SetSelectStockHooks(hooks);
   return true;
 }();
-CMainCommandServices* s_pCommandServices = nullptr;
 
 // The grade wizard shows its agreement in the program's agreement dialog.
 const bool g_infoAgreementHooked = [] {
@@ -191,8 +190,7 @@ void RunPageBoxCommand(CViewCutPage* pPage, UINT nID) {
 }
 }  // namespace
 
-CMainCommandServices& GetMainCommandServices() { return s_pCommandServices ? *s_pCommandServices : s_ownCommandServices; }
-void SetMainCommandServices(CMainCommandServices* pServices) { s_pCommandServices = pServices; }
+CMainCommandServices& GetMainCommandServices() { return s_ownCommandServices; }
 
 int CMainCommandServices::GetChartKind(CViewCutPage* pPage) { return pPage ? pPage->GetPageKind(nullptr) : 0; }
 int CMainCommandServices::IsMultiChartPage(CViewCutPage* pPage) { return CViewMulti::ChartPageOf(pPage) ? 1 : 0; }

@@ -1,7 +1,6 @@
 // What the main command switch asks of windows and page operations that other parts bring
 // (page views, block and alert dialogs, calculators, analysis windows, settings pages). One
-// process-wide object answers from the page views and opens the windows; tests put a
-// recording one in its place.
+// process-wide object answers from the page views and opens the windows.
 #pragma once
 
 #include <string>
@@ -15,63 +14,59 @@ class StockRecord;
 
 class CMainCommandServices {
  public:
-  virtual ~CMainCommandServices() = default;
-
   // ---- Page operations ----
   // The chart kind of the page's main chart (3 intraday, 4 and 5 technical analysis), 0 none,
   // -1 when the page does not tell.
-  virtual int GetChartKind(CViewCutPage* pPage);
+  int GetChartKind(CViewCutPage* pPage);
   // 1 when the page shows several charts (multi-chart kind).
-  virtual int IsMultiChartPage(CViewCutPage* pPage);
+  int IsMultiChartPage(CViewCutPage* pPage);
   // The multi-chart page applies an ex-rights command to each of its charts.
-  virtual void ApplyMultiChartCommand(CViewCutPage* pPage, UINT nID);
+  void ApplyMultiChartCommand(CViewCutPage* pPage, UINT nID);
   // Whether the page is in its chart mode or its second display mode.
-  virtual BOOL IsChartDisplay(CViewCutPage* pPage);
+  BOOL IsChartDisplay(CViewCutPage* pPage);
   // The page of the default template loads the page file of a security.
-  virtual void OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock);
+  void OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock);
   // The menu page for a text "group;kind".
-  virtual void OpenMenuPage(LPCSTR pszText);
+  void OpenMenuPage(LPCSTR pszText);
   // Commands the page carries out itself: multi-day intraday, boxes and layout, automatic
   // turning, the right information bar, report-analysis and multi-chart set-up.
-  virtual void RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID);
+  void RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID);
   // 1 while the page turns automatically.
-  virtual int GetAutoTurnState(CViewCutPage* pPage);
+  int GetAutoTurnState(CViewCutPage* pPage);
 
   // ---- Windows of other parts ----
   // A dialog or tool window by its command (modal ones run and end here; modeless ones are
   // created once and shown again by their owner).
-  virtual void OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame);
+  void OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame);
   // The multi-day prompt before a multi-day chart: 0 when no prompt is configured, else the
   // prompt's answer (IDOK or IDCANCEL).
-  virtual int RunMultiDayPrompt(CWnd* pParent);
+  int RunMultiDayPrompt(CWnd* pParent);
   // The automatic update's countdown prompt over the parent with its text: the prompt's answer
   // (IDOK from the button or the countdown's end, else IDCANCEL) and its no-repeat switch.
-  virtual int RunUpdatePrompt(CWnd* pParent, LPCSTR pszText, int* pnNoRepeat);
+  int RunUpdatePrompt(CWnd* pParent, LPCSTR pszText, int* pnNoRepeat);
   // The change-password dialog, its user-name preset; on IDOK the 192-byte block of its three
   // 64-character fields.
-  virtual INT_PTR RunChangePassword(CWnd* pParent, LPCSTR pszUser, BYTE block[192]);
+  INT_PTR RunChangePassword(CWnd* pParent, LPCSTR pszUser, BYTE block[192]);
   // The system settings sheet at its start page; the sheet's result.
-  virtual INT_PTR RunSystemSettings(CWnd* pParent, UINT nStartPage);
+  INT_PTR RunSystemSettings(CWnd* pParent, UINT nStartPage);
   // A message box of the commands; the pressed button.
-  virtual int ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
+  int ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
   // A popup menu tracked at a screen point for its owner; with TPM_RETURNCMD the chosen id.
-  virtual int TrackMenu(CMenu* pMenu, UINT nFlags, CPoint point, CWnd* pOwner);
+  int TrackMenu(CMenu* pMenu, UINT nFlags, CPoint point, CWnd* pOwner);
   // The full-screen notice (with its switch against showing it again).
-  virtual void ShowFullScreenNotice(CWnd* pParent);
+  void ShowFullScreenNotice(CWnd* pParent);
   // A window of the formula component with its prompt text and its target (the frame, or the
   // keyboard wizard's window record); null when the component is not loaded.
-  virtual void* OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, void* pTarget, int nMode);
+  void* OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, void* pTarget, int nMode);
   // The formula management window (window handle, 0, 0).
-  virtual void OpenFormulaManagement(CWnd* pTarget);
+  void OpenFormulaManagement(CWnd* pTarget);
   // The update-check thread.
-  virtual void StartUpdateCheck();
+  void StartUpdateCheck();
   // The data-download dialog and its thread.
-  virtual void StartDataDownload();
+  void StartDataDownload();
   // The file-open dialog with a default extension and a filter ("text|pattern||"); the path
   // chosen, empty when cancelled.
-  virtual CString ChooseOpenFile(CWnd* pParent, LPCSTR pszDefExt, LPCSTR pszFilter);
+  CString ChooseOpenFile(CWnd* pParent, LPCSTR pszDefExt, LPCSTR pszFilter);
 };
 
 CMainCommandServices& GetMainCommandServices();
-// Installs another object (tests); null puts the program's own back. The caller keeps ownership.
-void SetMainCommandServices(CMainCommandServices* pServices);

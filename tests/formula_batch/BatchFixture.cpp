@@ -200,7 +200,6 @@ void BatchTest::TearDown() {
   frame.reset();
   GetCalcJobContext() = CalcJobContext{};
   GetStockRangeList().clear();
-  SetCalcThreadMaker(nullptr);
   SetDataServiceProc(nullptr);
   RemoveMarketInfo(0x1100);
 }

@@ -1,8 +1,11 @@
+#include <cstdlib>
+
 #include "BatchFixture.h"
 #include "DatastoreTestUtil.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcJobs.h"
 #include "formula/values/KPDataSource.h"
+#include "tests/NoNewThreads.h"
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
   EXPECT_EQ((std::vector<ConditionHit>{{20240105, 3}, {20240106, 4}, {20240107, 5}}), *hits);
 }
 
-TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
+TEST_F(BatchTest, StartAnswersForEmptyRangesAndMissingJobs) {
   SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
   SelectJobRecord job = SingleJob(&above, 0);
   GetStockRangeList().clear();
@@ -103,18 +106,29 @@ TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
   EXPECT_EQ(-1, Start(job));
   GetCalcJobContext().job = nullptr;
   EXPECT_EQ(-1, StartCalcJob());
+}
 
-  // No thread: every kind of job answers 0, so that the frame reports the failure.
+// A process that may start no further thread: every kind of job answers 0, so that the frame
+// reports the failure instead of waiting for an end, and the alert monitor answers -1. Each
+// answer of the child process that is wrong sets a bit of its exit code.
+TEST_F(BatchTest, WithoutAThreadEveryJobAnswersThatItDidNotStart) {
+  SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
+  SelectJobRecord job = SingleJob(&above, 0);
   UseStocks({0});
-  job = SingleJob(&above, 0);
-  SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
-  for (WORD flags : {WORD(JobSingleCondition), WORD(JobIntelligent), WORD(JobBlockReport), WORD(JobIndicatorTable),
-                     WORD(JobTechSort)}) {
-    job.flags = flags;
-    EXPECT_EQ(0, Start(job)) << flags;
-    EXPECT_EQ(WorkerIdle, GetJobState());
-  }
-  EXPECT_EQ(-1, StartAlertWorker());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto child = [&] {
+    if (!ForbidNewThreads()) std::_Exit(100);
+    int wrong = 0, bit = 0;
+    for (WORD flags : {WORD(JobSingleCondition), WORD(JobIntelligent), WORD(JobBlockReport), WORD(JobIndicatorTable),
+                       WORD(JobTechSort)}) {
+      job.flags = flags;
+      if (Start(job) != 0 || GetJobState() != WorkerIdle) wrong |= 1 << bit;
+      ++bit;
+    }
+    if (StartAlertWorker() != -1 || GetAlertState() != WorkerIdle) wrong |= 1 << bit;
+    std::_Exit(wrong);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BatchTest, SelectionWithoutConditionsOnlyEnds) {

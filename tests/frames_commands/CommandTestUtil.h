@@ -1,10 +1,19 @@
-// A page frame with a page view in a headless program, the services of the main command switch
-// replaced by a recording one, and small helpers for files of the installation.
+// A page frame with a page view in a headless program whose boxes and dialogs are answered as a
+// person would, and small helpers for files of the installation.
 #pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
@@ -17,58 +26,10 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/ReportPageCommands.h"
+#include "tests/ModalAnswer.h"
 #include "tests/frames/FrameTestUtil.h"
 
 namespace cmdtest {
-
-struct RecordingCommandServices : CMainCommandServices {
-  std::vector<std::string> calls;
-  int multiChart = 0;
-  int chartKind = 0;
-  int multiDayAnswer = 0;
-  int messageAnswer = IDOK;
-  INT_PTR passwordAnswer = IDCANCEL;
-  int notices = 0;
-
-  void Add(const std::string& s) { calls.push_back(s); }
-  BOOL chartDisplay = TRUE;
-  int GetChartKind(CViewCutPage*) override { return chartKind; }
-  BOOL IsChartDisplay(CViewCutPage*) override { return chartDisplay; }
-  int IsMultiChartPage(CViewCutPage*) override { return multiChart; }
-  void ApplyMultiChartCommand(CViewCutPage*, UINT nID) override { Add("multi chart " + std::to_string(nID)); }
-  void OpenMenuPage(LPCSTR text) override { Add(std::string("menu page ") + text); }
-  void RunPageOperation(CViewCutPage*, LPCSTR op, UINT nID) override {
-    Add(std::string(op) + " " + std::to_string(nID));
-  }
-  void OpenWindow(UINT nID, LPCSTR cls, CKPChildFrame*) override {
-    Add("window " + std::to_string(nID) + " " + cls);
-  }
-  int RunMultiDayPrompt(CWnd*) override { return multiDayAnswer; }
-  INT_PTR RunChangePassword(CWnd*, LPCSTR user, BYTE block[192]) override {
-    Add(std::string("password ") + user);
-    for (int i = 0; i < 192; ++i) block[i] = BYTE('a' + i / 64);
-    return passwordAnswer;
-  }
-  INT_PTR RunSystemSettings(CWnd*, UINT page) override {
-    Add("settings " + std::to_string(page));
-    return IDOK;
-  }
-  int ShowMessage(CWnd*, LPCSTR text, LPCSTR, UINT) override {
-    Add(std::string("message ") + text);
-    return messageAnswer;
-  }
-  void ShowFullScreenNotice(CWnd*) override { ++notices; }
-  void* OpenFormulaWindow(DWORD type, LPCSTR prompt, void*, int mode) override {
-    char text[64];
-    snprintf(text, sizeof text, "formula %X %d ", unsigned(type), mode);
-    Add(text + std::string(prompt ? prompt : "-"));
-    return formulaWindow;
-  }
-  void* formulaWindow = nullptr;  // the window the component opens; none unless a test gives one
-  void OpenFormulaManagement(CWnd*) override { Add("formula management"); }
-  void StartUpdateCheck() override { Add("update check"); }
-  void StartDataDownload() override { Add("data download"); }
-};
 
 // A page view that records what reaches it and shows a security and page parameters.
 class RecordingPage : public CViewCutPage {
@@ -84,7 +45,16 @@ class RecordingPage : public CViewCutPage {
   BOOL hasStock = TRUE;
   int period = 0;
 
+  // The kind the page tells and whether it shows a chart, when set (-1: as the page view
+  // works it out).
+  int pageKind = -1;
+  int chartPage = -1;
+
   PageParams* GetPageParams() override { return &params; }
+  int GetPageKind(const PageParams* pParams) override {
+    return pageKind >= 0 && !pParams ? pageKind : CViewCutPage::GetPageKind(pParams);
+  }
+  BOOL IsChartPage() override { return chartPage >= 0 ? chartPage : CViewCutPage::IsChartPage(); }
   StockRecord* GetCurrentStock() override { return hasStock ? &stock : nullptr; }
   int GetPeriod() override { return period; }
   // The common indicators the page lists under a separator, from 28827 on.
@@ -149,7 +119,6 @@ class CommandProgram : public frametest::PageProgram {
   void SetUp() override {
     PageProgram::SetUp();
     CloseFrameCommands();
-    SetMainCommandServices(&commands);
     frame = new RecordingFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
     frames.push_back(frame);
@@ -171,7 +140,6 @@ class CommandProgram : public frametest::PageProgram {
       data->m_dwOptionFlags[0] = savedOptions[0];
       data->SetExRightsViewFlags(savedOptions[1]);
     }
-    SetMainCommandServices(nullptr);
     CloseFrameCommands();
     PageProgram::TearDown();
   }
@@ -179,10 +147,104 @@ class CommandProgram : public frametest::PageProgram {
   DWORD Options() { return GetPublicData()->m_dwOptionFlags[0]; }
   DWORD ViewFlags() { return GetPublicData()->GetExRightsViewFlags(); }
 
-  RecordingCommandServices commands;
+  // Every box or dialog a test does not expect fails it (and is closed with Esc).
+  ModalAnswer boxes{0};
   RecordingFrame* frame = nullptr;
   RecordingPage* page = nullptr;
   DWORD savedOptions[2] = {0, 0};
+};
+
+// The step of an answer that finds the dialog object of the box, of the kind T, and runs check
+// on it before the box is answered.
+template <class T>
+ModalAnswer::Step DialogOf(std::function<void(T&)> check = {}) {
+  return [check](HWND box) {
+    T* pDialog = dynamic_cast<T*>(CWnd::FromHandlePermanent(box));
+    if (!pDialog) {
+      char caption[128] = "";
+      ::GetWindowText(box, caption, sizeof caption);
+      ADD_FAILURE() << "another dialog came up: " << caption;
+      return;
+    }
+    if (check) check(*pDialog);
+  };
+}
+
+// The first top-level window whose title holds the text, of any thread; null when none.
+inline HWND FindTopWindow(const char* pszPart) {
+  struct Search {
+    const char* part;
+    HWND found;
+  } search{pszPart, nullptr};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM l) -> BOOL {
+        auto* p = reinterpret_cast<Search*>(l);
+        char title[256] = "";
+        ::GetWindowText(hwnd, title, sizeof title);
+        if (!std::strstr(title, p->part)) return TRUE;
+        p->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A version server on the loopback: it keeps the path of every request and answers that there
+// is no such file.
+class VersionServer {
+ public:
+  VersionServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "no loopback port";
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~VersionServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  VersionServer(const VersionServer&) = delete;
+  VersionServer& operator=(const VersionServer&) = delete;
+
+  std::string Url(const char* pszPath) const { return "http://127.0.0.1:" + std::to_string(port_) + pszPath; }
+  std::vector<std::string> Paths() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return paths_;
+  }
+
+ private:
+  void Serve() {
+    for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(client)) {
+      std::string request;
+      char buffer[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, size_t(n));
+      }
+      // "GET /path HTTP/1.1"
+      const size_t first = request.find(' '), second = request.find(' ', first + 1);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        paths_.push_back(second == std::string::npos ? request : request.substr(first + 1, second - first - 1));
+      }
+      static const char kReply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      ::send(client, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex lock_;
+  std::vector<std::string> paths_;
 };
 
 // A command-update double that keeps what the handler set.

@@ -1,8 +1,7 @@
 // "Compile Data" at the page frame: progress of jobs driven by a worker thread's synchronous
 // notices, block statistics, the selection jobs' starts, and the alarm hits with their sound.
-#include <atomic>
-#include <functional>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
 
 #include "CommandTestUtil.h"
 #include "blocks/StockRange.h"
@@ -15,6 +14,7 @@
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/Sound.h"
 #include "reports/GridSelectResult.h"
+#include "tests/NoNewThreads.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tools/common/DlgCalcProgress.h"
@@ -23,21 +23,10 @@
 namespace cmdtest {
 namespace {
 
-// The script that the test's worker thread runs instead of a job routine.
-std::function<void()> g_workerScript;
-std::thread g_workerThread;
-std::atomic<bool> g_workerDone{false};
-
-BOOL ScriptedThreadMaker(CalcRoutine, LPVOID argument) {
-  g_workerDone = false;
-  g_workerThread = std::thread([argument] {
-    auto* state = static_cast<std::atomic<int>*>(argument);
-    *state = WorkerRunning;
-    if (g_workerScript) g_workerScript();
-    *state = WorkerIdle;
-    g_workerDone = true;
-  });
-  return TRUE;
+// Runs the thread's messages until the job's worker has ended (its last notices reach the
+// frame through them).
+bool PumpUntilJobIdle() {
+  return PumpUntil([] { return GetJobState() == WorkerIdle; });
 }
 
 // A window that keeps the "Compile Data" it gets and answers with a set value.
@@ -74,16 +63,10 @@ class CompileDataTest : public CommandProgram {
     jobFrame = new JobFrame;
     ASSERT_TRUE(jobFrame->Create(nullptr, "Jobs", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
     frames.push_back(jobFrame);
-    SetCalcThreadMaker(ScriptedThreadMaker);
     QClearSoundRecord();
   }
   void TearDown() override {
-    if (g_workerThread.joinable()) {
-      PumpUntil([] { return g_workerDone.load(); });
-      g_workerThread.join();
-    }
-    g_workerScript = nullptr;
-    SetCalcThreadMaker(nullptr);
+    EXPECT_TRUE(PumpUntilJobIdle());
     CloseCompileData();
     GetCalcJobContext() = CalcJobContext();
     for (NoticeWindow* w : windows)
@@ -110,16 +93,9 @@ TEST_F(CompileDataTest, ThePageFrameAnswersTheSharedBlockAsTheMainFrameDoes) {
   EXPECT_EQ(Job(0, 0), reinterpret_cast<LRESULT>(GetPublicData()->GetSharedBlock()));
 }
 
-TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
-  std::atomic<int> sent{0}, checked{0};
-  g_workerScript = [&] {
-    const HWND target = GetCalcJobContext().target;
-    const INT32 counts[2] = {3, 4};
-    ::SendMessage(target, GetCompileDataMessage(), 17, reinterpret_cast<LPARAM>(counts));
-    sent = 1;
-    while (checked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ::SendMessage(target, GetCompileDataMessage(), 18, 0);
-  };
+// The formula component's job runs on the worker thread: its counts show in the job's window,
+// the worker's end closes the window, and a failed job frees the interval ranking's range.
+TEST_F(CompileDataTest, AFormulaJobShowsItsCountsAndEndsWithItsWindow) {
   CPtrArray ranges;
   SelectJobRecord job;
   job.flags = JobTechSort;
@@ -134,19 +110,45 @@ TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
   ASSERT_NE(IntervalSortRange(), nullptr);
   ASSERT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 1);
   ASSERT_NE(JobProgressWindow(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return sent == 1; }));
+  // The worker's notices wait for this thread's messages: the window is still there.
+  const INT32 counts[2] = {3, 4};
+  Job(17, reinterpret_cast<LPARAM>(counts));
   EXPECT_EQ(LastLine(JobProgressWindow()), "\xBD\xF8\xD0\xD0\xD6\xD0: 3 / 4");  // 进行中: 3 / 4
   EXPECT_FLOAT_EQ(JobProgressWindow()->GetProgress(), 0.75f);
-  checked = 1;
-  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
-  EXPECT_EQ(JobProgressWindow(), nullptr) << "18 ends the job's window";
-  EXPECT_EQ(IntervalSortRange(), nullptr) << "and frees the shared range";
+  ASSERT_TRUE(PumpUntilJobIdle());
+  ASSERT_TRUE(PumpUntil([] { return JobProgressWindow() == nullptr; })) << "the worker's end closes the job's window";
+  Job(18, 0);
+  EXPECT_EQ(IntervalSortRange(), nullptr) << "18 frees the shared range";
 
-  // Without a job record, or when the worker does not start, nothing shows.
+  // Without a job record nothing shows.
   EXPECT_EQ(Job(16, 0), 0);
-  SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
-  EXPECT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 0);
   EXPECT_EQ(JobProgressWindow(), nullptr);
+}
+
+// A job whose worker cannot start shows no window and frees the interval ranking's range at
+// once. Each answer of the child process that is wrong sets a bit of its exit code.
+TEST_F(CompileDataTest, AJobWithoutAThreadEndsAtOnce) {
+  CPtrArray ranges;
+  SelectJobRecord job;
+  job.flags = JobTechSort;
+  job.ranges = &ranges;
+  StringIntPair entry;
+  entry.text = "600000";
+  entry.value = 0x1101;
+  CPtrArray preset;
+  preset.Add(&entry);
+  CDlgDateRange::SetRange(preset);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto child = [&] {
+    if (!ForbidNewThreads()) std::_Exit(100);
+    int wrong = 0;
+    if (Job(16, reinterpret_cast<LPARAM>(&job)) != 0) wrong |= 1;
+    if (JobProgressWindow() != nullptr) wrong |= 2;
+    if (IntervalSortRange() != nullptr) wrong |= 4;
+    std::_Exit(wrong);
+  };
+  EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+  CDlgDateRange::ClearRangeState();
 }
 
 TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHasNoWindow) {
@@ -159,12 +161,13 @@ TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHas
   job.flags = JobSingleCondition;
   job.ranges = &ranges;
   // An empty range: the box, nothing started or sent.
+  boxes.Next(IDOK).Next(IDOK);
   EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 0);
   EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 0);
-  ASSERT_EQ(commands.calls.size(), 2u);
-  EXPECT_NE(commands.calls[0].find("\xB2\xBB\xC4\xDC\xD1\xA1\xB9\xC9"), std::string::npos);  // 不能选股
-  EXPECT_NE(commands.calls[1].find("\xB8\xFC\xD0\xC2\xD0\xD0\xC7\xE9"), std::string::npos);  // 更新行情
-  EXPECT_FALSE(g_workerThread.joinable());
+  ASSERT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_NE(boxes.Texts()[0].find("\xB2\xBB\xC4\xDC\xD1\xA1\xB9\xC9"), std::string::npos);  // 不能选股
+  EXPECT_NE(boxes.Texts()[1].find("\xB8\xFC\xD0\xC2\xD0\xD0\xC7\xE9"), std::string::npos);  // 更新行情
+  EXPECT_EQ(GetJobState(), WorkerIdle);
   EXPECT_TRUE(jobFrame->sent.empty());
 
   ranges.Add(&entry);
@@ -174,10 +177,11 @@ TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHas
   EXPECT_EQ(jobFrame->sent[0][16], 1);
   EXPECT_EQ(Job(29864, reinterpret_cast<LPARAM>(&job)), 1);
   EXPECT_EQ(JobProgressWindow(), nullptr);
-  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
-  g_workerThread.join();
+  ASSERT_TRUE(PumpUntilJobIdle());
   EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 1);
   EXPECT_NE(JobProgressWindow(), nullptr);
+  // The job reads its record and securities until it ends.
+  ASSERT_TRUE(PumpUntilJobIdle());
   FreeAllMarketInfos();
 }
 
@@ -234,10 +238,24 @@ TEST_F(CompileDataTest, GeneralProgressTextsAndFractions) {
   EXPECT_EQ(stats->got[0].first, 3u);
 }
 
+// The block statistics run the securities of the category's blocks on the worker thread: each
+// row fills the category and moves the progress, and the worker's closing row only reports
+// the end to the statistics window.
 TEST_F(CompileDataTest, BlockResultsFromTheWorkerFillTheCategoryUntilItsEnd) {
+  AddTwoTestMarkets();
   const CString folder = GetPathOfType(PATH_BLOCK);
   WriteProgramFile(folder + "UsrDefblock.def", "[Pair]\r\nBlockOne=\r\nBlockTwo=\r\n");
   WriteProgramFile(folder + "block.def", "");
+  const auto blockFile = [](WORD market, const char* code) {
+    std::string bytes(4, '\0');
+    const INT32 magic = 888;
+    std::memcpy(bytes.data(), &magic, 4);
+    StockKey key{};
+    key.Set(market, code);
+    return bytes.append(reinterpret_cast<const char*>(&key), sizeof key);
+  };
+  WriteProgramFile(folder + "BlockOne.blk", blockFile(0x1101, "600000"));
+  WriteProgramFile(folder + "BlockTwo.blk", blockFile(0x1201, "000001"));
   NoticeWindow* stats = NewNoticeWindow();
   Job(22, reinterpret_cast<LPARAM>(stats));
   Job(10, 0);
@@ -246,32 +264,20 @@ TEST_F(CompileDataTest, BlockResultsFromTheWorkerFillTheCategoryUntilItsEnd) {
   Job(10, 1);
   EXPECT_EQ(stats->got.back(), (std::pair<WPARAM, LPARAM>{2, 1}));
 
-  std::atomic<int> phase{0};
-  g_workerScript = [&] {
-    const HWND target = GetCalcJobContext().target;
-    IndicatorTableRow row;
-    row.index = 1;
-    row.values = {1.5, 2.5, 7.0};
-    ::SendMessage(target, GetCompileDataMessage(), 15, reinterpret_cast<LPARAM>(&row));
-    phase = 1;
-    while (phase < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    row.index = 3;
-    ::SendMessage(target, GetCompileDataMessage(), 15, reinterpret_cast<LPARAM>(&row));
-  };
   stats->got.clear();
   Job(11, 1);
   ASSERT_NE(GeneralProgressWindow(), nullptr) << "准备...";
-  ASSERT_TRUE(PumpUntil([&] { return phase == 1; }));
-  EXPECT_EQ(BlockStatisticsValueCount(1), 1);
-  EXPECT_EQ(LastLine(GeneralProgressWindow()), "\xB5\xA5\xB9\xC9\xBC\xC6\xCB\xE3...");
+  ASSERT_TRUE(PumpUntilJobIdle());
+  ASSERT_TRUE(PumpUntil([&] { return !stats->got.empty(); }));
+  EXPECT_EQ(BlockStatisticsValueCount(1), 2) << "one row for each security";
+  EXPECT_EQ(LastLine(GeneralProgressWindow()), "\xB5\xA5\xB9\xC9\xBC\xC6\xCB\xE3...");  // 单股计算...
   EXPECT_FLOAT_EQ(GeneralProgressWindow()->GetProgress(), 0.5f);
-  EXPECT_TRUE(stats->got.empty());
-  phase = 2;
-  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
-  EXPECT_EQ(BlockStatisticsValueCount(1), 1) << "a block past the category only reports the end";
-  EXPECT_EQ(stats->got, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}}));
+  EXPECT_EQ(stats->got, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}})) << "the closing row reports the end";
   Job(12, 0);
   EXPECT_EQ(BlockStatisticsCategoryCount(), 0);
+  DeleteFile(folder + "BlockOne.blk");
+  DeleteFile(folder + "BlockTwo.blk");
+  FreeAllMarketInfos();
 }
 
 TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) {

@@ -8,6 +8,7 @@
 #include "CommandTestUtil.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPSplitViewBase.h"
+#include "info/service/ZiXunUserGrade.h"
 #include "core/settings/IniSettings.h"
 #include "frames/PageFrameServices.h"
 #include "reports/GridTableReport.h"
@@ -273,22 +274,29 @@ TEST_F(FrameCommandTest, UpdatePromptCountsDownBeforeTheInfoGrade) {
     Press(dialog, IDCANCEL);
   }}));
   EXPECT_EQ(std::string(shown), "new version \xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: 1000 \xC3\xEB");  // 等待时间: 1000 秒
-  EXPECT_TRUE(commands.calls.empty()) << "cancelled";
+  EXPECT_TRUE(boxes.Boxes().empty()) << "cancelled";
+  // The info grade application comes up when the user agrees; left, it asks to be sure.
+  const auto leaveGrade = [&] {
+    boxes.Next(IDCANCEL, nullptr, DialogOf<CZiXunUserGrade>());
+    boxes.Next(IDYES);
+  };
+  leaveGrade();
   prompt({[&](HWND dialog) {
     for (int i = 0; i < 1000; ++i) ::SendMessage(dialog, WM_TIMER, 1, 0);
   }});
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"}) << "the countdown's end agrees";
-  commands.calls.clear();
+  EXPECT_EQ(boxes.Boxes().size(), 2u) << "the countdown's end agrees";
+  boxes.Clear();
   prompt({[&](HWND dialog) {
     ::SendMessage(::GetDlgItem(dialog, IDC_CLOSE_PROMPT_NO_REPEAT), BM_CLICK, 0, 0);
     Press(dialog, IDCANCEL);
   }});
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(1u, ::GetPrivateProfileInt("GradeYendroPrompt", "YendroPrompt", 0, profile)) << "the switch is kept";
   EXPECT_EQ(0u, prompt({[&](HWND dialog) { Press(dialog, IDOK); }})) << "switched off, no prompt";
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  leaveGrade();
   frame->SendMessage(getMain, getMain + 109, 0);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"});
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
   ::WritePrivateProfileString("GradeYendroPrompt", nullptr, nullptr, profile);
 }
 

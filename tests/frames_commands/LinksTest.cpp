@@ -15,6 +15,7 @@
 #include "platform/sys/PathMap.h"
 #include "platform/sys/Shell.h"
 #include "tests/frames_commands/CommandTestUtil.h"
+#include "frames/commands/SystemSetProSheet.h"
 
 namespace {
 
@@ -147,22 +148,23 @@ TEST_F(Links, ServiceLinksAndTheirMenu) {
   Write("ServiceTree.ini", "[S]\r\nfirst=http://f;url\r\npage=http://s/%s;url\r\nnews=n;other\r\nf=MACD;express;Tech\r\n");
   Command(41122);
   EXPECT_TRUE(frame->drags.empty());
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   Command(41123);  // the page, with the security's code
   Command(41124);  // a request for its section and key
   const std::vector<std::pair<WPARAM, std::string>> drags = {{4105, "http://s/600000"}};
   EXPECT_EQ(frame->drags, drags);
   EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
+  boxes.Next(IDOK);
   Command(41130);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"message " GBK_NO_INFO});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{GBK_NO_INFO});
 
   // A formula link on the nameless index placeholder does nothing.
-  commands.calls.clear();
+  boxes.Clear();
   page->stock.m_Key.Set(0x1101, "000001");
   Command(41125);
   EXPECT_TRUE(page->Of(WM_COMMAND).empty());
   EXPECT_EQ(frame->drags.size(), 1u);
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // The placeholder item, the external-program page and the single link keys never look into
@@ -171,19 +173,24 @@ TEST_F(Links, FixedIdsAndNamedEntries) {
   Write("InfoTree.ini", "[A-B]\r\nk1=http://k1;url\r\n");
   ::WritePrivateProfileString("\xB5\xA5\xB6\xC0\xB2\xCB\xB5\xA5\xCF\xEE\xC1\xAC\xBD\xD3", "Url2", nullptr,
                               GetProgramProfilePath());  // 单独菜单项连接
+  // The external-program page of the system settings.
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CSystemSetProSheet>([](CSystemSetProSheet& sheet) {
+    EXPECT_EQ(sheet.GetActivePage(), sheet.FindPageById(10020));
+  }));
   Command(28513);
   Command(28579);
   Command(28585);
   EXPECT_TRUE(frame->drags.empty());
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"settings 10020"});
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
   Command(28514);
   EXPECT_EQ(frame->drags, (std::vector<std::pair<WPARAM, std::string>>{{4115, "http://k1"}}));
 
-  commands.calls.clear();
+  boxes.Clear();
+  boxes.Next(IDOK);
   DragData entry;
   entry.SetText("72");  // the keyboard entry of 深证信息
   EXPECT_EQ(frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&entry)), 1);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"message " GBK_NO_INFO});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{GBK_NO_INFO});
   EXPECT_STREQ(LastKeyboardEntry().text, "72");
   Write("InfoTree.ini", "[X]\r\n" GBK_SHENZHEN_INFO "=http://sz;urlnotBar\r\n");
   frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&entry));
@@ -196,17 +203,17 @@ TEST_F(Links, FixedIdsAndNamedEntries) {
 // 实时解盘; with nothing saved it says so.
 TEST_F(Links, LiveCommentaryShowsTheSavedItems) {
   Write("serversetting.ini", "[\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC-258]\r\n1=A;a\r\n");  // [实时解盘-258]
+  boxes.Next(IDOK);
   Command(28512);
-  ASSERT_EQ(commands.calls.size(), 1u);
-  EXPECT_EQ(commands.calls[0].rfind("message ", 0), 0u) << commands.calls[0];
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "nothing saved yet: the user is told";
   std::vector<BYTE> item(76 + 4, 0);
   item[0] = 7;
   item[74] = 4;
   memcpy(item.data() + 76, "text", 4);
   ASSERT_EQ(1, StoreLiveCommentItem(item.data(), int(item.size()), "A"));
-  commands.calls.clear();
+  boxes.Clear();
   Command(28512);
-  EXPECT_TRUE(commands.calls.empty()) << commands.calls.front();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().front();
   HWND browser = ::FindWindow(nullptr, "\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC");  // 实时解盘
   ASSERT_TRUE(browser != nullptr);
   ::DestroyWindow(browser);

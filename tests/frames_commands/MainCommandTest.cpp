@@ -9,6 +9,18 @@
 #include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "app/startup/FormulaDllLoader.h"
+#include "blocks/DlgAddToBlock.h"
+#include "blocks/DlgSelectStock.h"
+#include "core/settings/IniSettings.h"
+#include "datastore/download/DataDownload.h"
+#include "frames/commands/SystemSetProSheet.h"
+#include "tests/platform_net/PumpUntil.h"
+#include "tools/calculators/DlgInvestCalc.h"
+#include "tools/common/DlgChangePassword.h"
+#include "tools/common/InputMultiPeriod.h"
+#include "tools/common/res/CommonIds.h"
+#include "views/ViewMulti.h"
 
 void frametest::RecordingServices::OpenExpress(int nType, void*) { Add("express:" + std::to_string(nType)); }
 
@@ -33,16 +45,19 @@ namespace {
 class MainCommandTest : public CommandProgram {};
 
 TEST_F(MainCommandTest, MenuPageTextThenTheSameCommandToThePage) {
+  // The menu page asks for its security first: the picker shows the page kind and data set.
   const struct {
     UINT id;
-    const char* text;
-  } cases[] = {{29887, "130;768"}, {29888, "130;256"}, {29889, "130;512"},
-               {29891, "96;48"},   {29892, "96;49"},   {29893, "96;50"}};
+    int type, selector;
+  } cases[] = {{29887, 130, 0x8000 | 768}, {29888, 130, 0x8000 | 256}, {29889, 130, 0x8000 | 512},
+               {29891, 96, 48},            {29892, 96, 49},            {29893, 96, 50}};
   for (const auto& c : cases) {
-    commands.calls.clear();
     page->seen.clear();
+    PageParams picked{};
+    boxes.Next(IDCANCEL, nullptr, DialogOf<CDlgSelectStock>([&](CDlgSelectStock& d) { picked = *d.m_pPageParams; }));
     Command(c.id);
-    EXPECT_EQ(commands.calls, std::vector<std::string>{std::string("menu page ") + c.text}) << c.id;
+    EXPECT_EQ(picked.type, c.type) << c.id;
+    EXPECT_EQ(picked.selector, c.selector) << c.id;
     ASSERT_EQ(page->Of(WM_COMMAND).size(), 1u) << c.id;
     EXPECT_EQ(page->Of(WM_COMMAND)[0].wParam, c.id);
   }
@@ -51,10 +66,9 @@ TEST_F(MainCommandTest, MenuPageTextThenTheSameCommandToThePage) {
 // The star field of the quotes menu is the page's own switch of its page kind: the page view
 // takes the command first, and what reaches the frame goes on to the page.
 TEST_F(MainCommandTest, TheStarFieldGoesToThePage) {
-  commands.calls.clear();
   page->seen.clear();
   frame->OnMainCommand(30024);
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   ASSERT_EQ(page->Of(WM_COMMAND).size(), 1u);
   EXPECT_EQ(page->Of(WM_COMMAND)[0].wParam, 30024u);
 }
@@ -77,22 +91,43 @@ TEST_F(MainCommandTest, ExRightsForwardTwiceSwitchesOffAndTheCycleGoesRound) {
 }
 
 TEST_F(MainCommandTest, ExRightsOnAMultiChartPageGoToEveryChart) {
-  commands.multiChart = 1;
+  // A page of two securities' charts.
+  AddTwoTestMarkets();
+  auto* multi = new CViewMulti;
+  ASSERT_TRUE(multi->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, 2));
+  CPtrArray stocks;
+  const std::pair<WORD, const char*> keys[] = {{0x1101, "600000"}, {0x1201, "000001"}};
+  for (const auto& [market, code] : keys) {
+    StockKey key{};
+    key.Set(market, code);
+    stocks.Add(FindStockByCode(&key, FALSE));
+  }
+  ASSERT_NE(multi->SetUpChartPanes(29856, nullptr, &stocks), 0);
+  ASSERT_EQ(multi->GetMultiStyle(), MULTI_STYLE_STOCKS);
+  frame->SetActiveView(multi, FALSE);
+  ASSERT_EQ(multi, frame->GetCurrentCutPage());
   Command(29925);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"multi chart 29925"});
   EXPECT_EQ(Options() & 0xC0000, 0x40000u);
   EXPECT_EQ(ViewFlags(), 0u) << "the single chart's view flags stay";
   Command(29925);
   EXPECT_EQ(Options() & 0xC0000, 0u) << "forward already on: off for every chart";
+  frame->SetActiveView(page, FALSE);
+  multi->DestroyWindow();
+  FreeAllMarketInfos();
 }
 
 TEST_F(MainCommandTest, PeriodKeysCarryThePeriodAndTheTag) {
   PeriodKeyTag() = 7;
-  commands.multiDayAnswer = IDCANCEL;
+  page->chartPage = 1;  // the chart takes the period itself
+  // The multi-day period is asked for first.
+  const int prompting = MultiPeriodPromptFlag();
+  MultiPeriodPromptFlag() = 1;
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CInputMultiPeriod>());
   Command(29852);
   EXPECT_TRUE(page->Of(WM_KEYDOWN).empty()) << "the cancelled prompt changes nothing";
-  commands.multiDayAnswer = IDOK;
+  boxes.Next(IDOK, nullptr, DialogOf<CInputMultiPeriod>());
   Command(29852);
+  MultiPeriodPromptFlag() = prompting;
   ASSERT_EQ(page->Of(WM_KEYDOWN).size(), 1u);
   EXPECT_EQ(page->Of(WM_KEYDOWN)[0].wParam, WPARAM(VK_F8));
   EXPECT_EQ(page->Of(WM_KEYDOWN)[0].lParam, LPARAM((9 << 16) | 7));
@@ -115,13 +150,15 @@ TEST_F(MainCommandTest, PeriodKeysCarryThePeriodAndTheTag) {
 
 TEST_F(MainCommandTest, FullScreenAndBackWithOneNotice) {
   main->ShowWindow(SW_SHOWMAXIMIZED);
+  boxes.Next(IDOK);
   Command(29996);
-  EXPECT_EQ(commands.notices, 1);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "the notice how to come back";
+  EXPECT_EQ(boxes.Boxes()[0].caption, "\xCC\xE1\xCA\xBE");  // 提示
   EXPECT_TRUE(Options() & 0x100);
   const DWORD shown = WS_VISIBLE | WS_MAXIMIZE;
   EXPECT_EQ(main->GetStyle() & 0xFFFF0000 & ~shown, 0x80880000u);
   Command(29996);
-  EXPECT_EQ(commands.notices, 1) << "the notice belongs to switching into full screen only";
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "the notice belongs to switching into full screen only";
   EXPECT_FALSE(Options() & 0x100);
   EXPECT_EQ(main->GetStyle() & WS_OVERLAPPEDWINDOW, DWORD(WS_OVERLAPPEDWINDOW));
   EXPECT_FALSE(main->GetStyle() & WS_POPUP);
@@ -171,14 +208,20 @@ TEST_F(MainCommandTest, InertCommandsChangeNothing) {
     Command(id);
   }
   EXPECT_TRUE(page->seen.empty());
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(Options(), 0u);
 }
 
 TEST_F(MainCommandTest, ChangePasswordSendsTheRecordOnlyOnOk) {
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CDlgChangePassword>());
   Command(30057);
   EXPECT_TRUE(frame->sent.empty()) << "cancelled: nothing goes out";
-  commands.passwordAnswer = IDOK;
+  boxes.Next(IDOK, nullptr, [](HWND dialog) {
+    ::SetDlgItemText(dialog, IDC_PASSWORD_USER, "trader");
+    ::SetDlgItemText(dialog, IDC_PASSWORD_OLD, "old1");
+    ::SetDlgItemText(dialog, IDC_PASSWORD_NEW, "new2");
+    ::SetDlgItemText(dialog, IDC_PASSWORD_CONFIRM, "new2");
+  });
   Command(30057);
   ASSERT_EQ(frame->sent.size(), 1u);
   const auto& s = frame->sent[0];
@@ -187,9 +230,11 @@ TEST_F(MainCommandTest, ChangePasswordSendsTheRecordOnlyOnOk) {
   std::memcpy(&header, s.bytes.data(), sizeof header);
   EXPECT_EQ(header.m_wType, 0x010C);
   EXPECT_EQ(header.m_nCount, 25);
-  EXPECT_EQ(s.bytes[20], 'a');
-  EXPECT_EQ(s.bytes[20 + 64], 'b');
-  EXPECT_EQ(s.bytes[20 + 191], 'c');
+  // The three fields of the dialog, each ended by zeros.
+  const auto field = [&](int n) { return std::string(reinterpret_cast<const char*>(s.bytes.data()) + 20 + 64 * n); };
+  EXPECT_EQ(field(0), "trader");
+  EXPECT_EQ(DecodeSavedPassword(field(1).c_str()), "old1");
+  EXPECT_EQ(DecodeSavedPassword(field(2).c_str()), "new2");
   EXPECT_EQ(s.flags, 2);
   EXPECT_EQ(s.kind, 1);
 }
@@ -198,48 +243,88 @@ TEST_F(MainCommandTest, RestoreDefaultsReportsAMissingBackup) {
   const CString folder = GetPathOfType(PATH_SETTING);
   WriteProgramFile(folder + "ColorTempl.cfg.bak", "colours");
   DeleteFile(folder + "FontTempl.cfg.bak");
+  boxes.Next(IDOK);
   Command(30063);
-  ASSERT_EQ(commands.calls.size(), 1u);
-  EXPECT_EQ(commands.calls[0], "message \xBB\xD6\xB8\xB4\xC4\xAC\xC8\xCF\xC9\xE8\xD6\xC3\xCA\xA7\xB0\xDC.");  // 恢复默认设置失败.
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"\xBB\xD6\xB8\xB4\xC4\xAC\xC8\xCF\xC9\xE8\xD6\xC3\xCA\xA7\xB0\xDC."});  // 恢复默认设置失败.
   EXPECT_EQ(ReadProgramFile(folder + "ColorTempl.cfg"), "colours") << "the copy that can be made is made";
   WriteProgramFile(folder + "FontTempl.cfg.bak", "fonts");
-  commands.calls.clear();
+  boxes.Clear();
+  boxes.Next(IDOK);
   Command(30063);
   EXPECT_EQ(ReadProgramFile(folder + "FontTempl.cfg"), "fonts");
-  ASSERT_EQ(commands.calls.size(), 1u);
-  EXPECT_NE(commands.calls[0].find("\xB3\xC9\xB9\xA6"), std::string::npos);  // 成功
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("\xB3\xC9\xB9\xA6"), std::string::npos);  // 成功
 }
 
-TEST_F(MainCommandTest, FormulaWindowsWithTheirPromptsAndDialogsByCommand) {
+// The formula component's windows open with the command's prompt as their title.
+TEST_F(MainCommandTest, FormulaWindowsWithTheirPrompts) {
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  ASSERT_TRUE(loader.Load()) << "the formula component's library";
+  ASSERT_EQ(1, loader.OpenCompile(main->GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2)));
   const struct {
     UINT id;
-    const char* call;
+    const char* title;
   } cases[] = {
-      {29862, "formula 701 0 \xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA"},  // 请选择技术指标
-      {29898, "formula 711 0 \xC7\xEB\xD1\xA1\xD4\xF1\xB2\xC6\xCE\xF1\xD6\xB8\xB1\xEA"},  // 请选择财务指标
-      {29866, "formula 900 0 -"},
-      {29886, "formula D00 0 -"},
-      {30006, "formula management"},
-      {29815, "window 29815 CDlgInvestCalc"},
-      {29998, "window 29998 CDlgAddToBlock"},
-      {30000, "settings 130"},
-      {29883, "settings 10091"},
-      {29993, "settings 30853"},
-      {30025, "data download"},
-      {30021, "update check"},
+      {29862, "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA"},  // 请选择技术指标
+      {29898, "\xC7\xEB\xD1\xA1\xD4\xF1\xB2\xC6\xCE\xF1\xD6\xB8\xB1\xEA"},  // 请选择财务指标
+      {29866, "\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9"},                          // 条件选股
+      {29886, "\xB9\xAB\xCA\xBD\xB2\xE9\xD5\xD2"},                          // 公式查找
+      {30006, "\xB9\xAB\xCA\xBD\xB9\xDC\xC0\xED"},                          // 公式管理
   };
-  // The component opens each formula window asked for.
-  CWnd window;
-  ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-  commands.formulaWindow = &window;
   for (const auto& c : cases) {
-    commands.calls.clear();
+    ASSERT_EQ(::FindWindow(nullptr, c.title), nullptr) << c.id;
     // Straight to the switch: a page view may take some of these before its frame.
     frame->OnMainCommand(c.id);
-    EXPECT_EQ(commands.calls, std::vector<std::string>{c.call}) << c.id;
+    EXPECT_NE(::FindWindow(nullptr, c.title), nullptr) << c.id;
   }
-  commands.formulaWindow = nullptr;
-  window.DestroyWindow();
+  loader.CloseCompile(nullptr);
+}
+
+TEST_F(MainCommandTest, DialogsAndTheSettingsPagesByCommand) {
+  // The stock calculator stays open beside the page.
+  frame->OnMainCommand(29815);
+  ASSERT_NE(InvestCalcWindow(), nullptr);
+  EXPECT_TRUE(::IsWindow(InvestCalcWindow()->GetSafeHwnd()));
+  InvestCalcWindow()->DestroyWindow();
+
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CDlgAddToBlock>());
+  frame->OnMainCommand(29998);
+  // The system settings open at the command's page.
+  const struct {
+    UINT id;
+    int page;
+  } settings[] = {{30000, 130}, {29883, 10091}, {29993, 30853}};
+  for (const auto& c : settings) {
+    boxes.Next(IDCANCEL, nullptr, DialogOf<CSystemSetProSheet>([&c](CSystemSetProSheet& sheet) {
+      EXPECT_EQ(sheet.GetActivePage(), sheet.FindPageById(c.page)) << c.id;
+    }));
+    frame->OnMainCommand(c.id);
+  }
+  EXPECT_EQ(boxes.Boxes().size(), 4u);
+}
+
+// The data download opens its window on a thread of its own; the update check asks the
+// version server named in the settings.
+TEST_F(MainCommandTest, DataDownloadAndUpdateCheckRunOnTheirThreads) {
+  ASSERT_EQ(CDataDownload::GetOpenCount(), 0);
+  frame->OnMainCommand(30025);
+  HWND download = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    download = FindTopWindow("\xCF\xC2\xD4\xD8");  // 下载
+    return download != nullptr;
+  }));
+  ::PostMessage(download, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(PumpUntil([] { return CDataDownload::GetOpenCount() == 0; })) << "closed, the download ends";
+
+  VersionServer server;
+  const CString settings = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
+  ::WritePrivateProfileString("VersionInfo", "VerURL", server.Url("/version").c_str(), settings);
+  frame->OnMainCommand(30021);
+  EXPECT_TRUE(UpdateCheckStarted());
+  EXPECT_TRUE(PumpUntil([&] { return !server.Paths().empty(); }));
+  EXPECT_EQ(server.Paths(), std::vector<std::string>{"/version"});
+  UpdateCheckStarted() = FALSE;
+  ::DeleteFile(settings);
 }
 
 TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {
@@ -263,7 +348,7 @@ TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {
   EXPECT_EQ(probe(29848)->radio, 0);
   // The crosshair only on a technical chart.
   EXPECT_EQ(probe(29801)->enabled, 0);
-  commands.chartKind = 4;
+  page->pageKind = 4;
   EXPECT_EQ(probe(29801)->enabled, 1);
   page->params.type = 144;
   EXPECT_EQ(probe(30014)->enabled, 0);
@@ -295,9 +380,10 @@ TEST_F(MainCommandTest, AutoPageTurnIsOfferedOnlyWithAPageObject) {
   CKPBase chart;
   page->SetCurrentPage(&chart);
   EXPECT_EQ(enabled(), 1);
-  commands.calls.clear();
   Command(29803);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"auto turn on 29803"}) << "offered, it turns";
+  EXPECT_EQ(page->m_bAutoPageTurn, 1) << "offered, it turns";
+  Command(29803);
+  EXPECT_EQ(page->m_bAutoPageTurn, 0) << "and stops when asked again";
   page->SetCurrentPage(nullptr);
 }
 
@@ -313,7 +399,7 @@ TEST_F(MainCommandTest, WithoutAPageOnlyTheGeneralItemsAreOffered) {
   // Commands for a page do nothing without one.
   Command(29863);
   Command(29852);
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

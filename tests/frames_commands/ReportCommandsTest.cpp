@@ -11,9 +11,13 @@
 #include "app/res/resource.h"
 #include "app/startup/KPDocManager.h"
 #include "core/securities/MarketType.h"
+#include "blocks/DlgSelectStock.h"
+#include "blocks/DlgSrvCondition.h"
 #include "core/securities/StockManager.h"
 #include "frames/PageFrameServices.h"
+#include "platform/dialogs/FileDialogApi.h"
 #include "tests/core/Installation.h"
+#include "tools/common/CatchScreenDlg.h"
 #include "toolkit/menus/TkCommandItem.h"
 #include "views/PageMenus.h"
 
@@ -78,35 +82,32 @@ TEST_F(BlockImportTest, AReadOnlyFileImportsAndAnEmptyOneKeepsTheBlock) {
   EXPECT_EQ(ImportBlockTextFile(Installation::Path("no-such.txt").c_str(), "ImportB"), -1);
 }
 
-struct FileChoosingServices : RecordingCommandServices {
-  CString chosen;
-  CString filter;
-  CString ChooseOpenFile(CWnd*, LPCSTR ext, LPCSTR pszFilter) override {
-    filter = pszFilter;
-    Add(std::string("choose ") + ext);
-    return chosen;
-  }
-};
-
 TEST_F(BlockImportTest, TheImportCommandWritesTheOwnBlockOrTellsTheUserItFailed) {
-  FileChoosingServices chooser;
-  SetMainCommandServices(&chooser);
-  chooser.chosen = WriteTextFile("import-c.txt", "4353 600000\r\n").c_str();
+  // The user picks the file in the open dialog: its type list offers the text files.
+  std::string fileType;
+  const auto choose = [&](const std::string& path) {
+    boxes.Next(IDOK, nullptr, [&fileType, path](HWND dialog) {
+      fileType = ModalAnswer::ItemText(dialog, IDC_FILEDLG_TYPE);
+      ::SetDlgItemText(dialog, IDC_FILEDLG_NAME, path.c_str());
+    });
+  };
+  choose(WriteTextFile("import-c.txt", "4353 600000\r\n"));
   Command(30066);
-  EXPECT_EQ(chooser.filter, "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt||");
+  EXPECT_EQ(fileType, "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)");  // 文本文件
   EXPECT_EQ(BlockCodes("\xD7\xD4\xD1\xA1\xB9\xC9"), (std::vector<std::string>{"1101 600000"}));  // 自选股
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "no box after a good import";
 
-  chooser.calls.clear();
-  chooser.chosen = Installation::Path("missing.txt").c_str();
+  boxes.Clear();
+  choose(Installation::Path("missing.txt"));
+  boxes.Next(IDOK);
   Command(30066);
-  EXPECT_EQ(chooser.calls, (std::vector<std::string>{
-                               "choose txt", "message \xB5\xBC\xC8\xEB\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, "
-                                             "\xC7\xEB\xD6\xD8\xCA\xD4!"}));  // 导入板块失败, 请重试!
-  chooser.calls.clear();
-  chooser.chosen.Empty();
+  ASSERT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_EQ(boxes.Texts()[1], "\xB5\xBC\xC8\xEB\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, \xC7\xEB\xD6\xD8\xCA\xD4!");  // 导入板块失败, 请重试!
+  boxes.Clear();
+  boxes.Next(IDCANCEL);
   Command(30066);
-  EXPECT_EQ(chooser.calls, (std::vector<std::string>{"choose txt"})) << "cancel ends the command";
-  SetMainCommandServices(&commands);
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "cancel ends the command";
+  EXPECT_EQ(BlockCodes("\xD7\xD4\xD1\xA1\xB9\xC9"), (std::vector<std::string>{"1101 600000"}));
 }
 
 TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
@@ -194,14 +195,23 @@ TEST_F(CommandProgram, TheBlockMenusAreMadeFromTheirCategoryFiles) {
 TEST_F(CommandProgram, FrequentBlockZeroAndTheSimpleReportCommands) {
   Command(26257);
   Command(26227);
-  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_TRUE(page->Of(WM_COMMAND).empty());
+  // The multi-chart page of the data set 74: the security picker comes first.
+  PageParams picked{};
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CDlgSelectStock>([&](CDlgSelectStock& d) { picked = *d.m_pPageParams; }));
   Command(27331);
+  EXPECT_EQ(picked.type, 272);
+  EXPECT_EQ(picked.selector, 0x100 | 74);
+  boxes.Next(IDCANCEL, nullptr, DialogOf<CCatchScreenDlg>());
   Command(27191);
+  // The provider's condition selection stays open beside the page.
   Command(27189);
-  EXPECT_EQ(commands.calls, (std::vector<std::string>{"menu page 272;74", "window 27191 CCatchScreenDlg",
-                                                       "window 27189 MekDlgSrvCondition"}));
+  ASSERT_NE(SrvConditionSlot(), nullptr);
+  EXPECT_TRUE(::IsWindow(SrvConditionSlot()->GetSafeHwnd()));
   EXPECT_EQ(frame->m_nLastReportCommand, 27189u);
+  SrvConditionSlot()->DestroyWindow();
+  EXPECT_EQ(SrvConditionSlot(), nullptr);
 }
 
 // A document manager that hands out a report page frame for the report template.

@@ -1,5 +1,6 @@
 // The page frame's timers, keys, worker jobs, menu builders and main-data sub-commands.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CommandTestUtil.h"
@@ -7,6 +8,7 @@
 #include "frames/DataSide.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/PageOpening.h"
+#include "info/service/MekStockYjbg.h"
 #include "platform/win/TimerClock.h"
 
 namespace cmdtest {
@@ -47,9 +49,19 @@ class SmallHandlersTest : public CommandProgram {};
 
 TEST_F(SmallHandlersTest, FrameTimersStartOncePerProcess) {
   QScopedFakeClock clock;
+  VersionServer server;
   WriteProgramFile(GetPathOfType(PATH_SETTING) + "FilterMenu.cfg",
                    "[\xD1\xA1\xCF\xEE]\r\n\xD4\xA4\xBE\xAF\xBF\xAA\xB9\xD8=1\r\n"
-                   "\xB6\xA8\xCA\xB1\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4=2\r\n");  // [选项] 预警开关=1 定时请求间隔=2
+                   "\xB6\xA8\xCA\xB1\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4=2\r\n"  // [选项] 预警开关=1 定时请求间隔=2
+                   "[VersionInfo]\r\nVerURL=" + server.Url("/automatic") + "\r\n");
+  // The update check runs on a thread of its own: it has asked when the server saw it.
+  const auto requests = [&](size_t n) {
+    for (int i = 0; i < 5000 && server.Paths().size() < n; ++i) {
+      Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return server.Paths();
+  };
   SetPageReadyFlag(1);
   const UINT getMain = g_nMsgGetQevMain;
   frame->SendMessage(getMain, getMain + 103, 5 << 16);
@@ -65,11 +77,16 @@ TEST_F(SmallHandlersTest, FrameTimersStartOncePerProcess) {
   EXPECT_GT(frame->sent.size(), sentBefore) << "timer 10 asks for the notice files";
   clock.Advance(30000);
   Drain();
-  EXPECT_EQ(std::count(commands.calls.begin(), commands.calls.end(), "update check"), 1);
+  EXPECT_EQ(requests(1), std::vector<std::string>{"/automatic"}) << "the automatic update check";
   clock.Advance(60000);
   Drain();
-  EXPECT_EQ(std::count(commands.calls.begin(), commands.calls.end(), "update check"), 1);
   EXPECT_EQ(frame->jobs.size(), 1u);
+  // A check asked for by the user comes next: the automatic one did not come again.
+  ::WritePrivateProfileString("VersionInfo", "VerURL", server.Url("/asked").c_str(),
+                              GetPathOfType(PATH_SETTING) + "FilterMenu.cfg");
+  Command(30021);
+  EXPECT_EQ(requests(2), (std::vector<std::string>{"/automatic", "/asked"}));
+  UpdateCheckStarted() = FALSE;
   DeleteFile(GetPathOfType(PATH_SETTING) + "FilterMenu.cfg");
 }
 
@@ -91,12 +108,17 @@ TEST_F(SmallHandlersTest, MainDataSubCommands) {
   const LRESULT provider = reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(frame));
   EXPECT_EQ(frame->SendMessage(getMain, 0, 0), provider) << "wParam 0 is not a sub-command";
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 111, 0), -1);
-  EXPECT_EQ(frame->SendMessage(getMain, getMain + 111, 1), provider);
+  // The research-report search of a security opens beside the page.
+  const int reports = GetResearchReportDialogCount();
+  EXPECT_EQ(frame->SendMessage(getMain, getMain + 111, reinterpret_cast<LPARAM>(&page->stock)), provider);
+  ASSERT_EQ(GetResearchReportDialogCount(), reports + 1);
+  GetResearchReportDialog(nullptr, FALSE)->DestroyWindow();
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 5, 0), 0);
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 5, reinterpret_cast<LPARAM>(NewGetMainTextRecord("hello"))), 1);
   EXPECT_TRUE(frametest::PromptShows("hello"));
+  boxes.Next(IDOK);
   frame->SendMessage(getMain, getMain + 107, reinterpret_cast<LPARAM>(NewGetMainTextRecord("careful")));
-  EXPECT_NE(std::find(commands.calls.begin(), commands.calls.end(), "message careful"), commands.calls.end());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"careful"});
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 7, 0), 0);
   EXPECT_EQ(frame->SendMessage(getMain, getMain + 3, 0), provider);
 }
@@ -151,15 +173,14 @@ TEST_F(SmallHandlersTest, WorkerJobRunsOnItsThreadAndABusyJobAsks) {
   WorkerBusyFlag() = 1;
   InstallJob second;
   second.m_wFlags = INSTALL_JOB_FILE;
-  commands.messageAnswer = IDNO;
+  boxes.Next(IDNO);
   frame->SendMessage(message, 5, reinterpret_cast<LPARAM>(&second));
   EXPECT_EQ(WorkerBusyFlag(), 1);
-  commands.messageAnswer = IDYES;
+  boxes.Next(IDYES);
   frame->SendMessage(message, 5, reinterpret_cast<LPARAM>(&second));
   EXPECT_EQ(WorkerBusyFlag(), 0) << "Yes stops the running job";
-  EXPECT_EQ(std::count_if(commands.calls.begin(), commands.calls.end(),
-                          [](const std::string& s) { return s.rfind("message ", 0) == 0; }),
-            2);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].buttons, (std::vector<int>{IDYES, IDNO})) << "the user is asked";
 }
 
 TEST_F(SmallHandlersTest, WindowListBuiltInPlaceOfItsPlaceholder) {

@@ -773,6 +773,14 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   }
   phase(o.verdict);
   WaitForMenusGone();
+  // An untitled window the item opened draws over the screen (the screenshot's capture): it
+  // is given its Escape once the program has rested from making it, as a person looks at it
+  // first. Given while it still started, the Escape left the next click lost, and the click
+  // on the next item's row with it.
+  if (std::any_of(opened.begin(), opened.end(), [](const TopWindow& w) { return w.title.empty(); })) {
+    RestWatch rest(App().Pid());
+    WaitFor([&] { return rest.Rested(1); }, kRetryPatience);
+  }
   // A tool window that its item shows and hides is hidden by choosing the item again, as a
   // person hides it (it takes no Escape and has no close box).
   if (kShownAndHidden.count(id) && !opened.empty()) {
@@ -1292,13 +1300,17 @@ TEST_F(Journeys, EveryMenuItem) {
       if (Caption() == chart) return;
       CloseOthers();
       if (Caption() == chart) return;
-      FocusMain();
-      Screen().Key("F5");
-      RestWatch rest(App().Pid());
-      WaitFor([&] { return Caption() == chart || rest.Rested(1); }, kRetryPatience);
-      if (Caption() == chart) return;
-      std::printf("journeys: F5 did not turn back to %s; it is opened again from the report\n", where);
-      toReport();
+      // On the report (an item that leads back there) F5 opens the chosen row's page, no way
+      // back: the chart is opened again at once.
+      if (!IsReport()) {
+        FocusMain();
+        Screen().Key("F5");
+        RestWatch rest(App().Pid());
+        WaitFor([&] { return Caption() == chart || rest.Rested(1); }, kRetryPatience);
+        if (Caption() == chart) return;
+        std::printf("journeys: F5 did not turn back to %s; it is opened again from the report\n", where);
+        toReport();
+      }
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {

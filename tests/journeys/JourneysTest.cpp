@@ -83,6 +83,9 @@ struct MenuOutcome {
   bool greyed = false;  // could not be chosen where it was tried
   // Greyed, or chosen without anything to see: an item of the chart pages, tried there next.
   bool elsewhere = false;
+  // Where its time went: opening its menu down to it, seeing what it does, closing what it
+  // opened, and the way back to the page the walk runs on.
+  double open = 0, verdict = 0, closing = 0, back = 0;
   // Where the item stands, to try it again elsewhere.
   std::vector<int> place;  // the title's x, then the rows' ys down to the item's menu
   char key = 0;
@@ -128,6 +131,15 @@ const std::map<unsigned, const char*> kNothingToDo = {
     {41223, "stands for the block categories of block.1, which this installation does not hold"},
     {41224, "stands for the block categories of block.2, which this installation does not hold"},
     {41225, "stands for the block categories of block.3, which this installation does not hold"},
+    {30021, "asks the update address the installation names (VersionInfo VerURL), which a test machine does not "
+            "reach; a check that gets no answer says nothing"},
+};
+
+// Rows the program puts in (no command in the script) whose effect a new installation does not
+// show, by their place in the menus.
+const std::map<std::string, const char*> kNothingToDoAt = {
+    {"界面风格 > row 1 (put in at run time)",
+     "the page style in force, the only one a new installation holds: chosen again, it changes nothing"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting
@@ -216,6 +228,14 @@ class Journeys : public Journey {
   // Closes what a menu walk left open: Escape for each sub-menu and the menu.
   void CloseMenus(size_t levels);
   int m_lastTitleX = 0;  // the title whose menu was opened last
+  // The windows of the menus OpenPlace opened (each menu level is an untitled top-level window
+  // of its own): one still closing after the click on its row is no window the item opened.
+  std::set<unsigned long> m_menuWindows;
+  // Whether a new window is a menu: untitled, and its pixels a menu's face that fills it.
+  bool IsMenuWindow(const TopWindow& w);
+  // Waits for the menus' windows to go once their menus closed: a window still listed would be
+  // given the Escape that closes what an item opened, which would reach the page beneath.
+  void WaitForMenusGone();
   // Walks every row of the menu at a place (sub-menus in turn), appending a verdict per item.
   void WalkMenu(const MenuPlace& place, const std::string& path, const std::vector<MenuEntry>* script,
                 std::vector<MenuOutcome>& table);
@@ -232,6 +252,8 @@ class Journeys : public Journey {
   std::set<unsigned> m_only;
   // Items the walk leaves to another run.
   std::set<unsigned> m_skip;
+  // The walk is in a sub-menu the program filled with a list: its first row is chosen.
+  bool m_listFirstOnly = false;
   void PrintTable(const std::vector<MenuOutcome>& table);
   static std::vector<MenuOutcome> s_table;
   static bool IsWizard(const TopWindow& w);
@@ -342,6 +364,25 @@ void CollectIds(const std::vector<MenuEntry>& entries, std::set<unsigned>& ids) 
   }
 }
 
+// Whether a window holds a menu's face found on the pixels: the face lies within it, and it
+// reaches little beyond the face (its border, the icon column, the title's pressed button).
+bool HoldsFace(const Rect& w, const Rect& face) {
+  return face.w > 0 && w.x <= face.x + 6 && w.y <= face.y + 6 && w.Right() >= face.Right() - 6 &&
+         w.Bottom() >= face.Bottom() - 6 && face.x - w.x <= 40 && face.y - w.y <= 40 &&
+         w.Right() - face.Right() <= 40 && w.Bottom() - face.Bottom() <= 40;
+}
+
+// The items a walk chooses in the menus: every command but the placeholders that the program
+// replaces, each with its place in the menus.
+void ItemsToChoose(const std::vector<MenuEntry>& entries, const std::string& path,
+                   std::map<unsigned, std::string>& items) {
+  for (const MenuEntry& e : entries) {
+    const std::string here = path.empty() ? e.Label() : path + " > " + e.Label();
+    if (e.IsPopup()) ItemsToChoose(e.items, here, items);
+    else if (e.id && !IsPlaceholder(e)) items.emplace(e.id, here);
+  }
+}
+
 }  // namespace
 
 Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
@@ -357,6 +398,8 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
   // click comes once the program has rested from the first without showing a menu: it took
   // the click and opened nothing (a click lost after an item that laid out the main window
   // again, as 主工具条), and a person clicks again then rather than half a minute later.
+  const std::vector<TopWindow> before = Others();
+  std::vector<Rect> levels;
   for (int attempt = 0; attempt < 2 && !panel.w; ++attempt) {
     if (attempt) {
       std::printf("journeys: a click on the title opened no menu; clicked again\n");
@@ -383,14 +426,47 @@ Rect Journeys::OpenPlace(const MenuPlace& place, Image* last) {
       for (int dy : {0, 22, 44})
         if (!sub.w) sub = WaitForMenu(Screen(), area, x, y + dy, dy ? 0.3 : 2);
     }
+    levels.push_back(panel);
     panel = sub;
   }
   // A menu fades in: it is read once it holds still.
   if (panel.w) {
     Image now = StillPicture(Screen(), panel, kPatience);
     if (last) *last = std::move(now);
+    // The menus' own windows stand where their faces were found.
+    levels.push_back(panel);
+    for (const TopWindow& w : NewSince(before))
+      if (w.title.empty() && std::any_of(levels.begin(), levels.end(), [&](const Rect& r) { return HoldsFace(w.rect, r); }))
+        m_menuWindows.insert(w.id);
   }
   return panel;
+}
+
+bool Journeys::IsMenuWindow(const TopWindow& w) {
+  if (!w.title.empty()) return false;
+  if (m_menuWindows.count(w.id)) return true;
+  if (w.rect.w < 40 || w.rect.h < 15) return false;
+  const Image img = Screen().Grab({w.rect.x - 8, w.rect.y - 8, w.rect.w + 16, w.rect.h + 16});
+  // A menu's face is grey; a chart's data tip (the pointer rested on a chart) is light yellow.
+  std::map<uint32_t, int> counts;
+  for (int y = w.rect.y; y < w.rect.Bottom(); y += 2)
+    for (int x = w.rect.x; x < w.rect.Right(); x += 2) ++counts[img.At(x, y)];
+  const uint32_t face =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  if (std::abs(int((face >> 16) & 0xFF) - int(face & 0xFF)) > 16) return false;
+  // Right of the icon column, on the first row's face.
+  const Rect r = MenuFace(img, w.rect.x + 30, w.rect.y + 12);
+  return r.w && HoldsFace(w.rect, r);
+}
+
+void Journeys::WaitForMenusGone() {
+  WaitFor([&] {
+    const std::vector<TopWindow> now = Others();
+    std::erase_if(m_menuWindows, [&](unsigned long id) {
+      return std::none_of(now.begin(), now.end(), [&](const TopWindow& w) { return w.id == id; });
+    });
+    return m_menuWindows.empty();
+  }, kRetryPatience);
 }
 
 void Journeys::CloseMenus(size_t levels) {
@@ -401,6 +477,7 @@ void Journeys::CloseMenus(size_t levels) {
   const Rect bar = MenuBar();
   const Rect below{0, bar.Bottom(), Screen().Width(), Screen().Height() - bar.Bottom()};
   WaitFor([&] { return MenuFace(Screen().Grab(below), m_lastTitleX + 20, bar.Bottom() + 40).w == 0; }, kRetryPatience);
+  WaitForMenusGone();
   // The menu bar lets its title go at a click on the drawn caption, where a click does nothing
   // else: the Escape or typing of the way back then reaches the page, not the bar.
   const Rect caption = CaptionRect();
@@ -426,11 +503,9 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
     return;
   }
   std::vector<PanelRow> rows = ReadPanelRows(img, panel);
-  // A row read as the expander above the last row is one the busy program had not yet drawn
-  // whole (only its sub-menu's arrow): the menu is read again.
-  const auto halfDrawn = [&] {
-    return rows.size() > 1 && std::any_of(rows.begin(), rows.end() - 1, [](const PanelRow& r) { return r.expander; });
-  };
+  // A row that shows only its sub-menu's arrow is one the busy program had not yet drawn
+  // whole: the menu is read again.
+  const auto halfDrawn = [&] { return std::any_of(rows.begin(), rows.end(), [](const PanelRow& r) { return r.halfDrawn; }); };
   for (int again = 0; again < 3 && halfDrawn(); ++again) {
     Settle(0.5);
     img = StillPicture(Screen(), panel, kPatience);
@@ -457,19 +532,28 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
               panel.w, panel.h);
   if (std::getenv("QUELBO_JOURNEYS_MENU_SHOTS")) img.SavePng(App().OutDir() + "/menu-" + std::to_string(panel.x) + "-" +
                                                              std::to_string(panel.y) + ".png");
-  // Items the menu keeps hidden (a sub-menu with nothing in it) stand behind its expander.
-  if (!rows.empty() && rows.back().expander) std::printf("journeys: %s keeps items hidden\n", path.c_str());
   CloseMenus(place.ys.size());
   const std::vector<const MenuEntry*> entries =
       script ? AlignRows(*script, rows) : std::vector<const MenuEntry*>(rows.size(), nullptr);
   int added = 0;
+  const bool firstOnly = m_listFirstOnly && !script;
+  const size_t tableBefore = table.size();
   MenuPlace at = place;
   at.script = script;
   for (size_t r = 0; r < rows.size() && App().Running(); ++r) {
-    if (rows[r].separator || rows[r].expander) continue;
+    if (rows[r].separator) continue;
+    if (firstOnly && table.size() > tableBefore) {
+      std::printf("journeys: %s: the list's other rows are not chosen\n", path.c_str());
+      break;
+    }
     const MenuEntry* e = entries[r];
     if (!e) ++added;
     const std::string here = path + " > " + (e ? e->Label() : "row " + std::to_string(added) + " (put in at run time)");
+    // A row still drawn without its label after the menu was read again stays in the table.
+    if (rows[r].halfDrawn) {
+      if (m_only.empty()) table.push_back(MenuOutcome::Of(here, 0, "its row shows only a sub-menu's arrow", true));
+      continue;
+    }
     if (!m_only.empty() && (!e || !Holds(*e, m_only))) continue;
     if (e && !e->IsPopup() && m_skip.count(e->id)) continue;
     MenuPlace sub = place;
@@ -495,7 +579,11 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
       const size_t before = table.size();
       MenuOutcome o = ChooseItem(at, rows[r].y, here, 0, m_back);
       if (o.outcome == "a sub-menu") {
+        // A list the program fills (the blocks of a category, tens of them): its first row
+        // stands for the rest, which its command takes alike.
+        m_listFirstOnly = true;
         WalkMenu(sub, here, nullptr, table);
+        m_listFirstOnly = false;
         if (table.size() == before) table.push_back(MenuOutcome::Of(here, 0, "its sub-menu is empty", true));
         continue;
       }
@@ -508,10 +596,9 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
 
 MenuOutcome Journeys::ChooseItem(const MenuPlace& place, int y, const std::string& path, unsigned id,
                                  const std::function<void()>& back) {
-  const auto started = std::chrono::steady_clock::now();
   MenuOutcome o = Try(place, y, path, id, back);
-  std::printf("journeys: %5.1f s  %s (%u): %s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), path.c_str(), id,
+  std::printf("journeys: %5.1f s (menu %.1f, verdict %.1f, closing %.1f, back %.1f)  %s (%u): %s\n",
+              o.open + o.verdict + o.closing + o.back, o.open, o.verdict, o.closing, o.back, path.c_str(), id,
               o.outcome.c_str());
   std::fflush(stdout);
   return o;
@@ -529,6 +616,13 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = std::string("not chosen: ") + it->second;
     return o;
   }
+  auto mark = std::chrono::steady_clock::now();
+  // The time since the last mark, added to a phase.
+  const auto phase = [&](double& into) {
+    const auto now = std::chrono::steady_clock::now();
+    into += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
   CloseOthers();
   NewErrors();
   const std::vector<TopWindow> before = Others();
@@ -549,6 +643,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     CloseMenus(place.ys.size());
     o.outcome = "its menu did not open";
     o.bad = true;
+    phase(o.open);
     return o;
   }
   // The item is chosen where the menu shows it now: rows come and go while the program runs (a
@@ -587,6 +682,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = at == rows.end() ? "its row is not where it was" : "greyed";
     o.greyed = o.elsewhere = at != rows.end();
     o.bad = !o.greyed;
+    phase(o.open);
     return o;
   }
   // A row that leads to a sub-menu (one the program put in) opens it and stays open.
@@ -594,6 +690,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   const Image besideBefore = Screen().Grab(right);
   const int cx = panel.x + panel.w / 2;
   const std::map<std::string, std::string> settingsBefore = SettingsFiles(App().Home());
+  phase(o.open);
   Screen().Click(cx, y);
   // The pointer leaves the page, as a person's hand does once the choice is made: resting on a
   // chart it would bring up the chart's data tip. A menu that the item opens at the pointer
@@ -604,6 +701,10 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   std::vector<std::string> errors;
   std::vector<TopWindow> opened;
   bool moved = false, changed = false, popup = false;
+  // A menu the item opened: a sub-menu beside the chosen row (a row put in at run time that
+  // leads to one) or a menu at the pointer. The chosen menus' own windows, which may still be
+  // closing, are none.
+  bool subMenu = false, newMenu = false;
   // A menu the item opens at the pointer (its top left there) stands where the chosen menu
   // stood: it is another menu when its rectangle is not the chosen one's.
   const Rect atPointer{std::max(0, panel.x - 10), std::max(0, y - 560), panel.w + 400, 1120};
@@ -612,8 +713,16 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     for (const std::string& e : NewErrors())
       if (!IsJobEvent(e)) errors.push_back(e);
     opened.clear();
-    for (const TopWindow& w : NewSince(before))
-      if (!IsCommentaryPopup(w)) opened.push_back(w);
+    subMenu = newMenu = false;
+    for (const TopWindow& w : NewSince(before)) {
+      if (IsCommentaryPopup(w) || m_menuWindows.count(w.id)) continue;
+      if (IsMenuWindow(w)) {
+        // A sub-menu opens right of its menu, or left of it where the screen ends.
+        (std::abs(w.rect.x - panel.Right()) <= 8 || std::abs(w.rect.Right() - panel.x) <= 8 ? subMenu : newMenu) = true;
+        continue;
+      }
+      opened.push_back(w);
+    }
     moved = Caption() != title;
     std::vector<Rect> popups = PopupPlaces(before);
     for (const Rect& r : PopupPlaces(Others())) popups.push_back(r);
@@ -631,8 +740,8 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     const Rect other = MenuFace(Screen().Grab(atPointer), cx + 24, y + 10);
     popup = other.w && (other.x != panel.x || other.y != panel.y || other.w != panel.w || other.h != panel.h);
     const Rect parked{std::max(0, px - 20), py, 420, 600};
-    popup = popup || MenuFace(Screen().Grab(parked), px + 24, py + 10).w > 0;
-    return !opened.empty() || moved || changed || popup || !errors.empty() || !App().Running();
+    popup = popup || newMenu || MenuFace(Screen().Grab(parked), px + 24, py + 10).w > 0;
+    return !opened.empty() || moved || changed || popup || subMenu || !errors.empty() || !App().Running();
   };
   // An item that ticks a setting shows its tick changed when the menu is opened again; it is
   // chosen again to put the setting back. A menu that does not stand where it stood (a window
@@ -677,12 +786,15 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   if (!App().Running()) {
     o.outcome = "the program ended";
     o.bad = true;
+    phase(o.verdict);
     return o;
   }
   if (opened.empty() && !moved && !changed && errors.empty() &&
-      Screen().Grab(right).Changed(besideBefore, right) > right.w * right.h / 4) {
+      (subMenu || Screen().Grab(right).Changed(besideBefore, right) > right.w * right.h / 4)) {
+    phase(o.verdict);
     CloseMenus(place.ys.size() + 1);
     o.outcome = "a sub-menu";
+    phase(o.closing);
     return o;
   }
   if (popup && opened.empty() && !moved) {
@@ -703,6 +815,10 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   }
   if (auto it = kNothingToDo.find(id); it != kNothingToDo.end() && o.outcome.empty() && errors.empty())
     o.outcome = std::string("nothing to see: ") + it->second;
+  for (const auto& [at, why] : kNothingToDoAt)
+    if (!id && path.size() >= at.size() && path.compare(path.size() - at.size(), at.size(), at) == 0 &&
+        o.outcome.empty() && errors.empty())
+      o.outcome = std::string("nothing to see: ") + why;
   if (o.outcome.empty() && errors.empty()) {
     o.outcome = "nothing visible";
     o.bad = o.elsewhere = true;
@@ -710,6 +826,16 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   for (const std::string& e : errors) {
     o.outcome += "| " + e + " ";
     o.bad = true;
+  }
+  phase(o.verdict);
+  WaitForMenusGone();
+  // An untitled window the item opened draws over the screen (the screenshot's capture): it
+  // is given its Escape once the program has rested from making it, as a person looks at it
+  // first. Given while it still started, the Escape left the next click lost, and the click
+  // on the next item's row with it.
+  if (std::any_of(opened.begin(), opened.end(), [](const TopWindow& w) { return w.title.empty(); })) {
+    RestWatch rest(App().Pid());
+    WaitFor([&] { return rest.Rested(1); }, kRetryPatience);
   }
   // A tool window that its item shows and hides is hidden by choosing the item again, as a
   // person hides it (it takes no Escape and has no close box).
@@ -734,14 +860,19 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     Screen().Key(it->second.first, {it->second.second});
     WaitFor([&] { return Caption() == title; }, kPatience);
   }
+  phase(o.closing);
   back();
+  phase(o.back);
   return o;
 }
 
 void Journeys::PrintTable(const std::vector<MenuOutcome>& table) {
-  std::printf("\n%-44s %6s  %s\n", "menu item", "id", "outcome");
+  // The seconds are the item's last try's: its menu, its verdict, closing what it opened, and
+  // the way back.
+  std::printf("\n%-44s %6s  %-23s  %s\n", "menu item", "id", "s: menu verdict close back", "outcome");
   for (const MenuOutcome& o : table)
-    std::printf("%s %-42s %6u  %s\n", o.bad ? "!" : " ", o.path.c_str(), o.id, o.outcome.c_str());
+    std::printf("%s %-42s %6u  %5.1f %5.1f %5.1f %5.1f  %s\n", o.bad ? "!" : " ", o.path.c_str(), o.id, o.open,
+                o.verdict, o.closing, o.back, o.outcome.c_str());
   std::fflush(stdout);
 }
 
@@ -1201,6 +1332,10 @@ TEST_F(Journeys, EveryMenuItem) {
   std::vector<size_t> order;
   for (size_t t = 0; t < menus.size(); ++t)
     if (!titlesWanted || menusWanted.count(unsigned(t))) order.push_back(t);
+  // What the walk is to choose: an item it did not find in its menu as it read it (a row read
+  // as something else, a menu that did not open) stands in the table as not walked.
+  std::map<unsigned, std::string> toChoose;
+  for (size_t t : order) ItemsToChoose(menus[t].items, menus[t].Label(), toChoose);
   // A menu that did not open at the first go is tried once more after the others.
   for (size_t k = 0; k < order.size() && App().Running(); ++k) {
     const size_t t = order[k];
@@ -1228,13 +1363,17 @@ TEST_F(Journeys, EveryMenuItem) {
       if (Caption() == chart) return;
       CloseOthers();
       if (Caption() == chart) return;
-      FocusMain();
-      Screen().Key("F5");
-      RestWatch rest(App().Pid());
-      WaitFor([&] { return Caption() == chart || rest.Rested(1); }, kRetryPatience);
-      if (Caption() == chart) return;
-      std::printf("journeys: F5 did not turn back to %s; it is opened again from the report\n", where);
-      toReport();
+      // On the report (an item that leads back there) F5 opens the chosen row's page, no way
+      // back: the chart is opened again at once.
+      if (!IsReport()) {
+        FocusMain();
+        Screen().Key("F5");
+        RestWatch rest(App().Pid());
+        WaitFor([&] { return Caption() == chart || rest.Rested(1); }, kRetryPatience);
+        if (Caption() == chart) return;
+        std::printf("journeys: F5 did not turn back to %s; it is opened again from the report\n", where);
+        toReport();
+      }
       OpenChart(kline);
     };
     for (MenuOutcome& o : table) {
@@ -1260,6 +1399,10 @@ TEST_F(Journeys, EveryMenuItem) {
     for (unsigned id : walked) ids.erase(id);
     if (!otherMarkets) ids.clear();
     if (!only.empty()) std::erase_if(ids, [&](unsigned id) { return !only.count(id); });
+    std::map<unsigned, std::string> marketItems;
+    for (const MenuEntry& m : other) ItemsToChoose(m.items, m.Label(), marketItems);
+    for (const auto& [id, itemPath] : marketItems)
+      if (ids.count(id)) toChoose.emplace(id, itemPath);
     if (ids.empty() || !App().Running()) continue;
     m_back = toReport;
     const auto marketOf = [&] {
@@ -1324,6 +1467,13 @@ TEST_F(Journeys, EveryMenuItem) {
   m_back = toReport;
   toReport();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::erase_if(toChoose, [&](const auto& item) {
+    return (!only.empty() && !only.count(item.first)) || m_skip.count(item.first) ||
+           std::any_of(table.begin(), table.end(), [&](const MenuOutcome& o) { return o.id == item.first; });
+  });
+  if (App().Running())
+    for (const auto& [id, itemPath] : toChoose)
+      table.push_back(MenuOutcome::Of(itemPath, id, "not walked: its row was not found in its menu", true));
   PrintTable(table);
   std::printf("journeys: %zu menu items walked in %.0f s\n", table.size(), seconds);
   s_table = table;

@@ -65,13 +65,12 @@ std::vector<MenuEntry> ReadMenuScript(const std::string& path, unsigned resource
   return root.items;
 }
 
-namespace {
-
-// A placeholder that the program replaces with what its settings or the server list.
 bool IsPlaceholder(const MenuEntry& e) {
   const std::string label = e.Label();
   return !e.IsPopup() && !e.kept && (label == "无" || label == "无定义" || label == "服务端没有定制项目");
 }
+
+namespace {
 
 // The category names of a block category file (its sections, the custom blocks' own left
 // out, as the program reads them); none for a missing file.
@@ -145,8 +144,10 @@ std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel) {
     r.y = (top + bottom) / 2;
     r.greyed = !dark;
     dark = false;
-    // The expander's chevron stands alone in the middle; an item's text starts at the left.
-    r.expander = left > x0 + (x1 - x0) / 3 && right - left < 24;
+    // A sub-menu's arrow stands in the last columns, right of any label (a label ends a column
+    // of its width left of the arrow's). Judged by where the ink lies, not by how wide it is:
+    // a label of one character ("无") is as narrow as the arrow.
+    r.halfDrawn = left > x1 - 18 && right - left < 14;
     rows.push_back(r);
     top = -1;
     left = x1, right = x0;
@@ -170,7 +171,7 @@ std::vector<PanelRow> ReadPanelRows(const Image& img, const Rect& panel) {
     // A line of one colour across most of the face: a separator (text is narrower).
     if (oneColour && ink >= faceWidth * 6 / 10) {
       flush();
-      if (rows.empty() || !rows.back().separator) rows.push_back({y, true, false});
+      if (rows.empty() || !rows.back().separator) rows.push_back({y, true, false, false});
       continue;
     }
     if (ink == 0) {
@@ -272,7 +273,7 @@ std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, co
   size_t group = 0;
   for (; r < rows.size() && s < script.size(); ++r, ++s) {
     const MenuEntry& e = script[s];
-    if (IsPlaceholder(e) || rows[r].expander) break;
+    if (IsPlaceholder(e) || rows[r].halfDrawn) break;
     if (e.separator != rows[r].separator) {
       for (size_t k = group; k < r; ++k) out[k] = nullptr;
       break;
@@ -283,6 +284,12 @@ std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, co
   // The rows ended inside a group that the script goes on with.
   if (r == rows.size() && s < script.size() && !script[s].separator && !IsPlaceholder(script[s]))
     for (size_t k = group; k < r; ++k) out[k] = nullptr;
+  // The placeholders the program keeps stand below the rows it put in for an earlier one (a
+  // block category file that names categories before two that name none): the script's own
+  // last rows, found from the bottom up.
+  for (size_t rb = rows.size(), sb = script.size(); rb > r && sb > s && script[sb - 1].kept &&
+                                                    !rows[rb - 1].separator && !rows[rb - 1].halfDrawn;)
+    out[--rb] = &script[--sb];
   return out;
 }
 
@@ -290,9 +297,6 @@ bool FollowsScript(const std::vector<MenuEntry>& script, const std::vector<Panel
   const std::vector<const MenuEntry*> entries = AlignRows(script, rows);
   size_t fixed = 0;
   while (fixed < script.size() && !IsPlaceholder(script[fixed])) ++fixed;
-  // A menu taller than the screen keeps its last items behind its expander: the rows above it.
-  const auto expander = std::find_if(rows.begin(), rows.end(), [](const PanelRow& r) { return r.expander; });
-  fixed = std::min(fixed, size_t(expander - rows.begin()));
   return fixed <= entries.size() &&
          std::all_of(entries.begin(), entries.begin() + long(fixed), [](const MenuEntry* e) { return e != nullptr; });
 }

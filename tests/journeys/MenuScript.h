@@ -27,12 +27,13 @@ struct MenuEntry {
 // The menus of one MENU resource (e.g. 24101); empty when it is not found.
 std::vector<MenuEntry> ReadMenuScript(const std::string& path, unsigned resource);
 
-// A row of an open menu as its pixels show it: an item's text line or a separator's line, or
-// the button at the bottom that shows the items the menu keeps hidden.
+// A row of an open menu as its pixels show it: an item's text line or a separator's line.
 struct PanelRow {
   int y = 0;  // the row's middle
   bool separator = false;
-  bool expander = false;
+  // Only a sub-menu's arrow at the right edge shows, without its label: a busy program had not
+  // yet drawn the row whole when it was read.
+  bool halfDrawn = false;
   bool greyed = false;  // its text drawn grey: it cannot be chosen here
 };
 
@@ -63,11 +64,16 @@ void KeepUnfilledBlockPlaceholders(std::vector<MenuEntry>& menus, const std::str
 
 // Which script entry each row shows, top down, for as long as the rows follow the script; a
 // row the program put in at run time (for a placeholder such as "无", a list of open windows)
-// and every row after it get null.
+// and every row after it get null, but for the placeholders the program keeps as the script
+// has them at the end of a menu (KeepUnfilledBlockPlaceholders), which are found from the
+// bottom up below the rows put in.
 std::vector<const MenuEntry*> AlignRows(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows);
 
 // Whether the rows follow the script up to its first placeholder (or to its end): the menu as
 // the script has it, with nothing of it still to come.
 bool FollowsScript(const std::vector<MenuEntry>& script, const std::vector<PanelRow>& rows);
+
+// A row the program replaces with what its settings or the server list ("无", "无定义").
+bool IsPlaceholder(const MenuEntry& e);
 
 }  // namespace journeys

@@ -515,7 +515,7 @@ void Journeys::WalkMenu(const MenuPlace& place, const std::string& path, const s
   // them that does not yet hold every row its script has before the rows the program puts in
   // is opened again until it does, as a person who misses an item looks again. (Other menus
   // differ from their scripts for good: 窗口 loses its first two items.)
-  const auto marketItem = [](const MenuEntry& e) { return (e.id >= 26577 && e.id <= 26583) || e.id == 28790; };
+  const auto marketItem = [](const MenuEntry& e) { return (e.id >= 31700 && e.id <= 31704) || e.id == 28790; };
   if (script && std::any_of(script->begin(), script->end(), marketItem) && !FollowsScript(*script, rows)) {
     const bool complete = WaitFor([&] {
       CloseMenus(place.ys.size());
@@ -1391,7 +1391,7 @@ TEST_F(Journeys, EveryMenuItem) {
   // (Those of the main menus are walked above, in this run or in the runs beside it.)
   std::set<unsigned> walked;
   CollectIds(menus, walked);
-  for (const auto& [variant, marketItem] : {std::pair{24102u, 26578u}, std::pair{24105u, 26583u}}) {
+  for (const auto& [variant, marketItem] : {std::pair{24102u, 31701u}, std::pair{24105u, 31704u}}) {
     std::vector<MenuEntry> other = ReadMenuScript(QUELBO_SOURCE_DIR "/app/res/MainMenus.rc", variant);
     KeepUnfilledBlockPlaceholders(other, App().Home());
     std::set<unsigned> ids;

@@ -289,8 +289,9 @@ TEST_F(ListTest, KindsWithPicturesTakeTheStripOfSixteenPixelImages) {
   ImageList_GetIconSize(images->GetSafeHandle(), &cx, &cy);
   EXPECT_EQ(cx, 16);
   EXPECT_EQ(cy, 18);
-  // Image 18: the news ticker's announcements; 56: the charts' info marks.
-  EXPECT_EQ(images->GetImageCount(), 57);
+  // Image 18: the news ticker's announcements; 56: the charts' info marks; up to 104: the
+  // status window's connection and activity pictures.
+  EXPECT_EQ(images->GetImageCount(), 105);
 }
 
 // The charts draw the marks of their bars and minutes as pictures of the same strip (56 the info

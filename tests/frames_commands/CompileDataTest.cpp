@@ -75,6 +75,20 @@ class CompileDataTest : public CommandProgram {
     CommandProgram::TearDown();
   }
   LRESULT Job(WPARAM code, LPARAM data) { return jobFrame->SendMessage(g_nMsgCompileData, code, data); }
+  // A tech-sort job and an interval ranking's range, kept by its dialog until a job has ended.
+  void PresetTechSortJob() {
+    job.flags = JobTechSort;
+    job.ranges = &ranges;
+    entry.text = "600000";
+    entry.value = 0x1101;
+    preset.RemoveAll();
+    preset.Add(&entry);
+    CDlgDateRange::SetRange(preset);
+  }
+  CPtrArray ranges;
+  SelectJobRecord job;
+  StringIntPair entry;
+  CPtrArray preset;
   NoticeWindow* NewNoticeWindow() {
     auto* w = new NoticeWindow;
     EXPECT_TRUE(w->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), main, 77 + UINT(windows.size())));
@@ -96,17 +110,7 @@ TEST_F(CompileDataTest, ThePageFrameAnswersTheSharedBlockAsTheMainFrameDoes) {
 // The formula component's job runs on the worker thread: its counts show in the job's window,
 // the worker's end closes the window, and a failed job frees the interval ranking's range.
 TEST_F(CompileDataTest, AFormulaJobShowsItsCountsAndEndsWithItsWindow) {
-  CPtrArray ranges;
-  SelectJobRecord job;
-  job.flags = JobTechSort;
-  job.ranges = &ranges;
-  // An interval ranking's range, kept by its dialog until a job has ended.
-  StringIntPair entry;
-  entry.text = "600000";
-  entry.value = 0x1101;
-  CPtrArray preset;
-  preset.Add(&entry);
-  CDlgDateRange::SetRange(preset);
+  PresetTechSortJob();
   ASSERT_NE(IntervalSortRange(), nullptr);
   ASSERT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 1);
   ASSERT_NE(JobProgressWindow(), nullptr);
@@ -128,16 +132,7 @@ TEST_F(CompileDataTest, AFormulaJobShowsItsCountsAndEndsWithItsWindow) {
 // A job whose worker cannot start shows no window and frees the interval ranking's range at
 // once. Each answer of the child process that is wrong sets a bit of its exit code.
 TEST_F(CompileDataTest, AJobWithoutAThreadEndsAtOnce) {
-  CPtrArray ranges;
-  SelectJobRecord job;
-  job.flags = JobTechSort;
-  job.ranges = &ranges;
-  StringIntPair entry;
-  entry.text = "600000";
-  entry.value = 0x1101;
-  CPtrArray preset;
-  preset.Add(&entry);
-  CDlgDateRange::SetRange(preset);
+  PresetTechSortJob();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto child = [&] {
     if (!ForbidNewThreads()) std::_Exit(100);

@@ -43,7 +43,7 @@ namespace {
 BYTE s_bStartupDone = 0;
 int s_nPageReady = 1;
 HWND s_hMainWnd = nullptr;
-CLocalDataInterface* s_pLocalInterface = new CLocalStoreInterface;
+CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
 CWnd* s_pNewsTicker = nullptr;
 CDlgCalcProgress* s_pProgress = nullptr;
@@ -92,6 +92,8 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   if (s_bStartupDone) return 0;
   s_bStartupDone = 1;
   CDataSideServices& services = GetDataSideServices();
+  // A main window made after an earlier one closed finds the local data interface released.
+  if (!s_pLocalInterface) s_pLocalInterface = new CLocalDataInterface;
 
   // Each step is noted in the start-up trace (the run log at debug level) as it ends.
   services.LoadPinyinTable();
@@ -292,10 +294,10 @@ void ReleaseDataSide() {
   DestroyColumnCatalogue();
   if (s_pLocalInterface) {
     if (s_hLocalConnection) s_pLocalInterface->Disconnect(s_hLocalConnection);
-    s_hLocalConnection = nullptr;
     delete s_pLocalInterface;
     s_pLocalInterface = nullptr;
   }
+  s_hLocalConnection = nullptr;
   if (s_pProgress) {
     if (s_pProgress->GetSafeHwnd())
       s_pProgress->DestroyWindow();  // deletes itself and clears the pointer
@@ -310,6 +312,16 @@ void ReleaseDataSide() {
   CloseNoticeWindows();
   DestroyHistoryMainWnd();
   ReleaseUniteAnalysisWindow();
+  // The data side ends with the main window: a main window made afterwards starts it again
+  // with its first page frame, loads the formula component's colours, logs in by itself and
+  // sends its requests as soon as it can.
+  s_bStartupDone = 0;
+  FirstFrameCreatedFlag() = 0;
+  AutoConnectDoneFlag() = 0;
+  s_nPageReady = 1;
+  s_hMainWnd = nullptr;
+  s_fLastActivity = 0.0f;
+  s_nTrayStep = 0;
 }
 
 BOOL IsBeforeMarketClose() {
@@ -328,18 +340,4 @@ void CDataSideServices::RebuildInfoTree() {
 void CDataSideServices::ApplyBarDisplaySettings(UINT nBarId) {
   if (nBarId != BAR_INFO_TREE) return;
   if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->ApplyDisplaySettings();
-}
-void ResetDataSideForTest() {
-  s_bStartupDone = 0;
-  FirstFrameCreatedFlag() = 0;
-  AutoConnectDoneFlag() = 0;
-  s_nPageReady = 1;
-  s_hMainWnd = nullptr;
-  delete s_pLocalInterface;
-  s_pLocalInterface = new CLocalDataInterface;
-  s_hLocalConnection = nullptr;
-  if (s_pNewsTicker) UnregisterDataWindow(s_pNewsTicker);
-  s_pNewsTicker = nullptr;
-  s_fLastActivity = 0.0f;
-  s_nTrayStep = 0;
 }

@@ -27,7 +27,8 @@ void RefreshSettingsGdi(int nKind);
 void RebuildKeyboardWizardList();
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
 void ShowConnectionActivity(float fValue);
-// Releases the data side's process-wide objects, in a fixed order (main frame's close).
+// Releases the data side's process-wide objects, in a fixed order (main frame's close), and
+// puts its start-up back, so that the first page frame of a next main window starts it again.
 void ReleaseDataSide();
 // TRUE before the end of the Shanghai market's second session (local time).
 BOOL IsBeforeMarketClose();
@@ -50,7 +51,4 @@ BYTE& FirstFrameCreatedFlag();
 BYTE& AutoConnectDoneFlag();
 // TRUE once the main window has started to close (its closing flag).
 BOOL IsAppClosing();
-
-// Forgets every process-wide flag and handle of the data side (tests).
-void ResetDataSideForTest();
 

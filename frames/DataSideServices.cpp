@@ -33,13 +33,10 @@
 #include "tools/analysis/DlgUniteAnalysis.h"
 #include "tools/analysis/Stock2HKDlg.h"
 
-namespace {
-CDataSideServices s_programServices;
-CDataSideServices* s_pServices = &s_programServices;
-}  // namespace
-
-CDataSideServices& GetDataSideServices() { return *s_pServices; }
-void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices ? pServices : &s_programServices; }
+CDataSideServices& GetDataSideServices() {
+  static CDataSideServices s_services;
+  return s_services;
+}
 
 void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
 void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }

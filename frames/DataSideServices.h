@@ -1,7 +1,7 @@
 // What the data side of the page frames asks of parts of the program that live elsewhere
 // (public data, column catalogue, blocks, status window, tray icon, news ticker, information
 // tree, prompt window, formula component). One process-wide object answers, each operation
-// by calling the part that owns it; tests put a recording one in its place.
+// by calling the part that owns it, so that the page frames need not know those parts' classes.
 #pragma once
 
 #include <vector>
@@ -17,28 +17,26 @@ void LoadWatchListCodeSet(int nIgnored);
 
 class CDataSideServices {
  public:
-  virtual ~CDataSideServices() = default;
-
   // ---- Start-up steps owned by other parts ----
-  virtual void LoadPinyinTable();
-  virtual void CreateReservedMarkets();
-  virtual void ReadMarketFiles();
-  virtual void LoadBlocks(int nFlag);
-  virtual void LoadOldNames();
+  void LoadPinyinTable();
+  void CreateReservedMarkets();
+  void ReadMarketFiles();
+  void LoadBlocks(int nFlag);
+  void LoadOldNames();
   // The local store's initialisation file of every market.
-  virtual void SaveMarketInitFiles();
-  virtual void BuildColumnCatalogue();
-  virtual void LoadFinanceAndExRights();
-  virtual void LoadNegativeIndex();
-  virtual void LoadWatchListCodeSet() { ::LoadWatchListCodeSet(0); }
+  void SaveMarketInitFiles();
+  void BuildColumnCatalogue();
+  void LoadFinanceAndExRights();
+  void LoadNegativeIndex();
+  void LoadWatchListCodeSet() { ::LoadWatchListCodeSet(0); }
 
   // ---- Windows of other parts ----
   // The main frame's status window, host of the news ticker; null when there is none.
-  virtual CWnd* GetStatusWindow();
+  CWnd* GetStatusWindow();
   // The news ticker docked in the host (the status window), and the closing of every ticker.
-  virtual CWnd* CreateNewsTicker(CWnd* pHost);
-  virtual void CloseNewsTickers();
-  virtual void ShowStatusActivity(float fValue);
+  CWnd* CreateNewsTicker(CWnd* pHost);
+  void CloseNewsTickers();
+  void ShowStatusActivity(float fValue);
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
   // The program's notification-area icon in the picture of the state, added the first time
   // (on the tray object's own window) and removed by RemoveTrayIcon when the data side is
@@ -46,63 +44,61 @@ class CDataSideServices {
   void ShowTrayIcon(TrayIcon nIcon);
   void RemoveTrayIcon();
   // The prompt window with a server's message.
-  virtual void ShowPromptText(LPCSTR pszText);
+  void ShowPromptText(LPCSTR pszText);
   // The shared tip window at a screen point, with a key text and a message.
-  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText);
+  void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText);
   // The main frame's info-tree bar reads InfoTree.ini again, when it exists.
-  virtual void RebuildInfoTree();
+  void RebuildInfoTree();
   // After a display change: a bar of the main frame (4101: the information tree) and the
   // navigation tool bar re-apply colours and fonts, when they exist.
-  virtual void ApplyBarDisplaySettings(UINT nBarId);
-  virtual void ApplyNavToolBarDisplaySettings();
-  virtual void NavigateStatusStrip(LPCSTR pszUrl);
+  void ApplyBarDisplaySettings(UINT nBarId);
+  void ApplyNavToolBarDisplaySettings();
+  void NavigateStatusStrip(LPCSTR pszUrl);
   // Pushed quotes for the status window's strip (the whole 0x0A02 answer): each record moves
   // its ticker, then the indices' records the market breadth.
-  virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength);
+  void UpdatePushQuotes(const BYTE* pAnswer, int nLength);
   // The "信息速递" pop-up list and the commentary window with an answer.
-  virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
-  virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify);
+  void ShowAutoInfoPrompt(CommNotify* pNotify);
+  void ShowCommentary(CWnd* pOwner, CommNotify* pNotify);
   // A modal box of the program opens (the main window is disabled) or ends: the commentary
   // window goes below the box, and over the program's windows again afterwards.
-  virtual void PlaceCommentaryForModal(BOOL bModal);
+  void PlaceCommentaryForModal(BOOL bModal);
   // Every answer window outside the page's views: the info browser, alarm list, linked
   // analysis, broker list and past-date chart windows, when they exist. The alert list gets
   // answers while it says alerting runs, the linked analysis while it is shown.
-  virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify);
+  void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify);
   // Offers an answer to the local data store (ReceivedFiles.h).
-  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
+  void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The securities of the status window's index strip (every configured slot; without a
   // configuration the default indices of kinds 18, 27, 16 and 27) and of the A/H price
   // comparison table.
-  virtual void CollectTickerKeys(std::vector<StockKey>& keys);
-  virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys);
+  void CollectTickerKeys(std::vector<StockKey>& keys);
+  void CollectPriceComparisonKeys(std::vector<StockKey>& keys);
   // A message box the user must answer (password change).
-  virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
+  void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 
   // The heading of a report column by its id; empty when the column catalogue does not know it.
-  virtual CString GetColumnName(WORD wId);
+  CString GetColumnName(WORD wId);
 
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.
-  virtual BOOL GetSetting(int nId, CString& strValue);
+  BOOL GetSetting(int nId, CString& strValue);
   // Eight pairs of control colours, in order.
-  virtual void GetControlColors(COLORREF colors[16]);
+  void GetControlColors(COLORREF colors[16]);
 
   // ---- Formula component ----
   // TRUE when the component's library is loaded (it is loaded on the first question).
-  virtual BOOL HasFormulaLoader();
-  virtual void SetControlColor(int nKind, const void* pBlock);
+  BOOL HasFormulaLoader();
+  void SetControlColor(int nKind, const void* pBlock);
   // Opens a window of the component (0x500: the keyboard wizard's market list).
-  virtual void OpenExpress(int nWindowType, void* pRecord);
+  void OpenExpress(int nWindowType, void* pRecord);
   // The window the component opened last, while it is a window; null when none is open.
-  virtual CWnd* GetFormulaOpenWindow();
-  virtual void CloseFormulaComponent();
+  CWnd* GetFormulaOpenWindow();
+  void CloseFormulaComponent();
   // The section of KeyboardOrder.ini.
-  virtual CString GetKeyboardOrderSection();
+  CString GetKeyboardOrderSection();
 };
 
 CDataSideServices& GetDataSideServices();
 // The floating commentary window of the page frames, when one is up.
 CKPFloatWnd* GetCommentWindow();
-// Installs another object (tests); null puts the program's back. The caller keeps ownership.
-void SetDataSideServices(CDataSideServices* pServices);

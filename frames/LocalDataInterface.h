@@ -1,11 +1,8 @@
 // The in-process data-request interface of the local data store, as the page frames use it:
 // a connection opened with a connect block (the handle is written through the block's handle
-// slot), records handed to it by handle, and a disconnect. The program's interface hands the
-// records to the local store's request service; the base keeps the records it was given and
-// answers none, for the tests.
+// slot), records handed to it by handle, and a disconnect; the records go to the local
+// store's request service.
 #pragma once
-
-#include <vector>
 
 #include "commlib/QevComm.h"
 #include "platform/platform.h"
@@ -20,36 +17,14 @@ struct LocalDataRequest {
   DWORD dwMode = 0;  // 1: answer from the local files
 };
 
-class CLocalDataInterface {
- public:
-  virtual ~CLocalDataInterface() = default;
-
-  // Opens the local connection; the handle goes through the block's handle slot. 1 on success.
-  virtual int Connect(QevConnectBlock* pBlock);
-  // Takes one record of the connection; 1 when taken, 0 for an unknown handle.
-  virtual int Send(QEVHANDLE hHandle, const void* pData, int nLength, int nMode);
-  virtual int Disconnect(QEVHANDLE hHandle);
-
-  // The records taken so far, each with the mode it came with.
-  struct Record {
-    WORD wType;
-    std::vector<BYTE> bytes;    // the record, or for 0x0C12 the request it carries
-    DWORD dwRequestMode;        // 0x0C12: the record's mode
-    int nSendMode;
-  };
-  const std::vector<Record>& Records() const { return m_records; }
-
- private:
-  std::vector<Record> m_records;
-  QEVHANDLE m_hHandle = nullptr;
-  HWND m_hOwner = nullptr;
-};
-
 // The program's interface: every record goes to the local store's request service, whose
 // answers come back to the connect block's owner as receive notices.
-class CLocalStoreInterface : public CLocalDataInterface {
+class CLocalDataInterface {
  public:
-  int Connect(QevConnectBlock* pBlock) override;
-  int Send(QEVHANDLE hHandle, const void* pData, int nLength, int nMode) override;
-  int Disconnect(QEVHANDLE hHandle) override;
+  // Opens the local connection; the handle goes through the block's handle slot. 1 on success.
+  int Connect(QevConnectBlock* pBlock);
+  // Takes one record of the connection (a request to answer, or a stored answer's command);
+  // 1 when taken, 0 for an unknown handle or a record too short.
+  int Send(QEVHANDLE hHandle, const void* pData, int nLength, int nMode);
+  int Disconnect(QEVHANDLE hHandle);
 };

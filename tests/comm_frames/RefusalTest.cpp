@@ -4,9 +4,6 @@
 
 namespace frametest {
 
-// Defined with the frame tests' own cases there; this program does not open the wizard.
-void RecordingServices::OpenExpress(int nType, void*) { Add("express:" + std::to_string(nType)); }
-
 namespace {
 
 // "登录被服务器拒绝"

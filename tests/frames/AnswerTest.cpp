@@ -59,12 +59,16 @@ class AnswerTest : public ConnectedProgram {
 };
 
 TEST_F(AnswerTest, DeliveryOrderAndTheOtherConnectionFlag) {
+  std::filesystem::remove(Installation::Path("Setting/runlog.dat"));
   Process(Header(0x0301, 0, 40));
   EXPECT_EQ((std::vector<std::string>{"view", "registry"}), order);
-  EXPECT_TRUE(services.Called("fixed:0"));
   EXPECT_EQ(std::vector<WPARAM>{0}, view->flags);
   EXPECT_EQ(0u, registered.seen[0].wParam);
-  EXPECT_TRUE(services.Called("store:0301"));
+  // The local store was offered the answer: it tells that 40 bytes are too short to keep
+  // ("实时数据保存:应答长度不足,类型0301,长度40").
+  EXPECT_NE(std::string::npos,
+            Installation::Read("Setting/runlog.dat")
+                .find("\xD3\xA6\xB4\xF0\xB3\xA4\xB6\xC8\xB2\xBB\xD7\xE3,\xC0\xE0\xD0\xCD" "0301,\xB3\xA4\xB6\xC8" "40"));
 
   // An answer of another connection reaches the views with 1 (the registry always gets 0).
   int other = 0;

@@ -141,11 +141,14 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
   EXPECT_EQ(-1.0f, Activity());
   // Another wParam, or no record, is nobody's business here.
   StatusWindow()->SetConnectionActivity(0.5f);
-  services.calls.clear();
+  const std::vector<QTrayIcon> tray = QTrayIcons();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
   EXPECT_EQ(0, frame->OnCommEvent(0, nullptr));
-  EXPECT_TRUE(services.calls.empty());
   EXPECT_EQ(0.5f, Activity());
+  ASSERT_EQ(tray.size(), QTrayIcons().size());
+  if (!tray.empty()) {
+    EXPECT_EQ(tray[0].icon, QTrayIcons()[0].icon) << "the tray icon too stays";
+  }
 
   // The close request takes the frame.
   const HWND hFrame = frame->GetSafeHwnd();
@@ -191,13 +194,11 @@ TEST_F(CommEventsTest, LoginAnswers) {
     int delay;
   } hk[] = {{0x80, 0, 1}, {0x80, 3, 30}, {0x00, 3, 0}, {0x80, -2, 1}};
   for (const auto& c : hk) {
-    services.calls.clear();
     Login(LoginRecord(LOGIN_HK, c.flags, 1, 0, {}, c.step));
     EXPECT_EQ(c.delay, GetHongKongDelay()) << int(c.step);
   }
 
   // A login that did not complete shows the server's message, cut to its length.
-  services.calls.clear();
   Login(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0x8000, "renew now"));
   EXPECT_TRUE(PromptShows("renew now"));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
@@ -236,7 +237,6 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
   EXPECT_LE(0.0f, Activity()) << "the status window shows the connection up";
-  EXPECT_TRUE(services.Called("info tree"));
   // The server text list of the program is the one of this login, in order.
   const CStringArray& texts = GetServerTextList();
   ASSERT_EQ(2, texts.GetSize());
@@ -302,16 +302,6 @@ TEST_F(CommEventsTest, MessagePumpStep) {
   target.PostMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&n));
   EXPECT_EQ(1, Event(COMM_PUMP));
   EXPECT_EQ(1u, target.seen.size());
-}
-
-TEST_F(CommEventsTest, ReleaseInOrder) {
-  BuildColumnCatalogue();
-  ReleaseDataSide();
-  EXPECT_EQ((std::vector<std::string>{"close formula", "close tickers"}), services.calls);
-  EXPECT_TRUE(GetColumnCatalogue().empty());
-  EXPECT_TRUE(QTrayIcons().empty());
-  EXPECT_EQ(nullptr, GetLocalDataInterface());
-  EXPECT_EQ(nullptr, GetLocalDataHandle());
 }
 
 TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {

@@ -9,6 +9,7 @@
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "controls/periphery/QevSystemTray.h"
+#include "app/startup/FormulaDllLoader.h"
 #include "frames/FormulaShell.h"
 #include "app/startup/StartupTrace.h"
 #include "app/views/StatusWnd.h"
@@ -17,19 +18,13 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/LocalDataInterface.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "platform/win/TimerClock.h"
 
 namespace frametest {
-
-void RecordingServices::OpenExpress(int nType, void* pRecord) {
-  Add("express:" + std::to_string(nType));
-  wizardOrder.clear();
-  const auto* info = static_cast<const KestromOpenInfo*>(pRecord);
-  const auto* list = static_cast<const WizardGroupList*>(info->window);
-  for (int i = 0; i < list->nCount; ++i) wizardOrder.push_back(list->pEntries[i].wType);
-}
 
 namespace {
 
@@ -38,10 +33,87 @@ class DataSideTest : public PageProgram {
   QScopedFakeClock clock_;
 };
 
+// The keyboard wizard of the formula component, as the user sees it: a market whose groups of
+// securities the wizard lists, and the codes the wizard shows for a typed text.
+class KeyboardWizardTest : public DataSideTest {
+ protected:
+  struct Group {
+    WORD type;
+    SHORT count;
+  };
+  // Market 0x2000 with the groups in this order; the securities of a group have the codes
+  // "<type><n>" and the initials "ZZQ", so that "ZZQ" finds them all.
+  void AddMarket(std::initializer_list<Group> groups) {
+    auto* market = new MarketInfo(0x2000);
+    int total = 0;
+    for (const Group& g : groups) total += g.count;
+    market->SetStockCount(total);
+    market->m_nSubTypeCount = static_cast<SHORT>(groups.size());
+    SHORT first = 0;
+    int i = 0;
+    for (const Group& g : groups) {
+      MarketSubType& sub = market->m_SubTypes[i++];
+      sub.m_wType = g.type;
+      sub.m_nStockCount = g.count;
+      sub.m_nFirstIndex = first;
+      std::snprintf(sub.m_szName, sizeof sub.m_szName, "%X", g.type);
+      for (SHORT n = 0; n < g.count; ++n) {
+        StockRecord* r = market->GetStockAt(first + n);
+        r->m_Key.m_wMarketType = g.type;
+        char code[16];
+        std::snprintf(code, sizeof code, "%04X%d", g.type, n);
+        std::memcpy(r->m_Key.m_szCode, code, 6);
+        std::strncpy(r->m_szName, code, sizeof r->m_szName);
+        std::strncpy(r->m_szPinyin, "ZZQ", sizeof r->m_szPinyin);
+      }
+      first = static_cast<SHORT>(first + g.count);
+    }
+    ASSERT_TRUE(AddMarketInfo(market));
+  }
+  void TearDown() override {
+    if (owner.GetSafeHwnd()) owner.DestroyWindow();
+    RemoveMarketInfo(0x2000);
+    DataSideTest::TearDown();
+  }
+  // The groups of the rows the wizard shows for "ZZQ", in the order shown (each group once).
+  std::vector<std::string> WizardGroups() {
+    if (!owner.GetSafeHwnd()) {
+      EXPECT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(100, 100, 400, 300), nullptr, 0));
+    }
+    MSG msg{};
+    msg.hwnd = owner.GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = 'Z';
+    CWnd* pWizard = ShowKeyboardWizardForKey(&owner, &msg);
+    EXPECT_NE(nullptr, pWizard) << "the formula component's wizard opens";
+    if (!pWizard) return {};
+    const HWND wizard = pWizard->GetSafeHwnd();
+    PumpUntilIdle();
+    for (char c : std::string("ZQ")) {
+      ::SendMessage(::GetDlgItem(wizard, 1001), WM_CHAR, static_cast<BYTE>(c), 0);
+      PumpUntilIdle();
+    }
+    std::vector<std::string> groups;
+    const HWND list = ::GetDlgItem(wizard, 1002);
+    const int n = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char row[128] = {};
+      ::SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+      const std::string group = std::string(row).substr(0, 4);
+      if (groups.empty() || groups.back() != group) groups.push_back(group);
+    }
+    ::SendMessage(wizard, WM_CLOSE, 0, 0);
+    PumpUntilIdle();
+    return groups;
+  }
+
+  CWnd owner;
+};
+
 // The first page frame starts the data side: each step, in order, is noted in the start-up
-// trace of the run log; a second frame starts nothing. The start-up runs once per process, so
-// the case runs in a process of its own (a fresh start of this program), which ends with the
-// number of failed checks.
+// trace of the run log; a second frame starts nothing. The case runs in a process of its own (a
+// fresh start of this program), which ends with the number of failed checks.
 void StartTheDataSideTwice() {
   int failures = 0;
   auto check = [&failures](bool ok, const std::string& what) {
@@ -127,14 +199,53 @@ TEST_F(DataSideTest, LocalConnectBlock) {
   EXPECT_EQ(prefix + std::string(64 - prefix.size(), '\0'), std::string(bytes + 128, 64));
   EXPECT_EQ(main->GetSafeHwnd(), block.owner);
   ASSERT_NE(nullptr, block.handleSlot);
+  // The handle slot is the data side's own.
   CLocalDataInterface local;
   ASSERT_EQ(1, local.Connect(&block));
+  EXPECT_NE(nullptr, GetLocalDataHandle());
   EXPECT_EQ(GetLocalDataHandle(), *block.handleSlot);
-  EXPECT_NE(nullptr, *block.handleSlot);
+  EXPECT_EQ(1, local.Disconnect(*block.handleSlot));
+  *block.handleSlot = nullptr;
+}
+
+// The main frame's close releases the data side: the formula component's windows and the news
+// ticker go, with the column catalogue, the tray icon and the local data connection; the first
+// page frame after it starts the data side again, as a next main window needs.
+TEST_F(DataSideTest, TheCloseReleasesTheDataSideAndTheNextFrameStartsItAgain) {
+  StatusWindow();  // the start-up docks the news ticker in it
+  CKPChildFrame* frame = NewFrame();
+  ASSERT_NE(nullptr, GetNewsTickerWindow());
+  const HWND ticker = GetNewsTickerWindow()->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindow(ticker));
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  ASSERT_TRUE(loader.Load()) << "the formula component's library";
+  loader.OpenCompile(main->GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2));
+  frame->OnMainCommand(30006);
+  const HWND formula = ::FindWindow(nullptr, "\xB9\xAB\xCA\xBD\xB9\xDC\xC0\xED");  // 公式管理
+  ASSERT_NE(nullptr, formula) << "the formula manager";
+  ASSERT_FALSE(GetColumnCatalogue().empty());
+  ASSERT_NE(nullptr, GetLocalDataHandle());
+
+  frame->DestroyWindow();
+  frames.clear();
+  ReleaseDataSide();
+  EXPECT_FALSE(::IsWindow(formula)) << "the formula component's window is gone";
+  EXPECT_FALSE(::IsWindow(ticker)) << "the news ticker is gone";
+  EXPECT_EQ(nullptr, GetNewsTickerWindow());
+  EXPECT_TRUE(GetColumnCatalogue().empty());
+  EXPECT_TRUE(QTrayIcons().empty());
+  EXPECT_EQ(nullptr, GetLocalDataInterface());
+  EXPECT_EQ(nullptr, GetLocalDataHandle());
+
+  NewFrame();
+  EXPECT_NE(nullptr, GetLocalDataHandle()) << "the local data connection again";
+  EXPECT_FALSE(GetColumnCatalogue().empty());
+  ASSERT_NE(nullptr, GetNewsTickerWindow()) << "a news ticker again";
+  EXPECT_TRUE(::IsWindow(GetNewsTickerWindow()->GetSafeHwnd()));
 }
 
 // The automatic login starts the connections' timers, else the login command is posted once;
-// it runs once per process, so each case runs in a process of its own.
+// it runs once for the main window, so each case runs in a process of its own.
 TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
   struct Case {
     const char* name;
@@ -163,7 +274,7 @@ TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
       }
       CKPChildFrame* frame = NewFrame();
       frame->StartAutoConnect();
-      frame->StartAutoConnect();  // once per process
+      frame->StartAutoConnect();  // once for the main window
       const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
       const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
       check(commands == (c.timers ? 0 : 1), "the login command posted once without the automatic login");
@@ -177,59 +288,35 @@ TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
   }
 }
 
-TEST_F(DataSideTest, KeyboardWizardListFollowsTheOrderFile) {
-  services.formulaLoader = TRUE;
-  auto* market = new MarketInfo(0x2000);
-  struct Sub {
-    WORD type;
-    SHORT count;
-    const char* name;
-  } subs[] = {{0x2101, 4, "A"}, {0x2302, 3, "Excluded"}, {0x2201, 2, "B"}, {0x2401, 0, "Empty"}, {0x2501, 5, "New"}};
-  market->m_nSubTypeCount = 5;
-  SHORT first = 0;
-  for (int i = 0; i < 5; ++i) {
-    MarketSubType& s = market->m_SubTypes[i];
-    s.m_wType = subs[i].type;
-    s.m_nStockCount = subs[i].count;
-    s.m_nFirstIndex = first;
-    first = static_cast<SHORT>(first + subs[i].count);
-    std::strcpy(s.m_szName, subs[i].name);
-  }
-  ASSERT_TRUE(AddMarketInfo(market));
+// The wizard lists the groups by their places in KeyboardOrder.ini, then a new group, which
+// takes the next place in the file; never 0x2302, never an empty group.
+TEST_F(KeyboardWizardTest, TheListFollowsTheOrderFile) {
+  ASSERT_TRUE(GetDataSideServices().HasFormulaLoader()) << "the formula component loads";
+  AddMarket({{0x2101, 4}, {0x2302, 3}, {0x2201, 2}, {0x2401, 0}, {0x2501, 5}});
   const CString file = GetPathOfType(4) + "KeyboardOrder.ini";
-  const CString section = services.GetKeyboardOrderSection();
+  const CString section = GetDataSideServices().GetKeyboardOrderSection();
   std::filesystem::remove(std::string(file));
   WriteIniInt(section, "2201", 1, file);
   WriteIniInt(section, "2101", 2, file);
 
   RebuildKeyboardWizardList();
-  // Listed ones by their place, then the new one; never 0x2302, never an empty sub-type.
-  EXPECT_EQ((std::vector<WORD>{0x2201, 0x2101, 0x2501}), services.wizardOrder);
+  EXPECT_EQ((std::vector<std::string>{"2201", "2101", "2501"}), WizardGroups());
   EXPECT_EQ(3, ReadIniIntDefault(section, "2501", -1, file));
   EXPECT_EQ(-1, ReadIniIntDefault(section, "2302", -1, file));
 
   RebuildKeyboardWizardList();
-  EXPECT_EQ((std::vector<WORD>{0x2201, 0x2101, 0x2501}), services.wizardOrder);
-  RemoveMarketInfo(0x2000);
+  EXPECT_EQ((std::vector<std::string>{"2201", "2101", "2501"}), WizardGroups()) << "kept at its place";
 }
 
 // The list made at start-up knows no market: each applied market initialisation (which tells
 // the page frames that the securities became known) gives the wizard the markets' groups.
-TEST_F(DataSideTest, AppliedMarketsReachTheKeyboardWizard) {
-  services.formulaLoader = TRUE;
+TEST_F(KeyboardWizardTest, AppliedMarketsReachTheKeyboardWizard) {
   CKPChildFrame* pFrame = NewFrame();
   ASSERT_NE(pFrame, nullptr);
-  services.wizardOrder.clear();
-  auto* market = new MarketInfo(0x2000);
-  market->m_nSubTypeCount = 1;
-  market->m_SubTypes[0].m_wType = 0x2101;
-  market->m_SubTypes[0].m_nStockCount = 3;
-  std::strcpy(market->m_SubTypes[0].m_szName, "A");
-  ASSERT_TRUE(AddMarketInfo(market));
+  AddMarket({{0x2101, 3}});
+  EXPECT_TRUE(WizardGroups().empty()) << "not yet announced";
   pFrame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
-  EXPECT_NE(std::find(services.wizardOrder.begin(), services.wizardOrder.end(), WORD(0x2101)),
-            services.wizardOrder.end());
-  RemoveMarketInfo(0x2000);
+  EXPECT_EQ(std::vector<std::string>{"2101"}, WizardGroups());
 }
 
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
@@ -248,15 +335,15 @@ TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
   RemoveMarketInfo(0x1100);
 }
 
-// Without other parts the program's own services read the settings of the public data.
-TEST(LeastDataSideServices, SettingsComeFromThePublicData) {
+// The program's settings are the display options of the public data.
+TEST(DataSideServices, SettingsComeFromThePublicData) {
   GetPublicData()->LoadOptionCatalogue();  // the display options as the program starts with them
-  CDataSideServices least;
+  CDataSideServices& services = GetDataSideServices();
   CString value = "unchanged";
-  ASSERT_TRUE(least.GetSetting(26209, value));  // 自动从本地盘读取数据
+  ASSERT_TRUE(services.GetSetting(26209, value));  // 自动从本地盘读取数据
   EXPECT_EQ("1", std::string(value));
   value = "unchanged";
-  EXPECT_FALSE(least.GetSetting(99999999, value));  // no such setting
+  EXPECT_FALSE(services.GetSetting(99999999, value));  // no such setting
   EXPECT_EQ("unchanged", std::string(value));
 }
 
@@ -264,7 +351,7 @@ TEST(LeastDataSideServices, SettingsComeFromThePublicData) {
 // window, shows the picture of each state and goes with the data side's release.
 TEST(DataSideServices, TheTrayIconFollowsTheConnectionState) {
   BuildProgramSharedBlock();  // the public pictures
-  CDataSideServices services;
+  CDataSideServices& services = GetDataSideServices();
   services.ShowTrayIcon(CDataSideServices::TRAY_CONNECTED);
   ASSERT_EQ(1u, QTrayIcons().size());
   const QTrayIcon added = QTrayIcons()[0];
@@ -290,7 +377,7 @@ TEST(DataSideServices, TheTrayIconFollowsTheConnectionState) {
 
 // After a manual connect the frame shows the state of every connection in the shared tip.
 TEST(DataSideServices, TheConnectTipShowsInTheSharedTipWindow) {
-  CDataSideServices services;
+  CDataSideServices& services = GetDataSideServices();
   ::SetCursorPos(310, 210);  // a tip that is not anchored follows the cursor
   services.ShowTip(CPoint(300, 200), "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa", "quotes: connected");  // 连接/断开
   CKPDataTip* tip = GetSharedDataTip();

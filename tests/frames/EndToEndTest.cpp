@@ -79,7 +79,9 @@ TEST_F(EndToEndTest, AutomaticLoginStartsTheMarketInitialisation) {
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), 0x0A02));
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), 0x104));
   EXPECT_EQ(types.end(), std::find(types.begin(), types.end(), 0x8FFE));
-  EXPECT_LE(0.0f, Activity()) << "the status window shows the connection up";
+  // The quotes connection stays up. (The installation's other sites have no server in this
+  // run: their failed connects may show on the status window's indicator at any time.)
+  EXPECT_NE(0, GetMarketConnected(CONNECTION_QUOTES));
   UnregisterDataWindow(&registered);
 }
 
@@ -112,7 +114,6 @@ TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
   StatusWindow()->SetConnectionActivity(0.5f);
   sim.reset();
   ASSERT_TRUE(PumpUntil([&] { return Activity() == -1.0f; }));
-  services.calls.clear();
   auto tick = [&] {
     clock_.Advance(1000);
     PumpUntil([] { return false; }, 20);
@@ -131,9 +132,8 @@ TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
     sim = std::make_unique<SimProcess>(again);
   }
   ASSERT_EQ(port, sim->Port()) << "the port stayed taken";
-  // A completed main login rebuilds the information tree.
-  for (int i = 0; i < 30 && !services.Called("info tree"); ++i) tick();
-  ASSERT_TRUE(services.Called("info tree"));
+  // The watch timer logs in again, and the completed login starts the market initialisation.
+  for (int i = 0; i < 30 && stationRequests() < 2; ++i) tick();
   EXPECT_TRUE(PumpUntil([&] { return stationRequests() == 2; })) << stationRequests();
   EXPECT_NE(0, GetMarketConnected(CONNECTION_QUOTES));
   ASSERT_TRUE(PumpUntil([] { return IsInitWorkerIdle(); }, 15000));
@@ -152,12 +152,12 @@ TEST_F(EndToEndTest, PushesReachTheWindowThatSubscribed) {
   StockKey composite, shenzhen;
   composite.Set(0x1100, "1A0001");
   shenzhen.Set(0x1200, "2A01");
-  services.tickerKeys = {composite, shenzhen};
   RecordingWindow window;
   ASSERT_TRUE(window.Create());
   RegisterDataWindow(&window);
 
   CKPChildFrame* frame = NewFrame();
+  ShowInStrip({composite, shenzhen});
   frame->StartAutoConnect();
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));

@@ -1,5 +1,6 @@
-// Helpers of the page frame tests: a recording stand-in for the services of other parts, a
-// headless program with an MDI main window and page frames, notices and answer records.
+// Helpers of the page frame tests: a headless program with an MDI main window and page frames,
+// whose data side starts with the first frame and is released as the main frame's close
+// releases it; notices and answer records.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PromptWindow.h"
+#include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "controls/buttons/KPDataTip.h"
@@ -32,59 +34,6 @@
 #include "tests/core_conn/lib/FakeCommState.h"
 
 namespace frametest {
-
-// Every call of the services, in order, as "name" or "name:argument".
-struct RecordingServices : CDataSideServices {
-  std::vector<std::string> calls;
-  CWnd* statusWindow = nullptr;
-  CWnd* ticker = nullptr;
-  BOOL formulaLoader = FALSE;
-  std::vector<StockKey> tickerKeys, comparisonKeys;
-  std::vector<WORD> wizardOrder;  // market types of the last keyboard wizard list
-
-  void Add(const std::string& s) { calls.push_back(s); }
-  BOOL Called(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
-
-  void LoadPinyinTable() override { Add("pinyin"); }
-  void CreateReservedMarkets() override { Add("reserved markets"); }
-  void ReadMarketFiles() override { Add("market files"); }
-  void LoadBlocks(int n) override { Add("blocks:" + std::to_string(n)); }
-  void LoadOldNames() override { Add("old names"); }
-  void SaveMarketInitFiles() override { Add("save markets"); }
-  void BuildColumnCatalogue() override { Add("columns"); }
-  void LoadFinanceAndExRights() override { Add("finance"); }
-  void LoadNegativeIndex() override { Add("negative index"); }
-  void LoadWatchListCodeSet() override { Add("watch list"); }
-  CWnd* GetStatusWindow() override { return statusWindow; }
-  CWnd* CreateNewsTicker(CWnd*) override {
-    Add("ticker");
-    return ticker;
-  }
-  void CloseNewsTickers() override { Add("close tickers"); }
-  void CloseFormulaComponent() override { Add("close formula"); }
-  void RebuildInfoTree() override { Add("info tree"); }
-  void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
-  void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
-  void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
-  void StoreAnswerLocally(const BYTE* p, int) override {
-    WORD w;
-    std::memcpy(&w, p, 2);
-    char text[16];
-    snprintf(text, sizeof text, "store:%04X", w);
-    Add(text);
-  }
-  // Noted, and the program's own routing: the alert list takes its answers.
-  void RouteToFixedWindows(CWnd* pFrame, WPARAM w, CommNotify* pNotify) override {
-    Add("fixed:" + std::to_string(w));
-    CDataSideServices::RouteToFixedWindows(pFrame, w, pNotify);
-  }
-  BOOL HasFormulaLoader() override { return formulaLoader; }
-  void OpenExpress(int nType, void* pRecord) override;
-  void CollectTickerKeys(std::vector<StockKey>& keys) override { keys.insert(keys.end(), tickerKeys.begin(), tickerKeys.end()); }
-  void CollectPriceComparisonKeys(std::vector<StockKey>& keys) override {
-    keys.insert(keys.end(), comparisonKeys.begin(), comparisonKeys.end());
-  }
-};
 
 // A window that records the "QEV Comm Data" messages it receives.
 class RecordingWindow : public CWnd {
@@ -184,43 +133,41 @@ inline void UseSimulatorPort(int port) {
   ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
 }
 
-// Puts back the process-wide state a program with page frames leaves behind (connections,
-// served markets, the site block, the data side) and deletes the application.
-inline void ForgetProgramState(CWinApp* app) {
-  GetCommDataManager()->ReleaseAll();
-  GetCommDataManager()->m_bStartTimers = 1;
-  SetServedMarkets(-1, 0);
-  SetMarketConnected(-1, 0);
-  GetProgramSiteBlock() = SiteBlock{};
-  ResetDataSideForTest();
-  SetDataSideServices(nullptr);
-  delete app;
-}
-
 // A program with its main MDI window; page frames are made in it.
 class PageProgram : public testing::Test {
  protected:
   void SetUp() override {
-    ResetDataSideForTest();
     ForgetServerSession();
-    SetDataSideServices(&services);
+    // A fresh installation: the start-up reads no markets an earlier case received.
+    std::filesystem::remove_all(Installation::Path("InitDat"));
     g_bMainFrameClosing = FALSE;
     app = new CWinApp("FramesTest");
     main = new RelayMainFrame;
     ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
     app->m_pMainWnd = main;
   }
+  // Closes the program as the main frame's close does: the page frames, the connections, the
+  // data side (whose release lets the next case's first frame start it again), then the
+  // windows.
   void TearDown() override {
     for (CKPChildFrame* f : frames)
       if (::IsWindow(f->GetSafeHwnd())) f->DestroyWindow();
     frames.clear();
+    main->target = nullptr;
+    GetCommDataManager()->ReleaseAll();
+    ForgetServerSession();
+    ReleaseDataSide();
+    GetCommDataManager()->m_bStartTimers = 1;
+    SetServedMarkets(-1, 0);
+    SetMarketConnected(-1, 0);
+    GetProgramSiteBlock() = SiteBlock{};
     status.reset();
     app->m_pMainWnd = nullptr;
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     Drain();
     // Each case starts without a prompt window.
     ClosePromptWindow();
-    ForgetProgramState(app);
+    delete app;
   }
   CKPChildFrame* NewFrame() {
     auto* f = new CKPChildFrame;
@@ -256,8 +203,16 @@ class PageProgram : public testing::Test {
   }
   // The connection activity the status window shows.
   float Activity() { return StatusWindow()->GetConnectionActivity(); }
+  // The status window's index strip shows these securities, as the user configured its slots.
+  void ShowInStrip(std::initializer_list<StockKey> keys) {
+    StatusWindow();
+    ASSERT_NE(nullptr, g_pIndexTickerConfig);
+    for (int g = 0; g < TICKER_GROUPS; ++g)
+      for (int p = 1; p <= TICKER_POSITIONS; ++p) g_pIndexTickerConfig->Slot(p, g).stock.m_Key = StockKey{};
+    int p = 1;
+    for (const StockKey& key : keys) g_pIndexTickerConfig->Slot(p++, 0).stock.m_Key = key;
+  }
 
-  RecordingServices services;
   std::unique_ptr<CStatusWnd> status;
   CWinApp* app = nullptr;
   RelayMainFrame* main = nullptr;
@@ -282,7 +237,6 @@ class ConnectedProgram : public PageProgram {
     ASSERT_EQ(1, quotes->Connect());
     handle = quotes->GetHandle();
     ASSERT_NE(nullptr, handle);
-    services.calls.clear();
   }
   void TearDown() override {
     PageProgram::TearDown();

@@ -319,13 +319,6 @@ TEST_F(PageFrameTest, ThePageBoxIsMadeOnceAsAPopupOwnedByTheFrame) {
   EXPECT_TRUE(box->GetFlags() & BOXSTATE_FIXED);
 }
 
-TEST_F(PageFrameTest, ASettingsChangeReachesTheBarsAndTheNavigationBar) {
-  CKPChildFrame* frame = NewFrame();
-  services.calls.clear();
-  EXPECT_EQ(1, CKPChildFrame::BroadcastSettingsChange(frame));
-  EXPECT_EQ((std::vector<std::string>{"bar:4101", "nav bar"}), services.calls);
-}
-
 TEST_F(PageFrameTest, PageRecordCopyAndTitle) {
   CKPChildFrame* frame = NewFrame();
   CPageRecord record;

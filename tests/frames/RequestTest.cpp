@@ -8,7 +8,8 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/PacketSequence.h"
 #include "datastore/download/DataDownloadTempl.h"
-#include "frames/LocalDataInterface.h"
+#include "frames/comm/DataWindowRegistry.h"
+#include "tools/analysis/Stock2HKDlg.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/StartupTransfer.h"
@@ -19,12 +20,36 @@ namespace {
 
 class RequestTest : public ConnectedProgram {
  protected:
+  void SetUp() override {
+    ConnectedProgram::SetUp();
+    answers.name = "answers";
+    ASSERT_TRUE(answers.Create());
+    RegisterDataWindow(&answers);
+  }
+  void TearDown() override {
+    UnregisterDataWindow(&answers);
+    AHPushList().RemoveAll();
+    ConnectedProgram::TearDown();
+  }
   std::vector<BYTE> Request(int kind) {
     std::vector<BYTE> r = Header(0x0301, 0, 28);
     r[3] = static_cast<BYTE>(kind << 2);
     return r;
   }
-  size_t LocalCount() const { return GetLocalDataInterface()->Records().size(); }
+  // The index pair (0x0101), which the local store answers from its files (0x0A02) when it
+  // is asked to answer from them, and not when asked for info alone.
+  std::vector<BYTE> IndexPairRequest(int kind) {
+    std::vector<BYTE> r = Request(kind);
+    r[0] = 0x01;
+    r[1] = 0x01;
+    return r;
+  }
+  // The local store's answers that reached the windows.
+  int LocalAnswers() const {
+    return static_cast<int>(std::count_if(answers.seen.begin(), answers.seen.end(),
+                                          [](const RecordingWindow::Seen& s) { return s.type == 0x0A02; }));
+  }
+  RecordingWindow answers;
 };
 
 TEST_F(RequestTest, ServerLocalOrBoth) {
@@ -57,18 +82,13 @@ TEST_F(RequestTest, ServerLocalOrBoth) {
     setting->defaultValue = c.setting;
     SetPageReadyFlag(c.pageReady);
     const int sends = state_->sends;
-    const size_t local = LocalCount();
-    const std::vector<BYTE> r = Request(c.kind);
+    const int local = LocalAnswers();
+    const std::vector<BYTE> r = IndexPairRequest(c.kind);
     SendRequestPacket(r.data(), static_cast<int>(r.size()), c.flags, c.kind);
     EXPECT_EQ(c.serverSends, state_->sends - sends) << c.name;
-    ASSERT_EQ(static_cast<size_t>(c.localSends), LocalCount() - local) << c.name;
-    if (c.localSends) {
-      const auto& rec = GetLocalDataInterface()->Records().back();
-      EXPECT_EQ(0x0C12, rec.wType) << c.name;
-      EXPECT_EQ(c.localMode, rec.dwRequestMode) << c.name;
-      EXPECT_EQ(r, rec.bytes) << c.name;
-      EXPECT_EQ(4, rec.nSendMode) << c.name;
-    }
+    // Asked to answer from its files, the local store answers at once; asked for info alone
+    // (the setting off), it leaves the index pair to the server.
+    EXPECT_EQ(c.localSends && c.localMode ? 1 : 0, LocalAnswers() - local) << c.name;
   }
   SetPageReadyFlag(1);
   setting->defaultValue = "1";
@@ -106,11 +126,11 @@ TEST_F(RequestTest, KindFromTheRequestAndLocalAnswers) {
   std::vector<BYTE> r = Request(1);
   frame->SendRequestRouted(r.data(), static_cast<int>(r.size()), 0, 0);
   EXPECT_EQ(sends + 1, state_->sends);
-  const size_t local = LocalCount();
-  std::vector<BYTE> unknown = Header(0x0301, 0, 28);  // no target, no key
+  const int local = LocalAnswers();
+  std::vector<BYTE> unknown = IndexPairRequest(0);  // no target, no key
   frame->SendRequestRouted(unknown.data(), static_cast<int>(unknown.size()), 0, 0);
   EXPECT_EQ(sends + 1, state_->sends);
-  EXPECT_EQ(local, LocalCount());
+  EXPECT_EQ(local, LocalAnswers()) << "nor to the local store";
 
   // The "QEV_ZiXun_Data_Request" and window data exchange roads.
   frame->SendMessage(g_nMsgZiXunDataRequest, r.size(), reinterpret_cast<LPARAM>(r.data()));
@@ -140,10 +160,14 @@ TEST_F(RequestTest, PushSubscriptionsPerConnectionKind) {
   sh.Set(0x1101, "600000");
   sz.Set(0x1201, "000001");
   hk.Set(0x2301, "00700");
-  services.comparisonKeys = {hk};
+  // The A/H price comparison table lists its Hong Kong security.
+  StockRecord hkRecord;
+  hkRecord.m_Key = hk;
+  AHPushList().Add(&hkRecord);
+  ShowInStrip({});
   EXPECT_EQ(0, BuildPushSubscriptions(requests, lengths));  // nothing watched: no table either
 
-  services.tickerKeys = {sh, sz};
+  ShowInStrip({sh, sz});
   ASSERT_EQ(2, BuildPushSubscriptions(requests, lengths));
   const struct {
     int kind;
@@ -194,7 +218,7 @@ TEST_F(RequestTest, TheStripsSubscriptionOutlivesAPageBatchRightAfterIt) {
   });
   StockKey composite;
   composite.Set(0x1100, "1A0001");
-  services.tickerKeys = {composite};
+  ShowInStrip({composite});
   frame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
   CPtrArray packets;
   CWordArray lengths;

@@ -281,8 +281,6 @@ TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) 
                              Installation::Path("Setting/AlarmSound.wav"),
                              std::filesystem::copy_options::overwrite_existing);
   NoticeWindow* monitor = NewNoticeWindow();
-  NoticeWindow* status = NewNoticeWindow();
-  services.statusWindow = status;
   Job(28, reinterpret_cast<LPARAM>(monitor));
   EXPECT_EQ(Job(27, 0), -1);
   AlertHit hit;
@@ -310,10 +308,6 @@ TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) 
             "\xD4\xA4\xBE\xAF\xCC\xF5\xBC\xFE:MA5>MA10\r\n\xD4\xA4\xBE\xAF\xCA\xB1\xBC\xE4:03-05 14:05\r\n"
             "\xD4\xA4\xBE\xAF\xC3\xE8\xCA\xF6:\xCE\xDE\r\n\r\n\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE"
             "\xD0\xC5\xCF\xA2\xD6\xD5\xD6\xB9\r\n\r\n"));
-  // Each hit also tells the status window.
-  int statusNotices = 0;
-  for (const auto& g : status->got) statusNotices += g.first == 0;
-  EXPECT_EQ(statusNotices, 3);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "app/startup/FormulaDllLoader.h"
+#include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/settings/IniSettings.h"
@@ -21,8 +22,6 @@
 #include "tools/common/InputMultiPeriod.h"
 #include "tools/common/res/CommonIds.h"
 #include "views/ViewMulti.h"
-
-void frametest::RecordingServices::OpenExpress(int nType, void*) { Add("express:" + std::to_string(nType)); }
 
 namespace cmdtest {
 
@@ -182,13 +181,29 @@ TEST_F(MainCommandTest, WatchListToggleRemovesThenAppendsKeepingUnknownEntries) 
     return bytes;
   };
   WriteProgramFile(path, fileOf({unknown, page->stock.m_Key, other}));
+  // The watch list's codes (of "自选板块") are read again after each toggle: a security the
+  // watch list's file gained meanwhile is known as watched.
+  AddTwoTestMarkets();
+  const CString watchList = GetPathOfType(PATH_BLOCK) + BLOCK_TEXT_OWN ".blk";
+  const std::string savedWatchList = ReadProgramFile(watchList);
+  StockKey shenzhen{};
+  shenzhen.Set(0x1201, "000001");
+  WriteProgramFile(watchList, fileOf({shenzhen}));
+  EXPECT_FALSE(IsWatchListStock(shenzhen));
   Command(29997);
   EXPECT_EQ(ReadProgramFile(path), fileOf({unknown, other}));
-  EXPECT_TRUE(services.Called("watch list"));
+  EXPECT_TRUE(IsWatchListStock(shenzhen)) << "read again";
+  WriteProgramFile(watchList, fileOf({}));
   Command(29997);
   EXPECT_EQ(ReadProgramFile(path), fileOf({unknown, other, page->stock.m_Key})) << "added back at the end";
+  EXPECT_FALSE(IsWatchListStock(shenzhen)) << "read again";
   data->m_strOwnBlockName = savedName;
   DeleteFile(path);
+  if (savedWatchList.empty())
+    DeleteFile(watchList);
+  else
+    WriteProgramFile(watchList, savedWatchList);
+  FreeAllMarketInfos();
 }
 
 TEST_F(MainCommandTest, ReinitialiseOfflineKeepsTheDataAndSaysWhy) {

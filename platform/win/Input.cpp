@@ -438,15 +438,25 @@ void QInputText(const char* utf8, std::optional<DWORD> time) {
   PushRaw(std::move(ev));
 }
 
-bool QTranslateRawInput(QThreadState& ts) {
+bool QTranslateRawInput(QThreadState& ts, UINT lo, UINT hi) {
   if (ts.threadId != QInputThreadId()) return false;
   InputState& s = S();
   RawEvent ev;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.raw.empty()) return false;
-    ev = std::move(s.raw.front());
-    s.raw.pop_front();
+    // Where input goes is decided as it is taken, by the capture, focus and windows of that
+    // moment. A look for other messages (a paint pump's) must not decide it early: a click
+    // behind an Escape would be bound to the window the Escape is about to close, and lost.
+    // A look for one kind of input takes the first of that kind; the rest waits its turn.
+    const auto overlaps = [&](UINT first, UINT last) { return (!lo && !hi) || (lo <= last && hi >= first); };
+    auto next = std::find_if(s.raw.begin(), s.raw.end(), [&](const RawEvent& e) {
+      return e.kind == RawEvent::kMouse
+                 ? overlaps(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) || overlaps(WM_MOUSEFIRST, WM_MOUSELAST)
+                 : overlaps(WM_KEYFIRST, WM_KEYLAST);
+    });
+    if (next == s.raw.end()) return false;
+    ev = std::move(*next);
+    s.raw.erase(next);
   }
   switch (ev.kind) {
     case RawEvent::kMouse: MouseEvent(ev); break;

@@ -149,7 +149,7 @@ bool TakeInput(QThreadState& ts, HWND hwnd, UINT lo, UINT hi, UINT remove, MSG* 
     }
     // Raw input becomes messages only as it is asked for, so that the state left by the
     // previous message (capture, focus) decides where the next one goes.
-    if (!QTranslateRawInput(ts)) return false;
+    if (!QTranslateRawInput(ts, lo, hi)) return false;
   }
 }
 

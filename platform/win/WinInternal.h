@@ -230,8 +230,10 @@ void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, PO
 
 // ---- Stages of the message loop, provided by their areas ----
 
-// Input (Input.cpp): turns pending raw input into messages when called on the input thread.
-bool QTranslateRawInput(QThreadState& ts);
+// Input (Input.cpp): turns the first raw input that can give a message within lo..hi (0, 0 for
+// any) into messages when called on the input thread; input a filtered look cannot take stays
+// raw, to go where the state at its own turn sends it.
+bool QTranslateRawInput(QThreadState& ts, UINT lo = 0, UINT hi = 0);
 // Input: whether raw input waits to be turned into messages.
 bool QRawInputPending();
 // Paint (Paint.cpp): finds a window of this thread that needs WM_PAINT.

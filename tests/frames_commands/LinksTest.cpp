@@ -9,6 +9,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
+#include "core/info/InfoProvider.h"
 #include "core/base/Folders.h"
 #include "datastore/local/LiveComment.h"
 #include "frames/DataSide.h"
@@ -202,6 +203,12 @@ TEST_F(Links, FixedIdsAndNamedEntries) {
 // 实时解盘 shows the saved commentary of the commentary servers in the info browser titled
 // 实时解盘; with nothing saved it says so.
 TEST_F(Links, LiveCommentaryShowsTheSavedItems) {
+  // The saved items go with the test, so that a next run's first command finds none again.
+  const auto forgetSaved = [] {
+    std::error_code gone;
+    std::filesystem::remove_all(QMapPath(GetFavoritesPath("Favorites\\\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC")), gone);  // 实时解盘
+  };
+  forgetSaved();
   Write("serversetting.ini", "[\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC-258]\r\n1=A;a\r\n");  // [实时解盘-258]
   boxes.Next(IDOK);
   Command(28512);
@@ -218,6 +225,7 @@ TEST_F(Links, LiveCommentaryShowsTheSavedItems) {
   ASSERT_TRUE(browser != nullptr);
   ::DestroyWindow(browser);
   ::DeleteFile(GetPathOfType(PATH_SETTING) + "serversetting.ini");
+  forgetSaved();
 }
 
 // The link list of "外部超连接设置" takes the place of an item 28574 that stands for it, never

@@ -160,6 +160,11 @@ TEST_F(InfoAttachJourneys, AnAttachmentLinkOpensItsDownloadWindowAndTheFileArriv
     return !arrived.empty();
   }, kPatience);
   EXPECT_FALSE(arrived.empty()) << "下载 brought no attachment file into " << tmp;
+  // The file is written before it is handed to the desktop, and the window closes only after
+  // that: the run log is read once the window has gone, else a line the handing over writes
+  // on a busy machine comes after this look and is taken for a fault of the journey's end.
+  EXPECT_TRUE(WaitFor([&] { return Titled("下载附件").id == 0; }, kPatience))
+      << "the download window stays after the file arrived";
   // A desktop without a program to open documents says so in the run log; any other line is a
   // fault.
   const bool opener = HasOpener();

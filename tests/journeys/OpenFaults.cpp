@@ -16,23 +16,12 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The report.
-    {"report-narrow-among-journeys", "run among the other journeys side by side on a loaded machine, the report "
-                                     "sometimes does not reach the page's right edge before the info-tree bar is "
-                                     "shown (alone it does); the cause is not found"},
-    // The info browser's download window (KPIEView's "下载..." of a section link).
-    {"info-download-behind", "a company page's section link sometimes opens its \"下载...\" window behind "
-                             "the main window, where no one sees it (two runs of three alone on a loaded "
-                             "machine); the cause is not found"},
-    // The system menu's letters.
-    {"print-mnemonic-over-popup", "with the commentary pop-up shown at start, Alt+S then P sometimes opens no "
-                                  "print dialog (every run of the shell entry near 03:00 in the market's time, "
-                                  "on the build before this change too; by hand it opens); the cause is not "
-                                  "found"},
     // The Hong Kong page.
     {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
                        "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
-                       "page, whose column has no broker queue); the cause is not found"},
+                       "page, whose column has no broker queue; also seen, in two of five runs of four entries side by "
+                       "side on two cores: an intraday page of a code ending 00001 came, but the menu bar stayed the "
+                       "securities' one, its 报价 menu without 中文经纪名); the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

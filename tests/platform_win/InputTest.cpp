@@ -166,6 +166,71 @@ TEST_F(Input, AClickInTheWindowTheDisplayShowsReachesIt) {
   DestroyWindow(front);
 }
 
+// Escape typed on a window that covers another, and a click right behind it: the click goes
+// where the state at its own turn sends it (the window below, once Escape closed the cover),
+// even when a look for other messages (a paint pump) came before either was taken.
+TEST_F(Input, InputBehindAKeyGoesWhereTheStateAtItsTurnSendsIt) {
+  static bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpszClassName = "EscapeCloses";
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_KEYDOWN && wp == VK_ESCAPE) {
+        DestroyWindow(h);
+        return 0;
+      }
+      return DefWindowProc(h, msg, wp, lp);
+    };
+    return RegisterClass(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  RECT r;
+  GetWindowRect(w_, &r);
+  POINT p{50, 100};
+  ClientToScreen(w_, &p);
+  const struct {
+    const char* look;
+    UINT lo, hi;
+  } cases[] = {{"no look", 0, 0}, {"a paint pump's look", WM_PAINT, WM_PAINT}, {"a look for timers", WM_TIMER, WM_TIMER}};
+  for (const auto& c : cases) {
+    p.x += 40;  // clicks apart, so that none is taken for a double click
+    HWND cover = CreateWindowEx(WS_EX_TOPMOST, "EscapeCloses", "", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(cover);
+    SetFocus(cover);
+    PumpUntilIdle();
+    Recorded().clear();
+    InjectKeyPress(VK_ESCAPE);
+    QInputMouse(p.x, p.y, WM_LBUTTONDOWN, 0, nullptr);
+    QInputMouse(p.x, p.y, WM_LBUTTONUP, 0, nullptr);
+    MSG msg;
+    if (c.lo) PeekMessage(&msg, nullptr, c.lo, c.hi, PM_NOREMOVE);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_FALSE(IsWindow(cover)) << c.look;
+    EXPECT_EQ(Count(WM_LBUTTONDOWN), 1) << c.look << ": the click behind the Escape was lost";
+    if (IsWindow(cover)) DestroyWindow(cover);
+  }
+  // A look for keys takes the key behind a click, and a look for mouse messages the click, as
+  // the state stands then.
+  HWND cover = CreateWindowEx(WS_EX_TOPMOST, "EscapeCloses", "", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(cover);
+  SetFocus(cover);
+  PumpUntilIdle();
+  QInputMouse(p.x + 40, p.y, WM_LBUTTONDOWN, 0, nullptr);
+  QInputKey(VK_ESCAPE, true);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, cover);
+  EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, cover);
+  EXPECT_EQ(msg.message, UINT(WM_LBUTTONDOWN));
+  DestroyWindow(cover);
+  QInputMouse(p.x + 40, p.y, WM_LBUTTONUP, 0, nullptr);
+  QInputKey(VK_ESCAPE, false);
+  PumpUntilIdle();
+}
+
 // A window that greys its system menu's Close item (a message box without Cancel) keeps its
 // close box but the box does nothing; with the item enabled again a click closes the window.
 TEST_F(Input, TheCloseBoxFollowsTheSystemMenusCloseItem) {

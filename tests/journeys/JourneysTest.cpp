@@ -767,14 +767,20 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
   // needs), until its window thread has rested a second (RestWatch); what the choice does shows
   // by then, but for an answer of the server, which the second look after the tick waits for.
-  const auto lookUntilRested = [&](double atLeast, double seconds) {
-    RestWatch rest(App().Pid());
+  const auto chosen = std::chrono::steady_clock::now();
+  const auto lookUntilRested = [&](double atLeast, double seconds, pid_t server) {
+    RestWatch rest(App().Pid(), server);
     return WaitFor([&] { return look() || rest.Rested(atLeast); }, seconds) && look();
   };
-  bool seen = lookUntilRested(1.5, kPatience);
+  bool seen = lookUntilRested(1.5, kPatience, -1);
   if (!seen && App().Running()) {
     ticked = tickChanged();
-    seen = !ticked && lookUntilRested(3, kPatience);
+    // The second look waits for an answer of the server: it ends once the program and the
+    // simulator have both rested a second after the tick's look, three seconds after the
+    // choice at the least. A request answered is being made, or shown, by then; one still
+    // waiting for its turn on a loaded machine keeps the simulator runnable.
+    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
+    seen = !ticked && lookUntilRested(3 - since, kPatience, App().SimPid());
   }
   if (seen) {
     // What it opened is given a moment to settle (a second window, an error line after it).

@@ -106,16 +106,17 @@ void Settle(double seconds) {
 
 namespace {
 
-// The CPU time of a process's main thread (the program's window thread) in clock ticks, and
-// whether it is running or waiting to run.
+// The CPU time of a process's main thread (the program's window thread), or of the whole
+// process, in clock ticks, and whether it is running or waiting to run.
 struct ThreadState {
   long ticks = -1;
   bool runnable = false;
 };
-ThreadState MainThreadState(pid_t pid) {
+ThreadState ProcessState(pid_t pid, bool whole) {
   ThreadState out;
   if (pid <= 0) return out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream in(whole ? proc + "/stat" : proc + "/task/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(in, line)) return out;
   const size_t name = line.rfind(')');
@@ -133,21 +134,32 @@ ThreadState MainThreadState(pid_t pid) {
 
 }  // namespace
 
-RestWatch::RestWatch(pid_t pid)
-    : m_pid(pid), m_from(std::chrono::steady_clock::now()), m_lastTicks(MainThreadState(pid).ticks) {}
+RestWatch::RestWatch(pid_t pid, pid_t server) : m_from(std::chrono::steady_clock::now()) {
+  m_program.pid = pid;
+  m_program.lastTicks = ProcessState(pid, false).ticks;
+  m_server.pid = server;
+  m_server.whole = true;
+  if (server > 0) m_server.lastTicks = ProcessState(server, true).ticks;
+}
 
-bool RestWatch::Rested(double atLeast) {
+bool RestWatch::Track::Rested(std::chrono::steady_clock::time_point t) {
   static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
-  const ThreadState state = MainThreadState(m_pid);
-  const auto t = std::chrono::steady_clock::now();
-  m_second.push_back({t, state.ticks - m_lastTicks, state.runnable});
-  m_lastTicks = state.ticks;
-  while (t - m_second.front().at > std::chrono::seconds(1)) m_second.pop_front();
+  const ThreadState state = ProcessState(pid, whole);
+  second.push_back({t, state.ticks - lastTicks, state.runnable});
+  lastTicks = state.ticks;
+  while (t - second.front().at > std::chrono::seconds(1)) second.pop_front();
   long ticks = 0;
   size_t waiting = 0;
-  for (const Sample& s : m_second) ticks += s.ticks, waiting += s.runnable;
-  return t - m_from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && ticks * 2 <= kTicksPerSecond &&
-         waiting * 2 <= m_second.size();
+  for (const Sample& s : second) ticks += s.ticks, waiting += s.runnable;
+  return ticks * 2 <= kTicksPerSecond && waiting * 2 <= second.size();
+}
+
+bool RestWatch::Rested(double atLeast) {
+  const auto t = std::chrono::steady_clock::now();
+  // Both looks are taken each time: each track's second stays whole.
+  const bool program = m_program.Rested(t);
+  const bool server = m_server.pid <= 0 || m_server.Rested(t);
+  return t - m_from >= std::chrono::duration<double>(std::max(1.0, atLeast)) && program && server;
 }
 
 bool IsCode(const std::string& s) {

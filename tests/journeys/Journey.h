@@ -87,7 +87,9 @@ class SpentOn {
 // come by then is not coming of that input. Each call to Rested takes one look.
 class RestWatch {
  public:
-  explicit RestWatch(pid_t pid);
+  // With a server (the simulator), it must have rested too, taken as a whole process: an
+  // answer it is still making, or that waits for its turn on a loaded machine, is not yet shown.
+  explicit RestWatch(pid_t pid, pid_t server = -1);
   // Whether it has rested, at least `atLeast` seconds (one at the least) after the watch began.
   bool Rested(double atLeast);
 
@@ -97,10 +99,16 @@ class RestWatch {
     long ticks;
     bool runnable;
   };
-  pid_t m_pid;
+  // One process's looks of the last second.
+  struct Track {
+    pid_t pid = -1;
+    bool whole = false;  // the whole process, not its main thread
+    long lastTicks = 0;
+    std::deque<Sample> second;
+    bool Rested(std::chrono::steady_clock::time_point t);
+  };
   std::chrono::steady_clock::time_point m_from;
-  long m_lastTicks;
-  std::deque<Sample> m_second;
+  Track m_program, m_server;
 };
 
 // A security code as the report copies it: four to eight letters and digits.

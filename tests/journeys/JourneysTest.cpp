@@ -454,9 +454,13 @@ bool Journeys::IsMenuWindow(const TopWindow& w) {
   const uint32_t face =
       std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
   if (std::abs(int((face >> 16) & 0xFF) - int(face & 0xFF)) > 16) return false;
-  // Right of the icon column, on the first row's face.
-  const Rect r = MenuFace(img, w.rect.x + 30, w.rect.y + 12);
-  return r.w && HoldsFace(w.rect, r);
+  // Right of the icon column, on the first row's face, or on the second's: a sub-menu that a
+  // click opened has its first row chosen, drawn in the highlight's colour.
+  for (int dy : {12, 34}) {
+    const Rect r = MenuFace(img, w.rect.x + 30, w.rect.y + dy);
+    if (r.w && HoldsFace(w.rect, r)) return true;
+  }
+  return false;
 }
 
 void Journeys::WaitForMenusGone() {
@@ -714,11 +718,17 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
       if (!IsJobEvent(e)) errors.push_back(e);
     opened.clear();
     subMenu = newMenu = false;
+    // What the menus cover is no change of the page: the chosen menu stays open over it while
+    // a sub-menu the item opened stands beside it.
+    std::vector<Rect> menus;
+    for (const TopWindow& w : Others())
+      if (m_menuWindows.count(w.id)) menus.push_back(w.rect);
     for (const TopWindow& w : NewSince(before)) {
       if (IsCommentaryPopup(w) || m_menuWindows.count(w.id)) continue;
       if (IsMenuWindow(w)) {
         // A sub-menu opens right of its menu, or left of it where the screen ends.
         (std::abs(w.rect.x - panel.Right()) <= 8 || std::abs(w.rect.Right() - panel.x) <= 8 ? subMenu : newMenu) = true;
+        menus.push_back(w.rect);
         continue;
       }
       opened.push_back(w);
@@ -726,6 +736,7 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     moved = Caption() != title;
     std::vector<Rect> popups = PopupPlaces(before);
     for (const Rect& r : PopupPlaces(Others())) popups.push_back(r);
+    popups.insert(popups.end(), menus.begin(), menus.end());
     const Image was = Without(shown, popups);
     const auto changes = [&](const Rect& r) { return Without(Screen().Grab(r), popups).Changed(was, r); };
     // Pushes rewrite the prices all over a report and the last bars of a chart while the walk
@@ -767,14 +778,20 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
   // Nothing shown yet: waits while the program is at work (within the patience a loaded machine
   // needs), until its window thread has rested a second (RestWatch); what the choice does shows
   // by then, but for an answer of the server, which the second look after the tick waits for.
-  const auto lookUntilRested = [&](double atLeast, double seconds) {
-    RestWatch rest(App().Pid());
+  const auto chosen = std::chrono::steady_clock::now();
+  const auto lookUntilRested = [&](double atLeast, double seconds, pid_t server) {
+    RestWatch rest(App().Pid(), server);
     return WaitFor([&] { return look() || rest.Rested(atLeast); }, seconds) && look();
   };
-  bool seen = lookUntilRested(1.5, kPatience);
+  bool seen = lookUntilRested(1.5, kPatience, -1);
   if (!seen && App().Running()) {
     ticked = tickChanged();
-    seen = !ticked && lookUntilRested(3, kPatience);
+    // The second look waits for an answer of the server: it ends once the program and the
+    // simulator have both rested a second after the tick's look, three seconds after the
+    // choice at the least. A request answered is being made, or shown, by then; one still
+    // waiting for its turn on a loaded machine keeps the simulator runnable.
+    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count();
+    seen = !ticked && lookUntilRested(3 - since, kPatience, App().SimPid());
   }
   if (seen) {
     // What it opened is given a moment to settle (a second window, an error line after it).
@@ -789,8 +806,10 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     phase(o.verdict);
     return o;
   }
-  if (opened.empty() && !moved && !changed && errors.empty() &&
-      (subMenu || Screen().Grab(right).Changed(besideBefore, right) > right.w * right.h / 4)) {
+  // A sub-menu's window beside the row tells it, whatever the page beneath did meanwhile (a
+  // row that opens a sub-menu carries out nothing).
+  if (opened.empty() && !moved && errors.empty() &&
+      (subMenu || (!changed && Screen().Grab(right).Changed(besideBefore, right) > right.w * right.h / 4))) {
     phase(o.verdict);
     CloseMenus(place.ys.size() + 1);
     o.outcome = "a sub-menu";

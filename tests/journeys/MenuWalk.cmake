@@ -13,15 +13,15 @@ set(QUELBO_MENU_WALK_PERIODS "29844,29845,29846,29847,29848,29849,29850,29851,29
 # the items it chooses only or leaves to another entry, and its measured seconds (COST, as the
 # other entries').
 set(QUELBO_MENU_WALK_PARTS
-  "system|0|||370"
-  "quotes|1|||450"
-  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}||240"
-  "analysis|2||${QUELBO_MENU_WALK_REPORTS},${QUELBO_MENU_WALK_PERIODS}|260"
-  "analysis_periods|2|${QUELBO_MENU_WALK_PERIODS}||270"
-  "info_help|3,6|||250"
-  "tools|4|||420"
-  "windows|5|||100"
-  "markets|m|||235")
+  "system|0|||115"
+  "quotes|1|||72"
+  "analysis_reports|2|${QUELBO_MENU_WALK_REPORTS}||66"
+  "analysis|2||${QUELBO_MENU_WALK_REPORTS},${QUELBO_MENU_WALK_PERIODS}|55"
+  "analysis_periods|2|${QUELBO_MENU_WALK_PERIODS}||76"
+  "info_help|3,6|||80"
+  "tools|4|||95"
+  "windows|5|||42"
+  "markets|m|||47")
 foreach(part IN LISTS QUELBO_MENU_WALK_PARTS)
   string(REPLACE "|" ";" fields "${part}")
   list(GET fields 0 name)

@@ -221,27 +221,38 @@ bool Program::Start() {
   setpgid(pid, pid);
   m_group = pid;
   Reaper::Get().Watch(pid);
-  m_pid = -1;
+  m_pid = m_simPid = -1;
   return true;
 }
 
-pid_t Program::Pid() {
-  if (m_pid > 0 || m_group <= 0) return m_pid;
+pid_t Program::InGroup(const char* name) {
+  if (m_group <= 0) return -1;
   DIR* d = opendir("/proc");
   if (!d) return -1;
+  pid_t found = -1;
   while (dirent* e = readdir(d)) {
     const pid_t p = pid_t(std::atoi(e->d_name));
     if (p <= 0) continue;
     std::string comm;
     pid_t group = 0;
     char state = 0;
-    if (ProcStat(p, &comm, &group, &state) && group == m_group && comm == "quelbo") {
-      m_pid = p;
+    if (ProcStat(p, &comm, &group, &state) && group == m_group && comm == name) {
+      found = p;
       break;
     }
   }
   closedir(d);
+  return found;
+}
+
+pid_t Program::Pid() {
+  if (m_pid <= 0) m_pid = InGroup("quelbo");
   return m_pid;
+}
+
+pid_t Program::SimPid() {
+  if (m_simPid <= 0) m_simPid = InGroup("quelbo-sim");
+  return m_simPid;
 }
 
 bool Program::Running() {
@@ -264,7 +275,7 @@ void Program::Stop() {
   kill(-m_group, SIGKILL);
   waitpid(m_group, nullptr, WNOHANG);
   m_group = -1;
-  m_pid = -1;
+  m_pid = m_simPid = -1;
 }
 
 std::string Program::RunLogText() { return GbkToUtf8(ReadAll(m_home + "/Setting/runlog.dat")); }

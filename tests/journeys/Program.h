@@ -43,6 +43,8 @@ class Program {
   bool Running();
   // The terminal's process, once it runs.
   pid_t Pid();
+  // The simulator serving it (-1 when it runs none).
+  pid_t SimPid();
 
   const std::string& Home() const { return m_home; }
   const std::string& OutDir() const { return m_out; }
@@ -59,10 +61,13 @@ class Program {
 
  private:
   static int FreePortPair();
+  // The process of this start's group with that name, -1 when there is none.
+  pid_t InGroup(const char* name);
 
   std::string m_build, m_source, m_out, m_display, m_home, m_store, m_simOptions;
   pid_t m_group = -1;
   pid_t m_pid = -1;
+  pid_t m_simPid = -1;
   int m_port = 0;
   size_t m_logMark = 0;
 };

@@ -11,7 +11,7 @@ namespace journeys {
 class StackingJourneys : public Journey {
  public:
   // The journey waits for two pushes of the commentary: its own program, whose simulator
-  // pushes it every 20 s instead of every minute (the terminal shows each push as it comes,
+  // pushes it every 10 s instead of every minute (the terminal shows each push as it comes,
   // whatever the interval). The next suite does not get that program.
   static void SetUpTestSuite() {
     Journey::SetUpTestSuite();  // the program of the suite before ends here
@@ -26,7 +26,7 @@ class StackingJourneys : public Journey {
   }
 
  protected:
-  static constexpr int kPushSeconds = 20;
+  static constexpr int kPushSeconds = 10;
   // The program's mapped window (main window aside) that `is` picks, once one is there within
   // the time; id 0 when none came.
   TopWindow WaitForWindow(const std::function<bool(const TopWindow&)>& is, double seconds) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
+#include "platform/sys/PathMap.h"
 #include "reports/BlockReportData.h"
 #include "tests/grid_table/ListedMarket.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
@@ -57,13 +60,26 @@ void ReadUniteColumnFile(const fuzz::Input& in) {
   if (!ReadUniteColumns(again, read) || read.size() != columns.size()) __builtin_trap();
 }
 
+// The groups file is read as the status window reads it: a new configuration loads the file
+// of the installation, and one that could not be read is set aside as ".bad". What was read is
+// saved; read back and saved again it gives the same bytes.
 void ReadTickerGroups(const fuzz::Input& in) {
-  const CString path = PutSetting("UserDefineIndex.dat", in);
-  IndexTickerConfig config(FALSE);
-  if (!LoadSaveTickerConfig(&config, path, TRUE)) return;
-  LoadSaveTickerConfig(&config, path, FALSE);
-  IndexTickerConfig again(FALSE);
-  if (!LoadSaveTickerConfig(&again, path, TRUE)) __builtin_trap();
+  const std::string file = QMapPath(GetPathOfType(PATH_USER_INDEX_FILE), true);
+  const auto write = [&file](const char* data, size_t size) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
+  };
+  const auto read = [&file] {
+    std::ifstream f(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  write(reinterpret_cast<const char*>(in.data), in.size);
+  IndexTickerConfig config;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  if (!TickerConfigFile(&config, FALSE)) return;
+  const std::string saved = read();
+  IndexTickerConfig again;
+  if (!std::filesystem::exists(file, ec) || !TickerConfigFile(&again, FALSE) || read() != saved) __builtin_trap();
 }
 
 // The A/H comparison over the pairs of the file, its requests made; `answer` then comes in.

@@ -46,11 +46,6 @@ HTREEITEM AddCommandItem(CTreeCtrl& tree, LPCSTR pszText, UINT nCommand, HTREEIT
   return hItem;
 }
 
-int DefaultBlockList(int nKind, CStringArray& names) {
-  CPublicData* pData = GetPublicData();
-  return pData ? pData->GetBlockList(nKind, &names, nullptr, "") : 0;
-}
-
 CDlgToolBarNav* s_pNavBar = nullptr;
 
 // The public background, tree text colour and tree font on a tree.
@@ -85,8 +80,6 @@ void CNavTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 // ---- CDlgToolBarNav ----
-
-int (*CDlgToolBarNav::s_pfnGetBlockList)(int nKind, CStringArray& names) = DefaultBlockList;
 
 BEGIN_MESSAGE_MAP(CDlgToolBarNav, CDlgToolBarBase)
   ON_WM_CREATE()
@@ -220,10 +213,9 @@ int CDlgToolBarNav::FillBlockFolder(CTreeCtrl& tree, int nKind, HTREEITEM hParen
     return nAdded;
   }
   CStringArray names;
-  const int nCount = s_pfnGetBlockList ? s_pfnGetBlockList(nKind, names) : 0;
-  // The count the list reports may run past the names it gave: stop at the end of the names.
-  const int nItems = std::min(nCount, int(names.GetSize()));
-  for (int i = 0; i < nItems; ++i, ++nAdded) AddCommandItem(tree, names[i], kUserBlockBase + UINT(i), hParent);
+  if (CPublicData* pData = GetPublicData()) pData->GetBlockList(nKind, &names, nullptr, "");
+  for (INT_PTR i = 0; i < names.GetSize(); ++i, ++nAdded)
+    AddCommandItem(tree, names[i], kUserBlockBase + UINT(i), hParent);
   return nAdded;
 }
 

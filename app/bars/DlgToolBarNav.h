@@ -50,9 +50,6 @@ class CDlgToolBarNav : public CDlgToolBarBase {
   // Fills a block root: kind 242 the categories of UsrDefblock.def, else the user block list
   // of the kind; the items added.
   static int FillBlockFolder(CTreeCtrl& tree, int nKind, HTREEITEM hParent);
-  // The block names of a list kind (CPublicData::GetBlockList); a hook so that the tests can
-  // hand in their own lists.
-  static int (*s_pfnGetBlockList)(int nKind, CStringArray& names);
   // Adds the entries of a menu under the parent item (submenus become folder items).
   static void AddMenuToTree(CTreeCtrl& tree, HMENU hMenu, HTREEITEM hParent);
 

@@ -101,15 +101,35 @@ void ShowSlot(int nBase, const StockRecord& stock, const TickerQuote& quote) {
 
 BOOL IsGroupShown(int nGroup) { return nGroup >= 0 && nGroup < TICKER_GROUPS; }
 
+BOOL LoadSaveTickerConfig(IndexTickerConfig* pConfig, LPCSTR pszPath, BOOL bLoad) {
+  if (!pConfig || !pszPath || !*pszPath) return FALSE;
+  if (bLoad) {
+    if (::GetFileAttributes(pszPath) == INVALID_FILE_ATTRIBUTES) return FALSE;
+    // Read into a copy first: a file that breaks off half-way changes nothing.
+    IndexTickerConfig loaded(*pConfig);
+    if (!LoadArchivedFile(pszPath, nullptr, [&loaded](CArchive& ar) { loaded.Serialize(ar); })) {
+      // Kept for a look rather than deleted: the user's groups may still be read from it.
+      const CString strBad = CString(pszPath) + ".bad";
+      ::MoveFileEx(pszPath, strBad, MOVEFILE_REPLACE_EXISTING);
+      WriteQuelboError(kSourceFile, __LINE__, "UserDefineIndex.dat: damaged, kept as UserDefineIndex.dat.bad");
+      return FALSE;
+    }
+    *pConfig = loaded;
+    return TRUE;
+  }
+  // Written beside the file and moved over it, so a failed save leaves the old file whole.
+  if (!SaveArchivedFile(pszPath, ArchiveFileHeader{}, [pConfig](CArchive& ar) { pConfig->Serialize(ar); })) {
+    WriteQuelboError(kSourceFile, __LINE__, CString("UserDefineIndex.dat: not saved to ") + pszPath);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 // ---- Configuration ----
 
-IndexTickerConfig::IndexTickerConfig() : IndexTickerConfig(TRUE) {}
-
-IndexTickerConfig::IndexTickerConfig(BOOL bLoad) {
-  if (bLoad) TickerConfigFile(this, TRUE);
-}
+IndexTickerConfig::IndexTickerConfig() { TickerConfigFile(this, TRUE); }
 
 void IndexTickerConfig::Serialize(CArchive& ar) {
   CWinApp* pApp = AfxGetApp();
@@ -127,34 +147,6 @@ void IndexTickerConfig::Serialize(CArchive& ar) {
   }
   for (int g = 0; g < TICKER_GROUPS; ++g)
     for (int p = 0; p < TICKER_POSITIONS; ++p) m_Slots[g][p].stock.Serialize(ar);
-}
-
-BOOL LoadSaveTickerConfig(IndexTickerConfig* pConfig, LPCSTR pszPath, BOOL bLoad) {
-  if (!pConfig || !pszPath || !*pszPath) return FALSE;
-  if (bLoad) {
-    if (::GetFileAttributes(pszPath) == INVALID_FILE_ATTRIBUTES) return FALSE;
-    // Read into a copy first: a file that breaks off half-way changes nothing.
-    IndexTickerConfig loaded(FALSE);
-    std::memcpy(loaded.m_bShow, pConfig->m_bShow, sizeof loaded.m_bShow);
-    if (!LoadArchivedFile(pszPath, nullptr, [&loaded](CArchive& ar) { loaded.Serialize(ar); })) {
-      // Kept for a look rather than deleted: the user's groups may still be read from it.
-      const CString strBad = CString(pszPath) + ".bad";
-      ::MoveFileEx(pszPath, strBad, MOVEFILE_REPLACE_EXISTING);
-      WriteQuelboError(kSourceFile, __LINE__, "UserDefineIndex.dat: damaged, kept as UserDefineIndex.dat.bad");
-      return FALSE;
-    }
-    for (int g = 0; g < TICKER_GROUPS; ++g)
-      for (int p = 0; p < TICKER_POSITIONS; ++p) pConfig->m_Slots[g][p].stock = loaded.m_Slots[g][p].stock;
-    pConfig->m_nRotation = loaded.m_nRotation;
-    std::memcpy(pConfig->m_bShow, loaded.m_bShow, sizeof loaded.m_bShow);
-    return TRUE;
-  }
-  // Written beside the file and moved over it, so a failed save leaves the old file whole.
-  if (!SaveArchivedFile(pszPath, ArchiveFileHeader{}, [pConfig](CArchive& ar) { pConfig->Serialize(ar); })) {
-    WriteQuelboError(kSourceFile, __LINE__, CString("UserDefineIndex.dat: not saved to ") + pszPath);
-    return FALSE;
-  }
-  return TRUE;
 }
 
 BOOL TickerConfigFile(IndexTickerConfig* pConfig, BOOL bLoad) {

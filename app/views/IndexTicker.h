@@ -39,8 +39,6 @@ class IndexTickerConfig {
  public:
   // All slots empty, 5000 ms, group 0, show flags 1, 0, 0, 0; then the file is loaded.
   IndexTickerConfig();
-  // The same defaults without reading the file (tests).
-  explicit IndexTickerConfig(BOOL bLoad);
 
   TickerSlot& Slot(int nPosition, int nGroup) { return m_Slots[nGroup][nPosition - 1]; }
   // The rotation and, with an application object, the show flags through its profile; then
@@ -81,10 +79,9 @@ int FindTickerSlot(const StockKey* pKey, TickerSlot** ppSlot = nullptr);
 void RotateTickerGroup(int nGroup);
 // The subscriptions of the tickers with the active page's requests, sent together.
 void RequestTickerData();
-// Loads or saves the configuration; FALSE on failure. A file that cannot be read is kept
-// beside it as ".bad" (with an error line), and a save replaces the file only once the new
-// one is complete.
-BOOL LoadSaveTickerConfig(IndexTickerConfig* pConfig, LPCSTR pszPath, BOOL bLoad);
+// Loads or saves the configuration in UserDefineIndex\UserDefineIndex.dat; FALSE on failure.
+// A file that cannot be read changes nothing and is kept beside it as ".bad" (with an error
+// line); a save replaces the file only once the new one is complete.
 BOOL TickerConfigFile(IndexTickerConfig* pConfig, BOOL bLoad);
 // Hands every record of an index-strip push (0x0A02) to UpdateIndexTicker.
 void UpdateTickersFromPush(const BYTE* pAnswer, int nLength);

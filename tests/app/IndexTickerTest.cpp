@@ -12,8 +12,10 @@
 
 #include "ShellFixture.h"
 #include "app/views/IndexTicker.h"
+#include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
+#include "platform/sys/PathMap.h"
 
 namespace fs = std::filesystem;
 
@@ -77,8 +79,10 @@ class IndexTickerTest : public testing::Test {
     AddMarket(0x1100, 0x1100, 1000, {{"1A0001", "\xc9\xcf\xd6\xa4\xd6\xb8\xca\xfd"}, {"1B0007", "B"}}, 3000000);
     AddMarket(0x1200, 0x1200, 1000, {{"2A01", "S"}}, 10000000);
     AddMarket(0x8100, 0x8101, 10000, {{"EURUSD", "EURUSD"}}, 11000);
+    // No saved configuration, as in a fresh installation.
+    RemoveFiles();
     delete g_pIndexTickerConfig;
-    g_pIndexTickerConfig = new IndexTickerConfig(FALSE);
+    g_pIndexTickerConfig = new IndexTickerConfig;
     FreeTickerFields();
   }
   void TearDown() override {
@@ -86,8 +90,15 @@ class IndexTickerTest : public testing::Test {
     g_pIndexTickerConfig = nullptr;
     FreeTickerFields();
     for (WORD w : {0x1100, 0x1200, 0x8100}) RemoveMarketInfo(w);
+    RemoveFiles();
   }
   static CString Text(int i) { return GetTickerFields()[i]->strText; }
+  // The configuration file of the test's installation, as a Linux path.
+  static std::string File() { return QMapPath(GetPathOfType(PATH_USER_INDEX_FILE)); }
+  static void RemoveFiles() {
+    std::error_code ec;
+    for (const char* suffix : {"", ".bad", ".tmp"}) fs::remove(File() + suffix, ec);
+  }
 };
 
 TEST_F(IndexTickerTest, DefaultGroupIsFilledAndSubscribed) {
@@ -179,52 +190,42 @@ TEST_F(IndexTickerTest, PositionLeftByAnEmptyGroupGoesOnMovingWithItsSecurity) {
   EXPECT_EQ(CString(" \xa1\xaa").Right(2), Text(6).Right(2)) << "position 2 waits for its own security";
 }
 
-class TickerFileTest : public IndexTickerTest {
- protected:
-  void SetUp() override {
-    IndexTickerTest::SetUp();
-    m_dir = fs::temp_directory_path() / ("ticker-" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-    m_path = (m_dir / "UserDefineIndex.dat").string();
-  }
-  void TearDown() override {
-    fs::remove_all(m_dir);
-    IndexTickerTest::TearDown();
-  }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path m_dir;
-  std::string m_path;
-};
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
-TEST_F(TickerFileTest, FileRoundTripsAndDamagedOneIsKept) {
+TEST_F(IndexTickerTest, FileRoundTripsAndDamagedOneIsKept) {
   std::vector<StockKey> keys;
   CollectTickerKeys(keys);
   g_pIndexTickerConfig->m_nRotation = 7000;
-  ASSERT_TRUE(LoadSaveTickerConfig(g_pIndexTickerConfig, m_path.c_str(), FALSE));
-  const std::string saved = Bytes(m_path);
+  ASSERT_TRUE(TickerConfigFile(g_pIndexTickerConfig, FALSE));
+  const std::string saved = Bytes(File());
   ASSERT_GT(saved.size(), 20u);
   EXPECT_EQ(std::string("\0\0\0\0\1\0\0\0", 8), saved.substr(0, 8));
-  EXPECT_FALSE(fs::exists(m_path + ".tmp"));
+  EXPECT_FALSE(fs::exists(File() + ".tmp"));
 
-  IndexTickerConfig loaded(FALSE);
-  ASSERT_TRUE(LoadSaveTickerConfig(&loaded, m_path.c_str(), TRUE));
+  // A new configuration reads the file as the status window's does.
+  IndexTickerConfig loaded;
   EXPECT_EQ(7000, loaded.m_nRotation);
   EXPECT_EQ(Key(0x1200, "2A01"), loaded.Slot(2, 0).stock.m_Key);
   EXPECT_TRUE(loaded.Slot(1, 1).stock.IsBlank());
-  ASSERT_TRUE(LoadSaveTickerConfig(&loaded, m_path.c_str(), FALSE));
-  EXPECT_EQ(saved, Bytes(m_path)) << "the bytes round trip";
+  ASSERT_TRUE(TickerConfigFile(&loaded, FALSE));
+  EXPECT_EQ(saved, Bytes(File())) << "the bytes round trip";
 
-  // Cut short: the configuration stays, the file is kept aside.
-  std::ofstream(m_path, std::ios::binary | std::ios::trunc) << saved.substr(0, saved.size() / 2);
-  IndexTickerConfig damaged(FALSE);
-  EXPECT_FALSE(LoadSaveTickerConfig(&damaged, m_path.c_str(), TRUE));
+  // Cut short: the defaults stay, the file is kept aside.
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << saved.substr(0, saved.size() / 2);
+  IndexTickerConfig damaged;
   EXPECT_EQ(5000, damaged.m_nRotation);
   EXPECT_TRUE(damaged.Slot(1, 0).stock.IsBlank());
-  EXPECT_FALSE(fs::exists(m_path));
-  EXPECT_EQ(saved.substr(0, saved.size() / 2), Bytes(m_path + ".bad"));
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_EQ(saved.substr(0, saved.size() / 2), Bytes(File() + ".bad"));
+
+  // A damaged file read over a configuration in use changes none of it.
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << saved.substr(0, saved.size() / 2);
+  EXPECT_FALSE(TickerConfigFile(&loaded, TRUE));
+  EXPECT_EQ(7000, loaded.m_nRotation);
+  EXPECT_EQ(Key(0x1200, "2A01"), loaded.Slot(2, 0).stock.m_Key);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
-// The navigation bar: its folders, the function tree from the menu, the block roots and the
-// minimum size.
+// The navigation bar: its folders, the function tree from the menu, the user blocks from the
+// installation's block folder and the minimum size.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "app/bars/DlgToolBarNav.h"
 #include "app/res/resource.h"
+#include "core/base/Paths.h"
+#include "platform/sys/PathMap.h"
 #include "frames/FrameUtilities.h"
 
 namespace {
@@ -62,28 +69,47 @@ TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   EXPECT_FALSE(pBar->IsWindowVisible());
 }
 
-TEST_F(NavBarTest, BlockRootStopsAtTheEndOfTheList) {
+TEST_F(NavBarTest, UserBlockRootListsTheUserCatalogueAndReadsItAgainOnADoubleClick) {
+  // The user blocks as the block manager makes them: a file in the installation's Block
+  // folder and a key in its user catalogue.
+  const std::string folder = QMapPath(GetPathOfType(PATH_BLOCK, 0));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder);
+  CPublicData* pData = GetPublicData();
+  for (const char* name : {"u1", "u2"})
+    ASSERT_EQ(1, pData->SaveBlockFile(name, BLOCK_CREATE, nullptr, BLOCK_USER_CATEGORY, FALSE));
+
   MakeMainFrame();
   ShowNavToolBar(TRUE);
   CDlgToolBarNav* pBar = GetNavigationBar(FALSE);
   ASSERT_TRUE(pBar);
-  auto* pOld = CDlgToolBarNav::s_pfnGetBlockList;
-  // A list that reports more blocks than it names.
-  CDlgToolBarNav::s_pfnGetBlockList = [](int, CStringArray& names) {
-    names.Add("A");
-    names.Add("B");
-    return 5;
-  };
   CTreeCtrl& tree = pBar->m_treeStocks;
-  HTREEITEM hRoot = tree.InsertItem("root");
-  tree.InsertItem("stale", hRoot);
-  EXPECT_EQ(2, CDlgToolBarNav::FillBlockFolder(tree, 241, hRoot));
-  CDlgToolBarNav::s_pfnGetBlockList = pOld;
-  HTREEITEM hA = tree.GetChildItem(hRoot);
-  EXPECT_STREQ("A", NavItemText(tree, hA));
-  EXPECT_EQ(26237u, CNavTreeCtrl::CommandOf(tree, hA));
-  EXPECT_EQ(26238u, CNavTreeCtrl::CommandOf(tree, tree.GetNextSiblingItem(hA)));
-  EXPECT_EQ(nullptr, tree.GetNextSiblingItem(tree.GetNextSiblingItem(hA)));
+  HTREEITEM hUser = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetRootItem()));
+  ASSERT_TRUE(hUser);
+  // The watch list first, then the catalogue's blocks, numbered from 26237.
+  const auto children = [&tree, hUser] {
+    std::vector<std::pair<std::string, UINT>> items;
+    for (HTREEITEM h = tree.GetChildItem(hUser); h; h = tree.GetNextSiblingItem(h))
+      items.emplace_back(std::string(NavItemText(tree, h)), CNavTreeCtrl::CommandOf(tree, h));
+    return items;
+  };
+  const std::string own = BLOCK_OWN_NAME;
+  using Items = std::vector<std::pair<std::string, UINT>>;
+  EXPECT_EQ(children(), (Items{{own, 26237u}, {"u1", 26238u}, {"u2", 26239u}}));
+
+  // A block made and one deleted after the bar was filled show after a double click on the root.
+  ASSERT_EQ(1, pData->SaveBlockFile("u3", BLOCK_CREATE, nullptr, BLOCK_USER_CATEGORY, FALSE));
+  ASSERT_EQ(1, pData->SaveBlockFile("u1", BLOCK_DELETE, nullptr, "", FALSE));
+  EXPECT_EQ(3u, children().size());
+  pBar->m_wndFolders.SetSelFolder(2);  // the stock folder open
+  PumpUntilIdle();
+  CRect rcItem;
+  ASSERT_TRUE(tree.GetItemRect(hUser, &rcItem, TRUE));
+  const CPoint at = rcItem.CenterPoint();
+  tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(children(), (Items{{own, 26237u}, {"u2", 26238u}, {"u3", 26239u}}));
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(NavBarTest, KeepsItsMinimumSizeAndAnswersFolderQueries) {

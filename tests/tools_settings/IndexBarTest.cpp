@@ -11,6 +11,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/IndexTicker.h"
+#include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "formula/batch/DragData.h"
@@ -103,7 +104,12 @@ class IndexBarTest : public SettingsTest {
 
   CFrameWnd* main = nullptr;
   CKPChildFrame frame;
-  IndexTickerConfig config{FALSE};
+  // A fresh installation's configuration: no saved file.
+  static IndexTickerConfig Unsaved() {
+    ::DeleteFile(GetPathOfType(PATH_USER_INDEX_FILE));
+    return IndexTickerConfig();
+  }
+  IndexTickerConfig config = Unsaved();
   INT_PTR result = 0;
 };
 

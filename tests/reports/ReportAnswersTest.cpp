@@ -355,4 +355,37 @@ TEST_F(FirstReport, TheNamedMarketShowsFromTheStart) {
   EXPECT_EQ(5, pGrid->GetRowStocks().GetSize() - pGrid->GetFixedRowCount());
 }
 
+// A market group chosen before any of its markets has arrived (a first start): the report
+// shows none of the rows the window showed before, and the group's first market once it comes.
+TEST_F(FirstReport, AGroupChosenBeforeItsMarketsShowsItsOwnRowsOnceTheyCome) {
+  WriteSetting("ReportTab.ini", "[1000]\n市场名1101=82;100;1101\n[2000]\n市场名2100=82;100;2100\n");
+  RemoveMarketInfo(0x2100);
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  ASSERT_TRUE(m_pView->ShowReportTable(&pp));
+  CTableBaseWnd* pTable = m_pView->GetTableWnd();
+  ASSERT_TRUE(pTable);
+  CKPGridTable* pGrid = pTable->GetGrid();
+  ASSERT_TRUE(pGrid);
+  ASSERT_EQ(5, pGrid->GetRowStocks().GetSize() - pGrid->GetFixedRowCount());
+
+  PageParams group = Report(0x82, 0x100, 0x2000);
+  pTable->ShowReport(&group, 0, 1);
+  auto marketsOfRows = [&] {
+    std::set<WORD> markets;
+    for (INT_PTR i = pGrid->GetFixedRowCount(); i < pGrid->GetRowStocks().GetSize(); ++i)
+      if (auto* pStock = static_cast<StockRecord*>(pGrid->GetRowStocks()[i])) markets.insert(pStock->m_Key.m_wMarketType);
+    return markets;
+  };
+  for (WORD w : marketsOfRows()) EXPECT_EQ(0x2000, w & 0xF000) << "a row of market " << std::hex << w;
+
+  AddTestMarket(0x2100, {{"港股主板", {"00001", "00002"}}});
+  for (int i = 0; i < 300 && marketsOfRows() != std::set<WORD>{0x2100}; ++i) {
+    PumpUntilIdle(50);
+    ::Sleep(10);
+  }
+  EXPECT_EQ(std::set<WORD>{0x2100}, marketsOfRows());
+  EXPECT_EQ(0x2100, pTable->GetPageParams()->stock.m_wMarketType);
+  RemoveMarketInfo(0x2100);
+}
+
 }  // namespace

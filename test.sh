@@ -26,11 +26,13 @@ cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)
 cd "$BUILD"
 set +e
-# The journeys (the longest test, started first) spend most of their time waiting for the
-# program they drive, so on a small machine one more test runs beside them; on a larger one the
-# journeys are the whole run's critical path anyway, and the other tests finish beside them.
+# The journeys (the longest tests, started first) spend most of their time waiting for the
+# program they drive: on two cores their entries took about the same time each at three, four
+# and five side by side, so a small machine runs twice as many tests as it has cores (at one
+# more than its cores the journeys alone took 405 s, at twice its cores 297 s). On a larger one
+# the journeys are the whole run's critical path anyway, and the other tests finish beside them.
 TEST_JOBS=$JOBS
-if [ "$JOBS" -lt 4 ]; then TEST_JOBS=$((JOBS + 1)); fi
+if [ "$JOBS" -lt 4 ]; then TEST_JOBS=$((JOBS * 2)); fi
 ctest --output-on-failure -j "$TEST_JOBS" 2>&1 | tee ctest-last.log
 rc=${PIPESTATUS[0]}
 set -e

@@ -140,6 +140,11 @@ const std::map<unsigned, const char*> kNothingToDo = {
 const std::map<std::string, const char*> kNothingToDoAt = {
     {"界面风格 > row 1 (put in at run time)",
      "the page style in force, the only one a new installation holds: chosen again, it changes nothing"},
+    // The simulator's 沪深资讯 > 公司公告 > 今日公告 (市场要闻;info): the saved market commentary, in
+    // the live-commentary window that the start's pushes already show with the same items
+    // (without saved items a message box says so).
+    {"资讯(I) > row 2 (put in at run time) > row 1 (put in at run time) > row 1 (put in at run time)",
+     "the saved market commentary, which the live-commentary window already shows"},
 };
 
 // The installation's settings files and their contents: an item that only changes a setting

@@ -8,7 +8,7 @@
 #include "core/base/Folders.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/info/BlockFileReader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 namespace {
 

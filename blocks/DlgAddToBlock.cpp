@@ -16,7 +16,7 @@
 #include "core/info/BlockFileReader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "tools/DisplayTemplates.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "tools/common/StockRangeCopy.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/SmallTables.h"
-#include "formula/batch/DragData.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/DragData.h"
+#include "core/securities/PageParams.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
-#include "formula/batch/PageParams.h"
+#include "core/base/ComponentRecords.h"
+#include "core/securities/PageParams.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // shut-down.
 #pragma once
 
-#include "commlib/QevComm.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/connections/QevComm.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/platform.h"
 
 class CDlgCalcProgress;

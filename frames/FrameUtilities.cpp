@@ -19,7 +19,7 @@
 #include "core/files/OutDataBuffer.h"
 #include "core/securities/StockRecord.h"
 #include "core/settings/IniSettings.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "platform/sys/ToolHelp.h"

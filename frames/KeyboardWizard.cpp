@@ -5,7 +5,7 @@
 #include "views/PageConfig.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/win/Input.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // store's request service.
 #pragma once
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/platform.h"
 
 // The record that asks the local store to answer a request from its files. An in-process

@@ -5,7 +5,7 @@
 #include "views/PageMenus.h"
 #include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "grid/GridStockPages.h"
 #include "info/service/ViewInfo.h"
 #include "views/ViewCutPage.h"

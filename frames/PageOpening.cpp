@@ -15,7 +15,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/platform.h"
 
 namespace fuzz {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/tables/ExRightsData.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 

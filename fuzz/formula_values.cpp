@@ -13,7 +13,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/NumericValue.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "formula/batch/SelectResult.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/ReceivedFiles.h"

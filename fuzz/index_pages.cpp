@@ -20,7 +20,7 @@
 #include "fuzz/FuzzChartView.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "platform/platform.h"
 #include "studies/StarField.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/info/InfoListEntry.h"
 #include "core/info/InfoRequest.h"
 #include "info/service/InfoRecords.h"

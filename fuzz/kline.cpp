@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
 #include "fuzz/FuzzTarget.h"

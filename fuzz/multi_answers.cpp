@@ -21,7 +21,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSide.h"
 #include "fuzz/FuzzAnswers.h"

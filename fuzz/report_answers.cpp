@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "fuzz/FuzzAnswers.h"
 #include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzTarget.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"

@@ -11,7 +11,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"

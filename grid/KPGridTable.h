@@ -11,7 +11,7 @@
 
 #include "core/tables/RealTimeRecords.h"
 
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/GridTextFiles.h"
 #include "grid/KPGridCtrl.h"

@@ -10,7 +10,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/NumberFormat.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "chartlib/data/RequestDispatcher.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

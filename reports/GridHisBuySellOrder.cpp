@@ -12,7 +12,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/DateHelpers.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"

@@ -10,7 +10,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketType.h"

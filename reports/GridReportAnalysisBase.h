@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "grid/KPGridTable.h"
 #include "reports/ReportCellValue.h"

@@ -9,7 +9,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/data/PacketTests.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"

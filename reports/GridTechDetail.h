@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 #include "reports/GridTableDetailBase.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/base/Paths.h"
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 

@@ -2,7 +2,7 @@
 // column-set heading of its entry and, for a menu tab, the records of its menu items.
 #pragma once
 
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "platform/platform.h"
 
 class CTableBaseWnd;

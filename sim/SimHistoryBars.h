@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "sim/SimMarketDay.h"
 
 // Past sessions that have minute records: the newest days of the history (today's session,

@@ -6,9 +6,9 @@
 
 #include <new>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/panes/CutBase.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 class CDrawGannBase;
 

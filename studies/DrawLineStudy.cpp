@@ -9,7 +9,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/sys/Archive.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "formula/values/FontItem.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
 #include "platform/afx/DC.h"

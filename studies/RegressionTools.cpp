@@ -6,7 +6,7 @@
 
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/sys/Archive.h"
 

@@ -12,7 +12,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "charts/techchart/DrawTechKLine.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "formula/values/SeriesValue.h"
 
 class CCutStarField;

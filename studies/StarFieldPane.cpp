@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RealTimeDataSize.h"
@@ -17,7 +17,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/FigurePainter.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"

@@ -6,7 +6,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/platform.h"
 
 class CKPChildFrame;

@@ -4,7 +4,7 @@
 #include "app/startup/KPDoc.h"
 #include "core/securities/PinyinTable.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"

@@ -4,7 +4,7 @@
 #include "chartlib/display/PublicData.h"
 #include "controls/bars/QevMenu.h"
 #include "core/base/Paths.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "reports/TableBaseWnd.h"
 
 namespace {

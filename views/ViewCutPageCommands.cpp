@@ -34,7 +34,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "reports/TableBaseWnd.h"
 #include "views/PageMenus.h"

@@ -13,7 +13,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"

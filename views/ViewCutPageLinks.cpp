@@ -13,7 +13,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "views/PageConfig.h"
 #include "views/ViewCutPage.h"

@@ -8,7 +8,7 @@
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "views/PageConfig.h"
 #include "views/STSplitterWnd.h"
 #include "views/UnitDepth.h"

@@ -13,7 +13,7 @@
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
 #include "core/securities/StockRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "info/service/InfoTextCtrl.h"

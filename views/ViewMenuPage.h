@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/views/KPBaseView.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 // A level's header (item 0): columns, rows, flags and title, separated by ";".
 struct MenuPageHeader {

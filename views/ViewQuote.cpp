@@ -9,7 +9,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"

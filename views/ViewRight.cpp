@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "reports/DefRightBase.h"

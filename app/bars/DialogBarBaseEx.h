@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/bars/DlgToolBarBase.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "info/web/KPSplitViewBase.h"
 
 class CViewCutPage;

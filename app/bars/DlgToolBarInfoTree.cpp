@@ -7,7 +7,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/info/InfoRightsTable.h"
 #include "chartlib/info/NewsTreeCtrl.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "frames/comm/RecordReaders.h"

@@ -31,7 +31,7 @@
 #include "platform/platform.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 BOOL g_bFrameListKnown = FALSE;
 

@@ -9,7 +9,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"

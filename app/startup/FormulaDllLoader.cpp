@@ -1,6 +1,6 @@
 #include "app/startup/FormulaDllLoader.h"
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "tools/common/DlgIndicatorPick.h"
 
 BOOL CFormulaDllLoader::Load() {

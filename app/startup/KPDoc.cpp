@@ -7,7 +7,7 @@
 #include "views/ViewCutPage.h"
 #include "views/ViewMulti.h"
 #include "core/base/Paths.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"

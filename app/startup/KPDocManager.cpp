@@ -16,7 +16,7 @@
 #include "core/files/WindowStyleConfig.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)

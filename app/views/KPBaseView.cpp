@@ -14,7 +14,7 @@
 #include "chartlib/views/KeySwallow.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "controls/bars/MenuXP.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/DataSideServices.h"
 #include "frames/KeyboardWizard.h"
 #include "frames/ChildFrame.h"

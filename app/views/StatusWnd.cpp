@@ -22,7 +22,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"

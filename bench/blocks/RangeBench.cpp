@@ -19,7 +19,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/sys/PathMap.h"
 #include "tools/common/StockRangeCopy.h"
 

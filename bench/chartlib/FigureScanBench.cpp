@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/platform.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "bench/GlyphCacheText.h"
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/tables/RealTimeRecords.h"
 #include "core/securities/StockRecord.h"

@@ -16,7 +16,7 @@
 
 #include "bench/formula/BenchBars.h"
 #include "bench/grid/PagedReportTable.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/tables/RealTimeRecords.h"
 
 namespace {

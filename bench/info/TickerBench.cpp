@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/mainframe/RegisteredMessages.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/securities/StockRecord.h"
 #include "info/web/DynNewsSettings.h"
 #include "info/web/QevDynNews.h"

@@ -20,7 +20,7 @@
 #include "bench/intraday/IntradayBench.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/techchart/FigurePainter.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "bench/PaintSurface.h"

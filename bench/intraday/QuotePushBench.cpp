@@ -13,7 +13,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "bench/intraday/IntradayBench.h"
 #include "charts/intraday/CutStockTrend.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

@@ -15,7 +15,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/DrawRStockInfo.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

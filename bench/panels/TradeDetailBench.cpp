@@ -18,7 +18,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/DrawRTradeDetail.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "platform/platform.h"

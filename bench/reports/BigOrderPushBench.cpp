@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchMarket.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "reports/GridMassData.h"
 

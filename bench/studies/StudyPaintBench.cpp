@@ -10,7 +10,7 @@
 
 #include "bench/PaintSurface.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "studies/DrawLineStudy.h"

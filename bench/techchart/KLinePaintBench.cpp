@@ -14,7 +14,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigurePainter.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
 #include "bench/PaintSurface.h"
 #include "platform/platform.h"

@@ -23,7 +23,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechCalendar.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 struct PlainIndicators {
   std::vector<double> out[12];

@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/local/LocalDataReader.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Array.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/securities/CodeHashIndex.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 class CArchive;
 class CKPBase;

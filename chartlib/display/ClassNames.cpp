@@ -3,7 +3,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "core/base/FixedField.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 CString GetMarketClassName(WORD marketType, int subType) {
   if (!GetDataProvider(nullptr)) return "";

@@ -8,7 +8,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/objects/DataBuffer.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "charts/techchart/CostDistribution.h"
 #include "charts/techchart/ZoomRequest.h"
 #include "chartlib/display/FavoriteEntry.h"

@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "studies/DrawLineStudy.h"
 #include "studies/StudyTools.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/base/Mbcs.h"

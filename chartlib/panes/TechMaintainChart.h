@@ -8,7 +8,7 @@
 
 #include "chartlib/objects/KPBase.h"
 #include "datastore/dialogs/DlgDataMaintain.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 class CCutTechAnalysis;
 

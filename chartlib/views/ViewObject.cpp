@@ -12,7 +12,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/InfoRequest.h"
 #include "platform/afx/DC.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/Archive.h"
 

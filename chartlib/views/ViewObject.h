@@ -6,7 +6,7 @@
 #pragma once
 
 #include "chartlib/views/ShortcutHandler.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "platform/base/Array.h"
 #include "platform/base/List.h"
 

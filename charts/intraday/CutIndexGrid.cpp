@@ -14,7 +14,7 @@
 #include "charts/intraday/IntradayRecords.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "platform/afx/DC.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -18,7 +18,7 @@
 #include "charts/intraday/IntradayRecords.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/files/ExtDataDll.h"
 #include "core/info/InfoListEntry.h"

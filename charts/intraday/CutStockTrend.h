@@ -15,7 +15,7 @@
 #include "charts/intraday/IntradayFigures.h"
 #include "charts/intraday/IntradayRecords.h"
 #include "charts/intraday/TrendFieldBufferMap.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/KPDataSource.h"
 
 class CArchive;

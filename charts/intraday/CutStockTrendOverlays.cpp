@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"

@@ -12,7 +12,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/TrendHelpers.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/files/ExtDataDll.h"
 #include "core/info/InfoListEntry.h"
 #include "core/securities/MarketInfo.h"

@@ -5,7 +5,7 @@
 
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/views/ViewObject.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/CutRIndex.h"

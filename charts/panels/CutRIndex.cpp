@@ -17,7 +17,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/values/FontItem.h"
 #include "platform/afx/DC.h"
 

@@ -7,7 +7,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/RealTimeRecords.h"

@@ -7,20 +7,20 @@
 #include <cstring>
 #include <new>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/HKPanelRecords.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/info/BrokerTable.h"
 #include "core/info/HKStaticData.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/values/FontItem.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"

@@ -15,7 +15,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/HKPanelRecords.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/info/HKStaticData.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"

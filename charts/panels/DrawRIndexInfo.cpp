@@ -13,7 +13,7 @@
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/RealTimeRecords.h"

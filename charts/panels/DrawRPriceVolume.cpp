@@ -13,7 +13,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/DrawRTable.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"

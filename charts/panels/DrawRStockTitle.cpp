@@ -11,7 +11,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "platform/afx/DC.h"

@@ -11,7 +11,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/DrawRTable.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

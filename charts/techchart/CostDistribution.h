@@ -7,7 +7,7 @@
 #include <array>
 
 #include "core/securities/StockKey.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/ColorItem.h"
 #include "platform/platform.h"
 

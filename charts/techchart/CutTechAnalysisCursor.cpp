@@ -13,7 +13,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
 #include "chartlib/data/DataProvider.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/evaluation/Expression.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"

@@ -11,7 +11,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/afx/WinApp.h"
 #include "platform/platform.h"
 

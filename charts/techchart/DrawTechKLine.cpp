@@ -16,7 +16,7 @@
 #include "core/securities/StockRecord.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/values/KPDataSource.h"
 #include "platform/afx/DC.h"

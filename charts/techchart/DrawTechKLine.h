@@ -17,7 +17,7 @@
 #include "charts/techchart/ZoomRequest.h"
 #include "core/securities/StockKey.h"
 #include "core/tables/SmallTables.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 class CCutTechAnalysis;
 class CKPDataSource;

@@ -11,7 +11,7 @@
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "charts/techchart/FigurePainter.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"

@@ -12,7 +12,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/FormulaLineData.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"

@@ -11,7 +11,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/NumericValue.h"
 #include "formula/values/SeriesValue.h"
 #include "platform/afx/DC.h"

@@ -14,7 +14,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/values/KPDataSource.h"

@@ -15,7 +15,7 @@
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/securities/StockManager.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/compiler/ExprNode.h"
 #include "formula/compiler/FormulaLexer.h"
 #include "formula/compiler/NodeHolders.h"

@@ -7,7 +7,7 @@
 
 #include "core/base/DateHelpers.h"
 #include "core/tables/SmallTables.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 
 namespace {

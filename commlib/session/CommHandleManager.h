@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commlib/session/CommProxy.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/settings/IniSettings.h"
 
 class CSession;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 
 class CExSession;
 

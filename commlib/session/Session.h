@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commlib/session/CommProxy.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 
 class CExSession;

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/periphery/ChatRichEd.h"
 #include "controls/dialogs/QevBaseDialog.h"
 

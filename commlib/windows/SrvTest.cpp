@@ -10,7 +10,7 @@
 #include "commlib/windows/DlgServerAddress.h"
 #include "core/base/FixedField.h"
 #include "commlib/windows/PropertyPageAddress.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"

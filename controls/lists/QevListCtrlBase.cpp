@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "controls/res/resource.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 
 namespace {
 constexpr UINT kCheckBitmap = 28604;

@@ -3,7 +3,7 @@
 // is a thin call through the binding with this connection's own handle and block.
 #pragma once
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/base/base.h"
 
 class CCommInterface;

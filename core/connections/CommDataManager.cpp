@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/base/FixedField.h"
 #include "core/settings/IniSettings.h"

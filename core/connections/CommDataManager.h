@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/WorkThread.h"
 #include "platform/base/base.h"
 

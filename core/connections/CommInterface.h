@@ -5,7 +5,7 @@
 // program calls the library.
 #pragma once
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/base/Object.h"
 
 class CCommInterface : public CObject {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
 #include "core/settings/IniSettings.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

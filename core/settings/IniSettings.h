@@ -149,7 +149,7 @@ class CIniSettings {
   BOOL SaveCurrentServer(LPCSTR name, int kind, LPCSTR file = nullptr);
   // Fills the record of the kind's current server; the caller copies it into its connect block.
   int LoadCurrentServer(ServerRecord* record, int kind, SiteBlock* site, LPCSTR file = nullptr);
-  // The same into the library's connect block (commlib/QevComm.h). Without a settings file,
+  // The same into the library's connect block (core/connections/QevComm.h). Without a settings file,
   // 1 when the block already names an address and a port.
   int LoadCurrentServer(QevConnectBlock* block, int kind, SiteBlock* site, LPCSTR file = nullptr);
   int ReadServerEntry(LPCSTR section, ServerEntry* entry, int index, LPCSTR file = nullptr);

@@ -13,7 +13,7 @@
 #include "core/securities/StockKeyTable.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/TableFile.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "platform/win/Message.h"
 

@@ -1,6 +1,6 @@
 #include "core/tables/KLineMarkList.h"
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 KLineMarkChain* KLineMarkChain::GetSlot(int k) {
   KLineMarkChain* node = m_pNext;

@@ -15,8 +15,8 @@
 #include "datastore/files/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
-#include "formula/batch/DragData.h"
+#include "core/base/ComponentRecords.h"
+#include "core/securities/DragData.h"
 #include "blocks/StockRange.h"
 #include "tools/common/StockRangeCopy.h"
 

@@ -18,7 +18,7 @@
 #include "core/info/FileBytes.h"
 #include "datastore/download/DownloadServerRecord.h"
 #include "datastore/files/KLineFileLock.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/LocalDataPath.h"

@@ -11,7 +11,7 @@
 #include "datastore/dialogs/DlgExRight.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/res/DataMaintainIds.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 namespace {
 

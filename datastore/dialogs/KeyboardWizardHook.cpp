@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 namespace {
 KEYBOARDWIZARDHOOK g_pfnKeyboardWizard = nullptr;

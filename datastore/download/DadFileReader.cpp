@@ -7,7 +7,7 @@
 #include "core/securities/MarketType.h"
 #include "core/connections/RequestHeader.h"
 #include "datastore/download/InstallProgress.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/res/DataDownloadIds.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 namespace {
 

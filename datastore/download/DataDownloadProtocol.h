@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/connections/RequestHeader.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/base/String.h"
 
 #define REQ_DATA_DOWNLOAD 0x0403

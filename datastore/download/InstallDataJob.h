@@ -5,7 +5,7 @@
 // a log text is handed to it at the end.
 #pragma once
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/download/VkrGenerator.h"
 #include "platform/platform.h"
 

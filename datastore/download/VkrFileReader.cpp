@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/connections/RequestHeader.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 CVkrFileReader::CVkrFileReader() {
   m_nHeadSize = VKR_HEAD_SIZE;

@@ -8,7 +8,7 @@
 #include "core/securities/StockManager.h"
 #include "datastore/download/DadFileReader.h"
 #include "datastore/download/InstallProgress.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/LocalDataPath.h"
 

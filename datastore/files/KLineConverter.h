@@ -3,7 +3,7 @@
 // N-minute bars from 1-minute records, along the trading sessions of the market.
 #pragma once
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 
 struct MarketSubType;

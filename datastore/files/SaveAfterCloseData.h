@@ -1,7 +1,7 @@
 // Storing a security's complete K-line array in its local file after the close.
 #pragma once
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 
 class CDataFileBatch;

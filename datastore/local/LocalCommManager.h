@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/base/base.h"
 
 class CLocalDataReader;

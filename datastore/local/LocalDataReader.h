@@ -3,7 +3,7 @@
 // period the caller asked for.
 #pragma once
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 #include "platform/base/String.h"
 

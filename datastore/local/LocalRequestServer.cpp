@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/tables/SmallTables.h"
 #include "core/securities/StockManager.h"

@@ -6,7 +6,7 @@
 
 #include "formula/evaluation/Expression.h"
 #include "formula/values/NumericValue.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "formula/batch/SelectResult.h"
 #include "platform/sys/Archive.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/connections/RequestHeader.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
 
 // The calculation jobs' registry of securities: the job's object of a security, or null.

@@ -1,7 +1,7 @@
 // The floating commentary window of the page frames: made on the first commentary push
 // (0x0A08), handed every push, closed again when a push it was made for brings nothing.
 #include "app/mainframe/MainFrame.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/connections/RequestHeader.h"

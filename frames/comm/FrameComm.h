@@ -1,7 +1,7 @@
 // Values and helpers the page frame's connection, answer and request code share.
 #pragma once
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/platform.h"
 
 class CCommConnection;

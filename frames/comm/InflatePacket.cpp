@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 
 const BYTE* InflatePacket(const BYTE* pData, CommNotify* pNotify, ByteBuffer& inflated) {
   inflated.clear();

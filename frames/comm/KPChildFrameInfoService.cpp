@@ -9,7 +9,7 @@
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/ProfileHelpers.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "frames/comm/RecordReaders.h"

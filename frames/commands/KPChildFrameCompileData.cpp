@@ -29,7 +29,7 @@
 #include "formula/batch/AlertMonitor.h"
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/DirectCalc.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "formula/batch/SelectResult.h"

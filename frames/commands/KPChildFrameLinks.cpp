@@ -23,7 +23,7 @@
 #include "frames/comm/RequestSender.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "views/ViewCutPage.h"

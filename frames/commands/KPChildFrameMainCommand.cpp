@@ -32,7 +32,7 @@
 #include "core/tables/ExRightsData.h"
 #include "datastore/dialogs/DlgFinanceExRight.h"
 #include "datastore/dialogs/DownloadData.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "tools/common/DlgCalcProgress.h"

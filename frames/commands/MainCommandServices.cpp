@@ -32,7 +32,7 @@
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/KeyboardWizard.h"

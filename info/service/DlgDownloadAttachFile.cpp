@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/mainframe/RegisteredMessages.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"

@@ -6,7 +6,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/files/MemBlock.h"

@@ -9,7 +9,7 @@
 #include "core/base/Paths.h"
 #include "core/files/DibFile.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"

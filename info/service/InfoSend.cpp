@@ -6,7 +6,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/Paths.h"

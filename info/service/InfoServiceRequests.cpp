@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/mainframe/MainFrame.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/base/Paths.h"

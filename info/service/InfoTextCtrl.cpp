@@ -9,7 +9,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/MainCommandServices.h"

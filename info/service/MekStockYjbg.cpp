@@ -10,7 +10,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "info/service/res/InfoNotesIds.h"
 #include "info/web/DlgAutoInfoPrompt.h"

@@ -7,7 +7,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "info/service/res/InfoNotesIds.h"

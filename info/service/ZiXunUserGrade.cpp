@@ -6,7 +6,7 @@
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/FrameRequesterKey.h"

@@ -4,10 +4,10 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/GlobalGdi.h"
 #include "core/base/Paths.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"

@@ -11,7 +11,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/InfoItemDisplay.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/DateHelpers.h"
 #include "core/base/Folders.h"

@@ -2,7 +2,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "info/web/KPHtmlDlg.h"
 #include "info/web/KPHtmlManView.h"

@@ -11,7 +11,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "info/web/UrlCommands.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "platform/html/HtmlView.h"
 #include "platform/platform.h"
 

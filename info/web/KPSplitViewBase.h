@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "info/web/KPTabManagerView.h"
 
 // View-object flags of a unit.

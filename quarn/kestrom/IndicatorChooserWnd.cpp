@@ -1,6 +1,6 @@
 #include "quarn/kestrom/IndicatorChooserWnd.h"
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"

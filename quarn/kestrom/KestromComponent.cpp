@@ -1,7 +1,7 @@
 #include "quarn/kestrom/KestromComponent.h"
 
 #include "core/base/Paths.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
 #include "quarn/kestrom/FormulaStore.h"

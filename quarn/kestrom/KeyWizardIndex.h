@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/securities/StockKey.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/platform.h"
 
 class StockRecord;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/Paths.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/evaluation/Expression.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"

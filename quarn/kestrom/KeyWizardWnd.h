@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/platform.h"
 #include "quarn/kestrom/KeyWizardIndex.h"
 

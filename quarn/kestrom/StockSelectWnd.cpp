@@ -1,7 +1,7 @@
 #include "quarn/kestrom/StockSelectWnd.h"
 
 #include "formula/batch/CalcJobs.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"

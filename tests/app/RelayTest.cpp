@@ -12,7 +12,7 @@
 #include "app/mainframe/RelayToolBarCtrl.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "toolkit/menus/TkToolControlBar.h"
 

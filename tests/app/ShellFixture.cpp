@@ -5,7 +5,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace fs = std::filesystem;

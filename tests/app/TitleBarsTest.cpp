@@ -15,7 +15,7 @@
 #include "app/views/StatusWnd.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/PathMap.h"

@@ -10,12 +10,12 @@
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "views/PageRecord.h"
 #include "views/QevCoolTab.h"
 #include "views/ViewMenuPage.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -8,7 +8,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "views/PageRecord.h"
 #include "core/base/Paths.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/DataSide.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

@@ -7,7 +7,7 @@
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/res/BlockIds.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "tests/WrapperParentWnd.h"
 
 using namespace blockstest;

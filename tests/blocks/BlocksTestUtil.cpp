@@ -2,8 +2,8 @@
 
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgSelectStock.h"
-#include "formula/batch/DragData.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/DragData.h"
+#include "core/securities/PageParams.h"
 
 CWinApp g_blocksTestApp("blocks");
 

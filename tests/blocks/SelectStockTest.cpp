@@ -6,8 +6,8 @@
 #include "blocks/DlgSelectStock.h"
 #include "blocks/res/BlockIds.h"
 #include "chartlib/data/DataProvider.h"
-#include "formula/batch/DragData.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/DragData.h"
+#include "core/securities/PageParams.h"
 #include "tests/WrapperParentWnd.h"
 
 using namespace blockstest;

@@ -11,7 +11,7 @@
 #include "blocks/StockRange.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "tools/common/StockRangeCopy.h"
 
 using namespace blockstest;

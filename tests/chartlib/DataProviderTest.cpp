@@ -6,7 +6,7 @@
 #include "core/securities/HiddenStocks.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/win/TimerClock.h"
 
 using namespace charttest;

@@ -3,7 +3,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

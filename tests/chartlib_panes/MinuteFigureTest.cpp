@@ -6,7 +6,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"

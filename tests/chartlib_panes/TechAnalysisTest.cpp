@@ -8,7 +8,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/Archive.h"

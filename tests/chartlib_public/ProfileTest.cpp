@@ -15,7 +15,7 @@
 #include "controls/buttons/KPDataTip.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "tests/core/TestUtil.h"
 
 // The program's application object: the profile helpers read its profile.

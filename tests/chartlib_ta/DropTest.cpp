@@ -1,6 +1,6 @@
 // Dropping chosen items on the technical-analysis page and dragging its figures.
 #include "chartlib/display/PublicData.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"

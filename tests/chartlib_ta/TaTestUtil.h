@@ -9,7 +9,7 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 
 namespace tatest {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 
 // Binds one entry point by name; false when the library has none of that name.
 template <class Slot>

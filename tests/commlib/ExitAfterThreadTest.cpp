@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {

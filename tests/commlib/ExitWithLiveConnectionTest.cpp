@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {

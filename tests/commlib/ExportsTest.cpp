@@ -11,7 +11,7 @@
 #include "commlib/windows/CommMonitor.h"
 #include "commlib/session/CommSettings.h"
 #include "commlib/session/ExSession.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/GlobalGdi.h"
 #include "core/base/Paths.h"
 #include "tests/commlib/TestOwner.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "commlib/session/CommHandleManager.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "commlib/session/CommSettings.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "platform/sys/sys.h"
 #include "sim/SimScript.h"

@@ -8,7 +8,7 @@
 
 #include "commlib/session/CommHandleManager.h"
 #include "commlib/session/ProxyTexts.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/wire/ProxyHandshake.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"

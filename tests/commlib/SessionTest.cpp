@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commlib/session/CommHandleManager.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "platform/win/TimerClock.h"
 #include "sim/SimControl.h"

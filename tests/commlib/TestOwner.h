@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "commlib/session/CommHandleManager.h"
 #include "core/settings/IniSettings.h"

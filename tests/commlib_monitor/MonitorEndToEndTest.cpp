@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/res/library/CommStatusIds.h"
 #include "core/connections/CommInterface.h"
 #include "platform/backend/headless/HeadlessBackend.h"

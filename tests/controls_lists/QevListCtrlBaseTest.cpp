@@ -11,7 +11,7 @@
 #include "controls/lists/QevListCtrlBase.h"
 #include "controls/res/resource.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 
 namespace {
 

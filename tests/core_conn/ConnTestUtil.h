@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"

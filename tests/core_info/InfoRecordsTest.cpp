@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/info/InfoProvider.h"
 #include "core/settings/WriteReadStandardConfig.h"

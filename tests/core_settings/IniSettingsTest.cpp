@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/settings/IniSettings.h"
 
 namespace fs = std::filesystem;

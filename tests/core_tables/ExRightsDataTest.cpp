@@ -9,7 +9,7 @@
 
 #include "core/tables/ExRightsData.h"
 #include "core/tables/KLineMarkList.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "TablesTestUtil.h"
 #include "tests/core/Installation.h"

@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/tables/SmallTables.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "platform/win/Menu.h"
 #include "tests/core/Installation.h"

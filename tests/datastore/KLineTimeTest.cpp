@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/RecordSort.h"
 
 namespace {

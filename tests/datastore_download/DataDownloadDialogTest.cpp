@@ -17,7 +17,7 @@
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
 #include "datastore/res/DataDownloadIds.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/gdi/ImageApi.h"
 #include "tests/platform_net/PumpUntil.h"
 

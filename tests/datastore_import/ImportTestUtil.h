@@ -14,7 +14,7 @@
 #include "core/securities/StockKey.h"
 #include "datastore/download/DadFileReader.h"
 #include "datastore/download/InstallProgress.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/platform.h"
 
 namespace importtest {

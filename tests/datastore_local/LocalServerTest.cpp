@@ -5,7 +5,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "LocalStoreFixture.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/local/LocalAnswerStore.h"
 #include "datastore/local/LocalCommManager.h"

@@ -15,7 +15,7 @@
 #include "core/connections/RequestHeader.h"
 #include "datastore/dialogs/DlgDataMaintain.h"
 #include "datastore/files/KLineFileLock.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/res/DataMaintainIds.h"

@@ -10,7 +10,7 @@
 #include "datastore/dialogs/DataOutput.h"
 #include "datastore/dialogs/DlgDataMaintain.h"
 #include "datastore/dialogs/DlgFinanceExRight.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/ImageApi.h"

@@ -15,7 +15,7 @@
 #include "datastore/download/InstallProgress.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "studies/finance/GraphicFinanceView.h"
 #include "tests/sim/SimClient.h"

@@ -1,7 +1,7 @@
 // Saved forms compared byte for byte with hand-made archives, and read back.
 #include "EngineFixture.h"
 
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/values/NumericValue.h"
 #include "formula/batch/SelectResult.h"
 #include "platform/sys/Archive.h"

@@ -13,7 +13,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/values/FormulaLines.h"
 #include "formula/evaluation/FunctionLibrary.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/values/KPDataSource.h"
 
 constexpr double kMissing = MissingValue;

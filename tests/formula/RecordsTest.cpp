@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "formula/batch/SelectResult.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/DirectCalc.h"
 #include "formula/batch/DnoExchCalc.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/values/ExpValue.h"

@@ -9,7 +9,7 @@
 #include "datastore/download/InstallProgress.h"
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/CalcWorker.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/Sound.h"

@@ -10,7 +10,7 @@
 #include "info/web/DlgPrompt.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "tests/frames_commands/CommandTestUtil.h"

@@ -18,7 +18,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/ChildFrame.h"
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWnd.h"

@@ -37,7 +37,7 @@
 #include "platform/sys/Shell.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/mainframe/RegisteredMessages.h"
-#include "commlib/QevComm.h"
-#include "formula/batch/DragData.h"
+#include "core/connections/QevComm.h"
+#include "core/securities/DragData.h"
 #include "core/base/DateHelpers.h"
 #include "core/base/Paths.h"
 #include "core/tables/ExRightsData.h"

@@ -9,7 +9,7 @@
 #include "grid/CellDragWnd.h"
 #include "views/ViewCutPage.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "tools/common/InPlaceEdit.h"
 

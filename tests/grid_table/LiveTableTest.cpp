@@ -12,7 +12,7 @@
 #include "GridTableTestUtil.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/KPGridTable.h"

@@ -17,7 +17,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/info/NegativeIndexTables.h"
 #include "core/securities/MarketInfo.h"

@@ -19,7 +19,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/UserAgreement.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/base/Paths.h"

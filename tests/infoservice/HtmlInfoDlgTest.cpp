@@ -11,7 +11,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/ChildFrame.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "info/web/KPHtmlView.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/lists/QevListCtrlBase.h"
 #include "core/base/Folders.h"
 #include "core/info/InfoItemFile.h"

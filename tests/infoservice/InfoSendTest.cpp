@@ -13,7 +13,7 @@
 #include "ModalScript.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/connections/PacketSequence.h"
 #include "frames/comm/DataWindowRegistry.h"

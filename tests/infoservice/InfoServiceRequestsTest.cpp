@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "datastore/files/MemBlock.h"
 #include "info/service/InfoContent.h"
 #include "info/service/InfoSendRecords.h"

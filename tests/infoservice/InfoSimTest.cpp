@@ -18,7 +18,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/NewsTreeCtrl.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
 #include "core/connections/RequestHeader.h"

@@ -10,7 +10,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "views/QevCoolTab.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoProvider.h"

@@ -18,7 +18,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/ChildFrame.h"
 #include "info/web/KPDialogFavHis.h"
 #include "info/web/KPHtmlManView.h"

@@ -15,7 +15,7 @@
 #include "core/base/Paths.h"
 #include "core/info/InfoProvider.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/ChildFrame.h"
 #include "info/web/KPDialogFavHis.h"
 #include "tools/calculators/BreakEvenPrice.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "IntradayTestUtil.h"
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/info/InfoItemDisplay.h"
 #include "core/info/InfoListEntry.h"
 #include "core/securities/StockManager.h"

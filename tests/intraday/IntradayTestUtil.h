@@ -10,7 +10,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "charts/intraday/CutStockTrend.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "platform/win/TimerClock.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"

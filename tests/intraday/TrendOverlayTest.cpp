@@ -6,7 +6,7 @@
 
 #include "IntradayTestUtil.h"
 #include "tests/techchart/PainterTestUtil.h"
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/display/PublicData.h"
 #include "core/info/InfoListEntry.h"
 #include "core/securities/MarketInfo.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "quarn/kestrom/FormulaStore.h"

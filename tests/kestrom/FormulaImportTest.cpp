@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/Paths.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "platform/platform.h"
 #include "platform/sys/Archive.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"

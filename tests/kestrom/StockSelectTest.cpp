@@ -10,7 +10,7 @@
 
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcJobs.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "platform/backend/headless/HeadlessBackend.h"

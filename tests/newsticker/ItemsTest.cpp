@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "chartlib/display/NumberFormat.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/info/InfoItemFile.h"
 #include "core/info/InfoProvider.h"

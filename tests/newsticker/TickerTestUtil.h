@@ -9,7 +9,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/commands/FrameCommands.h"
 #include "info/web/DynNewsSettings.h"
 #include "info/web/QevDynNews.h"

@@ -16,7 +16,7 @@
 #include "core/info/BrokerTable.h"
 #include "core/info/HKStaticData.h"
 #include "core/securities/MarketInfo.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "platform/win/Input.h"
 
 using namespace panelstest;

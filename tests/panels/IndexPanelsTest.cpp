@@ -12,7 +12,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 using namespace panelstest;
 

@@ -13,7 +13,7 @@
 #include "chartlib/display/PublicData.h"
 #include "charts/panels/DrawRTable.h"
 #include "charts/panels/PanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/tables/RealTimeRecords.h"
 #include "formula/values/FontItem.h"

@@ -17,7 +17,7 @@
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "sim/SimUniverse.h"
 #include "tests/sim/SimClient.h"

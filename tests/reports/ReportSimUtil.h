@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chartlib/data/RequestBundle.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

@@ -20,7 +20,7 @@
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
 #include "platform/sys/PathMap.h"

@@ -15,7 +15,7 @@
 #include "SimQuotesConnection.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
 #include "platform/sys/PathMap.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "frames/comm/RequestSender.h"

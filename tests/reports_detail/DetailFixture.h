@@ -8,7 +8,7 @@
 
 #include "ReportsFixture.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "reports/GridSpread.h"

@@ -11,7 +11,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/ProfileHelpers.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "studies/StarField.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/startup/TipDialogText.h"
+#include "controls/dialogs/TipDialogText.h"
 #include "chartlib/data/DataProvider.h"
 #include "studies/CutGannAnalysis.h"
 #include "studies/GannTools.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "studies/DrawLineStudy.h"
 #include "studies/StudyTools.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"

@@ -9,7 +9,7 @@
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechAnalysisObj.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FunctionLibrary.h"

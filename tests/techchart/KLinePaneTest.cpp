@@ -8,7 +8,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechAnalysisObj.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/techchart/PaneTestUtil.h"

@@ -14,7 +14,7 @@
 #include "core/info/MemoIndex.h"
 #include "core/securities/StockKey.h"
 #include "core/tables/ExRightsData.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/batch/ConditionItem.h"
 #include "formula/values/KPDataSource.h"

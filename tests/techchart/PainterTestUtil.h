@@ -14,7 +14,7 @@
 #include "chartlib/objects/TitleTextItem.h"
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/techchart/DrawTechKLine.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 namespace panetest {
 

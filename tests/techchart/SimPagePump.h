@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "chartlib/objects/KPBase.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "tests/sim/SimClient.h"
 
 namespace simpagepump {

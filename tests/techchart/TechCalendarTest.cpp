@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "charts/techchart/TechCalendar.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 namespace techcalendartests {
 

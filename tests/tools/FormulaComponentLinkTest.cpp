@@ -18,7 +18,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "controls/dialogs/KPPropertySheetBase.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chartlib/data/RealTimeDataSize.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "tests/tools_calc/CalcTestUtil.h"

@@ -6,7 +6,7 @@
 #include "AnalysisTestUtil.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "tests/tools_common/CommonTestUtil.h"
 #include "tools/analysis/SifQZReportDlg.h"
 #include "tools/res/AnalysisIds.h"

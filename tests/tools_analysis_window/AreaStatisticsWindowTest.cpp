@@ -6,7 +6,7 @@
 #include "tests/tools_stats/StatsTestUtil.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "tests/tools_common/CommonTestUtil.h"
 #include "tools/analysis/AreaStatisticsDlg.h"
 #include "tools/res/AnalysisIds.h"

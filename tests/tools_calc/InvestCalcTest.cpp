@@ -8,7 +8,7 @@
 
 #include "CalcTestUtil.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/MainCommandServices.h"
 #include "platform/sys/Shell.h"

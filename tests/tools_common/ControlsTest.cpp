@@ -6,7 +6,7 @@
 
 #include "CommonTestUtil.h"
 #include "chartlib/data/DataProvider.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "tools/common/Advance.h"
 #include "tools/common/CheckTreeCtrl.h"
 #include "tools/common/ColorListCtrl.h"

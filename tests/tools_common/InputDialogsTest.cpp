@@ -5,7 +5,7 @@
 #include "CommonTestUtil.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/base/Paths.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "tools/common/DlgDateRange.h"
 #include "tools/common/DlgPublicInput.h"
 #include "tools/common/DlgSelDatetime.h"

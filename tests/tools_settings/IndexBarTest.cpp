@@ -14,7 +14,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "tools/settings/DlgIndexUserDef.h"
 #include "tools/settings/res/SettingsIds.h"

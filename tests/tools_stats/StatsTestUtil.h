@@ -10,7 +10,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "reports/GridTrendDetail.h"
 
 namespace analysistest {

@@ -10,7 +10,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockRecord.h"
 #include "frames/ChildFrame.h"

@@ -8,7 +8,7 @@
 
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"

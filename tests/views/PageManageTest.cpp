@@ -10,7 +10,7 @@
 
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/objects/DrawList.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/DataSideServices.h"

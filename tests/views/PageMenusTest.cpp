@@ -12,7 +12,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "reports/TableBaseWnd.h"
 #include "tests/HeadlessPageProgram.h"

@@ -16,7 +16,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "platform/sys/MemFile.h"

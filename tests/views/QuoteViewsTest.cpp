@@ -11,7 +11,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/data/DataProvider.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"

@@ -15,7 +15,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"

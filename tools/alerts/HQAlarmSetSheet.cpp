@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"

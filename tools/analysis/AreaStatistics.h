@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/securities/StockKey.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 #include "platform/platform.h"
 #include "reports/GridTrendDetail.h"
 

@@ -9,7 +9,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketType.h"

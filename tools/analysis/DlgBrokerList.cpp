@@ -6,7 +6,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "charts/panels/HKPanelRecords.h"
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/dialogs/QevBaseDialog.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 class CViewObject;
 class FigureDataRecord;

@@ -6,7 +6,7 @@
 #include "blocks/DlgSelectStock.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"

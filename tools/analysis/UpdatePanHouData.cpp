@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/securities/StockManager.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
 

@@ -6,7 +6,7 @@
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/periphery/QevEdit.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 // What the dialog asks of the window that opened it.
 class IServerDataModifier {

@@ -7,7 +7,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/securities/StockKey.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/calculators/BreakEvenPrice.h"
 #include "platform/sys/Shell.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogs/QevBaseDialog.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 
 class CExpression;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chartlib/display/PublicData.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "tools/common/res/CommonIds.h"

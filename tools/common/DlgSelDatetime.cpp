@@ -1,6 +1,6 @@
 #include "tools/common/DlgSelDatetime.h"
 
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/StockRangeCopy.h"
 #include "tools/common/res/CommonIds.h"

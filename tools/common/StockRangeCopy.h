@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/base/Paths.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "platform/platform.h"
 
 // Appends a new copy of every entry of `from`; FALSE when an allocation failed (the copy

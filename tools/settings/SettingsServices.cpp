@@ -2,7 +2,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "tools/common/ColorListCtrl.h"

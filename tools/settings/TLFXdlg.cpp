@@ -7,7 +7,7 @@
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/StockRecord.h"
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "tools/common/CommonDialogs.h"

@@ -5,7 +5,7 @@
 #include "app/bars/Favorites.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "frames/FrameUtilities.h"

@@ -2,7 +2,7 @@
 // library's FakeCommGetState.
 #pragma once
 
-#include "commlib/QevComm.h"
+#include "core/connections/QevComm.h"
 
 struct FakeCommState {
   // Answers.

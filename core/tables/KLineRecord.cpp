@@ -1,4 +1,4 @@
-#include "datastore/files/KLineRecord.h"
+#include "core/tables/KLineRecord.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The drag-and-drop and "open this" record sent with "Compile Drag Data".
 #pragma once
 
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 #pragma pack(push, 1)
 struct DragData {

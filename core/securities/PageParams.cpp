@@ -1,9 +1,9 @@
-#include "formula/batch/PageParams.h"
+#include "core/securities/PageParams.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "formula/batch/DragData.h"
+#include "core/securities/DragData.h"
 
 short PageFormatVersion = 0;
 

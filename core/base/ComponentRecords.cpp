@@ -1,4 +1,4 @@
-#include "formula/batch/ComponentRecords.h"
+#include "core/base/ComponentRecords.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "blocks/res/SrvConditionIds.h"
 #include "chartlib/data/DataProvider.h"
@@ -23,7 +22,6 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "grid/KPGridTable.h"
 #include "tools/analysis/QuoteEntries.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // the virtual operations that derived grids fill in.
 #include "grid/KPGridCtrl.h"
 
-#include "views/ViewCutPage.h"
 #include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"

@@ -5,11 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/views/KPBaseView.h"
 #include "views/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "tools/common/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/views/KPBaseView.h"
-#include "views/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"

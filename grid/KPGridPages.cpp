@@ -5,8 +5,6 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPSplitViewBase.h"
-#include "views/ViewCutPage.h"
-#include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {

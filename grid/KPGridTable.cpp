@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "blocks/BlockBatch.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/RecordSort.h"
 #include "frames/KPChildFrame.h"
-#include "views/ViewCutPage.h"
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
 #include "tools/DisplayTemplates.h"

@@ -24,7 +24,6 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/tables/FinanceData.h"
 #include "frames/KPChildFrame.h"
-#include "frames/PageFrameServices.h"
 #include "grid/GridLook.h"
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PacketDelivery.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/KPSplitterWnd.h"
@@ -22,7 +21,6 @@
 #include "frames/PageFrameServices.h"
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
-#include "views/ViewCutPage.h"
 #include "core/base/KeptFile.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "frames/KPChildFrame.h"
 #include "grid/ColumnSets.h"
 #include "grid/KPGridTable.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "reports/GridFinance.h"
 #include "reports/GridRightPlacing.h"
 #include "reports/GridMassData.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
 // The big-order window and the level settings dialog.
 #include "reports/DlgMassData.h"
 
-#include "app/mainframe/MainFrame.h"
-#include "frames/KPChildFrame.h"
 #include "platform/afx/DataExchange.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

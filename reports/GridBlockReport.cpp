@@ -8,7 +8,6 @@
 #include <set>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "blocks/BlockIncludeDlg.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"

@@ -3,7 +3,6 @@
 #include "reports/GridIntensityReport.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "frames/KPChildFrame.h"
 #include "grid/ColumnCatalogue.h"
 #include "reports/TableParamSetting.h"

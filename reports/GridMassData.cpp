@@ -21,7 +21,6 @@
 #include "grid/GridLook.h"
 #include "reports/DlgMassData.h"
 #include "reports/GridTableDetailBase.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

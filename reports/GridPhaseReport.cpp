@@ -7,7 +7,6 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/base/DateHelpers.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

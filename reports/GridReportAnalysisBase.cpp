@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/DateHelpers.h"
@@ -29,7 +28,6 @@
 #include "frames/commands/MainCommandServices.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "tools/common/DlgSelDatetime.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

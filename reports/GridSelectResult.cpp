@@ -3,7 +3,6 @@
 #include "reports/GridSelectResult.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "formula/batch/CalcWorker.h"
 #include "frames/KPChildFrame.h"

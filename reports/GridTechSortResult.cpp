@@ -2,7 +2,6 @@
 #include "reports/GridTechSortResult.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "formula/batch/SelectResult.h"
 #include "formula/evaluation/Expression.h"
 #include "frames/KPChildFrame.h"

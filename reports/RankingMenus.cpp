@@ -8,7 +8,6 @@
 #include "reports/GridTableReport.h"
 #include "reports/ReportTabRecord.h"
 #include "reports/TableBaseWnd.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

@@ -6,25 +6,7 @@
 
 #include "blocks/TabManageSet.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/ClientWindowInfo.h"
-#include "app/startup/DlgTip.h"
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuelboDoc.h"
-#include "views/ViewMulti.h"
-#include "views/ViewQuote.h"
-#include "views/ViewRight.h"
-#include "views/ViewSearch.h"
-#include "views/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
-#include "app/views/ViewNewSplit.h"
-#include "frames/ChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "grid/GridLook.h"
@@ -35,7 +17,6 @@
 #include "grid/KPGridTable.h"
 #include "reports/GridTableReport.h"
 #include "reports/ReportSettingsFiles.h"
-#include "views/ViewCutPage.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
 

@@ -2,7 +2,6 @@
 // between kinds and the one-item switch popup of its tab.
 #include "reports/TableBaseWndDetail.h"
 
-#include "app/mainframe/MainFrame.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"

@@ -9,10 +9,8 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/compiler/FormulaLexer.h"
-#include "frames/KPChildFrame.h"
 #include "reports/ReportSettingsFiles.h"
 #include "reports/TableBaseWnd.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "studies/DrawLineStudy.h"
 #include "studies/StudyTools.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/afx/DC.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
@@ -19,7 +18,6 @@
 #include "info/web/KPHtmlView.h"
 #include "info/web/res/InfoWebIds.h"
 #include "platform/sys/Shell.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 const char kHtmlInfoSource[] = "HtmlInfoDlg";

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"

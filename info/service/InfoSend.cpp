@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
@@ -18,7 +17,6 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/KPChildFrame.h"
-#include "frames/PageFrameServices.h"
 #include "htmleditor/HtmlEditor.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/InfoItemContent.h"

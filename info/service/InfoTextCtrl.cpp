@@ -6,13 +6,10 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "frames/KPChildFrame.h"
-#include "frames/commands/MainCommandServices.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/ViewInfo.h"
 #include "platform/controls/RichEditDefs.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/connections/QevComm.h"

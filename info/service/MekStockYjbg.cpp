@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
@@ -11,7 +10,6 @@
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "info/service/res/InfoNotesIds.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 const char kMemoCaption[] = "\xB1\xB8\xCD\xFC\xC2\xBC";  // 备忘录

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
-#include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Folders.h"

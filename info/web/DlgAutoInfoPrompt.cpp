@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/base/GlobalGdi.h"
 #include "core/base/Paths.h"

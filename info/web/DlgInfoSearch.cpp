@@ -6,7 +6,6 @@
 
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -6,7 +6,6 @@
 
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/InfoItemDisplay.h"

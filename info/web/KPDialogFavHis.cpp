@@ -1,7 +1,6 @@
 #include "info/web/KPDialogFavHis.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "info/web/KPHtmlDlg.h"

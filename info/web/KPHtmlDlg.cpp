@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Paths.h"
 #include "formula/batch/TempFileName.h"
 #include "frames/KPChildFrame.h"

@@ -1,6 +1,5 @@
 #include "info/web/KPHtmlManView.h"
 
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "app/mainframe/MainFrame.h"

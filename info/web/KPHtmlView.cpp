@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/KPControlApp.h"
 #include "app/startup/PageTemplateMap.h"
 #include "blocks/DlgSelectStock.h"
@@ -16,7 +15,6 @@
 #include "frames/PageOpening.h"
 #include "info/web/UrlCommands.h"
 #include "reports/TableBaseWnd.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 

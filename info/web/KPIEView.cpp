@@ -1,7 +1,6 @@
 #include "info/web/KPIEView.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"

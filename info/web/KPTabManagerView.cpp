@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"

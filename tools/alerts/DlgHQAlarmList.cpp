@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"

@@ -5,7 +5,6 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "frames/KPChildFrame.h"
-#include "views/ViewCutPage.h"
 #include "tools/analysis/AreaStatisticsDlg.h"
 #include "tools/analysis/FutureDlg.h"
 #include "tools/analysis/ReplayDlg.h"

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "core/connections/QevComm.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "charts/panels/HKPanelRecords.h"
 #include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/Paths.h"

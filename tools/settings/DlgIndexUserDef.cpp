@@ -1,7 +1,6 @@
 #include "tools/settings/DlgIndexUserDef.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/views/IndexTicker.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicFonts.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"

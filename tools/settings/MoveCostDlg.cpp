@@ -11,7 +11,6 @@
 #include "tools/common/CommonDialogs.h"
 #include "frames/KPChildFrame.h"
 #include "tools/settings/res/SettingsIds.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 #define TEXT_COST_FLAME "\xBB\xF0\xD1\xE6\xC9\xBD"     // 火焰山

@@ -2,7 +2,6 @@
 
 #include "app/bars/Favorites.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"
@@ -14,7 +13,6 @@
 #include "tools/res/SettingsPageIds.h"
 #include "tools/settings/TechUnionDlg.h"
 #include "formula/evaluation/Expression.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 #define TEXT_PAGE "\xCC\xD7\xC0\xFB\xB7\xD6\xCE\xF6"  // 套利分析

@@ -18,8 +18,8 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/DataWindowRegistry.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "grid/KPGridTable.h"
 #include "tools/analysis/QuoteEntries.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/web/DlgPrompt.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommDataManager.h"
@@ -34,7 +34,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/RequestSender.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "frames/comm/RequestSender.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 

@@ -5,7 +5,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarNav.h"
 #include "app/bars/DlgToolBarStatus.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/web/DlgPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PromptWindow.h"

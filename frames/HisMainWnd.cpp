@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/views/KPSplitterWnd.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/IntradayRecords.h"

@@ -28,7 +28,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/RequestSender.h"
 

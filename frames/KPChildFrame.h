@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"

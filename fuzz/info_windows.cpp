@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/Paths.h"
 #include "core/base/Folders.h"
 #include "core/securities/StockRecord.h"

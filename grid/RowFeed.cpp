@@ -7,7 +7,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 #include "formula/evaluation/Expression.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"

@@ -19,7 +19,7 @@
 #include "core/securities/StockManager.h"
 #include "core/tables/SmallTables.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
 #include "reports/GridTableDetailBase.h"

@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/SeriesValue.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "grid/ColumnCatalogue.h"
 #include "reports/GridTableDetailBase.h"
 

@@ -16,7 +16,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
 #include "reports/DlgMassData.h"

@@ -6,7 +6,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/ListBoxes.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/DateHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/FrameUtilities.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/views/KPSplitViewBase.h"
 
 namespace {

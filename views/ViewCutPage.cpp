@@ -6,7 +6,7 @@
 
 #include "tools/analysis/DlgGannParams.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "controls/dialogs/TipDialogText.h"
 #include "app/views/KPSplitViewBase.h"
 #include "chartlib/display/FavoriteEntry.h"

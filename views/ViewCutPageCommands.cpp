@@ -3,7 +3,7 @@
 // states, the index pages, common indicators, indicator-chart sets, moving-average groups,
 // the commands passed to the target view, and the report and block pages of menu commands.
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/ClientWindowInfo.h"
 #include "app/startup/DlgTip.h"

@@ -1,7 +1,7 @@
 // The page view's keys: the key dispatcher and the function keys of the view object's
 // interface (F1-F8, F10, Enter of the keyboard wizard).
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"

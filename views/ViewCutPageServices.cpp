@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/TradeWindowDll.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/OverlayRequest.h"

@@ -9,7 +9,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "reports/DefRightBase.h"
 #include "views/TabRight.h"
 

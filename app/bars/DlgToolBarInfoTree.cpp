@@ -2,7 +2,7 @@
 
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/web/DlgPrompt.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/info/InfoRightsTable.h"
@@ -13,7 +13,7 @@
 #include "frames/comm/RecordReaders.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "views/QevCoolTab.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
@@ -20,7 +20,7 @@
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "grid/KPGridTable.h"
 
 UINT g_nMsgDrumvex = ::RegisterWindowMessage("DRUMVEX");

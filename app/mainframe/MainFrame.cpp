@@ -6,7 +6,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrmTopTitle.h"
 #include "app/mainframe/MenuBarCaption.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
 #include "app/startup/KPControlApp.h"

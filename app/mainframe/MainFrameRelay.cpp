@@ -6,7 +6,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "views/PageConfig.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/ClientWindowInfo.h"
 #include "app/startup/DlgTip.h"
 #include "app/startup/KPDocManager.h"

@@ -5,7 +5,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"

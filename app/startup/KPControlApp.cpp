@@ -4,7 +4,7 @@
 
 #include "app/bars/Favorites.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/ClientWindowInfo.h"
 #include "app/startup/DlgTip.h"
 #include "app/startup/KPDocManager.h"

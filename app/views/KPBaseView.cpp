@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "views/QevCoolTab.h"
 #include "views/ViewCutPage.h"
 #include "app/res/resource.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"
 #include "info/service/ViewInfo.h"

@@ -7,7 +7,7 @@
 
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/service/InfoPromptList.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"

@@ -11,7 +11,7 @@
 
 #include "commlib/wire/WireRecords.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 
 namespace {
 

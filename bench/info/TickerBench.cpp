@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/StockRecord.h"
 #include "info/web/DynNewsSettings.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "app/bars/DlgToolBarInfoXiaDan.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/DownloadDllLoader.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"

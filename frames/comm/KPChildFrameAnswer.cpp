@@ -13,7 +13,7 @@
 #include "frames/DataSideServices.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"

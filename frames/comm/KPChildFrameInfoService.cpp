@@ -7,7 +7,7 @@
 #include "datastore/files/MemBlock.h"
 
 #include "app/bars/DlgToolBarInfoTree.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
@@ -19,7 +19,7 @@
 #include "core/tables/TextTable.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/InfoService.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/InfoServiceRequests.h"

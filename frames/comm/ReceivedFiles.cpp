@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/FormulaDllLoader.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/mainframe/MainMenuBuilders.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/RequestHeader.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectRange.h"
 #include "blocks/StockRange.h"
@@ -39,7 +39,7 @@
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "grid/KPGridTable.h"
 #include "reports/GridSelectResult.h"

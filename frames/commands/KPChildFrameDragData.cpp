@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/bars/Favorites.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/KPBaseView.h"
 #include "chartlib/data/DataProvider.h"
@@ -20,7 +20,7 @@
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/ViewCutPage.h"
 #include "charts/panels/HKPanelRecords.h"

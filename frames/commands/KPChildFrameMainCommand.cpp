@@ -40,7 +40,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/FrameUtilities.h"
 #include "frames/commands/MainCommandServices.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/InfoService.h"
 #include "app/startup/DownloadDllLoader.h"

@@ -25,7 +25,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 
 namespace {

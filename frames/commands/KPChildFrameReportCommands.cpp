@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/KPDocManager.h"
 #include "app/startup/PageTemplateMap.h"
 #include "blocks/StockRange.h"

@@ -23,7 +23,7 @@
 #include "tools/common/DlgClosePrompt.h"
 #include "tools/common/DlgDateRange.h"
 #include "views/ViewQuote.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/DateHelpers.h"
 #include "views/WindowTabs.h"
 #include "views/ViewMenuPage.h"

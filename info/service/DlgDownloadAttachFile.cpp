@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

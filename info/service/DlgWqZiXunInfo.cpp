@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/files/MemBlock.h"
-#include "frames/comm/DataWindowRegistry.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/DataWindowRegistry.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoTextMaps.h"

@@ -16,7 +16,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "info/service/InfoQueryBlock.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/ViewInfo.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/files/ExtDataDll.h"
 
 namespace {

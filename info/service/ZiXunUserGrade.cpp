@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "app/bars/DlgToolBarInfoXiaDan.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "frames/PageFrameServices.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoUserAnswer.h"
 #include "info/service/res/InfoServiceIds.h"

@@ -23,7 +23,7 @@
 #include "core/securities/StockRecord.h"
 #include "datastore/files/RecordSort.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/DlgWqZiXunInfo.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"

@@ -3,7 +3,7 @@
 // quote fields shown for each security.
 #include <algorithm>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "grid/ColumnCatalogue.h"
 #include "info/web/DynNewsSettings.h"
 #include "info/web/QevDynNews.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/files/QuarnLoader.h"

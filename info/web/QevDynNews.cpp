@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "controls/buttons/QevButton.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"

@@ -11,7 +11,7 @@
 
 #include "ShellFixture.h"
 #include "app/bars/DialogBarMap.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "controls/bars/MenuXP.h"

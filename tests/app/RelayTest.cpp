@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/mainframe/RelayToolBarCtrl.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"

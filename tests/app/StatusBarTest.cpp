@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "tests/core/TestUtil.h"
 #include "app/bars/DialogBarBaseEx.h"
 #include "app/bars/DialogBarMap.h"

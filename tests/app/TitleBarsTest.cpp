@@ -11,7 +11,7 @@
 #include "ShellFixture.h"
 #include "app/mainframe/MainFrmTopTitle.h"
 #include "app/mainframe/MenuBarCaption.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/views/StatusWnd.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"

@@ -8,7 +8,7 @@
 #include "ShellFixture.h"
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PageTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/views/ListBoxes.h"
 #include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"

@@ -2,7 +2,7 @@
 #include "FrameTestUtil.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
 

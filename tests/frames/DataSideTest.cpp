@@ -21,7 +21,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/LocalDataInterface.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "platform/win/TimerClock.h"
 
 namespace frametest {

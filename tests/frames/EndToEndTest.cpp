@@ -8,7 +8,7 @@
 #include "controls/res/library/CommStatusIds.h"
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "platform/win/TimerClock.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"

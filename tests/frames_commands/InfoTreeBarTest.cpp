@@ -11,7 +11,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/connections/QevComm.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 

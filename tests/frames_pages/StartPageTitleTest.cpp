@@ -6,7 +6,7 @@
 #include "PagesFixture.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

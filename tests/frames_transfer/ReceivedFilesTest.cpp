@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/DragData.h"
 #include "core/base/DateHelpers.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/tables/FinanceData.h"
@@ -23,7 +23,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameComm.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
 #include "platform/win/TimerClock.h"

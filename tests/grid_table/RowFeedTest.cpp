@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GridTableTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "InfoDialogsProgram.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/securities/StockRecord.h"
 #include "info/service/MekStockYjbg.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ModalScript.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/UserAgreement.h"
 #include "chartlib/info/InfoUserRecord.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ModalScript.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "frames/comm/RequestSender.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ModalScript.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/connections/PacketSequence.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "info/service/InfoItemContent.h"
 #include "htmleditor/HtmlEditor.h"
 #include "info/service/InfoSend.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"

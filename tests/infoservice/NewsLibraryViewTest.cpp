@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "frames/ChildFrame.h"
 #include "info/service/NewsLibraryView.h"
 #include "tests/HeadlessPageProgram.h"

@@ -18,7 +18,7 @@
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/info/BlockFileReader.h"
 #include "core/info/InfoItemFile.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "info/service/InfoTextCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Folders.h"

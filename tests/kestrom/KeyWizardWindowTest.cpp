@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
 #include "views/PageConfig.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"

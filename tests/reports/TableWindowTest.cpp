@@ -2,7 +2,7 @@
 // re-targeted for every report, and its saved tab state.
 #include "ReportsFixture.h"
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 
 namespace {
 

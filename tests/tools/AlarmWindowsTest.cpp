@@ -7,7 +7,7 @@
 #include "AlarmTestUtil.h"
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/DragData.h"
 #include "platform/sys/Sound.h"

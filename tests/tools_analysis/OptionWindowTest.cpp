@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AnalysisTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
 #include "tests/tools_common/CommonTestUtil.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "AnalysisTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "blocks/DlgSrvCondition.h"
 #include "frames/commands/MainCommandServices.h"
 #include "chartlib/display/NumberFormat.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AnalysisTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/StockManager.h"
 #include "frames/commands/MainCommandServices.h"

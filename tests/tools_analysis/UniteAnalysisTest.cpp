@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AnalysisTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "frames/commands/MainCommandServices.h"
 #include "platform/sys/PathMap.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools_stats/StatsTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "core/connections/QevComm.h"
 #include "tests/tools_common/CommonTestUtil.h"

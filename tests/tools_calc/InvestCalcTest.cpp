@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "CalcTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/MainCommandServices.h"

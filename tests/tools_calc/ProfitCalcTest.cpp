@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "CalcTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RealTimeDataSize.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/DragData.h"

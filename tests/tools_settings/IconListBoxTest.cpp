@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SettingsTestUtil.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"

@@ -9,7 +9,7 @@
 #include "ModalScript.h"
 #include "SettingsTestUtil.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/views/IndexTicker.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"

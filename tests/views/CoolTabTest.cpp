@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "platform/win/Paint.h"
 #include "views/QevCoolTab.h"
 

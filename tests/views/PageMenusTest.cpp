@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "controls/dialogs/TipDialogText.h"
 #include "chartlib/panes/CutBase.h"
 #include "charts/intraday/CutStockTrend.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "views/STSplitterWnd.h"

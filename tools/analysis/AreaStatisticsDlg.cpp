@@ -14,7 +14,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "tools/common/DlgDateRange.h"
 #include "tools/res/AnalysisIds.h"
 

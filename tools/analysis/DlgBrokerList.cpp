@@ -12,7 +12,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 #include "tools/analysis/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

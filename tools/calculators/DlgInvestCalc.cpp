@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockKey.h"
 #include "core/securities/DragData.h"
 #include "frames/KeyboardWizard.h"

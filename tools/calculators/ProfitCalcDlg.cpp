@@ -12,7 +12,7 @@
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/FileApi.h"
 #include "tools/common/CommonDialogs.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/IndicatorListMap.h"

@@ -1,4 +1,4 @@
-#include "frames/comm/FrameRequesterKey.h"
+#include "core/connections/FrameRequesterKey.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/RegisteredMessages.h"
 
 UINT g_nMsgCommData = ::RegisterWindowMessage("QEV Comm Data");
 UINT g_nMsgInitData = ::RegisterWindowMessage("QEV Init Data");

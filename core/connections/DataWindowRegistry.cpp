@@ -1,8 +1,8 @@
-#include "frames/comm/DataWindowRegistry.h"
+#include "core/connections/DataWindowRegistry.h"
 
 #include <vector>
 
-#include "frames/KPChildFrame.h"
+#include "core/base/RegisteredMessages.h"
 
 namespace {
 // The window object and, when it had one at registration, its handle: a window object deleted

@@ -17,7 +17,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/base/ComponentRecords.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 
 namespace {
 

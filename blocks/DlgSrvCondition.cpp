@@ -21,7 +21,7 @@
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "grid/KPGridTable.h"
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 
 namespace {
 

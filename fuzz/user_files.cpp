@@ -24,7 +24,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/alerts/AlarmConditionSet.h"
 #include "tools/calculators/FuturesFeeTable.h"
 #include "tools/calculators/ProfitCalcBook.h"

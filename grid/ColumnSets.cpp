@@ -3,7 +3,7 @@
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
 #include "grid/ColumnCatalogue.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 const char kDefaultColumnSet[] = "\xC8\xB1\xCA\xA1";  // "缺省"
 

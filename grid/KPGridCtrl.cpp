@@ -5,7 +5,7 @@
 #include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
-#include "tools/common/InPlaceEdit.h"
+#include "controls/periphery/InPlaceEdit.h"
 #include "grid/res/resource.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "frames/KPChildFrame.h"
 #include "grid/CellDragWnd.h"
 #include "grid/GridLook.h"
-#include "tools/common/InPlaceEdit.h"
+#include "controls/periphery/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
 
 using namespace gridlook;

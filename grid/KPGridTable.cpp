@@ -13,7 +13,7 @@
 #include "frames/KPChildFrame.h"
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/settings/GridSettingsDialogs.h"
 #include "core/info/NegativeIndexTables.h"
 #include "grid/res/GridTableRes.h"

@@ -12,7 +12,7 @@
 #include "formula/compiler/FormulaLexer.h"
 #include "frames/KPChildFrame.h"
 #include "grid/ColumnSets.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "grid/GridLook.h"
 #include "reports/ReportSettingsFiles.h"
 #include "reports/ReportTabRecord.h"

@@ -4,7 +4,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "grid/KPGridTable.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "core/base/Paths.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "platform/afx/AfxRes.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/StyleKeyTemplate.h"
 
 CString g_strProfilePath = "ZindleStar.ini";

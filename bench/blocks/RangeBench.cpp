@@ -21,7 +21,7 @@
 #include "formula/batch/CalcWorker.h"
 #include "core/base/ComponentRecords.h"
 #include "platform/sys/PathMap.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/base/ComponentRecords.h"
 #include "core/securities/DragData.h"
 #include "blocks/StockRange.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 
 namespace {
 

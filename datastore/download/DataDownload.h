@@ -11,7 +11,7 @@
 #include "core/securities/StockKey.h"
 #include "datastore/download/DownloadServerRecord.h"
 #include "tools/analysis/UpdatePanHouData.h"
-#include "tools/common/CheckTreeCtrl.h"
+#include "controls/lists/CheckTreeCtrl.h"
 
 class CDownloadPrompt;
 

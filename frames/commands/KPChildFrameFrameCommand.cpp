@@ -54,7 +54,7 @@
 #include "frames/commands/MainCommandServices.h"
 #include "frames/DataSideServices.h"
 #include "reports/RankingMenus.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
 #include "core/base/ComponentRecords.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 
 using namespace blockstest;
 

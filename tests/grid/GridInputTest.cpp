@@ -11,7 +11,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
-#include "tools/common/InPlaceEdit.h"
+#include "controls/periphery/InPlaceEdit.h"
 
 extern CWinApp g_gridTestApp;
 

@@ -11,7 +11,7 @@
 #include "platform/sys/PathMap.h"
 #include "tests/WrapperParentWnd.h"
 #include "tests/core/TestUtil.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 CWinApp g_testApp("tools");
 

@@ -12,7 +12,7 @@
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 #include "tools/analysis/DlgBrokerList.h"
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 
 using namespace analysistest;
 

@@ -8,10 +8,10 @@
 #include "chartlib/data/DataProvider.h"
 #include "core/tables/KLineRecord.h"
 #include "tools/common/Advance.h"
-#include "tools/common/CheckTreeCtrl.h"
+#include "controls/lists/CheckTreeCtrl.h"
 #include "tools/common/ColorListCtrl.h"
 #include "tools/common/KPFloatWnd.h"
-#include "tools/common/InPlaceEdit.h"
+#include "controls/periphery/InPlaceEdit.h"
 #include "tools/common/res/CommonIds.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "tools/common/DlgPublicInput.h"
 #include "tools/common/DlgSelDatetime.h"
 #include "tools/common/InputMultiPeriod.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 #include "tools/common/res/CommonIds.h"
 
 CWinApp g_toolsCommonTestApp("tools_common");

@@ -11,7 +11,7 @@
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
 #include "tests/core/TestUtil.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/settings/DlgColorSetting.h"
 #include "tools/settings/IconListBox.h"
 #include "tools/common/res/CommonIds.h"

@@ -11,7 +11,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "grid/ColumnCatalogue.h"
 #include "tests/core/TestUtil.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/settings/DlgColumnFormat.h"
 #include "tools/settings/DlgDisplayFields.h"
 #include "tools/settings/res/SettingsIds.h"

@@ -11,7 +11,7 @@
 #include "chartlib/display/PublicFonts.h"
 #include "controls/buttons/DropColorPaletteControl.h"
 #include "controls/buttons/DropColorPaletteWnd.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/settings/IconListBox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "chartlib/display/PublicData.h"
 #include "frames/commands/SystemSetProSheet.h"
 #include "tests/core/TestUtil.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/settings/BasicParamPage.h"
 #include "tools/settings/res/SettingsIds.h"
 

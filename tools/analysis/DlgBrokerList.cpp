@@ -13,7 +13,7 @@
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "core/connections/FrameRequesterKey.h"
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
 

@@ -19,7 +19,7 @@
 #include "frames/KPChildFrame.h"
 #include "platform/base/CodePage.h"
 #include "platform/sys/PathMap.h"
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
 

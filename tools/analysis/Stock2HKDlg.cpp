@@ -21,7 +21,7 @@
 #include "core/connections/FrameRequesterKey.h"
 #include "platform/sys/PathMap.h"
 #include "frames/comm/RequestSender.h"
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 #include "tools/res/AnalysisIds.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "formula/evaluation/Expression.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/DlgIndicatorPick.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 #include "tools/common/res/CommonIds.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/base/ComponentRecords.h"
 #include "tools/common/CommonDialogs.h"
-#include "tools/common/StockRangeCopy.h"
+#include "formula/batch/StockRangeCopy.h"
 #include "tools/common/res/CommonIds.h"
 
 IMPLEMENT_DYNAMIC(CDlgSelDatetime, CQevBaseDialog)

@@ -6,7 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/settings/SettingsServices.h"
 #include "tools/settings/res/SettingsIds.h"

@@ -11,7 +11,7 @@
 #include "frames/FrameUtilities.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/KPGridTable.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/DlgIndicatorPick.h"
 #include "tools/settings/DlgColumnFormat.h"

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 class CDropColorPaletteWnd;
 

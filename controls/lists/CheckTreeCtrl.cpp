@@ -1,4 +1,4 @@
-#include "tools/common/CheckTreeCtrl.h"
+#include "controls/lists/CheckTreeCtrl.h"
 
 BEGIN_MESSAGE_MAP(CCheckTreeCtrl, CTreeCtrl)
   ON_WM_LBUTTONDOWN()

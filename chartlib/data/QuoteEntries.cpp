@@ -1,4 +1,4 @@
-#include "tools/analysis/QuoteEntries.h"
+#include "chartlib/data/QuoteEntries.h"
 
 #include <cstring>
 

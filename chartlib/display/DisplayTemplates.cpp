@@ -1,4 +1,4 @@
-#include "tools/DisplayTemplates.h"
+#include "chartlib/display/DisplayTemplates.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tools/common/InPlaceEdit.h"
+#include "controls/periphery/InPlaceEdit.h"
 
 #include <algorithm>
 

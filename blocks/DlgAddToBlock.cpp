@@ -11,6 +11,7 @@
 #include "blocks/res/BlockIds.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/WatchListCodes.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/info/BlockFileReader.h"
@@ -80,28 +81,9 @@ void WriteHeading(const CString& strBlock, LPCSTR pszHeading) {
 }
 
 
-std::unordered_set<uint64_t>& WatchListKeys() {
-  static std::unordered_set<uint64_t> keys;
-  return keys;
-}
-
 }  // namespace
 
 static const UINT s_nBlockDragMessage = RegisterWindowMessage("Compile Drag Data");
-
-// ---- The watch-list code set -----------------------------------------------------------------
-
-void LoadWatchListCodeSet(int) {
-  // Keyed by the whole key: an index and a stock that share a code are two securities.
-  std::unordered_set<uint64_t>& keys = WatchListKeys();
-  keys.clear();
-  CPtrArray stocks;
-  GetPublicData()->ReadBlockFile(&stocks, BLOCK_TEXT_OWN, FALSE, nullptr, nullptr, nullptr);
-  for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
-    if (const auto* pStock = static_cast<const StockRecord*>(stocks[i])) keys.insert(StockKeyBits(pStock->m_Key));
-}
-
-BOOL IsWatchListStock(const StockKey& key) { return WatchListKeys().count(StockKeyBits(key)) != 0; }
 
 // ---- The name dialog -------------------------------------------------------------------------
 

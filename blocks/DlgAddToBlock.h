@@ -89,6 +89,3 @@ class CDlgNewName : public CQevBaseDialog {
   void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// The watch list's securities by their 8-byte key, rebuilt as a whole from "自选板块".
-void LoadWatchListCodeSet(int nIgnored = 0);
-BOOL IsWatchListStock(const StockKey& key);

@@ -6,14 +6,13 @@
 
 #include <vector>
 
+#include "chartlib/display/WatchListCodes.h"
 #include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
 struct CommNotify;
 class CKPFloatWnd;
 
-// The watch list's code set (blocks/DlgAddToBlock.h).
-void LoadWatchListCodeSet(int nIgnored);
 
 class CDataSideServices {
  public:

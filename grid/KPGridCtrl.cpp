@@ -2,8 +2,8 @@
 // the virtual operations that derived grids fill in.
 #include "grid/KPGridCtrl.h"
 
-#include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/display/WatchListCodes.h"
 #include "frames/KPChildFrame.h"
 #include "controls/periphery/InPlaceEdit.h"
 #include "grid/res/resource.h"

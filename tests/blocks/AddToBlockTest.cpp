@@ -6,6 +6,7 @@
 #include "BlocksTestUtil.h"
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
+#include "chartlib/display/WatchListCodes.h"
 #include "blocks/res/BlockIds.h"
 #include "core/securities/DragData.h"
 #include "tests/WrapperParentWnd.h"

@@ -12,6 +12,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
+#include "chartlib/display/WatchListCodes.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/settings/IniSettings.h"
 #include "datastore/download/DataDownload.h"

@@ -10,13 +10,10 @@
 
 namespace {
 
-ReportRowsSource g_reportRows = nullptr;
 const UINT s_nBatchCompileData = RegisterWindowMessage("Compile Data");
 const UINT s_nBatchTickMessage = RegisterWindowMessage("Compile Drag Data");
 
 }  // namespace
-
-void SetReportRowsSource(ReportRowsSource source) { g_reportRows = source; }
 
 IMPLEMENT_DYNAMIC(CBlockBatch, CQevBaseDialog)
 
@@ -28,7 +25,9 @@ BEGIN_MESSAGE_MAP(CBlockBatch, CQevBaseDialog)
   ON_REGISTERED_MESSAGE(s_nBatchTickMessage, OnTickChanged)
 END_MESSAGE_MAP()
 
-CBlockBatch::CBlockBatch(CWnd* pParent) : CQevBaseDialog(IDD_BLOCK_BATCH, pParent) {}
+CBlockBatch::CBlockBatch(const CPtrArray& rows, CWnd* pParent) : CQevBaseDialog(IDD_BLOCK_BATCH, pParent) {
+  m_rows.Copy(rows);
+}
 
 void CBlockBatch::DoDataExchange(CDataExchange* pDX) {
   CQevBaseDialog::DoDataExchange(pDX);
@@ -43,10 +42,8 @@ BOOL CBlockBatch::OnInitDialog() {
   checkList.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
   checkList.InsertColumn(0, "\xB9\xC9\xC6\xB1\xB4\xFA\xC2\xEB", LVCFMT_CENTER, 80);  // 股票代码
   checkList.InsertColumn(1, "\xB9\xC9\xC6\xB1\xC3\xFB\xB3\xC6", LVCFMT_CENTER, 80);  // 股票名称
-  CPtrArray stocks;
-  if (g_reportRows) g_reportRows(stocks);
-  for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
-    if (auto* pStock = static_cast<StockRecord*>(stocks[i])) AddRow(pStock);
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i)
+    if (auto* pStock = static_cast<StockRecord*>(m_rows[i])) AddRow(pStock);
   return TRUE;
 }
 

@@ -8,15 +8,12 @@
 
 class StockRecord;
 
-// Where the rows come from: the report of the active page appends the securities of the rows
-// it shows on the screen and answers their number. The report tables set it.
-using ReportRowsSource = int (*)(CPtrArray& stocks);
-void SetReportRowsSource(ReportRowsSource source);
-
 class CBlockBatch : public CQevBaseDialog {
   DECLARE_DYNAMIC(CBlockBatch)
  public:
-  explicit CBlockBatch(CWnd* pParent = nullptr);
+  // The rows offered: the securities of the rows the active page's report shows on the
+  // screen, as its opener found them.
+  explicit CBlockBatch(const CPtrArray& rows, CWnd* pParent = nullptr);
 
   CQevListCtrlBase checkList;
 
@@ -30,6 +27,8 @@ class CBlockBatch : public CQevBaseDialog {
   afx_msg void OnTickNone() { TickAll(0); }
 
  protected:
+  CPtrArray m_rows;
+
   void DoDataExchange(CDataExchange* pDX) override;
   void UpdateAddButton();
   afx_msg LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "blocks/BlockBatch.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
@@ -126,16 +125,6 @@ void CGridColumn::SetAlignment(DWORD value, BOOL useCatalogue) {
 
 // ---- Construction ----
 
-namespace {
-// The rows the active page's report shows, for the batch of blocks.
-int ShownRowsOfActivePage(CPtrArray& stocks) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  auto* pTable = pPage ? dynamic_cast<CKPGridTable*>(pPage->GetTableGrid()) : nullptr;
-  return pTable ? pTable->GetRequestStocks(stocks, 2) : 0;
-}
-}  // namespace
-
 namespace gridtable {
 INT32 RegisterTable(CKPGridTable* pTable);
 void UnregisterTable(INT32 lKey);
@@ -143,7 +132,6 @@ void UnregisterTable(INT32 lKey);
 
 CKPGridTable::CKPGridTable() : CKPGridCtrl(0, 0, 0, 0) {
   m_lRequesterKey = gridtable::RegisterTable(this);
-  SetReportRowsSource(&ShownRowsOfActivePage);
   BuildColumnCatalogue();
   LoadCursors();
   m_pageParams.Clear();

@@ -328,8 +328,14 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     return;
   }
   if (nID == 30039) {
-    // Ticked rows of the active report added to a block.
-    CBlockBatch dialog(nullptr);
+    // Ticked rows of the active report added to a block: the rows the active page's report
+    // shows on the screen.
+    CPtrArray rows;
+    CKPChildFrame* pActive = GetActiveChildFrame();
+    CViewCutPage* pPage = pActive ? pActive->GetCurrentCutPage() : nullptr;
+    if (auto* pTable = pPage ? dynamic_cast<CKPGridTable*>(pPage->GetTableGrid()) : nullptr)
+      pTable->GetRequestStocks(rows, 2);
+    CBlockBatch dialog(rows, nullptr);
     dialog.DoModal();
     return;
   }

@@ -1,4 +1,4 @@
-// Batch adding: the rows of a stand-in report, their ticks and the add button, and the ticked
+// Batch adding: the rows its opener offers, their ticks and the add button, and the ticked
 // securities appended to a block once.
 #include <gtest/gtest.h>
 
@@ -12,24 +12,16 @@ using namespace blockstest;
 
 namespace {
 
-std::vector<StockRecord*> g_rows;
-
 class BlockBatchTest : public BlocksTest {
  protected:
   void SetUp() override {
     BlocksTest::SetUp();
-    g_rows = {Stock("600000"), Stock("000001"), Stock("600001")};
-    std::memset(g_rows[0]->m_szName, 0, sizeof g_rows[0]->m_szName);
-    std::memcpy(g_rows[0]->m_szName, "ABCDEFGHI", 9);
-    SetReportRowsSource([](CPtrArray& stocks) {
-      for (StockRecord* p : g_rows) stocks.Add(p);
-      return int(stocks.GetSize());
-    });
+    for (StockRecord* p : {Stock("600000"), Stock("000001"), Stock("600001")}) rows.Add(p);
+    auto* pFirst = static_cast<StockRecord*>(rows[0]);
+    std::memset(pFirst->m_szName, 0, sizeof pFirst->m_szName);
+    std::memcpy(pFirst->m_szName, "ABCDEFGHI", 9);
   }
-  void TearDown() override {
-    SetReportRowsSource(nullptr);
-    BlocksTest::TearDown();
-  }
+  CPtrArray rows;
 };
 
 void Tick(CListCtrl& list, int row, int image) { list.SetItem(row, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0); }
@@ -58,7 +50,7 @@ TEST_F(BlockBatchTest, TicksEnableAddingAndTheBlockKeepsEachSecurityOnce) {
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hwnd, IDC_BATCH_ADD)));
     ClickButton(hwnd, IDCANCEL);
   }});
-  CBlockBatch dialog(CWnd::FromHandle(owner.hwnd()));
+  CBlockBatch dialog(rows, CWnd::FromHandle(owner.hwnd()));
   dialog.DoModal();
   EXPECT_EQ(BlockBytes({Key(0x1201, "000001"), Key(0x1101, "600001")}), ReadFile(Blk("我的")));
 }

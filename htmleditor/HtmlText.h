@@ -4,7 +4,7 @@
 // code page comes back when the entities are decoded.
 #pragma once
 
-#include "platform/afx/OleAuto.h"
+#include "platform/afx/ole/OleAuto.h"
 #include "platform/platform.h"
 
 // Writes entity text of at most `count` characters of `text` into `out` (`size` bytes with

@@ -5,7 +5,7 @@
 // action ends in ExecEditorCommand with one of the editor command numbers below.
 #pragma once
 
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/ToolBar.h"
 #include "platform/platform.h"
 
 class CHtmlEditor;

@@ -1,7 +1,7 @@
 // The big-order window and the level settings dialog.
 #include "reports/DlgMassData.h"
 
-#include "platform/afx/DataExchange.h"
+#include "platform/afx/dialogs/DataExchange.h"
 
 namespace {
 

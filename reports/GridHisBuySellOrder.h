@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/dialogs/QevBaseDialog.h"
-#include "platform/afx/DateTimeExchange.h"
+#include "platform/afx/dialogs/DateTimeExchange.h"
 #include "reports/GridTrendDetail.h"
 
 constexpr WORD DETAIL_BOOK_REQUEST = 0x0602;

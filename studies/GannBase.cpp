@@ -7,8 +7,8 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 IMPLEMENT_DYNAMIC(CDrawGannBase, CKPDrawObj)
 

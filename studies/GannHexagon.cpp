@@ -6,8 +6,8 @@
 
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "studies/GannTools.h"
 
 IMPLEMENT_DYNCREATE(CDrawGannHexagon, CDrawGannBase)

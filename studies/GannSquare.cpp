@@ -8,8 +8,8 @@
 #include "controls/dialogs/TipDialogText.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "studies/GannTools.h"
 
 IMPLEMENT_DYNCREATE(CDrawGannSquare, CDrawGannBase)

@@ -7,7 +7,7 @@
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 IMPLEMENT_SERIAL(CKPGraphicFinanceFigure, CKPDrawObj, 1)
 

@@ -8,7 +8,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/FigurePainter.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/sys/Archive.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "chartlib/objects/TitleTextItem.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 #include "studies/StarField.h"
 

@@ -23,7 +23,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/SmallTables.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNCREATE(CCutStarField, CCutBase)

@@ -7,8 +7,8 @@
 
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "platform/sys/Archive.h"
 #include "studies/RatioTools.h"
 #include "studies/RegressionTools.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/afx/Ole.h"
+#include "platform/afx/ole/Ole.h"
 #include "platform/sys/SystemMessage.h"
 #include "platform/sys/ToolHelp.h"
 

@@ -24,7 +24,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 #include "studies/StarField.h"
 

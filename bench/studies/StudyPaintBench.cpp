@@ -11,8 +11,8 @@
 #include "bench/PaintSurface.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "core/tables/KLineRecord.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "studies/DrawLineStudy.h"
 #include "studies/StudyTools.h"
 

@@ -15,7 +15,7 @@
 #include "core/securities/StockRecord.h"
 #include "datastore/local/LocalDataReader.h"
 #include "core/securities/DragData.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/base/Array.h"
 
 namespace {

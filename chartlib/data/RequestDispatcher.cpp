@@ -14,7 +14,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinApi.h"
 #include "platform/base/Array.h"

@@ -2,7 +2,7 @@
 #include "chartlib/display/ChartDC.h"
 
 #include "chartlib/views/ViewObject.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "chartlib/views/ViewObject.h"
 #include "formula/values/ColorItem.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_DYNAMIC(CDrawList, CKPDrawObj)

@@ -4,7 +4,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 IMPLEMENT_DYNAMIC(CDrawTitle, CKPDrawObj)
 

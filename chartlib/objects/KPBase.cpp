@@ -14,10 +14,10 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Dialog.h"
-#include "platform/afx/GdiObjects.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/dialogs/Dialog.h"
+#include "platform/afx/wnd/GdiObjects.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/sys/Archive.h"
 
 IMPLEMENT_SERIAL(CKPBase, CObject, 0)

@@ -3,8 +3,8 @@
 
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Document.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/docview/Document.h"
 #include "platform/sys/Archive.h"
 #include "platform/win/Input.h"
 

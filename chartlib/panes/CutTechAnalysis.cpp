@@ -31,8 +31,8 @@
 #include "core/info/InfoRequest.h"
 #include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
-#include "platform/afx/WinApp.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/app/WinApp.h"
+#include "platform/afx/wnd/Wnd.h"
 
 namespace {
 // The name of the main figure's indicator.

@@ -7,7 +7,7 @@
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
-#include "platform/afx/ImageList.h"
+#include "platform/afx/controls/ImageList.h"
 #include "platform/sys/Profile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "chartlib/objects/ArchiveFileHeader.h"
 #include "core/base/Paths.h"
-#include "platform/afx/ListCtrl.h"
+#include "platform/afx/controls/ListCtrl.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/File.h"
 #include "platform/sys/FileApi.h"

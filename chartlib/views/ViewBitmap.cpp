@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/views/ViewBitmap.h"
 
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/gdi/ImageApi.h"
 
 BOOL WriteViewBitmap(const CString& strPath, CWnd* pWnd) {

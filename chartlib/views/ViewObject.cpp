@@ -11,7 +11,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/info/InfoRequest.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/Archive.h"

@@ -22,7 +22,7 @@
 #include "core/securities/StockListLock.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/Wnd.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/connections/QevComm.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNAMIC(CCutIndexGrid, CCutBase)

@@ -18,7 +18,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNCREATE(CCutMajorIndexTrend, CCutIndexPage)

@@ -18,7 +18,7 @@
 #include "core/securities/StockRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "formula/values/ColorItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 using trend::kPriceLine;

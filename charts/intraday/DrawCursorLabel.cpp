@@ -5,7 +5,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/FigurePainter.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 namespace {

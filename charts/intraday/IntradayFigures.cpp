@@ -14,7 +14,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/values/KPDataSource.h"
 #include "formula/values/NumericValue.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 using trend::kPriceLine;

@@ -19,7 +19,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 

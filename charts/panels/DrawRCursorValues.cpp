@@ -6,7 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/PanelRecords.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 

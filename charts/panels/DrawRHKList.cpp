@@ -22,8 +22,8 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 

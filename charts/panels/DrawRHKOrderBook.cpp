@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 constexpr short kBuyTitleColour = 129;   // "港股买盘标题背景"

@@ -20,7 +20,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/values/ColorItem.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 

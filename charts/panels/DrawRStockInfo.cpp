@@ -21,7 +21,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
 #include "core/tables/RealTimeRecords.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 

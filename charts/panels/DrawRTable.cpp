@@ -13,8 +13,8 @@
 #include "charts/panels/PanelRecords.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 IMPLEMENT_SERIAL(CDrawRTable, CKPDrawObj, 0)
 

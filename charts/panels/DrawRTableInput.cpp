@@ -16,7 +16,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/FontItem.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/win/Input.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/FinanceData.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/WinApp.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/app/WinApp.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Menu.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/controls/Menu.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/win/Input.h"
 
 namespace {

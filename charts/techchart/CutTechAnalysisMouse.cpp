@@ -10,8 +10,8 @@
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/Wnd.h"
 #include "platform/win/Input.h"
 
 namespace {

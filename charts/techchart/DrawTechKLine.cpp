@@ -19,7 +19,7 @@
 #include "core/tables/KLineRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/values/KPDataSource.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 IMPLEMENT_SERIAL(CDrawTechKLine, CKPMinuteFigure, 0)
 

@@ -8,8 +8,8 @@
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 namespace {
 

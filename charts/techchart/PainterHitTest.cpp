@@ -11,7 +11,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 
 namespace {
 const char kScreenItem[] = "\xB1\xB3\xBE\xB0";  // 背景

@@ -13,8 +13,8 @@
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/base/Paths.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 #include "platform/sys/File.h"
 
 namespace {

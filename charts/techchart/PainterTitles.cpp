@@ -18,8 +18,8 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/values/FormulaLineData.h"
 #include "formula/values/NumericValue.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
-#include "platform/afx/Menu.h"
-#include "platform/afx/Wnd.h"
+#include "platform/afx/controls/Menu.h"
+#include "platform/afx/wnd/Wnd.h"
 
 namespace {
 

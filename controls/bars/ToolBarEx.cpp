@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/settings/IniSettings.h"
-#include "platform/afx/DockBar.h"
-#include "platform/afx/FrameWnd.h"
+#include "platform/afx/frames/DockBar.h"
+#include "platform/afx/frames/FrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CToolBarEx, CToolBar)
 IMPLEMENT_DYNAMIC(CCustomizeDialog, CWnd)

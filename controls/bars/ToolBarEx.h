@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/ToolBar.h"
 #include "platform/controls/ToolBarSaveDefs.h"
 
 // One button the bar can show: the control's record, its text and whether the bar's

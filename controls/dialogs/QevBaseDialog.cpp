@@ -5,7 +5,7 @@
 #include "controls/buttons/QevShadeButton.h"
 #include "controls/res/resource.h"
 #include "core/base/Paths.h"
-#include "platform/afx/AfxState.h"
+#include "platform/afx/app/AfxState.h"
 #include "core/settings/WriteReadStandardConfig.h"
 
 namespace {

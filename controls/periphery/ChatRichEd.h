@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/afx/RichEditCtrl.h"
+#include "platform/afx/controls/RichEditCtrl.h"
 #include "platform/sys/Shell.h"
 
 class CChatRichEd : public CRichEditCtrl {

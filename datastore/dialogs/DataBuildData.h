@@ -5,7 +5,7 @@
 
 #include "controls/lists/QevListCtrlBase.h"
 #include "controls/dialogs/QevPropertyPage.h"
-#include "platform/afx/DateTimeCtrl.h"
+#include "platform/afx/controls/DateTimeCtrl.h"
 
 class StockRecord;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/dialogs/QevBaseDialog.h"
-#include "platform/afx/TabCtrl.h"
+#include "platform/afx/controls/TabCtrl.h"
 
 // The kinds a caller may offer (a bit set).
 #define OUTPUT_KIND_TEXT 1

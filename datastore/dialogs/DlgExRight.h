@@ -4,7 +4,7 @@
 
 #include "controls/dialogs/QevBaseDialog.h"
 #include "core/tables/ExRightsData.h"
-#include "platform/afx/DateTimeCtrl.h"
+#include "platform/afx/controls/DateTimeCtrl.h"
 
 #define EXRIGHT_MODE_ADD 1
 #define EXRIGHT_MODE_CHANGE 2

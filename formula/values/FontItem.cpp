@@ -1,5 +1,5 @@
 #include "formula/values/FontItem.h"
 
-#include "platform/afx/GdiObjects.h"
+#include "platform/afx/wnd/GdiObjects.h"
 
 FontItem::~FontItem() { delete font; }

@@ -6,7 +6,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/files/QuarnLoader.h"
-#include "platform/afx/Internet.h"
+#include "platform/afx/ole/Internet.h"
 
 namespace {
 const char kBadUrl[] = "URL\xB8\xF1\xCA\xBD\xB4\xED\xCE\xF3\xA3\xA1";  // URL格式错误！

@@ -1,7 +1,7 @@
 #include "platform/html/HtmlView.h"
 
-#include "platform/afx/DC.h"
-#include "platform/afx/FrameWnd.h"
+#include "platform/afx/wnd/DC.h"
+#include "platform/afx/frames/FrameWnd.h"
 
 // Passes the control's events to the view's virtual handlers.
 struct CHtmlView::Sink : CWebBrowserEvents {

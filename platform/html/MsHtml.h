@@ -4,7 +4,7 @@
 // counted references (Release of the last frees them); texts are BSTRs, values VARIANTs.
 #pragma once
 
-#include "platform/afx/OleAuto.h"
+#include "platform/afx/ole/OleAuto.h"
 #include "platform/platform.h"
 
 extern const IID IID_IHTMLDocument2;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/OleAuto.h"
+#include "platform/afx/ole/OleAuto.h"
 #include "platform/platform.h"
 
 // Event numbers of the browser's events.

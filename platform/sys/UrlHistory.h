@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/Ole.h"
+#include "platform/afx/ole/Ole.h"
 #include "platform/base/base.h"
 
 // One row of the history. Texts are in the system's code page.

@@ -17,7 +17,7 @@
 #include "datastore/dialogs/DataOutput.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CViewCutPage)

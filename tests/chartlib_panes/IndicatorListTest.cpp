@@ -6,7 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
-#include "platform/afx/ImageList.h"
+#include "platform/afx/controls/ImageList.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

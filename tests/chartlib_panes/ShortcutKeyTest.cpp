@@ -5,7 +5,7 @@
 #include "chartlib/display/PackedTime.h"
 #include "chartlib/views/ShortcutKey.h"
 #include "PanesTestUtil.h"
-#include "platform/afx/ListCtrl.h"
+#include "platform/afx/controls/ListCtrl.h"
 #include "platform/win/Input.h"
 #include "tests/core/Installation.h"
 

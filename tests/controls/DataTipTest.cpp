@@ -7,7 +7,7 @@
 #include "ControlsTestUtil.h"
 #include "controls/buttons/KPDataTip.h"
 #include "controls/dialogs/QevBaseDialog.h"
-#include "platform/afx/AfxState.h"
+#include "platform/afx/app/AfxState.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/testids.h"
 

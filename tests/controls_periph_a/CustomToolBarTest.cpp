@@ -8,7 +8,7 @@
 
 #include "CtlTestUtil.h"
 #include "controls/bars/CustomToolBarCtrl.h"
-#include "platform/afx/AfxState.h"
+#include "platform/afx/app/AfxState.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/periphids.h"
 

@@ -3,7 +3,7 @@
 #include "IntradayTestUtil.h"
 #include "core/base/DateHelpers.h"
 #include "formula/evaluation/Expression.h"
-#include "platform/afx/Document.h"
+#include "platform/afx/docview/Document.h"
 #include "tests/techchart/PageFormulas.h"
 
 using namespace intradaytest;

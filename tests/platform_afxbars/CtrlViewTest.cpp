@@ -6,10 +6,10 @@
 
 #include "platform/platform.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/ListCtrl.h"
-#include "platform/afx/TreeCtrl.h"
-#include "platform/afx/View.h"
+#include "platform/afx/frames/FrameWnd.h"
+#include "platform/afx/controls/ListCtrl.h"
+#include "platform/afx/controls/TreeCtrl.h"
+#include "platform/afx/docview/View.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/ReBar.h"
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/FrameWnd.h"
+#include "platform/afx/frames/ReBar.h"
+#include "platform/afx/frames/ToolBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/platform.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/StatusBar.h"
+#include "platform/afx/frames/FrameWnd.h"
+#include "platform/afx/frames/StatusBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

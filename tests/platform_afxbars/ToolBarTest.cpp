@@ -8,11 +8,11 @@
 #include <map>
 
 #include "platform/platform.h"
-#include "platform/afx/DockBar.h"
-#include "platform/afx/DockState.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/StatusBar.h"
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/DockBar.h"
+#include "platform/afx/frames/DockState.h"
+#include "platform/afx/frames/FrameWnd.h"
+#include "platform/afx/frames/StatusBar.h"
+#include "platform/afx/frames/ToolBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BarTestUtil.h"
-#include "platform/afx/HotKeyCtrl.h"
+#include "platform/afx/controls/HotKeyCtrl.h"
 
 using namespace bartest;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TreeTabHarness.h"
-#include "platform/afx/PropertySheet.h"
+#include "platform/afx/dialogs/PropertySheet.h"
 #include "platform/dialogs/DialogInternal.h"
 
 namespace {

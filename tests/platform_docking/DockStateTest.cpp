@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/DockState.h"
+#include "platform/afx/frames/DockState.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/afx/ControlBar.h"
-#include "platform/afx/DialogBar.h"
-#include "platform/afx/DockBar.h"
-#include "platform/afx/DockContext.h"
-#include "platform/afx/DockState.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/MiniFrameWnd.h"
+#include "platform/afx/frames/ControlBar.h"
+#include "platform/afx/frames/DialogBar.h"
+#include "platform/afx/frames/DockBar.h"
+#include "platform/afx/frames/DockContext.h"
+#include "platform/afx/frames/DockState.h"
+#include "platform/afx/frames/FrameWnd.h"
+#include "platform/afx/frames/MiniFrameWnd.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

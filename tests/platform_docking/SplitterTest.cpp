@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/afx/SplitterWnd.h"
-#include "platform/afx/View.h"
+#include "platform/afx/frames/SplitterWnd.h"
+#include "platform/afx/docview/View.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 

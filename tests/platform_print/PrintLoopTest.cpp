@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/afx/StatusBar.h"
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/StatusBar.h"
+#include "platform/afx/frames/ToolBar.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/platform.h"
 

@@ -11,8 +11,8 @@
 
 #include "platform/platform.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/afx/PreviewView.h"
-#include "platform/afx/RichEditCtrl.h"
+#include "platform/afx/docview/PreviewView.h"
+#include "platform/afx/controls/RichEditCtrl.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/base/MulDiv.h"
 #include "tests/platform_print/PrintTestUtil.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/afx/DialogBar.h"
+#include "platform/afx/frames/DialogBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gdi/Surface.h"
 #include "platform/platform.h"

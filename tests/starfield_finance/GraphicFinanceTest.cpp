@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "studies/GraphicFinanceFigure.h"
 #include "tests/TestDibSection.h"
 

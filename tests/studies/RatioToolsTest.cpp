@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "StudyTestUtil.h"
-#include "platform/afx/DC.h"
+#include "platform/afx/wnd/DC.h"
 #include "studies/RatioTools.h"
 #include "studies/RegressionTools.h"
 

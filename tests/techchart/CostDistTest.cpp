@@ -15,7 +15,7 @@
 #include "charts/techchart/CostDistribution.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
-#include "platform/afx/WinApp.h"
+#include "platform/afx/app/WinApp.h"
 #include "tests/techchart/PainterTestUtil.h"
 
 namespace costdisttests {

@@ -18,7 +18,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
-#include "platform/afx/WinApp.h"
+#include "platform/afx/app/WinApp.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
 #include "core/info/InfoProvider.h"

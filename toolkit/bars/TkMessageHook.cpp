@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/afx/AfxState.h"
+#include "platform/afx/app/AfxState.h"
 
 namespace {
 

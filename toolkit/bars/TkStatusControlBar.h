@@ -3,7 +3,7 @@
 // draws the size grip and the pane borders, and offers the bars menu on a right click.
 #pragma once
 
-#include "platform/afx/StatusBar.h"
+#include "platform/afx/frames/StatusBar.h"
 #include "platform/platform.h"
 
 class CTkStatusControlBar : public CStatusBar {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/dialogs/QevBaseDialog.h"
-#include "platform/afx/ToolBar.h"
+#include "platform/afx/frames/ToolBar.h"
 
 class CDrawTechKLine;
 class CViewObject;

@@ -5,7 +5,7 @@
 
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/periphery/QevEdit.h"
-#include "platform/afx/RectTracker.h"
+#include "platform/afx/frames/RectTracker.h"
 
 // The tracker of the selection: a white XOR frame with black handles, redrawn by the dialog
 // while the user drags it, and its own cursors (a hand inside the area) so that no other

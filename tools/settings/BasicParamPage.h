@@ -7,7 +7,7 @@
 #pragma once
 
 #include "controls/dialogs/KPPropertyPageBase.h"
-#include "platform/afx/HotKeyCtrl.h"
+#include "platform/afx/controls/HotKeyCtrl.h"
 
 class OptionItem;
 

@@ -7,7 +7,7 @@
 #include "app/startup/CrashReport.h"
 #include "app/startup/QuoteApp.h"
 #include "app/startup/StartupTrace.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 CQuoteApp theApp;

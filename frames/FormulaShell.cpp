@@ -16,8 +16,8 @@
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
 #include "grid/ColumnCatalogue.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/base/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
-#include "platform/sys/ToolHelp.h"
+#include "platform/sys/process/ToolHelp.h"
 #include "tools/common/DlgPublicInput.h"
 
 namespace {

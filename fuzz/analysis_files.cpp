@@ -23,7 +23,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "reports/BlockReportData.h"
 #include "tests/grid_table/ListedMarket.h"
 #include "tools/analysis/DlgUniteAnalysis.h"

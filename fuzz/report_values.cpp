@@ -5,7 +5,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/MemFile.h"
 #include "reports/ReportCellValue.h"
 
 QUELBO_FUZZ_TARGET(report_values)(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 namespace {
 

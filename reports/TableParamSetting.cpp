@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/controls/UpDownDefs.h"
+#include "platform/controls/bars/UpDownDefs.h"
 #include "reports/GridReportAnalysisBase.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "datastore/local/KLineRequest.h"
 #include "datastore/local/LocalRequestServer.h"
 #include "datastore/files/MarketInitFile.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "sim/SimHistoryBars.h"
 #include "sim/SimServer.h"
 

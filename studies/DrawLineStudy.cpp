@@ -12,8 +12,8 @@
 #include "core/tables/KLineRecord.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "platform/win/Input.h"
 #include "studies/StudyTools.h"
 

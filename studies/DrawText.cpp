@@ -13,7 +13,7 @@
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "studies/StudyTools.h"
 
 namespace {

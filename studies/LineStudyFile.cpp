@@ -7,9 +7,9 @@
 
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "core/base/Paths.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/File.h"
-#include "platform/sys/FileApi.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/File.h"
+#include "platform/sys/files/FileApi.h"
 #include "studies/DrawLineStudy.h"
 #include "core/base/KeptFile.h"
 

@@ -9,7 +9,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/FigurePainter.h"
 #include "platform/afx/wnd/DC.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 namespace {
 // The view's style bit that hides the ratio labels while a study is dragged.

@@ -8,7 +8,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/afx/wnd/DC.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 namespace {
 void SerializeLine(CArchive& ar, LineStudyAnchors& line) {

@@ -9,7 +9,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "studies/RatioTools.h"
 #include "studies/RegressionTools.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/sys/KernelVersion.h"
-#include "platform/sys/Memory.h"
-#include "platform/sys/Version.h"
+#include "platform/sys/process/KernelVersion.h"
+#include "platform/sys/process/Memory.h"
+#include "platform/sys/process/Version.h"
 
 BOOL StartReporterProcess(LPCSTR pszCommandLine, LPCSTR pszFolder) {
   STARTUPINFO si{};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/sys/CrashHandler.h"
+#include "platform/sys/process/CrashHandler.h"
 
 // The framework's entry run under the guard: a fault that nothing else handles writes the
 // report, starts the reporter and ends the program with exit code 0.

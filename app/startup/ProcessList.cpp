@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/afx/ole/Ole.h"
-#include "platform/sys/SystemMessage.h"
-#include "platform/sys/ToolHelp.h"
+#include "platform/sys/process/SystemMessage.h"
+#include "platform/sys/process/ToolHelp.h"
 
 namespace {
 

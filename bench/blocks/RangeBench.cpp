@@ -20,7 +20,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/CalcWorker.h"
 #include "core/base/ComponentRecords.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "formula/batch/StockRangeCopy.h"
 
 namespace {

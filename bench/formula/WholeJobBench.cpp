@@ -37,7 +37,7 @@
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/AllocHooks.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "formula/compiler/FormulaLexer.h"
-#include "platform/sys/IniText.h"
+#include "platform/sys/settings/IniText.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "core/base/KeptFile.h"
 
 const char BLOCK_SYSTEM_CATALOGUE[] = "block.def";

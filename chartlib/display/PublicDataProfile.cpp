@@ -19,8 +19,8 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/compiler/FormulaLexer.h"
-#include "platform/sys/IniText.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/settings/IniText.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/base/Paths.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/File.h"
-#include "platform/sys/FileApi.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/File.h"
+#include "platform/sys/files/FileApi.h"
 #include "core/base/KeptFile.h"
 
 void ArchiveFileHeader::Serialize(CArchive& ar) {

@@ -18,7 +18,7 @@
 #include "platform/afx/dialogs/Dialog.h"
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 IMPLEMENT_SERIAL(CKPBase, CObject, 0)
 

@@ -5,7 +5,7 @@
 #include "core/securities/StockRecord.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/docview/Document.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_SERIAL(CKPDrawObj, CKPBase, 0)

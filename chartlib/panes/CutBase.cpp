@@ -12,7 +12,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 IMPLEMENT_SERIAL(CCutBase, CKPDrawObj, 0)
 

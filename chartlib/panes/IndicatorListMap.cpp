@@ -8,7 +8,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "platform/afx/controls/ImageList.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 
 namespace {
 // "日线分析" and its key "底部技术指标列表"

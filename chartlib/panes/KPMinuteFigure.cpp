@@ -17,8 +17,8 @@
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/base/Mbcs.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/File.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/File.h"
 #include "platform/win/Input.h"
 
 IMPLEMENT_SERIAL(CKPMinuteFigure, CKPDrawObj, 0)

@@ -6,9 +6,9 @@
 #include "chartlib/objects/ArchiveFileHeader.h"
 #include "core/base/Paths.h"
 #include "platform/afx/controls/ListCtrl.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/File.h"
-#include "platform/sys/FileApi.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/File.h"
+#include "platform/sys/files/FileApi.h"
 #include "platform/win/Input.h"
 
 namespace {

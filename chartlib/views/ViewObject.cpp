@@ -14,7 +14,7 @@
 #include "platform/afx/wnd/DC.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/base/GlobalMemory.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 CViewObject::CViewObject() : m_pHost(this) { ResetMembers(); }
 

@@ -8,7 +8,7 @@
 #include "charts/panels/PanelTables.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 IMPLEMENT_SERIAL(CCutRMainManager, CCutBase, 0)
 

@@ -13,7 +13,7 @@
 #include "core/base/Paths.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
-#include "platform/sys/File.h"
+#include "platform/sys/files/File.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "commlib/wire/LoginPassword.h"
 #include "commlib/wire/ProxyHandshake.h"
 #include "core/base/Paths.h"
-#include "platform/sys/SysInfo.h"
+#include "platform/sys/process/SysInfo.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/win.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/afx/frames/ToolBar.h"
-#include "platform/controls/ToolBarSaveDefs.h"
+#include "platform/controls/bars/ToolBarSaveDefs.h"
 
 // One button the bar can show: the control's record, its text and whether the bar's
 // resource shows it (the default buttons).

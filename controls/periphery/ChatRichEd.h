@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/afx/controls/RichEditCtrl.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 
 class CChatRichEd : public CRichEditCtrl {
   DECLARE_DYNAMIC(CChatRichEd)

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
-#include "platform/sys/SysInfo.h"
+#include "platform/sys/process/SysInfo.h"
 #include "platform/win/Paint.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sys/FileSystemSync.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/connections/CommInterface.h"
 
-#include "platform/sys/Module.h"
+#include "platform/sys/process/Module.h"
 
 IMPLEMENT_DYNAMIC(CCommInterface, CObject)
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/base/Folders.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockListLock.h"
 #include "core/securities/StockManager.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/base/FixedField.h"
 #include "core/securities/MarketType.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "core/base/Folders.h"
 #include "core/base/KeptFile.h"
 #include "core/securities/HiddenStocks.h"
-#include "platform/sys/IniText.h"
+#include "platform/sys/settings/IniText.h"
 #include "core/settings/IniSettings.h"
 #include "core/info/InfoProvider.h"
 #include "core/base/Paths.h"

@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/tables/TableFile.h"
 #include "core/tables/KLineRecord.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 #include "platform/win/Message.h"
 
 namespace {

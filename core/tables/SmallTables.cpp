@@ -5,7 +5,7 @@
 
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 #include "platform/win/Menu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/sys/File.h"
+#include "platform/sys/files/File.h"
 
 BOOL ReadTableFile(LPCSTR pszPath, std::vector<BYTE>& bytes) {
   bytes.clear();

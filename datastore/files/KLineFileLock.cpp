@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "core/base/KeptFile.h"
-#include "platform/sys/FileSystemSync.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "formula/values/NumericValue.h"
 #include "core/securities/PageParams.h"
 #include "formula/batch/SelectResult.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 // ---- page parameters ----
 

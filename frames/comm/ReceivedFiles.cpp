@@ -30,7 +30,7 @@
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/RecordReaders.h"
 #include "frames/comm/StartupTransfer.h"
-#include "platform/sys/IniText.h"
+#include "platform/sys/settings/IniText.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "app/views/KPBaseView.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "datastore/local/LocalDataReader.h"
-#include "platform/sys/Sound.h"
+#include "platform/sys/shell/Sound.h"
 #include "reports/TableBaseWnd.h"
 #include "frames/commands/MainCommandServices.h"
 #include "grid/KPGridCtrl.h"

@@ -9,8 +9,8 @@
 #include "app/res/resource.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
-#include "platform/sys/PathMap.h"
-#include "platform/sys/Version.h"
+#include "platform/sys/files/PathMap.h"
+#include "platform/sys/process/Version.h"
 
 namespace fs = std::filesystem;
 

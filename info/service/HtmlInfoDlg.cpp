@@ -17,7 +17,7 @@
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/KPHtmlView.h"
 #include "info/web/res/InfoWebIds.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 
 namespace {
 const char kHtmlInfoSource[] = "HtmlInfoDlg";

@@ -12,7 +12,7 @@
 #include "frames/KPChildFrame.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/ViewInfo.h"
-#include "platform/controls/RichEditDefs.h"
+#include "platform/controls/edits/RichEditDefs.h"
 
 namespace {
 constexpr int kF10PageTemplate = 28491;

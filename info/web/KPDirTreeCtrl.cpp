@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/base/SysTime.h"
-#include "platform/sys/ShellInfo.h"
-#include "platform/sys/UrlHistory.h"
+#include "platform/sys/shell/ShellInfo.h"
+#include "platform/sys/shell/UrlHistory.h"
 
 namespace {
 

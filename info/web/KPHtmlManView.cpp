@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/base/FixedField.h"
-#include "platform/controls/ComboBoxEx.h"
-#include "platform/sys/Registry.h"
-#include "platform/sys/Shell.h"
-#include "platform/sys/ShellFolders.h"
+#include "platform/controls/edits/ComboBoxEx.h"
+#include "platform/sys/settings/Registry.h"
+#include "platform/sys/shell/Shell.h"
+#include "platform/sys/shell/ShellFolders.h"
 
 namespace {
 const char kPleaseWait[] = "\xC7\xEB\xC9\xD4\xBA\xF2\xA1\xAD\xA1\xAD";  // 请稍候……

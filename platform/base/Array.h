@@ -10,7 +10,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 // A place in a list or map; opaque to callers, NULL past the end.
 struct QPositionTag;

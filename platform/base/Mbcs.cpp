@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/base/CodePage.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 // loaded, and the drag-list helpers; the common controls add their own headers here.
 #pragma once
 
-#include "platform/controls/ControlDefs.h"
-#include "platform/controls/CommCtrl.h"
-#include "platform/controls/DateTimeDefs.h"
-#include "platform/controls/RichEditDefs.h"
-#include "platform/controls/ProgressDefs.h"
-#include "platform/controls/StatusBarDefs.h"
-#include "platform/controls/ToolBarDefs.h"
-#include "platform/controls/TrackBarDefs.h"
-#include "platform/controls/TreeViewDefs.h"
-#include "platform/controls/TabControlDefs.h"
-#include "platform/controls/UpDownDefs.h"
-#include "platform/controls/HeaderDefs.h"
-#include "platform/controls/ListViewDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
+#include "platform/controls/basic/CommCtrl.h"
+#include "platform/controls/edits/DateTimeDefs.h"
+#include "platform/controls/edits/RichEditDefs.h"
+#include "platform/controls/bars/ProgressDefs.h"
+#include "platform/controls/bars/StatusBarDefs.h"
+#include "platform/controls/bars/ToolBarDefs.h"
+#include "platform/controls/bars/TrackBarDefs.h"
+#include "platform/controls/lists/TreeViewDefs.h"
+#include "platform/controls/bars/TabControlDefs.h"
+#include "platform/controls/bars/UpDownDefs.h"
+#include "platform/controls/lists/HeaderDefs.h"
+#include "platform/controls/lists/ListViewDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.
@@ -25,4 +25,4 @@ BOOL MakeDragList(HWND listBox);
 int LBItemFromPt(HWND listBox, POINT pt, BOOL autoScroll);
 // Draws the insertion arrow beside item (or removes it with -1) in the list box's parent.
 void DrawInsert(HWND parent, HWND listBox, int item);
-#include "platform/controls/MDIClient.h"
+#include "platform/controls/basic/MDIClient.h"

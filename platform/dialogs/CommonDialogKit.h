@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 #include "platform/dialogs/CommonDialogApi.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"

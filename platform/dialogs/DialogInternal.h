@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"

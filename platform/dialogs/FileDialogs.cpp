@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "platform/base/Mbcs.h"
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 #include "platform/dialogs/CommonDialogKit.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/dialogs/FileDialogApi.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/gdi/GdiObjects.h"
-#include "platform/sys/FileApi.h"
-#include "platform/sys/FindFile.h"
+#include "platform/sys/files/FileApi.h"
+#include "platform/sys/files/FindFile.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/sys/LateLibrary.h"
+#include "platform/sys/process/LateLibrary.h"
 
 namespace gdi {
 

@@ -13,7 +13,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/gdi/TextApi.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace gdi {
 

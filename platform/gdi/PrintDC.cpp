@@ -23,7 +23,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintApi.h"
 #include "platform/gdi/PrintCanvas.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/res/Resource.h"
-#include "platform/sys/Http.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/shell/Http.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace qhtml {
 

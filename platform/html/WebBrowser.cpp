@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/controls/ControlUtil.h"
+#include "platform/controls/basic/ControlUtil.h"
 #include "platform/html/HtmlEdit.h"
 #include "platform/html/HtmlEditCore.h"
 #include "platform/html/HtmlEditRendering.h"
 #include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlSource.h"
-#include "platform/sys/UrlHistory.h"
+#include "platform/sys/shell/UrlHistory.h"
 
 namespace {
 

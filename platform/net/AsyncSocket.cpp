@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/sys/EndedThreadObject.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/threads/EndedThreadObject.h"
+#include "platform/sys/process/LastError.h"
 #include "platform/win/EventLoop.h"
 #include "platform/win/win.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 
 int WSAStartup(WORD versionRequested, LPWSADATA data) {
   if (data) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/res/Resource.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 

@@ -1,6 +1,6 @@
 #include "platform/res/Resource.h"
 
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -17,7 +17,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/String.h"
 #include "platform/gdi/ImageApi.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 
 namespace {
 

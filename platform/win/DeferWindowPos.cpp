@@ -2,7 +2,7 @@
 // and pane once, in order, after all of them have been computed.
 #include <vector>
 
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 #include "platform/win/WinApi.h"
 
 namespace {

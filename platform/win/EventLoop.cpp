@@ -1,7 +1,7 @@
 #include "platform/win/EventLoop.h"
 
-#include "platform/sys/EndedThreadObject.h"
-#include "platform/sys/Thread.h"
+#include "platform/sys/threads/EndedThreadObject.h"
+#include "platform/sys/threads/Thread.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
-#include "platform/sys/LastError.h"
-#include "platform/sys/Thread.h"
+#include "platform/sys/process/LastError.h"
+#include "platform/sys/threads/Thread.h"
 #include "platform/win/WinApi.h"
 
 void QForgetAltAlone();  // DefWindowProc.cpp

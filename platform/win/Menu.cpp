@@ -10,7 +10,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
 #include "platform/res/Resource.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/process/LastError.h"
 #include "platform/win/MenuInternal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/SysTime.h"
-#include "platform/sys/EndedThreadObject.h"
+#include "platform/sys/threads/EndedThreadObject.h"
 #include "platform/win/MessagesTaken.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"

@@ -2,7 +2,7 @@
 // them, sending WM_VSCROLL / WM_HSCROLL to the window.
 #include <algorithm>
 
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 #include "platform/win/ScrollGeometry.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"

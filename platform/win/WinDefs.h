@@ -6,7 +6,7 @@
 #include "platform/base/Rect.h"
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/SysColorIndexes.h"
-#include "platform/sys/Wait.h"
+#include "platform/sys/threads/Wait.h"
 
 // ---- Messages ----
 #define WM_NULL 0x0000

@@ -10,7 +10,7 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/OrderedValueMap.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "core/base/KeptFile.h"
 

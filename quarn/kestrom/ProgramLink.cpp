@@ -8,8 +8,8 @@
 #include "formula/batch/KestromShell.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/values/ExpValue.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "core/base/KeptFile.h"
 

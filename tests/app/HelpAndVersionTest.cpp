@@ -13,7 +13,7 @@
 #include "frames/commands/VersionFile.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace fs = std::filesystem;
 

@@ -25,7 +25,7 @@
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "platform/win/TimerClock.h"
 #include "tests/platform_net/PumpUntil.h"
 

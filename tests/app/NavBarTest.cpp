@@ -11,7 +11,7 @@
 #include "app/bars/DlgToolBarNav.h"
 #include "app/res/resource.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "frames/FrameUtilities.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/startup/ProcessList.h"
-#include "platform/sys/SystemMessage.h"
+#include "platform/sys/process/SystemMessage.h"
 
 namespace {
 

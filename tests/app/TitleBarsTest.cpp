@@ -18,7 +18,7 @@
 #include "core/securities/DragData.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "reports/RankingMenus.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"

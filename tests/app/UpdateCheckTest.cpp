@@ -23,8 +23,8 @@
 #include "frames/commands/FrameCommands.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
-#include "platform/sys/PathMap.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/files/PathMap.h"
+#include "platform/sys/shell/Shell.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
 #include "toolkit/menus/TkMenuControlBar.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"

@@ -15,7 +15,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/core/TestUtil.h"
 #include "tests/ModalAnswer.h"
 

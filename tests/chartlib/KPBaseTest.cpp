@@ -5,8 +5,8 @@
 
 #include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "tests/core/Installation.h"
 #include "tests/core/StoredBytes.h"
 #include "tests/core/TestUtil.h"

@@ -4,8 +4,8 @@
 #include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
 #include "core/tables/KLineRecord.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 using namespace charttest;
 

@@ -13,8 +13,8 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "PanesTestUtil.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 using namespace panestest;
 

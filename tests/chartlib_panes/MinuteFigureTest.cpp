@@ -8,8 +8,8 @@
 #include "core/base/Paths.h"
 #include "core/tables/KLineRecord.h"
 #include "PanesTestUtil.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "tests/core/Installation.h"
 
 using namespace panestest;

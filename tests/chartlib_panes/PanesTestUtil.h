@@ -16,8 +16,8 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "platform/platform.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "tests/core/StoredBytes.h"
 #include "tests/platform_gdi/GdiFixture.h"
 

@@ -8,8 +8,8 @@
 #include "core/tables/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/base/GlobalMemory.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 using namespace panestest;
 

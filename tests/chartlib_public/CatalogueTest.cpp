@@ -4,7 +4,7 @@
 
 #include "ControlsTestUtil.h"
 #include "chartlib/display/PublicData.h"
-#include "platform/sys/Registry.h"
+#include "platform/sys/settings/Registry.h"
 
 namespace {
 

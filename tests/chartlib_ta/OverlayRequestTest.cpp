@@ -7,7 +7,7 @@
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
-#include "platform/sys/File.h"
+#include "platform/sys/files/File.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "TaTestUtil.h"
 

@@ -7,7 +7,7 @@
 #include "commlib/session/DataSocket.h"
 #include "commlib/session/Session.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "platform/win/TimerClock.h"
 #include "sim/SimScript.h"
 #include "tests/commlib/TestOwner.h"

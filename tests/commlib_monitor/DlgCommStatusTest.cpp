@@ -13,7 +13,7 @@
 #include "commlib/windows/DlgCommStatus.h"
 #include "controls/res/library/CommStatusIds.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "TestUtil.h"
 #include "core/securities/CodeHashIndex.h"
 #include "core/securities/StockManager.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 namespace {
 

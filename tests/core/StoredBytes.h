@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 template <class T>
 std::vector<BYTE> Stored(T& object) {

@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/files/ExtDataDll.h"
 #include "core/files/QuarnLoader.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/base/Folders.h"
 #include "core/securities/HiddenStocks.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/tables/ExRightsData.h"
 #include "core/tables/KLineMarkList.h"
 #include "core/tables/KLineRecord.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 #include "TablesTestUtil.h"
 #include "tests/core/Installation.h"
 

@@ -8,7 +8,7 @@
 #include "core/tables/SmallTables.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/KLineRecord.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 #include "platform/win/Menu.h"
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"

@@ -3,7 +3,7 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/dialogs/FileDialogApi.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 
 std::vector<CRecordingFrame::Received> CRecordingFrame::Of(UINT message) const {

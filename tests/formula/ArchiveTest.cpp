@@ -4,8 +4,8 @@
 #include "core/securities/DragData.h"
 #include "formula/values/NumericValue.h"
 #include "formula/batch/SelectResult.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "StoreTestMarket.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
 #include "formula/batch/AlertMonitor.h"

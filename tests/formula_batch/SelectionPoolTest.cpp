@@ -11,7 +11,7 @@
 #include "datastore/files/LocalDataPath.h"
 #include "formula/batch/CalcJobs.h"
 #include "formula/values/KPDataSource.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace {
 

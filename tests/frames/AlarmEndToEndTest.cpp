@@ -9,7 +9,7 @@
 #include "core/securities/StockRecord.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "frames/PageFrameServices.h"
-#include "platform/sys/Sound.h"
+#include "platform/sys/shell/Sound.h"
 #include "platform/win/TimerClock.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"

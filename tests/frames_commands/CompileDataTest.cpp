@@ -12,7 +12,7 @@
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/SelectJobRecord.h"
-#include "platform/sys/Sound.h"
+#include "platform/sys/shell/Sound.h"
 #include "reports/GridSelectResult.h"
 #include "tests/NoNewThreads.h"
 #include "tests/core/Installation.h"

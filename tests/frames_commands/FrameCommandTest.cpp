@@ -16,7 +16,7 @@
 #include "core/base/Folders.h"
 #include "core/securities/StockManager.h"
 #include "frames/FrameUtilities.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "tests/ScriptedOwner.h"
 #include "tests/core/Installation.h"
 #include "tools/common/res/CommonIds.h"

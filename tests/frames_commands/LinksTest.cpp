@@ -13,8 +13,8 @@
 #include "core/base/Folders.h"
 #include "datastore/local/LiveComment.h"
 #include "frames/DataSide.h"
-#include "platform/sys/PathMap.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/files/PathMap.h"
+#include "platform/sys/shell/Shell.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 #include "frames/commands/SystemSetProSheet.h"
 

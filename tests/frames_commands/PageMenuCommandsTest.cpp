@@ -22,7 +22,7 @@
 #include "frames/ChildFrame.h"
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWnd.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/ScriptedOwner.h"
 #include "tools/common/CommonDialogs.h"

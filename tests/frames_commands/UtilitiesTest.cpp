@@ -8,7 +8,7 @@
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MemBlock.h"
 #include "frames/FrameUtilities.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "tests/core/Installation.h"
 
 namespace cmdtest {

@@ -34,7 +34,7 @@
 #include "views/PageRecord.h"
 #include "views/ViewMenuPage.h"
 #include "reports/TableBaseWnd.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/DragData.h"

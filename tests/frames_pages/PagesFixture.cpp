@@ -5,7 +5,7 @@
 #include "views/PageConfig.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/core/Installation.h"
 
 namespace {

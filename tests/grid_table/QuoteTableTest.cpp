@@ -27,8 +27,8 @@
 #include "grid/ColumnCatalogue.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridTable.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "platform/win/TimerClock.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "frames/ChildFrame.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "info/web/KPHtmlView.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
 #include "views/ViewCutPage.h"

@@ -33,7 +33,7 @@
 #include "info/service/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/res/InfoBrowseIds.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "platform/win/TimerClock.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"

@@ -26,7 +26,7 @@
 #include "info/web/KPHtmlDlg.h"
 #include "info/web/res/InfoWebIds.h"
 #include "platform/base/SysTime.h"
-#include "platform/sys/UrlHistory.h"
+#include "platform/sys/shell/UrlHistory.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/commlib_windows/ModalScript.h"
 #include "tests/core/Installation.h"

@@ -10,7 +10,7 @@
 #include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "platform/platform.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
 

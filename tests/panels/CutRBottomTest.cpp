@@ -15,8 +15,8 @@
 #include "charts/panels/DrawRHKQuote.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 
 using namespace panelstest;
 

@@ -7,7 +7,7 @@
 
 #include "CtlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/controls/ComboBoxEx.h"
+#include "platform/controls/edits/ComboBoxEx.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/base/SysTime.h"
 #include "platform/platform.h"
-#include "platform/sys/ShellInfo.h"
-#include "platform/sys/UrlHistory.h"
+#include "platform/sys/shell/ShellInfo.h"
+#include "platform/sys/shell/UrlHistory.h"
 #include "tests/platform_sys/TempDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
-#include "platform/sys/ShellFolders.h"
+#include "platform/sys/shell/ShellFolders.h"
 
 namespace {
 

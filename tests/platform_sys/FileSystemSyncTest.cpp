@@ -2,7 +2,7 @@
 
 #include "TempDir.h"
 #include "platform/platform.h"
-#include "platform/sys/FileSystemSync.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 TEST(FileSystemSync, CommitsFileSystemsAndFoldersAndReportsMissingPaths) {
   TempDir dir;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sys/KernelVersion.h"
-#include "platform/sys/Memory.h"
-#include "platform/sys/SystemMessage.h"
+#include "platform/sys/process/KernelVersion.h"
+#include "platform/sys/process/Memory.h"
+#include "platform/sys/process/SystemMessage.h"
 
 TEST(Memory, RegionsOfTheOwnAddressSpace) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));

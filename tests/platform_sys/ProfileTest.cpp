@@ -8,7 +8,7 @@
 #include "Gbk.h"
 #include "TempDir.h"
 #include "platform/platform.h"
-#include "platform/sys/ProfileReads.h"
+#include "platform/sys/settings/ProfileReads.h"
 
 namespace {
 

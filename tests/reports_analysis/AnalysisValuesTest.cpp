@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "reports/ReportCellValue.h"
 
 namespace {

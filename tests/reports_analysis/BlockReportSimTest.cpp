@@ -23,7 +23,7 @@
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "reports/BlockReportLists.h"
 #include "reports/GridBlockReport.h"
 #include "sim/SimUniverse.h"

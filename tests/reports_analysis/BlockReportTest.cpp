@@ -18,7 +18,7 @@
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/FinanceData.h"
 #include "reports/GridBlockReport.h"

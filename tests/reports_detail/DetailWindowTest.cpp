@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "reports/GridHisBuySellOrder.h"
 #include "reports/GridIntensityReport.h"
 #include "reports/GridMajorIndexDetail.h"

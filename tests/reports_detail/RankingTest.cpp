@@ -6,7 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
-#include "platform/sys/StdioFile.h"
+#include "platform/sys/files/StdioFile.h"
 #include "reports/QevGridTableSpe.h"
 
 using namespace detailtest;

@@ -24,7 +24,7 @@
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
 #include "core/base/Paths.h"
-#include "platform/sys/Profile.h"
+#include "platform/sys/settings/Profile.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineTime.h"

@@ -10,7 +10,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/DragData.h"
-#include "platform/sys/Sound.h"
+#include "platform/sys/shell/Sound.h"
 #include "tools/alerts/DlgHQAlarmList.h"
 #include "tools/alerts/HQAlarmSetSheet.h"
 #include "tools/res/AlertIds.h"

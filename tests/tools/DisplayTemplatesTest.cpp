@@ -8,7 +8,7 @@
 #include "ControlsTestUtil.h"
 #include "chartlib/display/PublicData.h"
 #include "grid/ColumnCatalogue.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/WrapperParentWnd.h"
 #include "tests/core/TestUtil.h"
 #include "chartlib/display/DisplayTemplates.h"

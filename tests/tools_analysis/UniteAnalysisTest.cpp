@@ -7,7 +7,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "frames/commands/MainCommandServices.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tests/tools_common/CommonTestUtil.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 

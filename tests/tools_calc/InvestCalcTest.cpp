@@ -11,7 +11,7 @@
 #include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/MainCommandServices.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/res/CalcIds.h"
 

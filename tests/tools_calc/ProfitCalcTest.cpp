@@ -12,8 +12,8 @@
 #include "chartlib/data/RealTimeDataSize.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/DragData.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/res/CalcIds.h"
 

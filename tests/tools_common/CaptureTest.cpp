@@ -11,7 +11,7 @@
 
 #include "CommonTestUtil.h"
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tools/common/CatchScreenDlg.h"
 #include "tools/common/res/CommonIds.h"
 

@@ -9,7 +9,7 @@
 
 #include "CommonTestUtil.h"
 #include "core/settings/IniSettings.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "tools/common/DlgChangePassword.h"
 #include "tools/common/HyperParagraphProp.h"
 #include "tools/common/res/CommonIds.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/Paths.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
 #include "views/PageConfig.h"

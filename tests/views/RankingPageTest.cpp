@@ -8,7 +8,7 @@
 #include "frames/ChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/base/Paths.h"
-#include "platform/sys/StdioFile.h"
+#include "platform/sys/files/StdioFile.h"
 #include "tests/HeadlessPageProgram.h"
 #include "views/ViewMulti.h"
 

@@ -18,7 +18,7 @@
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "platform/base/CodePage.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "chartlib/data/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"

@@ -16,7 +16,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/KLineTime.h"
-#include "platform/controls/UpDownDefs.h"
+#include "platform/controls/bars/UpDownDefs.h"
 #include "tools/res/AnalysisIds.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "frames/PageFrameServices.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
-#include "platform/sys/PathMap.h"
+#include "platform/sys/files/PathMap.h"
 #include "frames/comm/RequestSender.h"
 #include "chartlib/data/QuoteEntries.h"
 #include "tools/res/AnalysisIds.h"

@@ -10,7 +10,7 @@
 #include "core/securities/DragData.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/calculators/BreakEvenPrice.h"
-#include "platform/sys/Shell.h"
+#include "platform/sys/shell/Shell.h"
 #include "tools/res/CalcIds.h"
 
 namespace {

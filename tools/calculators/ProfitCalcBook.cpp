@@ -8,7 +8,7 @@
 #include "chartlib/data/RealTimeDataSize.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "frames/FrameUtilities.h"
-#include "platform/sys/Archive.h"
-#include "platform/sys/FileFind.h"
-#include "platform/sys/MemFile.h"
+#include "platform/sys/files/Archive.h"
+#include "platform/sys/files/FileFind.h"
+#include "platform/sys/files/MemFile.h"
 #include "tools/res/SettingsPageIds.h"
 
 namespace {

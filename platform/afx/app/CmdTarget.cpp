@@ -3,7 +3,7 @@
 #include "platform/afx/app/AfxState.h"
 #include "platform/afx/controls/Menu.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/afx/app/CmdTarget.h"
-#include "platform/sys/Thread.h"
+#include "platform/sys/threads/Thread.h"
 
 class CWnd;
 

@@ -7,7 +7,7 @@
 
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/ControlDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
 
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)

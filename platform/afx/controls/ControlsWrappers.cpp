@@ -3,7 +3,7 @@
 #include "platform/afx/controls/Controls.h"
 
 #include "platform/afx/app/AfxState.h"
-#include "platform/controls/DragListInternal.h"
+#include "platform/controls/lists/DragListInternal.h"
 #include "platform/controls/controls.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)

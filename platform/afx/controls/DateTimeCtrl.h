@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/DateTimeDefs.h"
+#include "platform/controls/edits/DateTimeDefs.h"
 
 class CDateTimeCtrl : public CWnd {
   DECLARE_DYNAMIC(CDateTimeCtrl)

@@ -3,7 +3,7 @@
 // include it.
 #pragma once
 
-#include "platform/controls/HotKeyDefs.h"
+#include "platform/controls/edits/HotKeyDefs.h"
 #include "platform/platform.h"
 
 class CHotKeyCtrl : public CWnd {

@@ -7,7 +7,7 @@
 #include "platform/afx/controls/ImageList.h"
 #include "platform/afx/wnd/Wnd.h"
 #include "platform/base/List.h"
-#include "platform/controls/ListViewDefs.h"
+#include "platform/controls/lists/ListViewDefs.h"
 
 class CHeaderCtrl : public CWnd {
   DECLARE_DYNAMIC(CHeaderCtrl)

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/ControlDefs.h"
-#include "platform/controls/RichEditDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
+#include "platform/controls/edits/RichEditDefs.h"
 
 // Load "RICHED20.DLL", respectively "RICHED32.DLL", once per process; TRUE when the
 // classes "RichEdit20A", respectively "RICHEDIT", can be created.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/UpDownDefs.h"
+#include "platform/controls/bars/UpDownDefs.h"
 
 class CSpinButtonCtrl : public CWnd {
   DECLARE_DYNAMIC(CSpinButtonCtrl)

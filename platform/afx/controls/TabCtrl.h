@@ -5,7 +5,7 @@
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/afx/controls/ImageList.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/TabControlDefs.h"
+#include "platform/controls/bars/TabControlDefs.h"
 #include "platform/gdi/OwnerDraw.h"
 
 class CTabCtrl : public CWnd {

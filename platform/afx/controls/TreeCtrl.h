@@ -5,7 +5,7 @@
 #include "platform/afx/wnd/GdiObjects.h"
 #include "platform/afx/controls/ImageList.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/TreeViewDefs.h"
+#include "platform/controls/lists/TreeViewDefs.h"
 
 class CEdit;
 

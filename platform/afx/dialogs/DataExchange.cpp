@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/afx/dialogs/Dialog.h"
-#include "platform/controls/ControlDefs.h"
-#include "platform/controls/DateTimeDefs.h"
+#include "platform/controls/basic/ControlDefs.h"
+#include "platform/controls/edits/DateTimeDefs.h"
 #include "platform/platform.h"
 
 namespace {

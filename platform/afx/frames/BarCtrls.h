@@ -5,10 +5,10 @@
 
 #include "platform/afx/controls/ImageList.h"
 #include "platform/afx/wnd/Wnd.h"
-#include "platform/controls/ProgressDefs.h"
-#include "platform/controls/StatusBarDefs.h"
-#include "platform/controls/ToolBarDefs.h"
-#include "platform/controls/TrackBarDefs.h"
+#include "platform/controls/bars/ProgressDefs.h"
+#include "platform/controls/bars/StatusBarDefs.h"
+#include "platform/controls/bars/ToolBarDefs.h"
+#include "platform/controls/bars/TrackBarDefs.h"
 
 class CBitmap;
 class CToolTipCtrl;

@@ -6,7 +6,7 @@
 
 #include "platform/afx/app/WinApp.h"
 #include "platform/base/Crt.h"
-#include "platform/sys/Archive.h"
+#include "platform/sys/files/Archive.h"
 #include "platform/win/Window.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/afx/frames/FrameWnd.h"
-#include "platform/controls/MDIClient.h"
+#include "platform/controls/basic/MDIClient.h"
 
 class CMDIChildWnd;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/afx/frames/MDIFrameWnd.h"
-#include "platform/controls/MDIClient.h"
+#include "platform/controls/basic/MDIClient.h"
 #include "platform/dialogs/CommonDialogKit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/frames/ControlBar.h"
-#include "platform/controls/ReBarDefs.h"
+#include "platform/controls/bars/ReBarDefs.h"
 
 class CBitmap;
 

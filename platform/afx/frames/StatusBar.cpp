@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/controls/StatusBarDefs.h"
+#include "platform/controls/bars/StatusBarDefs.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/frames/FrameWnd.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/afx/frames/ControlBar.h"
-#include "platform/controls/ToolBarDefs.h"
+#include "platform/controls/bars/ToolBarDefs.h"
 
 class CToolBarCtrl;
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sys/Http.h"
-#include "platform/sys/LastError.h"
+#include "platform/sys/shell/Http.h"
+#include "platform/sys/process/LastError.h"
 
 IMPLEMENT_DYNAMIC(CInternetException, CException)
 

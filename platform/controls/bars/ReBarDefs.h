@@ -1,0 +1,87 @@
+// The rebar control ("ReBarWindow32"): bands in rows, each holding a child window behind a
+// gripper and an optional text.
+#pragma once
+
+#include "platform/controls/basic/ControlDefs.h"
+
+#define RBS_TOOLTIPS 0x0100
+#define RBS_VARHEIGHT 0x0200
+#define RBS_BANDBORDERS 0x0400
+#define RBS_FIXEDORDER 0x0800
+#define RBS_REGISTERDROP 0x1000
+#define RBS_AUTOSIZE 0x2000
+#define RBS_VERTICALGRIPPER 0x4000
+#define RBS_DBLCLKTOGGLE 0x8000
+
+#define RBBS_BREAK 0x0001
+#define RBBS_FIXEDSIZE 0x0002
+#define RBBS_CHILDEDGE 0x0004
+#define RBBS_HIDDEN 0x0008
+#define RBBS_NOVERT 0x0010
+#define RBBS_FIXEDBMP 0x0020
+#define RBBS_VARIABLEHEIGHT 0x0040
+#define RBBS_GRIPPERALWAYS 0x0080
+#define RBBS_NOGRIPPER 0x0100
+#define RBBS_USECHEVRON 0x0200
+#define RBBS_HIDETITLE 0x0400
+#define RBBS_TOPALIGN 0x0800
+
+#define RBBIM_STYLE 0x0001
+#define RBBIM_COLORS 0x0002
+#define RBBIM_TEXT 0x0004
+#define RBBIM_IMAGE 0x0008
+#define RBBIM_CHILD 0x0010
+#define RBBIM_CHILDSIZE 0x0020
+#define RBBIM_SIZE 0x0040
+#define RBBIM_BACKGROUND 0x0080
+#define RBBIM_ID 0x0100
+#define RBBIM_IDEALSIZE 0x0200
+#define RBBIM_LPARAM 0x0400
+#define RBBIM_HEADERSIZE 0x0800
+
+#define RB_INSERTBAND (WM_USER + 1)
+#define RB_DELETEBAND (WM_USER + 2)
+#define RB_SETBANDINFO (WM_USER + 6)
+#define RB_GETRECT (WM_USER + 9)
+#define RB_GETBANDCOUNT (WM_USER + 12)
+#define RB_GETROWCOUNT (WM_USER + 13)
+#define RB_GETROWHEIGHT (WM_USER + 14)
+#define RB_IDTOINDEX (WM_USER + 16)
+#define RB_SETBKCOLOR (WM_USER + 19)
+#define RB_GETBKCOLOR (WM_USER + 20)
+#define RB_SETTEXTCOLOR (WM_USER + 21)
+#define RB_GETTEXTCOLOR (WM_USER + 22)
+#define RB_GETBARHEIGHT (WM_USER + 27)
+#define RB_GETBANDINFO (WM_USER + 29)
+#define RB_GETBANDBORDERS (WM_USER + 34)
+#define RB_SHOWBAND (WM_USER + 35)
+#define RB_INSERTBANDA RB_INSERTBAND
+#define RB_SETBANDINFOA RB_SETBANDINFO
+#define RB_GETBANDINFOA RB_GETBANDINFO
+
+#define RBN_FIRST (0U - 831U)
+#define RBN_HEIGHTCHANGE (RBN_FIRST - 0)
+
+typedef struct tagREBARBANDINFO {
+  UINT cbSize;
+  UINT fMask;
+  UINT fStyle;
+  COLORREF clrFore;
+  COLORREF clrBack;
+  LPSTR lpText;
+  UINT cch;
+  int iImage;
+  HWND hwndChild;
+  UINT cxMinChild;
+  UINT cyMinChild;
+  UINT cx;
+  HBITMAP hbmBack;
+  UINT wID;
+  UINT cyChild;
+  UINT cyMaxChild;
+  UINT cyIntegral;
+  UINT cxIdeal;
+  LPARAM lParam;
+  UINT cxHeader;
+} REBARBANDINFO, *LPREBARBANDINFO, REBARBANDINFOA, *LPREBARBANDINFOA;
+typedef const REBARBANDINFO* LPCREBARBANDINFO;

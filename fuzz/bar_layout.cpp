@@ -4,7 +4,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
-#include "toolkit/bars/TkFrameBarState.h"
+#include "toolkit/bars/docking/TkFrameBarState.h"
 
 QUELBO_FUZZ_TARGET(bar_layout)(const uint8_t* data, size_t size) {
   fuzz::Home();

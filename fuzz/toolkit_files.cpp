@@ -9,11 +9,11 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
-#include "toolkit/bars/TkDrawHelpers.h"
-#include "toolkit/bars/TkSkinBitmaps.h"
-#include "toolkit/menus/TkCommandItem.h"
-#include "toolkit/menus/TkCommandProfile.h"
-#include "toolkit/menus/TkRegistryArchiver.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
+#include "toolkit/bars/paint/TkSkinBitmaps.h"
+#include "toolkit/menus/commands/TkCommandItem.h"
+#include "toolkit/menus/commands/TkCommandProfile.h"
+#include "toolkit/menus/commands/TkRegistryArchiver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/platform.h"
-#include "toolkit/menus/TkButton.h"
+#include "toolkit/menus/buttons/TkButton.h"
 
 // Insert flags of a tab: 1 text, 2 key, 8 item value; 0x2000 a click on the current tab
 // notifies again; 0x10000000 makes a fixed tab on the left.

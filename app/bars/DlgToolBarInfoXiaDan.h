@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
 
 class StockRecord;
 struct StockKey;

@@ -5,7 +5,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "frames/FrameUtilities.h"
-#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/toolbars/TkMenuControlBar.h"
 
 CMenu* CMainFrame::GetMenuBarMenu() {
   auto* pBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, m_pMenuBar);

@@ -13,7 +13,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
-#include "toolkit/bars/TkSkinBitmaps.h"
+#include "toolkit/bars/paint/TkSkinBitmaps.h"
 #include "views/CoolTabCommands.h"
 #include "views/WindowTabs.h"
 

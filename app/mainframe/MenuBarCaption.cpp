@@ -10,8 +10,8 @@
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
-#include "toolkit/bars/TkSkinBitmaps.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/bars/paint/TkSkinBitmaps.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockOuterBar.h"
-#include "toolkit/bars/TkDragState.h"
-#include "toolkit/bars/TkFrameBarState.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/bars/docking/TkDockOuterBar.h"
+#include "toolkit/bars/docking/TkDragState.h"
+#include "toolkit/bars/docking/TkFrameBarState.h"
 
 namespace {
 

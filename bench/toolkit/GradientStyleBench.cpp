@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "toolkit/menus/TkPopupAnimation.h"
-#include "toolkit/menus/TkPopupShadow.h"
+#include "toolkit/menus/popup/TkPopupAnimation.h"
+#include "toolkit/menus/popup/TkPopupShadow.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/bars/TkPaintManagerXP.h"
-#include "toolkit/bars/TkSkinBitmaps.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkSkinBitmaps.h"
 
 namespace {
 

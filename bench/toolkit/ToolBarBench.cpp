@@ -11,10 +11,10 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 
 namespace {
 

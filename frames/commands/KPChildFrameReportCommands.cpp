@@ -28,7 +28,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "reports/TableBaseWnd.h"
-#include "toolkit/menus/TkCommandItem.h"
+#include "toolkit/menus/commands/TkCommandItem.h"
 #include "views/PageMenus.h"
 
 namespace {

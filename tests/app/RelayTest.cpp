@@ -14,7 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/files/PathMap.h"
 #include "reports/RankingMenus.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 #include "views/WindowTabs.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include "ShellFixture.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

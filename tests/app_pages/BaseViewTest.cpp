@@ -18,8 +18,8 @@
 #include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 // The info page's view, known to the page frames by its class name; it counts its refreshes.
 namespace infopage {

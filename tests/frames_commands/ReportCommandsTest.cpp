@@ -18,7 +18,7 @@
 #include "platform/dialogs/FileDialogApi.h"
 #include "tests/core/Installation.h"
 #include "tools/common/CatchScreenDlg.h"
-#include "toolkit/menus/TkCommandItem.h"
+#include "toolkit/menus/commands/TkCommandItem.h"
 #include "views/PageMenus.h"
 
 namespace cmdtest {

@@ -5,8 +5,8 @@
 #include "ReportsFixture.h"
 #include "core/settings/IniSettings.h"
 #include "reports/RankingMenus.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "blocks/res/BlockIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/ModalAnswer.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "TkTestUtil.h"
 #include "tests/core/StoredBytes.h"
-#include "toolkit/bars/TkCommandIcon.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkCommandIcon.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
 
 TEST(DrawHelpers, KeepRectOnMonitor) {
   CRect screen;

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkDrawHelpers.h"
-#include "toolkit/bars/TkGlyph.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
+#include "toolkit/bars/paint/TkGlyph.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
 
 namespace {
 

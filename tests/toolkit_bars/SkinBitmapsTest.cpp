@@ -7,8 +7,8 @@
 
 #include "SkinFixtures.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
-#include "toolkit/bars/TkSkinBitmaps.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkSkinBitmaps.h"
 
 TEST(SkinBitmaps, FolderRules) {
   const CString home = GetProgramFolder();

@@ -4,9 +4,9 @@
 
 #include "SkinFixtures.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkCommandIcon.h"
-#include "toolkit/bars/TkGlyph.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkCommandIcon.h"
+#include "toolkit/bars/paint/TkGlyph.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
 #include "tests/TestDibSection.h"
 
 TestCanvas::TestCanvas(int w, int h, COLORREF background) : width(w), height(h) {

@@ -10,8 +10,8 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "tests/toolkit_docking/DockTestSupport.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
 
 class CBarTestFrame : public CFrameWnd {
  public:

@@ -1,11 +1,11 @@
 #include "BarTestSupport.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkBarNcAreaButton.h"
-#include "toolkit/bars/TkMiniDockFrameWnd.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkCommandPrompt.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/bars/controlbar/TkBarNcAreaButton.h"
+#include "toolkit/bars/docking/TkMiniDockFrameWnd.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/menus/commands/TkCommandPrompt.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "BarTestSupport.h"
-#include "toolkit/bars/TkDockOuterBar.h"
-#include "toolkit/bars/TkMiniDockFrameWnd.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/docking/TkDockOuterBar.h"
+#include "toolkit/bars/docking/TkMiniDockFrameWnd.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 #include "tests/toolkit_docking/DockTestSupport.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockOuterBar.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/bars/docking/TkDockOuterBar.h"
 
 namespace {
 

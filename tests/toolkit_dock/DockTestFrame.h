@@ -8,8 +8,8 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockOuterBar.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/bars/docking/TkDockOuterBar.h"
 
 class DockFrameTest : public ::testing::Test {
  protected:

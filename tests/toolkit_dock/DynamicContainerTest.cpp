@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DockTestFrame.h"
-#include "toolkit/bars/TkDockDynBar.h"
-#include "toolkit/bars/TkDynControlBar.h"
+#include "toolkit/bars/docking/TkDockDynBar.h"
+#include "toolkit/bars/docking/TkDynControlBar.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A bar's docking operations called by the program: floating, docking into a side or ring,
 // joining another bar in a container, the double-click toggle and show/hide by command.
 #include "DockingFixture.h"
-#include "toolkit/bars/TkDockDynBar.h"
-#include "toolkit/bars/TkDynControlBar.h"
+#include "toolkit/bars/docking/TkDockDynBar.h"
+#include "toolkit/bars/docking/TkDynControlBar.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
 
 // Makes the bar in the frame (fixed-size, captioned at its side, as tool bars make themselves) so
 // that it may dock anywhere, and keeps it in `bars` for the test to delete.

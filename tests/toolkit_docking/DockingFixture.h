@@ -13,9 +13,9 @@
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 #include "tests/toolkit_docking/DockTestSupport.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockBar.h"
-#include "toolkit/bars/TkMiniDockFrameWnd.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/bars/docking/TkDockBar.h"
+#include "toolkit/bars/docking/TkMiniDockFrameWnd.h"
 
 // A panel with one tool in its client area, whose text the hit test makes on the heap.
 class CToolPanel : public CTkControlBar {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "DockingFixture.h"
-#include "toolkit/bars/TkDockDynBar.h"
-#include "toolkit/bars/TkDockRecord.h"
-#include "toolkit/bars/TkDragState.h"
-#include "toolkit/bars/TkDynControlBar.h"
+#include "toolkit/bars/docking/TkDockDynBar.h"
+#include "toolkit/bars/docking/TkDockRecord.h"
+#include "toolkit/bars/docking/TkDragState.h"
+#include "toolkit/bars/docking/TkDynControlBar.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DockingFixture.h"
-#include "toolkit/bars/TkBarNcAreaButton.h"
-#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/controlbar/TkBarNcAreaButton.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "DockingFixture.h"
 #include "tests/core/StoredBytes.h"
-#include "toolkit/bars/TkBarPlacement.h"
-#include "toolkit/bars/TkDockDynBar.h"
-#include "toolkit/bars/TkDrawHelpers.h"
-#include "toolkit/bars/TkDynControlBar.h"
-#include "toolkit/bars/TkFrameBarState.h"
+#include "toolkit/bars/docking/TkBarPlacement.h"
+#include "toolkit/bars/docking/TkDockDynBar.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
+#include "toolkit/bars/docking/TkDynControlBar.h"
+#include "toolkit/bars/docking/TkFrameBarState.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The non-client area of a docked resizable bar: its splitter strips by side and the leading
 // splitter that resizes it against the bar before it; its painting through the current style.
 #include "DockingFixture.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkBarNcAreaButton.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/controlbar/TkBarNcAreaButton.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "DockingFixture.h"
-#include "toolkit/bars/TkDragState.h"
+#include "toolkit/bars/docking/TkDragState.h"
 
 namespace {
 

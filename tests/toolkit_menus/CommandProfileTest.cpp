@@ -8,7 +8,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "res/ids.h"
-#include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "toolkit/bars/TkMessageHook.h"
+#include "toolkit/bars/controlbar/TkMessageHook.h"
 
 namespace {
 

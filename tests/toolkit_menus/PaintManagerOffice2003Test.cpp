@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkPopupMenuTipWnd.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/menus/popup/TkPopupMenuTipWnd.h"
 
 namespace {
 

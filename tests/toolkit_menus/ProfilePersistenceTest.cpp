@@ -9,8 +9,8 @@
 #include "TempDir.h"
 #include "platform/platform.h"
 #include "res/ids.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkRegistryArchiver.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/commands/TkRegistryArchiver.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "toolkit/menus/TkSoundPlayer.h"
+#include "toolkit/menus/commands/TkSoundPlayer.h"
 
 namespace {
 

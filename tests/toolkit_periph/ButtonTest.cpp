@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/bars/controlbar/TkControlBar.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
 #include "TkTestUtil.h"
-#include "toolkit/menus/TkButton.h"
-#include "toolkit/menus/TkCommandItem.h"
-#include "toolkit/menus/TkPopupBaseWnd.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/buttons/TkButton.h"
+#include "toolkit/menus/commands/TkCommandItem.h"
+#include "toolkit/menus/popup/TkPopupBaseWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

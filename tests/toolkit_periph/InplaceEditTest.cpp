@@ -5,9 +5,9 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkPopupMenuInplaceEdit.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/popup/TkPopupMenuInplaceEdit.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // rounded bar ends, separators, gripper dots, borders and the flat look at 256 colours.
 #include "BarTestSupport.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkDockOuterBar.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
-#include "toolkit/menus/TkBarContentExpandButton.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/bars/docking/TkDockOuterBar.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
+#include "toolkit/menus/buttons/TkBarContentExpandButton.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 
 namespace {
 

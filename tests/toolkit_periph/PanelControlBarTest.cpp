@@ -1,7 +1,7 @@
 // The panel bar: its size from the child window and the margins in each docking state, the
 // child's place inside the margins and the focus handed to the child.
 #include "BarTestSupport.h"
-#include "toolkit/menus/TkPanelControlBar.h"
+#include "toolkit/menus/toolbars/TkPanelControlBar.h"
 
 class PanelBarTest : public ControlBarTest {
  protected:

@@ -5,10 +5,10 @@
 #include "TkTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkPopupAnimation.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/popup/TkPopupAnimation.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

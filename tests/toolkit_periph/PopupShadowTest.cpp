@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TkTestUtil.h"
-#include "toolkit/menus/TkPopupShadow.h"
+#include "toolkit/menus/popup/TkPopupShadow.h"
 
 namespace {
 

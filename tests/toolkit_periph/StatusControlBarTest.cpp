@@ -3,11 +3,11 @@
 #include "BarTestSupport.h"
 #include "platform/afx/AfxRes.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
-#include "toolkit/bars/TkStatusControlBar.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
+#include "toolkit/bars/controlbar/TkStatusControlBar.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 namespace {
 

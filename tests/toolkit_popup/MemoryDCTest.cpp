@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TkTestUtil.h"
-#include "toolkit/menus/TkMemoryDC.h"
+#include "toolkit/menus/commands/TkMemoryDC.h"
 
 TEST(TkMemoryDC, StartsAndCopiesBackAsAsked) {
   const struct {

@@ -1,7 +1,7 @@
 // Popup menus built from menu resources: items, separators, marks and mnemonics, the rarely
 // used items, the recent files and the window list, and inserting and removing items.
 #include "PopupTestSupport.h"
-#include "toolkit/menus/TkStringTable.h"
+#include "toolkit/menus/commands/TkStringTable.h"
 
 namespace {
 

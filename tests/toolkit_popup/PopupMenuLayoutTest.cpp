@@ -2,7 +2,7 @@
 // the painted menu.
 #include "PopupTestSupport.h"
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "PopupTestSupport.h"
 #include "TkTestUtil.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkCommandPrompt.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkSoundPlayer.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/menus/commands/TkCommandPrompt.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/commands/TkSoundPlayer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PopupTestSupport.h"
 
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
 
 void CopyWindow(HWND hWnd, TestCanvas& canvas) {
   HDC dc = ::GetWindowDC(hWnd);

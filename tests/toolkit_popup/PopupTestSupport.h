@@ -11,8 +11,8 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "res/ids.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
 
 // The command target: logs the commands and the menu's messages it receives.
 class CPopupTestTarget : public CFrameWnd {

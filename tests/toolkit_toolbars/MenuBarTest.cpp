@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "ToolBarTestSupport.h"
-#include "toolkit/menus/TkBarMdiRightButton.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/buttons/TkBarMdiRightButton.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
 
 namespace {
 

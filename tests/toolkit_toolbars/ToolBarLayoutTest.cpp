@@ -1,9 +1,9 @@
 // Bar buttons, the tool bar's button list, its sizes and the placement of its buttons.
 #include "TkTestUtil.h"
 #include "ToolBarTestSupport.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/bars/TkPaintManagerOffice2003.h"
-#include "toolkit/bars/TkPaintManagerXP.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/paint/TkPaintManagerXP.h"
 
 namespace {
 

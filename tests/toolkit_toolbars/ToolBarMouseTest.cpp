@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "ToolBarTestSupport.h"
-#include "toolkit/menus/TkPopupMenuTracker.h"
-#include "toolkit/menus/TkStringTable.h"
+#include "toolkit/menus/popup/TkPopupMenuTracker.h"
+#include "toolkit/menus/commands/TkStringTable.h"
 
 namespace {
 

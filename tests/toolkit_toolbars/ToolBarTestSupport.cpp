@@ -1,7 +1,7 @@
 #include "ToolBarTestSupport.h"
 
 #include "TkTestUtil.h"
-#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/paint/TkPaintManagerHolder.h"
 
 std::vector<std::string>& BarLog() {
   static std::vector<std::string> log;

@@ -15,12 +15,12 @@
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 #include "res/ids.h"
-#include "toolkit/menus/TkBarContentExpandButton.h"
-#include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkMenuControlBar.h"
-#include "toolkit/menus/TkPopupBaseWnd.h"
-#include "toolkit/menus/TkPopupMenuWnd.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/menus/buttons/TkBarContentExpandButton.h"
+#include "toolkit/menus/commands/TkCommandManager.h"
+#include "toolkit/menus/toolbars/TkMenuControlBar.h"
+#include "toolkit/menus/popup/TkPopupBaseWnd.h"
+#include "toolkit/menus/popup/TkPopupMenuWnd.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 
 std::vector<std::string>& BarLog();
 

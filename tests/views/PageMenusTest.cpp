@@ -19,7 +19,7 @@
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "views/PageMenus.h"
 #include "platform/win/Paint.h"
-#include "toolkit/menus/TkToolControlBar.h"
+#include "toolkit/menus/toolbars/TkToolControlBar.h"
 #include "views/SuperTitle.h"
 #include "views/ViewCutPage.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/startup/CrashReport.h"
-#include "app/startup/QuoteApp.h"
-#include "app/startup/StartupTrace.h"
+#include "app/startup/process/CrashReport.h"
+#include "app/startup/app/QuoteApp.h"
+#include "app/startup/app/StartupTrace.h"
 #include "platform/sys/files/PathMap.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/res/SrvConditionIds.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"

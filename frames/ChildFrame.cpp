@@ -1,14 +1,14 @@
 #include "frames/ChildFrame.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/ClientWindowInfo.h"
+#include "app/startup/prompts/ClientWindowInfo.h"
 #include "app/views/KPSplitterWnd.h"
 #include "app/views/SearchPaneViews.h"
 #include "controls/bars/MenuXP.h"
 #include "core/base/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
-#include "views/PageConfig.h"
+#include "views/pagefiles/PageConfig.h"
 
 namespace {
 constexpr UINT kFirstPaneId = 0xE900;

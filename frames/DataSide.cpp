@@ -20,7 +20,7 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "app/mainframe/MainMenuBuilders.h"
-#include "app/startup/StartupTrace.h"
+#include "app/startup/app/StartupTrace.h"
 #include "charts/techchart/CostDistribution.h"
 #include "grid/ColumnCatalogue.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/FormulaDllLoader.h"
-#include "app/startup/ProcessList.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
+#include "app/startup/process/ProcessList.h"
 #include "app/views/KPBaseView.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"

@@ -15,10 +15,10 @@
 #include "core/base/DateHelpers.h"
 #include "core/securities/StockRecord.h"
 #include "core/settings/IniSettings.h"
-#include "reports/GridHisBuySellOrder.h"
-#include "views/TabRight.h"
-#include "views/ViewQuote.h"
-#include "views/ViewRight.h"
+#include "reports/right/GridHisBuySellOrder.h"
+#include "views/tabs/TabRight.h"
+#include "views/pages/ViewQuote.h"
+#include "views/pages/ViewRight.h"
 
 namespace {
 

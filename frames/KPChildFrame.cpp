@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectRange.h"
-#include "views/CutPageBox.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/CutPageBox.h"
+#include "views/pageview/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"

@@ -8,8 +8,8 @@
 
 #include "core/base/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
-#include "views/PageRecord.h"
-#include "views/ViewCutPage.h"
+#include "views/pagefiles/PageRecord.h"
+#include "views/pageview/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "controls/bars/ToolBarEx.h"
 #include "platform/platform.h"

@@ -1,8 +1,8 @@
 #include "frames/KeyboardWizard.h"
 
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
-#include "views/PageConfig.h"
+#include "views/pagefiles/PageConfig.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/base/ComponentRecords.h"

@@ -1,14 +1,14 @@
 #include "frames/PageFrameServices.h"
 
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "app/views/KPSplitViewBase.h"
-#include "views/PageMenus.h"
-#include "views/PageRecord.h"
+#include "views/pagefiles/PageMenus.h"
+#include "views/pagefiles/PageRecord.h"
 #include "frames/KPChildFrame.h"
 #include "core/securities/PageParams.h"
 #include "grid/GridStockPages.h"
 #include "info/service/ViewInfo.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 std::vector<std::string>& PageTrace() {
   static std::vector<std::string> trace;

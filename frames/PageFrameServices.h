@@ -81,8 +81,8 @@ void OpenWithDesktop(LPCSTR pszText, BOOL bShow = FALSE);
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock);
 
 // ---- The page dialog, workspaces and window tabs ----
-#include "views/DlgNewPage.h"
-#include "views/WindowTabs.h"
+#include "views/pagefiles/DlgNewPage.h"
+#include "views/tabs/WindowTabs.h"
 
 // ---- Menus ----
 // The page split menu ("插入内容"), or null.

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/KPDoc.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageTemplateMap.h"
-#include "views/PageConfig.h"
-#include "views/PageRecord.h"
+#include "app/startup/app/KPDoc.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pagefiles/PageRecord.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketType.h"

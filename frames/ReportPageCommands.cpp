@@ -1,7 +1,7 @@
 #include "frames/ReportPageCommands.h"
 
 #include "app/res/resource.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "frames/KPChildFrame.h"
 
 namespace {

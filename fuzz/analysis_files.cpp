@@ -24,7 +24,7 @@
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "platform/sys/files/PathMap.h"
-#include "reports/BlockReportData.h"
+#include "reports/analysis/BlockReportData.h"
 #include "tests/grid_table/ListedMarket.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 #include "tools/analysis/Stock2HKDlg.h"

@@ -22,7 +22,7 @@
 #include "info/web/QevDynNews.h"
 #include "platform/platform.h"
 #include "tests/grid_table/ListedMarket.h"
-#include "views/ViewInfoIndex.h"
+#include "views/pages/ViewInfoIndex.h"
 
 namespace {
 

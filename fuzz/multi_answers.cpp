@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuelboDoc.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "app/startup/app/QuelboDoc.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -31,7 +31,7 @@
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
-#include "views/ViewMulti.h"
+#include "views/pages/ViewMulti.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "platform/sys/files/MemFile.h"
-#include "reports/ReportCellValue.h"
+#include "reports/quote/ReportCellValue.h"
 
 QUELBO_FUZZ_TARGET(report_values)(const uint8_t* data, size_t size) {
   CMemFile file(const_cast<BYTE*>(data), UINT(size));

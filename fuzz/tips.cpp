@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/startup/DlgTip.h"
+#include "app/startup/prompts/DlgTip.h"
 #include "core/base/Paths.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/FuzzUtil.h"

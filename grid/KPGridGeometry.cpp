@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "grid/KPGridCtrl.h"

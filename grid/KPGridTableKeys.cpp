@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PacketDelivery.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PacketDelivery.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "app/views/KPSplitterWnd.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"

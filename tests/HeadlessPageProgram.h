@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuelboDoc.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "app/startup/app/QuelboDoc.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include "frames/KPChildFrame.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/KPIEView.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 
 namespace {
 // The info page type and the pages of the two fixed tabs and of the user's tabs.

@@ -14,7 +14,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "core/connections/DataWindowRegistry.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/commands/MainCommandServices.h"
-#include "reports/RankingMenus.h"
+#include "reports/tables/RankingMenus.h"
 
 namespace {
 

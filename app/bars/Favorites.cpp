@@ -1,6 +1,6 @@
 #include "app/bars/Favorites.h"
 
-#include "app/startup/KPControlApp.h"
+#include "app/startup/app/KPControlApp.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
 

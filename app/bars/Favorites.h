@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "chartlib/display/FavoriteEntry.h"  // FavoriteItem
-#include "views/PageMenus.h"  // WriteFavoriteEntry, ReadFavoriteNames
+#include "views/pagefiles/PageMenus.h"  // WriteFavoriteEntry, ReadFavoriteNames
 
 class CNewsTreeCtrl;
 

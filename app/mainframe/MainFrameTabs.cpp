@@ -1,16 +1,16 @@
 // The main frame's handlers of the window-tab bar: a click shows (or first opens) the page of
 // a tab, a right click offers the workspaces or the page's workspace and settings commands.
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/KPDoc.h"
+#include "app/startup/app/KPDoc.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
-#include "views/DlgNewPage.h"
-#include "views/PageConfig.h"
-#include "views/QevCoolTab.h"
-#include "views/WindowTabs.h"
-#include "views/WorkMan.h"
+#include "views/pagefiles/DlgNewPage.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/tabs/QevCoolTab.h"
+#include "views/tabs/WindowTabs.h"
+#include "views/pagefiles/WorkMan.h"
 
 namespace {
 constexpr UINT kManageSpaces = 1000;

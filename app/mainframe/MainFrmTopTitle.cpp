@@ -14,8 +14,8 @@
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "toolkit/bars/paint/TkSkinBitmaps.h"
-#include "views/CoolTabCommands.h"
-#include "views/WindowTabs.h"
+#include "views/tabs/CoolTabCommands.h"
+#include "views/tabs/WindowTabs.h"
 
 // ---- CTitleButton ----
 

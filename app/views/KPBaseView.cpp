@@ -5,10 +5,10 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "views/QevCoolTab.h"
-#include "views/ViewCutPage.h"
+#include "views/tabs/QevCoolTab.h"
+#include "views/pageview/ViewCutPage.h"
 #include "app/res/resource.h"
-#include "views/ViewMenuPage.h"
+#include "views/pages/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/views/KeySwallow.h"

@@ -1,7 +1,7 @@
 #include "app/views/KPSplitterWnd.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"

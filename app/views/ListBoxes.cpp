@@ -6,7 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"
 #include "info/service/ViewInfo.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "info/service/InfoPromptList.h"
 #include "app/res/resource.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "app/views/IndexTicker.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"

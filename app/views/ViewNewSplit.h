@@ -2,7 +2,7 @@
 // nothing of its own; its split panes do.
 #pragma once
 
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 class CViewNewSplit : public CViewCutPage {
   DECLARE_DYNCREATE(CViewNewSplit)

@@ -25,7 +25,7 @@
 #include "bench/grid/PagedReportTable.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
-#include "reports/GridTableReport.h"
+#include "reports/quote/GridTableReport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "BenchMarket.h"
 #include "formula/batch/FormulaResultSet.h"
-#include "reports/GridReportAnalysisBase.h"
+#include "reports/analysis/GridReportAnalysisBase.h"
 
 namespace {
 

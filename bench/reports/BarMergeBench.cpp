@@ -13,7 +13,7 @@
 #include "BenchMarket.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "reports/GridTechDetail.h"
+#include "reports/detail/GridTechDetail.h"
 
 // Named, so that a unity build can join it with the other report benchmarks.
 namespace bar_merge_bench {

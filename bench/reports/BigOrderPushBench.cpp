@@ -13,7 +13,7 @@
 #include "BenchMarket.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
-#include "reports/GridMassData.h"
+#include "reports/detail/GridMassData.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "BenchMarket.h"
-#include "reports/BlockReportData.h"
-#include "reports/GridIntensityReport.h"
+#include "reports/analysis/BlockReportData.h"
+#include "reports/quote/GridIntensityReport.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "reports/GridSpread.h"
-#include "reports/GridTrendDetail.h"
+#include "reports/quote/GridSpread.h"
+#include "reports/detail/GridTrendDetail.h"
 
 namespace {
 

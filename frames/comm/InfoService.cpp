@@ -5,7 +5,7 @@
 
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/DownloadDllLoader.h"
+#include "app/startup/libraries/DownloadDllLoader.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -9,7 +9,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
 #include "core/base/DateHelpers.h"

@@ -4,7 +4,7 @@
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/bars/Favorites.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "app/views/KPBaseView.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -22,7 +22,7 @@
 #include "frames/PageFrameServices.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 #include "charts/panels/HKPanelRecords.h"
 #include "core/info/BrokerTable.h"
 #include "tools/analysis/DlgBrokerList.h"

@@ -10,12 +10,12 @@
 #include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
-#include "app/startup/DlgTip.h"
+#include "app/startup/prompts/DlgTip.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "app/startup/FormulaDllLoader.h"
-#include "app/startup/PageTemplateMap.h"
-#include "views/ViewMenuPage.h"
-#include "views/ViewMulti.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "views/pages/ViewMenuPage.h"
+#include "views/pages/ViewMulti.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "core/base/DateHelpers.h"
@@ -43,7 +43,7 @@
 #include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/InfoService.h"
-#include "app/startup/DownloadDllLoader.h"
+#include "app/startup/libraries/DownloadDllLoader.h"
 
 namespace {
 constexpr char kMainCommandSource[] = "KPChildFrame";

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/data/RequestGathering.h"
 #include "core/base/Paths.h"
@@ -20,8 +20,8 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "grid/KPGridTable.h"
-#include "reports/TableBaseWnd.h"
-#include "views/ViewCutPage.h"
+#include "reports/tables/TableBaseWnd.h"
+#include "views/pageview/ViewCutPage.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"

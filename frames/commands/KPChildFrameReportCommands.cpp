@@ -8,8 +8,8 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/KPDocManager.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/StockRange.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
@@ -27,9 +27,9 @@
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
-#include "reports/TableBaseWnd.h"
+#include "reports/tables/TableBaseWnd.h"
 #include "toolkit/menus/commands/TkCommandItem.h"
-#include "views/PageMenus.h"
+#include "views/pagefiles/PageMenus.h"
 
 namespace {
 

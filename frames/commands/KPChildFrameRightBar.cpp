@@ -4,7 +4,7 @@
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
-#include "views/ViewRight.h"
+#include "views/pages/ViewRight.h"
 
 CWnd* CKPChildFrame::GetRightBar() {
   CWnd* pBar = LookupPtrMap(&m_PageBars, BAR_RIGHT);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/files/DibFile.h"

@@ -7,7 +7,7 @@
 
 #include "core/securities/StockKey.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 class CNewsTreeCtrl;
 class CViewInfo;

@@ -3,7 +3,7 @@
 // records passed on, and a close call to the library when the page ends.
 #pragma once
 
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 class CExtDataDll;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Folders.h"

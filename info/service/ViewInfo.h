@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/securities/StockKey.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 class CInfoTextCtrl;
 class CKPHtmlManView;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/KPControlApp.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/KPControlApp.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
@@ -14,7 +14,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "info/web/UrlCommands.h"
-#include "reports/TableBaseWnd.h"
+#include "reports/tables/TableBaseWnd.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
-#include "views/ViewSmall.h"
+#include "views/pages/ViewSmall.h"
 #include "grid/KPGridCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
@@ -14,10 +14,10 @@
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
-#include "reports/TableBaseWndDetail.h"
-#include "views/PageConfig.h"
-#include "views/STSplitterWnd.h"
-#include "views/ViewInfoIndex.h"
+#include "reports/tables/TableBaseWndDetail.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/tabs/STSplitterWnd.h"
+#include "views/pages/ViewInfoIndex.h"
 #include "tools/settings/LinkedUnitsDialog.h"
 
 namespace {

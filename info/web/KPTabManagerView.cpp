@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
-#include "views/STSplitterWnd.h"
+#include "views/tabs/STSplitterWnd.h"
 
 namespace {
 

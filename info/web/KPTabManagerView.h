@@ -2,8 +2,8 @@
 // tab bar: the base of the split view of analysis units and of the tabbed web browser.
 #pragma once
 
-#include "views/QevCoolTab.h"
-#include "views/ViewCutPage.h"
+#include "views/tabs/QevCoolTab.h"
+#include "views/pageview/ViewCutPage.h"
 
 struct StockRecord;
 

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "studies/GraphicFinanceFigure.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 struct CommNotify;
 

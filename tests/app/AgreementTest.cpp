@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/res/resource.h"
-#include "app/startup/UserAgreement.h"
+#include "app/startup/prompts/UserAgreement.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/ScriptedOwner.h"

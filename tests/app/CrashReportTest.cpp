@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "app/startup/CrashReport.h"
+#include "app/startup/process/CrashReport.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup/ProcessControl.h"
+#include "app/startup/process/ProcessControl.h"
 
 extern char** environ;
 

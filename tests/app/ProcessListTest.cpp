@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/ProcessList.h"
+#include "app/startup/process/ProcessList.h"
 #include "platform/sys/process/SystemMessage.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/startup/ProcessControl.h"
-#include "app/startup/UserAgreement.h"
-#include "views/PageRecord.h"
+#include "app/startup/process/ProcessControl.h"
+#include "app/startup/prompts/UserAgreement.h"
+#include "views/pagefiles/PageRecord.h"
 #include "frames/PageFrameServices.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"

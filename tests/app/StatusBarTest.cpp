@@ -26,7 +26,7 @@
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "info/service/ViewInfo.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/files/PathMap.h"
-#include "reports/RankingMenus.h"
+#include "reports/tables/RankingMenus.h"
 #include "toolkit/menus/popup/TkPopupMenuTracker.h"
 #include "toolkit/menus/popup/TkPopupMenuWnd.h"
-#include "views/WindowTabs.h"
+#include "views/tabs/WindowTabs.h"
 
 namespace fs = std::filesystem;
 

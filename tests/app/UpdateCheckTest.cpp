@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup/UpdateCheck.h"
+#include "app/startup/process/UpdateCheck.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "frames/commands/FrameCommands.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "PageTestUtil.h"
-#include "app/startup/PageTemplateMap.h"
-#include "views/PageConfig.h"
-#include "views/PageRecord.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pagefiles/PageRecord.h"
 #include "core/base/Paths.h"
 #include "core/files/WindowStyleConfig.h"
 #include "core/settings/IniSettings.h"

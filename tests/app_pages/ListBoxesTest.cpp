@@ -10,7 +10,7 @@
 #include "PageTestUtil.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/views/ListBoxes.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"
 #include "platform/backend/headless/HeadlessBackend.h"

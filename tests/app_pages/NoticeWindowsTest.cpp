@@ -10,7 +10,7 @@
 #include "app/res/resource.h"
 #include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
-#include "app/startup/DlgTip.h"
+#include "app/startup/prompts/DlgTip.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PageTestUtil.h"
-#include "views/CutPageBox.h"
+#include "views/pageview/CutPageBox.h"
 #include "app/views/KPBaseView.h"
 #include "frames/DataSideServices.h"
 #include "core/securities/StockRecord.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "PageTestUtil.h"
-#include "app/startup/PageTemplateMap.h"
-#include "views/PageRecord.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "views/pagefiles/PageRecord.h"
 #include "core/base/Paths.h"
 #include "core/securities/PageParams.h"
 #include "frames/DataSide.h"

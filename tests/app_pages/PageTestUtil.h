@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/QuelboDoc.h"
-#include "views/ViewCutPage.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "app/startup/app/QuelboDoc.h"
+#include "views/pageview/ViewCutPage.h"
 #include "chartlib/objects/KPBase.h"
 #include "frames/DataSideServices.h"
 #include "frames/KeyboardWizard.h"

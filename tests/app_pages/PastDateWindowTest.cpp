@@ -10,8 +10,8 @@
 #include "core/securities/StockRecord.h"
 #include "frames/HisMainWnd.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "views/ViewQuote.h"
-#include "views/ViewRight.h"
+#include "views/pages/ViewQuote.h"
+#include "views/pages/ViewRight.h"
 
 namespace {
 

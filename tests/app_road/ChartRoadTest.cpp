@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/QuoteApp.h"
+#include "app/startup/app/QuoteApp.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "core/securities/MarketInitWorker.h"
@@ -25,10 +25,10 @@
 #include "frames/comm/FrameComm.h"
 #include "grid/KPGridTable.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "reports/TableBaseWnd.h"
+#include "reports/tables/TableBaseWnd.h"
 #include "tests/SimProgramHome.h"
 #include "tests/sim/SimProcess.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

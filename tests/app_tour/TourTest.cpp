@@ -26,8 +26,8 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuoteApp.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "app/startup/app/QuoteApp.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/PublicData.h"

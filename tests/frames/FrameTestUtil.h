@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PromptWindow.h"
+#include "app/startup/prompts/PromptWindow.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/ProfileHelpers.h"

@@ -9,7 +9,7 @@
 
 #include "FrameTestUtil.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
-#include "app/startup/DownloadDllLoader.h"
+#include "app/startup/libraries/DownloadDllLoader.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"

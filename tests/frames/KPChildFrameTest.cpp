@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FrameTestUtil.h"
-#include "app/startup/PacketDelivery.h"
-#include "views/CutPageBox.h"
+#include "app/startup/app/PacketDelivery.h"
+#include "views/pageview/CutPageBox.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 

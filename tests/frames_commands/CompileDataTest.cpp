@@ -13,7 +13,7 @@
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/shell/Sound.h"
-#include "reports/GridSelectResult.h"
+#include "reports/analysis/GridSelectResult.h"
 #include "tests/NoNewThreads.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"

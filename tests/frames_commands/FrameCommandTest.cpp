@@ -11,7 +11,7 @@
 #include "info/service/ZiXunUserGrade.h"
 #include "core/settings/IniSettings.h"
 #include "frames/PageFrameServices.h"
-#include "reports/GridTableReport.h"
+#include "reports/quote/GridTableReport.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
 #include "core/securities/StockManager.h"

@@ -9,7 +9,7 @@
 #include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/WatchListCodes.h"
@@ -22,7 +22,7 @@
 #include "tools/common/DlgChangePassword.h"
 #include "tools/common/InputMultiPeriod.h"
 #include "tools/common/res/CommonIds.h"
-#include "views/ViewMulti.h"
+#include "views/pages/ViewMulti.h"
 
 namespace cmdtest {
 

@@ -9,7 +9,7 @@
 #include "CommandTestUtil.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
-#include "app/startup/KPDocManager.h"
+#include "app/startup/app/KPDocManager.h"
 #include "core/securities/MarketType.h"
 #include "blocks/DlgSelectStock.h"
 #include "blocks/DlgSrvCondition.h"
@@ -19,7 +19,7 @@
 #include "tests/core/Installation.h"
 #include "tools/common/CatchScreenDlg.h"
 #include "toolkit/menus/commands/TkCommandItem.h"
-#include "views/PageMenus.h"
+#include "views/pagefiles/PageMenus.h"
 
 namespace cmdtest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "views/PageConfig.h"
+#include "views/pagefiles/PageConfig.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/files/PathMap.h"

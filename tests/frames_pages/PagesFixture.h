@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "views/ViewCutPage.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "views/pageview/ViewCutPage.h"
 #include "frames/ChildFrame.h"
 #include "platform/platform.h"
 #include "tests/HeadlessPageProgram.h"

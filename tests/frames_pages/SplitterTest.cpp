@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "PagesFixture.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "app/views/KPSplitterWnd.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/PageFrameServices.h"

@@ -18,7 +18,7 @@
 #include "frames/comm/FrameComm.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/panels/PanelsTestUtil.h"
-#include "views/ViewRight.h"
+#include "views/pages/ViewRight.h"
 
 namespace startpagetitletests {
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/startup/ChatDllLoader.h"
-#include "app/startup/ClientWindowInfo.h"
-#include "app/startup/DlgTip.h"
-#include "app/startup/FormulaDllLoader.h"
-#include "app/startup/PromptWindow.h"
+#include "app/startup/libraries/ChatDllLoader.h"
+#include "app/startup/prompts/ClientWindowInfo.h"
+#include "app/startup/prompts/DlgTip.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
+#include "app/startup/prompts/PromptWindow.h"
 #include "controls/periphery/SplitterBarTracker.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"

@@ -19,7 +19,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
-#include "app/startup/PromptWindow.h"
+#include "app/startup/prompts/PromptWindow.h"
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameComm.h"

@@ -7,7 +7,7 @@
 
 #include "GridTestUtil.h"
 #include "grid/CellDragWnd.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"

@@ -16,8 +16,8 @@
 
 #include "ModalScript.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/UserAgreement.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "app/startup/prompts/UserAgreement.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "chartlib/display/ProfileHelpers.h"

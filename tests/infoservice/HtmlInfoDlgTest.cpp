@@ -7,7 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -18,7 +18,7 @@
 #include "platform/sys/shell/Shell.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
-#include "views/ViewInfoIndex.h"
+#include "views/pages/ViewInfoIndex.h"
 #include "tests/ModalAnswer.h"
 
 namespace {

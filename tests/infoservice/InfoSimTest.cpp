@@ -41,7 +41,7 @@
 #include "tests/grid_table/ListedMarket.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 
 namespace {
 const testing::Environment* const g_simHome = testing::AddGlobalTestEnvironment(new Installation);

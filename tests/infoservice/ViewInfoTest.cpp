@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "views/QevCoolTab.h"
+#include "views/tabs/QevCoolTab.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"

@@ -15,7 +15,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/DragData.h"
@@ -29,8 +29,8 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/commlib_windows/ModalScript.h"
 #include "tests/core/Installation.h"
-#include "views/PageConfig.h"
-#include "views/ViewCutPage.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 const testing::Environment* const g_home = testing::AddGlobalTestEnvironment(new Installation);

@@ -10,7 +10,7 @@
 
 #include "core/base/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/info/InfoProvider.h"
@@ -31,7 +31,7 @@
 #include "tests/commlib_windows/ModalScript.h"
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
-#include "views/PageConfig.h"
-#include "views/PageRecord.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pagefiles/PageRecord.h"
 #include "core/securities/MarketInfo.h"
 #include "core/base/ComponentRecords.h"
 #include "core/securities/DragData.h"

@@ -20,7 +20,7 @@
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
 #include "quarn/kestrom/StockSelectWnd.h"
-#include "reports/GridSelectResult.h"
+#include "reports/analysis/GridSelectResult.h"
 #include "tests/kestrom/ComponentWindowTest.h"
 
 namespace {

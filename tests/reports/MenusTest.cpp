@@ -4,7 +4,7 @@
 
 #include "ReportsFixture.h"
 #include "core/settings/IniSettings.h"
-#include "reports/RankingMenus.h"
+#include "reports/tables/RankingMenus.h"
 #include "toolkit/menus/popup/TkPopupMenuTracker.h"
 #include "toolkit/menus/popup/TkPopupMenuWnd.h"
 

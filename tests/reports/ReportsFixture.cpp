@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
 
 namespace {

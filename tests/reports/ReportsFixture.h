@@ -12,11 +12,11 @@
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
 #include "platform/base/CodePage.h"
-#include "reports/GridTableReport.h"
-#include "reports/TableBaseWnd.h"
+#include "reports/quote/GridTableReport.h"
+#include "reports/tables/TableBaseWnd.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 inline std::string G(const std::string& utf8) { return QUtf8ToGbk(utf8); }
 

@@ -11,7 +11,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/MemFile.h"
-#include "reports/ReportCellValue.h"
+#include "reports/quote/ReportCellValue.h"
 
 namespace {
 

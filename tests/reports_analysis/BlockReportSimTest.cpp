@@ -24,13 +24,13 @@
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
 #include "platform/sys/files/PathMap.h"
-#include "reports/BlockReportLists.h"
-#include "reports/GridBlockReport.h"
+#include "reports/analysis/BlockReportLists.h"
+#include "reports/analysis/GridBlockReport.h"
 #include "sim/SimUniverse.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 #include "tools/common/DlgCalcProgress.h"
-#include "views/ViewQuote.h"
+#include "views/pages/ViewQuote.h"
 #include "tests/ModalAnswer.h"
 
 namespace {

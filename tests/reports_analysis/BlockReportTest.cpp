@@ -21,8 +21,8 @@
 #include "platform/sys/files/PathMap.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/FinanceData.h"
-#include "reports/GridBlockReport.h"
-#include "reports/ReportFormulaColumns.h"
+#include "reports/analysis/GridBlockReport.h"
+#include "reports/quote/ReportFormulaColumns.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "tests/ModalAnswer.h"
 

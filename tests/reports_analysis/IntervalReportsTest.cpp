@@ -7,9 +7,9 @@
 #include "formula/batch/CalcWorker.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
-#include "reports/GridIntensityReport.h"
-#include "reports/GridPhaseReport.h"
-#include "reports/TableParamSetting.h"
+#include "reports/quote/GridIntensityReport.h"
+#include "reports/quote/GridPhaseReport.h"
+#include "reports/tables/TableParamSetting.h"
 #include "tests/ScriptedOwner.h"
 #include "tests/ModalAnswer.h"
 

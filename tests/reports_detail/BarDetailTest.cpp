@@ -6,7 +6,7 @@
 
 #include "core/base/DateHelpers.h"
 #include "core/securities/StockManager.h"
-#include "reports/GridTechDetail.h"
+#include "reports/detail/GridTechDetail.h"
 
 using namespace detailtest;
 

@@ -12,7 +12,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "grid/GridLook.h"
-#include "reports/GridHisBuySellOrder.h"
+#include "reports/right/GridHisBuySellOrder.h"
 
 using namespace detailtest;
 

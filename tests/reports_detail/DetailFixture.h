@@ -11,9 +11,9 @@
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
-#include "reports/GridSpread.h"
-#include "reports/GridTrendDetail.h"
-#include "reports/TableBaseWndDetail.h"
+#include "reports/quote/GridSpread.h"
+#include "reports/detail/GridTrendDetail.h"
+#include "reports/tables/TableBaseWndDetail.h"
 #include "tests/TestDibSection.h"
 
 namespace detailtest {

@@ -7,9 +7,9 @@
 
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/StockManager.h"
-#include "reports/GridHisBuySellOrder.h"
-#include "reports/GridTechDetail.h"
-#include "reports/RankingPanes.h"
+#include "reports/right/GridHisBuySellOrder.h"
+#include "reports/detail/GridTechDetail.h"
+#include "reports/tables/RankingPanes.h"
 #include "sim/SimMarketDay.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"

@@ -8,11 +8,11 @@
 
 #include "core/base/Paths.h"
 #include "platform/sys/files/PathMap.h"
-#include "reports/GridHisBuySellOrder.h"
-#include "reports/GridIntensityReport.h"
-#include "reports/GridMajorIndexDetail.h"
-#include "reports/GridReportAnalysisBase.h"
-#include "reports/TableBaseWndReportAnalysis.h"
+#include "reports/right/GridHisBuySellOrder.h"
+#include "reports/quote/GridIntensityReport.h"
+#include "reports/detail/GridMajorIndexDetail.h"
+#include "reports/analysis/GridReportAnalysisBase.h"
+#include "reports/tables/TableBaseWndReportAnalysis.h"
 
 namespace {
 
@@ -163,18 +163,18 @@ TEST_F(DetailWindows, AnAnalysisGridThatWillNotCloseKeepsItsPlaceAndIsLogged) {
 }  // namespace
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/ClientWindowInfo.h"
-#include "app/startup/DlgTip.h"
-#include "app/startup/KPDocManager.h"
-#include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuelboDoc.h"
-#include "views/ViewCutPage.h"
-#include "views/ViewMulti.h"
-#include "views/ViewQuote.h"
-#include "views/ViewRight.h"
-#include "views/ViewSearch.h"
-#include "views/ViewSmall.h"
+#include "app/startup/prompts/ClientWindowInfo.h"
+#include "app/startup/prompts/DlgTip.h"
+#include "app/startup/app/KPDocManager.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
+#include "app/startup/app/PageTemplateMap.h"
+#include "app/startup/app/QuelboDoc.h"
+#include "views/pageview/ViewCutPage.h"
+#include "views/pages/ViewMulti.h"
+#include "views/pages/ViewQuote.h"
+#include "views/pages/ViewRight.h"
+#include "views/pages/ViewSearch.h"
+#include "views/pages/ViewSmall.h"
 #include "app/views/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
@@ -186,7 +186,7 @@ TEST_F(DetailWindows, AnAnalysisGridThatWillNotCloseKeepsItsPlaceAndIsLogged) {
 #include "platform/platform.h"
 #include "app/views/KPBaseView.h"
 #include "grid/KPGridCtrl.h"
-#include "views/SuperTitle.h"
+#include "views/tabs/SuperTitle.h"
 
 namespace {
 

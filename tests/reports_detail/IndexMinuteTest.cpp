@@ -3,7 +3,7 @@
 #include "DetailFixture.h"
 
 #include "core/securities/StockManager.h"
-#include "reports/GridMajorIndexDetail.h"
+#include "reports/detail/GridMajorIndexDetail.h"
 
 using namespace detailtest;
 

@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "platform/sys/files/StdioFile.h"
-#include "reports/QevGridTableSpe.h"
+#include "reports/quote/QevGridTableSpe.h"
 
 using namespace detailtest;
 

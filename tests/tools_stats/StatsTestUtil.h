@@ -11,7 +11,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/KLineRecord.h"
-#include "reports/GridTrendDetail.h"
+#include "reports/detail/GridTrendDetail.h"
 
 namespace analysistest {
 

@@ -11,7 +11,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "frames/ChildFrame.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

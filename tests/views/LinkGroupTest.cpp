@@ -9,8 +9,8 @@
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
-#include "views/PageConfig.h"
-#include "views/ViewCutPage.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

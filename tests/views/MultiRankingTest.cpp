@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockRecord.h"
 #include "frames/ChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/grid_table/ListedMarket.h"
-#include "views/ViewMulti.h"
-#include "views/ViewQuote.h"
+#include "views/pages/ViewMulti.h"
+#include "views/pages/ViewQuote.h"
 
 namespace {
 

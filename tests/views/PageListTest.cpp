@@ -10,8 +10,8 @@
 #include "platform/sys/files/PathMap.h"
 #include "core/securities/DragData.h"
 #include "frames/PageFrameServices.h"
-#include "views/PageConfig.h"
-#include "views/PageRecord.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pagefiles/PageRecord.h"
 #include "tests/ModalAnswer.h"
 
 namespace {

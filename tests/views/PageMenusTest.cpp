@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/KPMultiDocTemplate.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
-#include "reports/TableBaseWnd.h"
+#include "reports/tables/TableBaseWnd.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
-#include "views/PageMenus.h"
+#include "views/pagefiles/PageMenus.h"
 #include "platform/win/Paint.h"
 #include "toolkit/menus/toolbars/TkToolControlBar.h"
-#include "views/SuperTitle.h"
-#include "views/ViewCutPage.h"
+#include "views/tabs/SuperTitle.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

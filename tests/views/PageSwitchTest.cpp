@@ -24,7 +24,7 @@
 #include "platform/win/Input.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/ViewCutPage.h"
 #include "tests/ModalAnswer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "controls/dialogs/TipDialogText.h"
 #include "chartlib/panes/CutBase.h"
 #include "charts/intraday/CutStockTrend.h"
-#include "app/startup/KPMultiDocTemplate.h"
+#include "app/startup/app/KPMultiDocTemplate.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "core/connections/QevComm.h"
@@ -26,11 +26,11 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/TestDibSection.h"
-#include "views/CutPageBox.h"
-#include "views/STSplitterWnd.h"
-#include "reports/TableBaseWndDetail.h"
-#include "reports/TableBaseWndReportAnalysis.h"
-#include "views/ViewCutPage.h"
+#include "views/pageview/CutPageBox.h"
+#include "views/tabs/STSplitterWnd.h"
+#include "reports/tables/TableBaseWndDetail.h"
+#include "reports/tables/TableBaseWndReportAnalysis.h"
+#include "views/pageview/ViewCutPage.h"
 
 namespace {
 

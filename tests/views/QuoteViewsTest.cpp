@@ -8,7 +8,7 @@
 
 #include "app/bars/DlgToolBarRight.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/DragData.h"
@@ -16,12 +16,12 @@
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"
 #include "tests/HeadlessPageProgram.h"
-#include "views/QevCoolTab.h"
-#include "views/STSplitterWnd.h"
-#include "views/ViewQuote.h"
-#include "views/ViewRight.h"
-#include "views/ViewSearch.h"
-#include "views/ViewSmall.h"
+#include "views/tabs/QevCoolTab.h"
+#include "views/tabs/STSplitterWnd.h"
+#include "views/pages/ViewQuote.h"
+#include "views/pages/ViewRight.h"
+#include "views/pages/ViewSearch.h"
+#include "views/pages/ViewSmall.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/res/resource.h"
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "frames/ChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/base/Paths.h"
 #include "platform/sys/files/StdioFile.h"
 #include "tests/HeadlessPageProgram.h"
-#include "views/ViewMulti.h"
+#include "views/pages/ViewMulti.h"
 
 namespace {
 

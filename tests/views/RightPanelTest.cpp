@@ -5,16 +5,16 @@
 
 #include <cstdio>
 
-#include "app/startup/PageTemplateMap.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
 #include "charts/panels/CutRBottom.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
-#include "reports/DefRightBase.h"
-#include "reports/GridMassData.h"
-#include "views/TabRight.h"
-#include "views/ViewRight.h"
+#include "reports/right/DefRightBase.h"
+#include "reports/detail/GridMassData.h"
+#include "views/tabs/TabRight.h"
+#include "views/pages/ViewRight.h"
 
 namespace {
 

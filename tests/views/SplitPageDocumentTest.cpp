@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/KPDoc.h"
+#include "app/startup/app/KPDoc.h"
 #include "app/views/KPSplitViewBase.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/panes/CutBase.h"
@@ -21,13 +21,13 @@
 #include "frames/PageOpening.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/views/ShanghaiTestMarket.h"
-#include "views/PageConfig.h"
-#include "views/PageRecord.h"
-#include "views/STSplitterWnd.h"
-#include "views/UnitDepth.h"
-#include "views/ViewCutPage.h"
-#include "views/ViewMulti.h"
-#include "views/ViewQuote.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pagefiles/PageRecord.h"
+#include "views/tabs/STSplitterWnd.h"
+#include "views/pageview/UnitDepth.h"
+#include "views/pageview/ViewCutPage.h"
+#include "views/pages/ViewMulti.h"
+#include "views/pages/ViewQuote.h"
 
 namespace split_documents {
 

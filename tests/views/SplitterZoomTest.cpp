@@ -8,7 +8,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
-#include "views/STSplitterWnd.h"
+#include "views/tabs/STSplitterWnd.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "frames/PageFrameServices.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/views/ShanghaiTestMarket.h"
-#include "views/PageConfig.h"
-#include "views/ViewCutPage.h"
+#include "views/pagefiles/PageConfig.h"
+#include "views/pageview/ViewCutPage.h"
 #include "tests/ModalAnswer.h"
 
 namespace {

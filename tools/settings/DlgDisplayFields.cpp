@@ -16,7 +16,7 @@
 #include "tools/common/DlgIndicatorPick.h"
 #include "tools/settings/DlgColumnFormat.h"
 #include "tools/settings/res/SettingsIds.h"
-#include "views/PageConfig.h"
+#include "views/pagefiles/PageConfig.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/bars/Favorites.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/StockRecord.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/bars/Favorites.h"
-#include "app/startup/FormulaDllLoader.h"
+#include "app/startup/libraries/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/startup/ProcessControl.h"
+#include "app/startup/process/ProcessControl.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -13,7 +13,7 @@
 #include "bench/PaintSurface.h"
 #include "bench/panels/PanelBench.h"
 #include "chartlib/display/PublicData.h"
-#include "charts/panels/DrawRPriceVolume.h"
+#include "charts/panels/quotes/DrawRPriceVolume.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "platform/platform.h"

@@ -14,7 +14,7 @@
 #include "bench/panels/PanelBench.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
-#include "charts/panels/DrawRStockInfo.h"
+#include "charts/panels/quotes/DrawRStockInfo.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"

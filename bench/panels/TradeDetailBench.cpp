@@ -17,7 +17,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
-#include "charts/panels/DrawRTradeDetail.h"
+#include "charts/panels/quotes/DrawRTradeDetail.h"
 #include "core/connections/QevComm.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

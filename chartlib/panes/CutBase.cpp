@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/tables/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "charts/panels/PanelRecords.h"
+#include "charts/panels/tables/PanelRecords.h"
 #include "core/connections/CommConnection.h"
 #include "core/settings/IniSettings.h"
 #include "core/securities/MarketStartup.h"

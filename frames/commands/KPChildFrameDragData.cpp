@@ -23,7 +23,7 @@
 #include "core/connections/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/pageview/ViewCutPage.h"
-#include "charts/panels/HKPanelRecords.h"
+#include "charts/panels/hongkong/HKPanelRecords.h"
 #include "core/info/BrokerTable.h"
 #include "tools/analysis/DlgBrokerList.h"
 

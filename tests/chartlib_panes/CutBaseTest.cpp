@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "chartlib/panes/CutBase.h"
-#include "charts/panels/DrawRTable.h"
-#include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/tables/DrawRTable.h"
+#include "charts/panels/tables/DrawRCursorValues.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/intraday/DrawCursorLabel.h"

@@ -5,8 +5,8 @@
 #include "IntradayTestUtil.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/objects/TitleTextItem.h"
-#include "charts/panels/DrawRTable.h"
-#include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/tables/DrawRTable.h"
+#include "charts/panels/tables/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 

@@ -2,7 +2,7 @@
 // text it relays to a host window instead of drawing.
 #include "PanelsTestUtil.h"
 
-#include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/tables/DrawRCursorValues.h"
 
 using namespace panelstest;
 

@@ -6,7 +6,7 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
-#include "charts/panels/DrawRStockInfo.h"
+#include "charts/panels/quotes/DrawRStockInfo.h"
 #include "core/securities/MarketInfo.h"
 #include "core/tables/FinanceData.h"
 

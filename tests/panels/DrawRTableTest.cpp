@@ -3,7 +3,7 @@
 #include "PanelsTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
-#include "charts/panels/DrawRBasicInfo.h"
+#include "charts/panels/quotes/DrawRBasicInfo.h"
 
 using namespace panelstest;
 

@@ -5,8 +5,8 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
-#include "charts/panels/DrawRStockTitle.h"
-#include "charts/panels/DrawRTradeDetail.h"
+#include "charts/panels/quotes/DrawRStockTitle.h"
+#include "charts/panels/quotes/DrawRTradeDetail.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 

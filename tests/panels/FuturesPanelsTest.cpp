@@ -4,8 +4,8 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
-#include "charts/panels/DrawRForexInfo.h"
-#include "charts/panels/DrawRFutures.h"
+#include "charts/panels/quotes/DrawRForexInfo.h"
+#include "charts/panels/quotes/DrawRFutures.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 

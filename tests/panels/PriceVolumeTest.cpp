@@ -6,10 +6,10 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "charts/panels/CutRBottom.h"
-#include "charts/panels/CutRKLine.h"
-#include "charts/panels/DrawRPriceVolume.h"
-#include "charts/panels/PanelRouting.h"
+#include "charts/panels/manager/CutRBottom.h"
+#include "charts/panels/manager/CutRKLine.h"
+#include "charts/panels/quotes/DrawRPriceVolume.h"
+#include "charts/panels/manager/PanelRouting.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/securities/MarketInfo.h"
 

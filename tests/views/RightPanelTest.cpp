@@ -7,7 +7,7 @@
 
 #include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
-#include "charts/panels/CutRBottom.h"
+#include "charts/panels/manager/CutRBottom.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
-#include "charts/panels/HKPanelRecords.h"
+#include "charts/panels/hongkong/HKPanelRecords.h"
 #include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"

@@ -1,7 +1,7 @@
 #include "views/pages/ViewRight.h"
 
-#include "charts/panels/CutRBottom.h"
-#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/manager/CutRBottom.h"
+#include "charts/panels/manager/CutRMainManager.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/MarketInfo.h"
 #include <cstdlib>

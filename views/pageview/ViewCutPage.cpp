@@ -16,7 +16,7 @@
 #include "chartlib/objects/KPDrawObj.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "charts/panels/PanelRouting.h"
+#include "charts/panels/manager/PanelRouting.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"

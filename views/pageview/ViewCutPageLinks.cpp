@@ -9,7 +9,7 @@
 #include "app/views/KPSplitViewBase.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/objects/KPBase.h"
-#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/manager/CutRMainManager.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

@@ -7,7 +7,7 @@
 #include "app/startup/libraries/TradeWindowDll.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/OverlayRequest.h"
-#include "charts/panels/CutRBottom.h"
+#include "charts/panels/manager/CutRBottom.h"
 #include "core/base/Paths.h"
 #include "frames/HisMainWnd.h"
 #include "info/web/KPHtmlView.h"

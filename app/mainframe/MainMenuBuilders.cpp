@@ -77,8 +77,6 @@ void SetWalk(CCmdUI* pCmdUI, int nIndex) {
 
 }  // namespace
 
-CString GetFilterMenuCfgPath() { return GetPathOfType(PATH_SETTING) + "FilterMenu.cfg"; }
-
 BOOL RemoveMenuItemByText(CMenu* pMenu, LPCSTR pszText, int nPopup) {
   if (!pMenu || !pMenu->GetSafeHmenu() || !pszText) return FALSE;
   if (nPopup < 0 || nPopup >= int(pMenu->GetMenuItemCount())) return FALSE;

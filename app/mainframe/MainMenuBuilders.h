@@ -7,9 +7,6 @@
 
 #include "platform/platform.h"
 
-// The settings folder's "FilterMenu.cfg".
-CString GetFilterMenuCfgPath();
-
 // Deletes the first item of top-level popup nPopup of pMenu whose trimmed text equals pszText
 // (case ignored); FALSE when the popup or the text is not there.
 BOOL RemoveMenuItemByText(CMenu* pMenu, LPCSTR pszText, int nPopup);

@@ -65,6 +65,8 @@ CString GetRunLogPath() {
   return s_strPath;
 }
 
+CString GetFilterMenuCfgPath() { return GetPathOfType(PATH_SETTING) + "FilterMenu.cfg"; }
+
 void WriteRunLog(CString strText) {
   static std::mutex s_lock;
   const CString strPath = GetRunLogPath();

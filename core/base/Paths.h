@@ -42,6 +42,8 @@ CString GetPathOfType(UINT nType, WORD wMarketType = 0);
 
 // The run log: "runlog.dat" in the settings folder.
 CString GetRunLogPath();
+// The settings folder's "FilterMenu.cfg": the menus' and reports' switches.
+CString GetFilterMenuCfgPath();
 // Appends "YYYY-MM-DD hh:mm:ss<TAB>text<CR><LF>" to the run log; a log grown past
 // 10,485,760 bytes is emptied first. Safe from any thread: writers are serialised and
 // each line goes out in one write. A log that cannot be opened loses the line.

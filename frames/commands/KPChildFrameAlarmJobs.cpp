@@ -4,7 +4,7 @@
 // process-wide pointer; it lives until the last page frame goes.
 #include <cstring>
 
-#include "app/mainframe/MainMenuBuilders.h"
+#include "core/base/Paths.h"
 #include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"

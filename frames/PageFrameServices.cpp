@@ -7,6 +7,7 @@
 #include "frames/KPChildFrame.h"
 #include "core/securities/PageParams.h"
 #include "grid/GridStockPages.h"
+#include "grid/RankingRowTaker.h"
 #include "info/service/ViewInfo.h"
 #include "views/pageview/ViewCutPage.h"
 

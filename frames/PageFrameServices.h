@@ -56,13 +56,7 @@ void CloseProcessToolWindow(CWnd*& pWnd);
 BOOL IsSplitViewBase(CWnd* pWnd);
 void ShowSplitViewContextMenu(CWnd* pSplitView, UINT nFlags, CPoint ptScreen);
 void SendSplitCommand(CWnd* pSplitView, UINT nCommand);
-// What a pane of the comprehensive ranking page does when the focus comes to it from another
-// pane: it takes the focus mark over (the lists of reports/QevGridTableSpe.h); TRUE when it did.
-class CRankingRowTaker {
- public:
-  virtual ~CRankingRowTaker() = default;
-  virtual BOOL MoveFocusMark(CWnd* pPrevious, UINT nKey) = 0;
-};
+// The ranking page's panes (grid/RankingRowTaker.h):
 BOOL IsRankingGrid(CWnd* pWnd);
 BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey);
 // The info view shows a text (a link).

@@ -5,7 +5,7 @@
 // and hands each list its block (DistributeRankingAnswer).
 #pragma once
 
-#include "frames/PageFrameServices.h"
+#include "grid/RankingRowTaker.h"
 #include "grid/KPGridTable.h"
 
 class CQevGridTableSpe;

@@ -8,6 +8,7 @@
 #include "app/views/KPSplitterWnd.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/PageFrameServices.h"
+#include "grid/RankingRowTaker.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/views/ListBoxes.h"
 #include "controls/dialogs/QevBaseDialog.h"
-#include "reports/quote/GridTableReport.h"
+#include "grid/RankingMenuItem.h"
 
 class CKPSplitViewBase;
 

@@ -11,7 +11,7 @@
 #include "core/securities/StockKey.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/platform.h"
-#include "reports/detail/GridTrendDetail.h"
+#include "datastore/files/TickRecord.h"
 
 class StockRecord;
 

@@ -50,7 +50,7 @@ CFont* BoxFont() {
   return pItem ? pItem->font : nullptr;
 }
 
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLiveBox(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 // The labels of the even rows, by row / 2.
 const char* const kKLineLabels[] = {
@@ -174,7 +174,7 @@ int CCutPageBox::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CCutPageBox::OnPinButton() {
   m_nFlags ^= BOXSTATE_FIXED;
-  if (IsLive(m_pPinButton)) m_pPinButton->SetBitmaps((m_nFlags & BOXSTATE_FIXED) ? kPinOnBitmap : kPinOffBitmap);
+  if (IsLiveBox(m_pPinButton)) m_pPinButton->SetBitmaps((m_nFlags & BOXSTATE_FIXED) ? kPinOnBitmap : kPinOffBitmap);
 }
 
 void CCutPageBox::OnDestroy() {
@@ -341,7 +341,7 @@ void CCutPageBox::Paint(CDC* pDC) {
   CBufferedDC buffer(pDC->GetSafeHdc(), rc);
   CDC* pDraw = CDC::FromHandle(buffer);
   auto* pView = dynamic_cast<CKPBaseView*>(m_pParentView);
-  if (IsLive(m_pParentView) && pView) {
+  if (IsLiveBox(m_pParentView) && pView) {
     pView->DrawBackground(pDraw, &rc);
   } else {
     pDraw->FillSolidRect(&rc, Colour(kBackgroundColour, RGB(0, 0, 0)));
@@ -446,7 +446,7 @@ void CCutPageBox::OnChar(UINT nChar, UINT, UINT) {
 
 void CCutPageBox::GiveKeyAway(UINT message, UINT nChar, BOOL bActivatePage) {
   CWnd* pTarget = GetMainTopWindow();
-  if (IsLive(pTarget)) {
+  if (IsLiveBox(pTarget)) {
     pTarget->SetFocus();
   } else {
     CKPChildFrame* pFrame = GetActiveChildFrame();
@@ -485,7 +485,7 @@ void CCutPageBox::OnMoving(UINT nSide, LPRECT lpRect) {
     return;
   }
   CWnd* pMain = AfxGetMainWnd();
-  if (!lpRect || !IsLive(pMain)) return;
+  if (!lpRect || !IsLiveBox(pMain)) return;
   // The box stays inside the main window's work area on the screen (its client area less
   // the docked bars); a left or top overflow is corrected before a right or bottom one.
   CRect rcArea;

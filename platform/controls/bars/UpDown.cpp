@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT_PTR kSpinRepeatTimer = 1;
 constexpr UINT kFirstDelayMs = 500;
-constexpr UINT kRepeatMs = 100;
+constexpr UINT kSpinRepeatMs = 100;
 const char kBuddyProp[] = "QUpDownBuddyProc";
 const char kBuddyOwnerProp[] = "QUpDownOwner";
 
@@ -249,13 +249,13 @@ void Press(HWND hwnd, UpDownState* s, int which) {
   SetCapture(hwnd);
   InvalidateRect(hwnd, nullptr, FALSE);
   Step(hwnd, s, which, 1);
-  if (IsWindow(hwnd)) SetTimer(hwnd, kRepeatTimer, kFirstDelayMs, nullptr);
+  if (IsWindow(hwnd)) SetTimer(hwnd, kSpinRepeatTimer, kFirstDelayMs, nullptr);
 }
 
 void Release(HWND hwnd, UpDownState* s) {
   if (!s->pressed) return;
   s->pressed = 0;
-  KillTimer(hwnd, kRepeatTimer);
+  KillTimer(hwnd, kSpinRepeatTimer);
   if (GetCapture() == hwnd) ReleaseCapture();
   InvalidateRect(hwnd, nullptr, FALSE);
   EndScroll(hwnd);
@@ -268,7 +268,7 @@ LRESULT UpDownProc(HWND hwnd, UpDownState* s, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_DESTROY:
       Unhook(s);
-      KillTimer(hwnd, kRepeatTimer);
+      KillTimer(hwnd, kSpinRepeatTimer);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -294,13 +294,13 @@ LRESULT UpDownProc(HWND hwnd, UpDownState* s, UINT message, WPARAM wParam, LPARA
     case WM_CAPTURECHANGED:
       if (s->pressed && reinterpret_cast<HWND>(lParam) != hwnd) {
         s->pressed = 0;
-        KillTimer(hwnd, kRepeatTimer);
+        KillTimer(hwnd, kSpinRepeatTimer);
         InvalidateRect(hwnd, nullptr, FALSE);
       }
       return 0;
     case WM_TIMER:
-      if (wParam == kRepeatTimer && s->pressed) {
-        SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
+      if (wParam == kSpinRepeatTimer && s->pressed) {
+        SetTimer(hwnd, kSpinRepeatTimer, kSpinRepeatMs, nullptr);
         POINT p;
         GetCursorPos(&p);
         ScreenToClient(hwnd, &p);

@@ -29,13 +29,13 @@ struct ComboState {
 };
 
 using qctl::StyleOf;
-UINT Kind(DWORD st) { return st & 3; }
-bool HasEdit(DWORD st) { return Kind(st) == CBS_SIMPLE || Kind(st) == CBS_DROPDOWN; }
-bool DropsDown(DWORD st) { return Kind(st) == CBS_DROPDOWN || Kind(st) == CBS_DROPDOWNLIST; }
+UINT ComboKind(DWORD st) { return st & 3; }
+bool HasEdit(DWORD st) { return ComboKind(st) == CBS_SIMPLE || ComboKind(st) == CBS_DROPDOWN; }
+bool DropsDown(DWORD st) { return ComboKind(st) == CBS_DROPDOWN || ComboKind(st) == CBS_DROPDOWNLIST; }
 bool OwnerDraw(DWORD st) { return (st & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD st) { return !OwnerDraw(st) || (st & CBS_HASSTRINGS); }
 
-ComboState* StateOf(HWND hwnd) { return qctl::State<ComboState>(hwnd); }
+ComboState* ComboStateOf(HWND hwnd) { return qctl::State<ComboState>(hwnd); }
 
 int FieldHeight(ComboState* s) { return s->selHeight + 6; }
 
@@ -61,8 +61,8 @@ RECT ButtonRect(HWND hwnd) {
 RECT FieldRect(HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (Kind(StyleOf(hwnd)) == CBS_SIMPLE) {
-    rc.bottom = FieldHeight(StateOf(hwnd));
+  if (ComboKind(StyleOf(hwnd)) == CBS_SIMPLE) {
+    rc.bottom = FieldHeight(ComboStateOf(hwnd));
     return rc;
   }
   InflateRect(&rc, -2, -2);
@@ -115,7 +115,7 @@ void Layout(HWND hwnd, ComboState* s) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   DWORD st = StyleOf(hwnd);
-  if (Kind(st) == CBS_SIMPLE) {
+  if (ComboKind(st) == CBS_SIMPLE) {
     int fh = FieldHeight(s);
     if (s->edit) MoveWindow(s->edit, 0, 0, rc.right, fh, TRUE);
     if (s->list) MoveWindow(s->list, 0, fh, rc.right, std::max<int>(0, rc.bottom - fh), TRUE);
@@ -215,7 +215,7 @@ LRESULT ClosingKeys(const ComboState* s, LPARAM lParam) {
 
 LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND combo = GetParent(edit);
-  ComboState* s = combo ? StateOf(combo) : nullptr;
+  ComboState* s = combo ? ComboStateOf(combo) : nullptr;
   if (!s || !s->editProc) return DefWindowProc(edit, message, wParam, lParam);
   WNDPROC base = s->editProc;
   switch (message) {
@@ -237,7 +237,7 @@ void PaintField(HWND hwnd, HDC hdc, ComboState* s) {
   GetClientRect(hwnd, &rc);
   bool enabled = IsWindowEnabled(hwnd);
   HGDIOBJ oldFont = SelectObject(hdc, qctl::FontOr(s->font));
-  if (Kind(st) == CBS_SIMPLE) {
+  if (ComboKind(st) == CBS_SIMPLE) {
     FillRect(hdc, &rc, qctl::CtlColor(hwnd, hdc, WM_CTLCOLORSTATIC));
     SelectObject(hdc, oldFont);
     return;
@@ -313,7 +313,7 @@ void Create(HWND hwnd, ComboState* s, const CREATESTRUCT* cs) {
   if (st & CBS_OWNERDRAWFIXED) lbStyle |= LBS_OWNERDRAWFIXED;
   if (st & CBS_OWNERDRAWVARIABLE) lbStyle |= LBS_OWNERDRAWVARIABLE;
   if (st & CBS_DISABLENOSCROLL) lbStyle |= LBS_DISABLENOSCROLL;
-  if (Kind(st) == CBS_SIMPLE) {
+  if (ComboKind(st) == CBS_SIMPLE) {
     s->list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT | lbStyle,
                              0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(kListId), inst, nullptr);
   } else {
@@ -323,7 +323,7 @@ void Create(HWND hwnd, ComboState* s, const CREATESTRUCT* cs) {
   if (HasEdit(st)) {
     DWORD es = WS_CHILD | WS_VISIBLE | ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0) |
                ((st & CBS_UPPERCASE) ? ES_UPPERCASE : 0) | ((st & CBS_LOWERCASE) ? ES_LOWERCASE : 0);
-    s->edit = CreateWindowEx(Kind(st) == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, "", es, 0, 0, 0, 0, hwnd,
+    s->edit = CreateWindowEx(ComboKind(st) == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, "", es, 0, 0, 0, 0, hwnd,
                              reinterpret_cast<HMENU>(kEditId), inst, nullptr);
     s->editProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(s->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboEditProc)));
@@ -423,7 +423,7 @@ LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (Kind(st) == CBS_SIMPLE) return 0;
+      if (ComboKind(st) == CBS_SIMPLE) return 0;
       HWND focusTarget = s->edit ? s->edit : hwnd;
       if (GetFocus() != focusTarget) SetFocus(focusTarget);
       if (!IsWindow(hwnd)) return 0;
@@ -619,6 +619,6 @@ LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 void qctl::ComboListDone(HWND combo, bool chosen) {
-  ComboState* s = StateOf(combo);
+  ComboState* s = ComboStateOf(combo);
   if (s && s->dropped) CloseUp(combo, s, chosen);
 }

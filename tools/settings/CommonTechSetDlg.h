@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/views/ListBoxes.h"
+#include "tools/common/ItemDragListBox.h"
 #include "controls/dialogs/KPPropertyPageBase.h"
 
 class CExpValue;

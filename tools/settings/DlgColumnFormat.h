@@ -5,7 +5,7 @@
 // second alignment word the field alignment and the DrawText word the text alignment.
 #pragma once
 
-#include "app/views/ListBoxes.h"
+#include "tools/common/ItemDragListBox.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "grid/KPGridTable.h"
 #include "tools/settings/LineStyleCombo.h"

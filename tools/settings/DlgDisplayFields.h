@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/views/ListBoxes.h"
+#include "tools/common/ItemDragListBox.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "grid/RankingMenuItem.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
-#include "studies/finance/GraphicFinanceView.h"
+#include "views/finance/GraphicFinanceView.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 #include "sim/SimMarketDay.h"

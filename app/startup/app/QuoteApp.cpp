@@ -28,7 +28,7 @@
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "app/startup/app/StartupTrace.h"
-#include "studies/finance/GraphicFinanceView.h"
+#include "views/finance/GraphicFinanceView.h"
 #include "app/startup/prompts/UserAgreement.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"

@@ -1,4 +1,4 @@
-#include "studies/finance/GraphicFinanceView.h"
+#include "views/finance/GraphicFinanceView.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "app/startup/app/PageTemplateMap.h"
 #include "blocks/res/SrvConditionIds.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/ReportRequest.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"

@@ -82,14 +82,6 @@ constexpr UINT TABLE_FOCUS_ROW_STATE = 0x22;
 // The dispatcher options of the requests a stale sort makes the page frame collect.
 constexpr int TABLE_STALE_SORT_DISPATCH = 0x402;
 
-// Builds a 0x0201 request for the securities of a list (StockRecord*; null entries stay
-// zero): null and a length of 0 for an empty list. The non-null securities are appended to
-// `pOutList` when given; the caller owns the record (FreeRequestPacket).
-BYTE* BuildReportRequest(const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester,
-                         CPtrArray* pOutList);
-
-// Hands BuildReportRequest to the K-line pages, which send it with their K-line requests.
-void InstallChartReportRequest();
 
 // "PriceOffer_Code.ini" of the settings folder, which turns the code numbers of price-offer
 // records into texts.

@@ -7,6 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/ReportRequest.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/QevComm.h"

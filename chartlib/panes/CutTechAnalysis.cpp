@@ -66,12 +66,6 @@ constexpr int kShortRequest = 30;
 constexpr int kMinRequestBars = 80;
 }  // namespace
 
-namespace {
-TechReportRequestBuilder g_pReportRequestBuilder = nullptr;
-}  // namespace
-
-void SetTechReportRequestBuilder(TechReportRequestBuilder pBuilder) { g_pReportRequestBuilder = pBuilder; }
-TechReportRequestBuilder GetTechReportRequestBuilder() { return g_pReportRequestBuilder; }
 
 BYTE GetTechRequestCounter() { return g_cRequestCounter; }
 BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }

@@ -676,13 +676,6 @@ class CCutTechAnalysis : public CCutBase {
   int BuildPageRequests(BYTE cSequence, CPtrArray& packets, CWordArray& lengths, CPtrArray& stocks);
 };
 
-// The quote report request (0x0201) of a page's securities that goes out with its K-line
-// requests, so that the live last bar starts from the day's cumulative volume and amount. The
-// report grids build it; their library installs the builder (none: no report request).
-using TechReportRequestBuilder = BYTE* (*)(const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester);
-void SetTechReportRequestBuilder(TechReportRequestBuilder pBuilder);
-TechReportRequestBuilder GetTechReportRequestBuilder();
-
 // The process-wide counter of the pages' data requests (8 bits, wrapping).
 BYTE GetTechRequestCounter();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/ReportRequest.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/data/RequestGathering.h"
@@ -523,9 +524,9 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
   CWordArray lengths;
   if (BuildPageRequests(cSequence, packets, lengths, stocks) == 0) return;
   // The quotes of the page's securities prime the live bar's cumulative values.
-  if (TechReportRequestBuilder pBuilder = GetTechReportRequestBuilder(); pBuilder && !stocks.IsEmpty()) {
+  if (!stocks.IsEmpty()) {
     int nLength = 0;
-    if (BYTE* pReport = pBuilder(&stocks, cSequence, &nLength, (INT32)GetId())) {
+    if (BYTE* pReport = BuildReportRequest(&stocks, cSequence, &nLength, (INT32)GetId(), nullptr)) {
       packets.Add(pReport);
       lengths.Add((WORD)nLength);
     }

@@ -18,6 +18,7 @@
 #include "blocks/DlgSelectRange.h"
 #include "blocks/StockRange.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/ReportRequest.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"

@@ -15,6 +15,7 @@
 #include "GridTableTestUtil.h"
 #include "tests/grid_table/ListedMarket.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/data/ReportRequest.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/QevComm.h"

@@ -126,7 +126,6 @@ BOOL CQuoteApp::InitInstance() {
   AfxInitRichEdit2();
   InstallInfoTreeServices();
   InstallInfoItemDisplay();
-  InstallChartReportRequest();
   TraceStartupStep("controls and services installed");
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");

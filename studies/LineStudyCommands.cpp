@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 #include "studies/LineStudyCommands.h"
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
 #include "formula/evaluation/Expression.h"

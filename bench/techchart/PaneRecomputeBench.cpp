@@ -20,7 +20,7 @@
 #include "bench/techchart/PlainIndicators.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "formula/evaluation/Expression.h"

@@ -5,7 +5,7 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "studies/CutGannAnalysis.h"
 #include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"

@@ -17,7 +17,7 @@
 #include "formula/evaluation/Expression.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/KPThumbnail.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/IndicatorListMap.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"

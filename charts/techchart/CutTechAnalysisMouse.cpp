@@ -8,7 +8,7 @@
 
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/Wnd.h"

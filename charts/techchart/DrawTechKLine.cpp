@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

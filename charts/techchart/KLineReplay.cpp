@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/techchart/DrawTechKLine.h"
 

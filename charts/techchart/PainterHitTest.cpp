@@ -7,7 +7,7 @@
 
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"

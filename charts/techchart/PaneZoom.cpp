@@ -5,7 +5,7 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
 #include "platform/afx/controls/Menu.h"

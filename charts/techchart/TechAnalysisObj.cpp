@@ -12,7 +12,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/KLineRecord.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/manager/CutRBottom.h"
 #include "charts/panels/quotes/DrawRStockInfo.h"

@@ -16,7 +16,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/QuoteApp.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"

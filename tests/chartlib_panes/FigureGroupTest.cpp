@@ -1,7 +1,7 @@
 // Figure groups: members by id sharing one rectangle, broadcasts to the panes, lookups by
 // formula and the restacking of the view's object list.
 #include "charts/techchart/DrawTechKLine.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "PanesTestUtil.h"
 

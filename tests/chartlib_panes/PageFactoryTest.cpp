@@ -3,8 +3,8 @@
 // and a Gann page that cannot be allocated.
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
-#include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/CutTechAnalysis.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "studies/CutGannAnalysis.h"
 #include "studies/StarField.h"

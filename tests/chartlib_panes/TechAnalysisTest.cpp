@@ -1,9 +1,9 @@
 // The technical-analysis page: adding, deleting and moving figures, overlaying securities up
 // to the limit, and shifting the shown bars by quarters.
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/display/PublicData.h"

@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "core/tables/KLineRecord.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 

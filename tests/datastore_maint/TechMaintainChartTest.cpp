@@ -8,7 +8,7 @@
 #include "DatastoreTestUtil.h"
 #include "MaintTestUtil.h"
 #include "StoreTestMarket.h"
-#include "chartlib/panes/TechMaintainChart.h"
+#include "charts/techchart/TechMaintainChart.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/chartlib_ta/TaTestUtil.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chartlib/data/RequestDispatcher.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"

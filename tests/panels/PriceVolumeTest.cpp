@@ -5,7 +5,7 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/panes/CutBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/panels/manager/CutRBottom.h"
 #include "charts/panels/manager/CutRKLine.h"
 #include "charts/panels/quotes/DrawRPriceVolume.h"

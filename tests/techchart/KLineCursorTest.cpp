@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "chartlib/data/DataProvider.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "chartlib/panes/KPThumbnail.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/panels/tables/DrawRCursorValues.h"

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"

@@ -17,7 +17,7 @@
 
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/DrawTechKLine.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/base/Paths.h"
 #include "chartlib/info/InfoItemDisplay.h"

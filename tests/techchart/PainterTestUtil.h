@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/TitleTextItem.h"
 #include "charts/techchart/FigureLinks.h"

@@ -16,7 +16,7 @@
 #include "charts/intraday/CutStockTrend.h"
 #include "app/startup/app/KPMultiDocTemplate.h"
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "tools/res/AnalysisIds.h"

@@ -5,7 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "charts/techchart/CostDistribution.h"
 #include "chartlib/display/PublicData.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/FigurePainter.h"
 #include "frames/FrameUtilities.h"
 #include "tools/common/CommonDialogs.h"

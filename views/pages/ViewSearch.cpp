@@ -3,7 +3,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "frames/KPChildFrame.h"
 #include "views/tabs/TabRight.h"
 

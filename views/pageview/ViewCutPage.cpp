@@ -15,7 +15,7 @@
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "charts/intraday/CutStockTrend.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/panels/manager/PanelRouting.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"

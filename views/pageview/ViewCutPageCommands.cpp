@@ -30,7 +30,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

@@ -5,7 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/startup/libraries/TradeWindowDll.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/OverlayRequest.h"
 #include "charts/panels/manager/CutRBottom.h"
 #include "core/base/Paths.h"

@@ -2,7 +2,7 @@
 #include "charts/panels/manager/CutRKLine.h"
 
 #include "chartlib/data/DataProvider.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/CostDistribution.h"
 #include "charts/techchart/DrawTechKLine.h"

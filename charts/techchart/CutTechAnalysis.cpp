@@ -1,5 +1,5 @@
 #include "platform/platform.h"
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/panes/FigureDataRecord.h"
-#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/panes/KPThumbnail.h"

@@ -1,6 +1,6 @@
-#include "chartlib/panes/TechMaintainChart.h"
+#include "charts/techchart/TechMaintainChart.h"
 
-#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"

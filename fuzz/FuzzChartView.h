@@ -18,6 +18,7 @@
 #include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
+#include "studies/StudyViewObject.h"
 
 namespace fuzz {
 
@@ -30,7 +31,7 @@ inline void StartChartProgram() {
   AddChartMarket();
 }
 
-class QuietView : public CViewObject {
+class QuietView : public CStudyViewObject {
  public:
   QuietView() {
     SetDataProvider(&provider);

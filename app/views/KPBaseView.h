@@ -1,13 +1,13 @@
 // The base of every page view: a scroll view that never scrolls (its scroll sizes follow the
 // client size) and draws in hundredths of an inch, and that hosts chart objects through its
-// second base, the view-object interface. It keeps the view's drawing objects, offers keys
+// second base, the study view object, which installs the chart and study pages. It keeps the view's drawing objects, offers keys
 // to them and then to the page frame, keeps the active flag and lays out the view's bars.
 // Every message handler that derived views change is a virtual operation reached from the
 // message map through a forwarding stub, so a derived view overrides the operation and
 // keeps this message map.
 #pragma once
 
-#include "chartlib/views/ViewObject.h"
+#include "studies/StudyViewObject.h"
 #include "platform/platform.h"
 
 class CBitmap;
@@ -30,7 +30,7 @@ struct CPrintInfo;
 // The height of the reserved strip at the top of a view (VIEW_STYLE_RESERVE_TOP).
 #define VIEW_RESERVED_TOP 20
 
-class CKPBaseView : public CScrollView, public CViewObject {
+class CKPBaseView : public CScrollView, public CStudyViewObject {
   DECLARE_DYNCREATE(CKPBaseView)
  public:
   CKPBaseView();

@@ -25,6 +25,7 @@
 #include "core/securities/StockManager.h"
 #include "bench/PaintSurface.h"
 #include "platform/platform.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Surface : PaintSurface {
 
 // A view that remembers the objects the figures ask to repaint, each with the bounds of the
 // rectangles it asked for (what a window's update region gathers).
-class PaintView : public CViewObject {
+class PaintView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase* pObject) override {
     if (!pObject) return;

@@ -18,6 +18,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "platform/platform.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void BM_QuotePushes(benchmark::State& state) {
   intradaybench::Market market(1000);
   StockKey own = intradaybench::Market::Own();
   StockRecord* stock = FindStockOrDefault(&own);
-  CViewObject view;
+  CStudyViewObject view;
   CCutStockTrend page(CRect(), &view, stock, TRENDSTYLE_FACTORY);
   // The day so far: one minute.
   std::vector<BYTE> day(156 + 8, 0);

@@ -7,8 +7,9 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/ViewObject.h"
+#include "studies/StudyViewObject.h"
 
-class PanelBenchView : public CViewObject {
+class PanelBenchView : public CStudyViewObject {
  public:
   PanelBenchView() { SetDataProvider(&provider); }
   void RedrawObject(CKPBase*) override {}

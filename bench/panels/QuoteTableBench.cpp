@@ -21,6 +21,7 @@
 #include "core/securities/StockManager.h"
 #include "core/tables/RealTimeRecords.h"
 #include "platform/platform.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int kEntries = 2000;
 constexpr int kWidth = 240, kHeight = 640;
 using Clock = std::chrono::steady_clock;
 
-class BenchView : public CViewObject {
+class BenchView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override {}
 };

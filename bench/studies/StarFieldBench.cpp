@@ -27,6 +27,7 @@
 #include "platform/afx/wnd/DC.h"
 #include "platform/platform.h"
 #include "studies/StarField.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class StarProvider : public CDataProvider {
   }
 };
 
-class StarView : public CViewObject {
+class StarView : public CStudyViewObject {
  public:
   StarView() { SetDataProvider(&provider); }
   StarProvider provider;

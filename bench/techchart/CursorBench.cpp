@@ -21,13 +21,14 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/securities/StockRecord.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
 constexpr int kPageWidth = 1920, kPageHeight = 1080, kPageBars = 2500;
 
 // A view that draws nothing itself: the benchmark draws into its own surface.
-class QuietView : public CViewObject {
+class QuietView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override {}
 };

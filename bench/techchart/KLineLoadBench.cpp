@@ -30,6 +30,7 @@
 #include "bench/techchart/BenchFormulas.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void Load(benchmark::State& state, int period) {
     return;
   }
   TechChartOptions() |= 0x40000;
-  CViewObject view;
+  CStudyViewObject view;
   CStringArray none;
   CCutTechAnalysis page(&view, &stock, &none, period, 0, 4, 0);
   FigureDataRecord* main = page.GetRecord(0);
@@ -226,7 +227,7 @@ struct PlainLoad {
 
 void KLineLocalLoad(benchmark::State& state) {
   BenchFormulas formulas;
-  class SilentView : public CViewObject {
+  class SilentView : public CStudyViewObject {
    public:
     void RedrawObject(CKPBase*) override {}
   } view;

@@ -19,12 +19,13 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "core/securities/StockRecord.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kBars = 2600;
 
-class SilentView : public CViewObject {
+class SilentView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override {}
 };

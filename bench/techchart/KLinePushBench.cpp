@@ -26,13 +26,14 @@
 #include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
 constexpr DWORD kToday = 20240305;  // the market's date of the intraday benchmarks' market
 constexpr int kBars = 2600, kPushes = 40;
 
-class SilentView : public CViewObject {
+class SilentView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override {}
 };

@@ -284,7 +284,8 @@ class CViewObject : public CShortcutHandler {
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b,
                       int nForceIntraday);
   // Each keeps its page (the own one, else a shared one, else a new one), attaches it and
-  // makes it the current page; 1 when installed.
+  // makes it the current page; 1 when installed. The view object alone installs none (0):
+  // the chart view object installs the chart pages, the study view object the study pages.
   virtual int InstallTechAnalysis(StockRecord* pStock, int nArg);
   virtual int InstallStockTrend(StockRecord* pStock, int nArg);
   virtual int InstallMajorIndexTrend(StockRecord* pStock, int nArg);
@@ -297,11 +298,12 @@ class CViewObject : public CShortcutHandler {
   virtual int InstallStarField(StockRecord* pStock, int nArg);
   virtual int InstallGannAnalysis(StockRecord* pStock, int nArg);
   // The right-hand column beside the intraday page of a security that is not an exchange
-  // index, in a plain page view: the panel manager, made once and given the security.
+  // index, in a plain page view: the panel manager, made once and given the security (the
+  // chart view object shows it; the view object alone shows none).
   virtual void ShowRightColumn(StockRecord* pStock);
   // Takes the right-hand column's width off the right of a page rectangle and lays the
   // column out there, while the intraday page shows it.
-  void PlaceRightColumn(RECT& rect);
+  virtual void PlaceRightColumn(RECT& rect);
   // The twelve installations of the page views, by number (10 runs before the right-hand
   // manager is installed, 12 answers a window); 0 in the base.
   virtual LRESULT FactoryHook(int, StockRecord*) { return 0; }

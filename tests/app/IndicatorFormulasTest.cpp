@@ -17,6 +17,7 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
+#include "studies/StudyViewObject.h"
 
 TEST_F(ShellTest, AKLinePageOfTheStartedProgramFindsItsIndicatorFormulas) {
   CQuoteApp& app = TestApp();
@@ -29,7 +30,7 @@ TEST_F(ShellTest, AKLinePageOfTheStartedProgramFindsItsIndicatorFormulas) {
 
   StockRecord stock;
   stock.m_Key.Set(0x1101, "600000");
-  CViewObject view;
+  CStudyViewObject view;
   {
     CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
     page.AddDefaultBands(&stock);

@@ -16,6 +16,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "platform/platform.h"
+#include "studies/StudyViewObject.h"
 
 namespace charttest {
 
@@ -138,7 +139,7 @@ class BoxAnsweringWnd : public CWnd {
 };
 
 // A view object over a plain window, counting redraws.
-class TestView : public CViewObject {
+class TestView : public CStudyViewObject {
  public:
   TestView() {
     wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/StockManager.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class FakeFrame : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-class FakeView : public CViewObject {
+class FakeView : public CStudyViewObject {
  public:
   StockRecord* stock = nullptr;
   StockRecord* GetCurrentStock() override { return stock; }

@@ -20,10 +20,11 @@
 #include "platform/sys/files/MemFile.h"
 #include "tests/core/StoredBytes.h"
 #include "tests/platform_gdi/GdiFixture.h"
+#include "studies/StudyViewObject.h"
 
 namespace panestest {
 
-class RecordingView : public CViewObject {
+class RecordingView : public CStudyViewObject {
  public:
   RecordingView() {
     wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);

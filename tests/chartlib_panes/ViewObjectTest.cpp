@@ -10,13 +10,14 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/MemFile.h"
+#include "studies/StudyViewObject.h"
 
 using namespace panestest;
 
 namespace {
 
 TEST(ViewObjectTest, PeriodsStepInARing) {
-  CViewObject view;
+  CStudyViewObject view;
   struct Case {
     int period, next, previous;
   } cases[] = {{1, 2, 9}, {5, 6, 4}, {9, 1, 8}, {10, 6, 6}, {0, 6, 6}};
@@ -39,7 +40,7 @@ StockRecord Stock(const char* code) {
 }
 
 // A view whose current security is a given record.
-class StockView : public CViewObject {
+class StockView : public CStudyViewObject {
  public:
   StockRecord* GetCurrentStock() override { return current; }
   StockRecord* current = nullptr;
@@ -152,7 +153,7 @@ TEST(ViewObjectTest, GoingBackOpensThePreviousPageAndDropsTheLeftOne) {
 TEST(ViewObjectTest, SharingPagesTakesTheOtherViewsOwnPagesAndHistory) {
   int deleted = 0;
   {
-    CViewObject own, other, third;
+    CStudyViewObject own, other, third;
     auto* tech = new CountedPage(&deleted);
     auto* trend = new CountedPage(&deleted);
     other.SetOwnPage(VIEWPAGE_TECH_ANALYSIS, tech);
@@ -175,7 +176,7 @@ TEST(ViewObjectTest, SharingPagesTakesTheOtherViewsOwnPagesAndHistory) {
 }
 
 TEST(ViewObjectTest, KLineCopyIsMovableGlobalMemory) {
-  CViewObject view;
+  CStudyViewObject view;
   KLineRecord bars[3]{};
   for (int i = 0; i < 3; ++i) bars[i].m_lClose = 100 + i;
   ASSERT_TRUE(view.SetKLineCopy(bars, 3));
@@ -189,7 +190,7 @@ TEST(ViewObjectTest, KLineCopyIsMovableGlobalMemory) {
 }
 
 TEST(ViewObjectTest, StateAndPageAreSavedAndLoaded) {
-  CViewObject saved;
+  CStudyViewObject saved;
   saved.SetPageKind(4);
   saved.SetPageMode(2);
   saved.GetPageParams()->type = 105;
@@ -207,7 +208,7 @@ TEST(ViewObjectTest, StateAndPageAreSavedAndLoaded) {
   file.SeekToBegin();
   const short version = PageFormatVersion;
   PageFormatVersion = 1;  // pages saved by this program carry the parameters' tail
-  CViewObject loaded;
+  CStudyViewObject loaded;
   CCutBase target;
   loaded.SetCurrentPage(&target);
   {

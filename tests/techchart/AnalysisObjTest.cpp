@@ -26,6 +26,7 @@
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/techchart/PaneTestUtil.h"
+#include "studies/StudyViewObject.h"
 
 namespace objecttests {
 
@@ -105,7 +106,7 @@ TEST_F(ObjectFixture, FactoryKnowsTheMainChartKindsInAnyCase) {
 }
 
 // A view that counts the redraws it was asked for.
-class RedrawCounter : public CViewObject {
+class RedrawCounter : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override { ++redraws; }
   int redraws = 0;

@@ -12,11 +12,12 @@
 #include "datastore/files/KLineTime.h"
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/techchart/PaneTestUtil.h"
+#include "studies/StudyViewObject.h"
 
 namespace panetests {
 
 // A view that records which rectangle each redraw asked for.
-class DrawnRects : public CViewObject {
+class DrawnRects : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase* pObject) override {
     RECT rc{};

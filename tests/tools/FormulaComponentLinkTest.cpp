@@ -40,6 +40,7 @@
 #include "tools/common/res/CommonIds.h"
 #include "tools/res/SettingsPageIds.h"
 #include "tools/settings/CommonTechSetDlg.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(FormulaComponentLinkTest, AUserFormulaIsChosenInTheProgramAtOnceAndAfterA
 }
 
 // A view that counts the panes it was asked to redraw.
-class RedrawCountingView : public CViewObject {
+class RedrawCountingView : public CStudyViewObject {
  public:
   void RedrawObject(CKPBase*) override { ++redraws; }
   int redraws = 0;

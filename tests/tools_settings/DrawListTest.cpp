@@ -14,6 +14,7 @@
 #include "studies/StudyTools.h"
 #include "tools/settings/DlgDrawList.h"
 #include "tools/settings/res/SettingsIds.h"
+#include "studies/StudyViewObject.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class RecordingFigure : public CKPMinuteFigure {
   std::vector<std::pair<int, std::string>> calls;
 };
 
-class HostView : public CWnd, public CViewObject {};
+class HostView : public CWnd, public CStudyViewObject {};
 
 class DrawListTest : public SettingsTest {
  protected:

@@ -164,6 +164,26 @@ function(quelbo_add_test name program)
            -DMARK=${CMAKE_CURRENT_BINARY_DIR}/${name}.unfinished -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTestProgram.cmake)
 endfunction()
 
+# quelbo_on_standin_comm(TARGET)
+# Puts a test program in the folder of the stand-in communication library (tests/core_conn/lib),
+# built there as libCommora.so: the program's "Commora.dll", found beside the program as the
+# installed program finds the real one, is then the stand-in whose answers the tests set. The
+# program's other libraries stay in bin/; those it loads by file name from its own folder (the
+# formula component, the file component) are linked into the folder beside it.
+function(quelbo_on_standin_comm target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin
+                        BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(${target} CommoraStandIn)
+  foreach(lib Kestrom Quarn)
+    if(TARGET ${lib})
+      add_dependencies(${target} ${lib})
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${lib}>
+                ${CMAKE_BINARY_DIR}/standin/$<TARGET_FILE_NAME:${lib}>)
+    endif()
+  endforeach()
+endfunction()
+
 # quelbo_test(AREA [NO_UNITY] [LIBS lib...])
 # One GoogleTest executable per test folder, from every .cpp in it; run headless. NO_UNITY keeps
 # the folder out of unity batches (for files that bring shared helpers in with using-directives).

@@ -109,11 +109,6 @@ DWORD CKPGridCtrl::BigFontSetting(DWORD value) {
   return g_dwBigFont & GS_BIG_FONT;
 }
 
-void CKPGridCtrl::ResetBigFontCache() {
-  g_bBigFontLoaded = false;
-  g_dwBigFont = 0;
-}
-
 CBitmap* CKPGridCtrl::GetMarkerBitmap() {
   static CBitmap* s_pBitmap = [] {
     auto* p = new CBitmap;

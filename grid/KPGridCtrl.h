@@ -206,8 +206,6 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   // The big-font setting: bit 0x100000 of the cached profile value (read once); a non-zero
   // value, once the cache is loaded, is stored and written back.
   static DWORD BigFontSetting(DWORD value = 0);
-  // Forgets the cached value (tests of a restart).
-  static void ResetBigFontCache();
   void SetHeaderTextOverride(WORD columnId, LPCSTR text);
 
   // ---- Style ----

@@ -75,11 +75,6 @@ bool CSimSessionClock::Parse(const std::string& text, Mode& mode, double& factor
   return true;
 }
 
-void CSimSessionClock::SetTradedSeconds(long seconds) {
-  m_mode = kFixed;
-  m_fixed = seconds;
-}
-
 int SimTradingMinutes(const MarketSubType& s) {
   int minutes = 0;
   for (const TradePeriod& p : s.m_Periods)
@@ -96,9 +91,7 @@ INT32 SimPriceStep(const MarketSubType& s) {
 long CSimSessionClock::TradedSeconds(const MarketSubType& s, Clock::time_point now) const {
   const long day = SimTradingMinutes(s) * 60L;
   long traded = 0;
-  if (m_mode == kFixed) {
-    traded = m_fixed;
-  } else if (m_mode == kPaced) {
+  if (m_mode == kPaced) {
     const double elapsed = std::chrono::duration<double>(now - m_start).count();
     traded = m_startMinutes * 60L + static_cast<long>(std::max(0.0, elapsed) * kPacedSecondsPerSecond * m_factor);
   } else {

@@ -18,7 +18,6 @@
 //   wall      the local time of day placed on each security's trading sessions
 //   N         as the default, N times faster (a number, e.g. 60: a trading minute every 1/30 s)
 //   --session-start M   minutes already traded at start for the paced clocks (default 30)
-// Tests in the same process fix it with CSimSessionClock::SetTradedSeconds.
 #pragma once
 
 #include <chrono>
@@ -97,7 +96,7 @@ struct SimBreadth {
 class CSimSessionClock {
  public:
   using Clock = std::chrono::steady_clock;
-  enum Mode { kPaced, kWall, kFixed };
+  enum Mode { kPaced, kWall };
 
   // Paced: startMinutes traded at `start`, then `factor` × 30 trading seconds per second.
   CSimSessionClock(Mode mode = kPaced, double factor = 1.0, int startMinutes = 30,
@@ -108,8 +107,6 @@ class CSimSessionClock {
 
   // Trading seconds done of a day of these sessions (at most their trading minutes × 60).
   long TradedSeconds(const MarketSubType& subType, Clock::time_point now = Clock::now()) const;
-  // Fixes the clock at a moment of every day (tests); negative: before the open.
-  void SetTradedSeconds(long seconds);
   Mode GetMode() const { return m_mode; }
 
  private:
@@ -117,7 +114,6 @@ class CSimSessionClock {
   double m_factor;
   int m_startMinutes;
   Clock::time_point m_start;
-  long m_fixed = 0;
 };
 
 // The trading minutes of a sub-type's day (its sessions; at least 1).

@@ -38,6 +38,7 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/AllocHooks.h"
 #include "platform/sys/files/PathMap.h"
+#include "tests/core/HeldCores.h"
 
 namespace {
 
@@ -220,13 +221,15 @@ SelectParamItem MakeCondition(const char* formula) {
   return c;
 }
 
-// Args: threads (0: one per core), cold (1: the files' pages dropped before each round).
+// Args: threads (0: one per core the benchmark may run on), cold (1: the files' pages dropped before each round).
 void BM_WholeMarketCross(benchmark::State& state) {
   JobStore& store = JobStore::Get();
   if (!store.Ok()) return state.SkipWithError("the store could not be written");
   const int securities = int(store.Files().size());
   const bool cold = state.range(1) != 0;
-  SetJobThreadCount(int(state.range(0)));
+  // The job takes one thread per core the starting thread may run on.
+  HeldCores held(int(state.range(0)));
+  if (!held.Ok()) return state.SkipWithError("fewer cores than the threads asked for");
   SelectParamItem cross = MakeCondition("MACROSS");
   SelectJobRecord job;
   static int ranges = 1;
@@ -257,9 +260,8 @@ void BM_WholeMarketCross(benchmark::State& state) {
     plainSeconds += tPlain;
     ratios.push_back(tJob / tPlain);
   }
-  SetJobThreadCount(0);
   const double rounds = double(state.iterations());
-  state.counters["threads"] = double(state.range(0) ? unsigned(state.range(0)) : std::thread::hardware_concurrency());
+  state.counters["threads"] = double(GetJobThreadCount());
   state.counters["job_ms"] = jobSeconds / rounds * 1e3;
   state.counters["reference_ms"] = plainSeconds / rounds * 1e3;
   state.counters["ratio"] = MedianRatio(ratios);
@@ -271,7 +273,9 @@ void BM_IntelligentSelection(benchmark::State& state) {
   JobStore& store = JobStore::Get();
   if (!store.Ok()) return state.SkipWithError("the store could not be written");
   const int securities = std::min(int(state.range(0)), int(store.Files().size()));
-  SetJobThreadCount(1);
+  // Both selections on one thread: the job takes one per core the starting thread may run on.
+  HeldCores held(1);
+  if (!held.Ok()) return state.SkipWithError("the thread could not be held to one core");
   SelectParamItem always = MakeCondition("ALWAYS");
   static int ranges = 1;
   SelectJobRecord plain;
@@ -293,7 +297,6 @@ void BM_IntelligentSelection(benchmark::State& state) {
     plainSeconds += tPlain;
     ratios.push_back(tIntelligent / tPlain);
   }
-  SetJobThreadCount(0);
   const double rounds = double(state.iterations());
   state.counters["intelligent_ms"] = intelligentSeconds / rounds * 1e3;
   state.counters["reference_ms"] = plainSeconds / rounds * 1e3;

@@ -8,11 +8,6 @@
 
 namespace {
 
-CString& LibraryName() {
-  static CString name = "Commora.dll";
-  return name;
-}
-
 template <typename T>
 void PutAt(ServerRecord* pRecord, size_t nOffset, T value) {
   memcpy(reinterpret_cast<BYTE*>(pRecord) + nOffset, &value, sizeof value);
@@ -20,10 +15,7 @@ void PutAt(ServerRecord* pRecord, size_t nOffset, T value) {
 
 }  // namespace
 
-void CCommConnection::SetLibraryName(LPCSTR pszLibrary) { LibraryName() = pszLibrary; }
-CString CCommConnection::GetLibraryName() { return LibraryName(); }
-
-CCommConnection::CCommConnection() : m_pInterface(new CCommInterface(LibraryName())) {
+CCommConnection::CCommConnection() : m_pInterface(new CCommInterface("Commora.dll")) {
   m_block.handleSlot = &m_hHandle;
 }
 

@@ -16,16 +16,12 @@ inline constexpr WORD kSaveRecordMark = 100;
 
 class CCommConnection {
  public:
-  // Makes the binding (loads the library) and a zero block with the handle slot pointing at
-  // this connection's handle.
+  // Makes the binding (loads "Commora.dll", found beside the program) and a zero block with
+  // the handle slot pointing at this connection's handle.
   CCommConnection();
   ~CCommConnection();
   CCommConnection(const CCommConnection&) = delete;
   CCommConnection& operator=(const CCommConnection&) = delete;
-
-  // The library file every new connection loads ("Commora.dll"); tests name another.
-  static void SetLibraryName(LPCSTR pszLibrary);
-  static CString GetLibraryName();
 
   int CommInit(LPCSTR pszSettingsFile);
   // Copies the extra data into the block when there is any, then opens the connection. A

@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/base/Paths.h"
 #include "datastore/local/LocalDataReader.h"
@@ -148,16 +147,12 @@ void SwapStockRangeList(std::vector<StockRecord*>& list) {
   g_stockRange.swap(list);
 }
 
-namespace {
-std::atomic<int> g_jobThreads{0};
-}  // namespace
-
-void SetJobThreadCount(int threads) { g_jobThreads = threads < 0 ? 0 : threads; }
-
 int GetJobThreadCount() {
-  if (g_jobThreads > 0) return g_jobThreads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores ? int(cores) : 1;
+  // The cores the calling thread may run on (its affinity, which a job's threads inherit), not
+  // every core of the machine: a program held to two cores makes two threads, not sixty-four.
+  SYSTEM_INFO si{};
+  GetSystemInfo(&si);
+  return si.dwNumberOfProcessors ? int(si.dwNumberOfProcessors) : 1;
 }
 
 void CalcPause(DWORD ms) {

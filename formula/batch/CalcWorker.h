@@ -81,9 +81,8 @@ int StartCalcJob();
 int StartAlertWorker();
 void StopAlertWorker();
 
-// The threads a selection job evaluates its securities on: one per core unless set (0
-// restores that; 1 evaluates on the job's own thread).
-void SetJobThreadCount(int threads);
+// The threads a selection job evaluates its securities on: one per core the calling thread
+// may run on (1 evaluates on the job's own thread).
 int GetJobThreadCount();
 
 // The waits of the alert monitor's pacing go through the timer clock: a fake clock is

@@ -65,11 +65,6 @@ enum : UINT {
 };
 constexpr int kToolBarHeight = 24;
 
-CInfoSend::Sender& InfoSendSender() {
-  static CInfoSend::Sender sender;
-  return sender;
-}
-
 CString HistoryFile() { return GetPathOfType(PATH_SETTING) + "ZindleStar.ini"; }
 
 CString ComboSelectedText(CComboBox& combo) {
@@ -109,8 +104,6 @@ BEGIN_MESSAGE_MAP(CInfoSend, CQevBaseDialog)
   ON_NOTIFY(LVN_COLUMNCLICK, IDC_SEND_TITLES, OnTitleColumnClick)
   ON_NOTIFY(NM_CUSTOMDRAW, IDC_SEND_TITLES, OnTitleCustomDraw)
 END_MESSAGE_MAP()
-
-void CInfoSend::SetSender(Sender sender) { InfoSendSender() = std::move(sender); }
 
 int& CInfoSend::ToolBarToggleCount() {
   static int s_nToggles = 0;
@@ -291,7 +284,6 @@ CString CInfoSend::PickAttachmentFile() {
 }
 
 BOOL CInfoSend::IsConnected() {
-  if (InfoSendSender()) return TRUE;
   CCommDataManager* pManager = GetCommDataManager();
   return pManager && pManager->GetConnection(1) != nullptr;
 }
@@ -300,9 +292,7 @@ time_t CInfoSend::Now() { return std::time(nullptr); }
 
 void CInfoSend::SendRecord(const std::vector<BYTE>& record, DWORD dwFlags, BOOL bBundle) {
   if (record.empty()) return;
-  if (InfoSendSender()) {
-    InfoSendSender()(record.data(), int(record.size()), dwFlags, bBundle);
-  } else if (bBundle) {
+  if (bBundle) {
     SendRequestPacket(record.data(), int(record.size()), dwFlags, 1);
   } else if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
     pFrame->SendRequest(record.data(), int(record.size()), dwFlags, 1);

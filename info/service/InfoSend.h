@@ -32,11 +32,6 @@ class CInfoSend : public CQevBaseDialog {
   ~CInfoSend() override;
   BOOL Open();
 
-  // Tests see every record the composer sends instead of a connection (record, length, flags,
-  // TRUE for a bundle); a set sender also counts as the connection being there.
-  using Sender = std::function<void(const BYTE*, int, DWORD, BOOL)>;
-  static void SetSender(Sender sender);
-
   // The form and its flows, as the buttons and the timer run them.
   void AddAttachment();
   // Steps after the file is chosen: TRUE when the file became an attachment.

@@ -96,8 +96,3 @@ BOOL SaveDynNewsSettings() {
   FormatDynNewsFields(GetDynNewsFields(), s.m_szFields);
   return WriteIniBinary(kSettingsKey, kSettingsKey, &s, sizeof s, GetProgramProfileFile());
 }
-
-void ResetDynNewsSettings() {
-  SettingsRecord() = DynNewsSettings::Defaults();
-  GetDynNewsFields().clear();
-}

@@ -72,5 +72,3 @@ std::vector<UINT> ParseDynNewsFields(const char (&text)[162]);
 // Clears the text and writes "%i;" of each of the first 27 ids into its 6-byte slot (cut at
 // 6 characters; a shorter one is padded with zeros, which ends the list there).
 void FormatDynNewsFields(const std::vector<UINT>& ids, char (&text)[162]);
-// Puts the record back to its defaults (tests).
-void ResetDynNewsSettings();

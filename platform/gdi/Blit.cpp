@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintCanvas.h"
@@ -127,8 +126,6 @@ bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, 
   if (src) src->Prepare({t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
   return true;
 }
-
-bool g_fastPaths = true;
 
 // The common raster operations on whole rows of a colour surface, the source row already
 // in the destination's kind. `bits` are the bits the operation acts on (see DoBlt).
@@ -261,7 +258,7 @@ bool FastPatternBlt(Dc* dst, const Transfer& t, unsigned code, const Paint& p, u
 // row over the clip's rectangles, straight from the source rows when it is not stretched.
 // Returns false when the generic path has to do it.
 bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint32_t bits) {
-  if (!g_fastPaths || dst->mono) return false;
+  if (dst->mono) return false;
   unsigned code = (rop >> 16) & 0xFF;
   RowFn row = RowFor(code);
   if (!row) return false;
@@ -342,7 +339,7 @@ bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint3
 // mask values: each row goes through both operations and the mask picks the pixel of one.
 bool FastMaskBlt(Dc* dst, Dc* src, const Transfer& t, DWORD fore, DWORD back, const Bitmap* mask, int xm, int ym,
                  uint32_t bits) {
-  if (!g_fastPaths || dst->mono || !src || src->surf.bits == dst->surf.bits) return false;
+  if (dst->mono || !src || src->surf.bits == dst->surf.bits) return false;
   if (t.mirrorX || t.mirrorY || t.sw != t.d.right - t.d.left || t.sh != t.d.bottom - t.d.top) return false;
   RowFn ifSet = RowFor((fore >> 16) & 0xFF), ifClear = RowFor((back >> 16) & 0xFF);
   if (!ifSet || !ifClear) return false;
@@ -480,6 +477,11 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
         bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
         op = bit ? fore : back;
       }
+    } else if (mask) {
+      // Operations without a source still take the mask, laid over the destination rectangle.
+      int mx = xm + (px - t.d.left), my = ym + (py - t.d.top);
+      bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
+      op = bit ? fore : back;
     }
     if (UsesPattern(op) && !pat.At(px, py, P)) P = d & bits;
     uint32_t keepAlpha = S & 0xFF000000u;
@@ -493,8 +495,6 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
 }
 
 }  // namespace
-
-void gdi::UseBlitFastPaths(bool on) { g_fastPaths = on; }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   GDI_DRAW(dc, hdc);

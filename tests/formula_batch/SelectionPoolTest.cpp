@@ -1,5 +1,6 @@
 // A selection over hundreds of securities gives the same notices, registry and file on one
-// thread as on a pool of four.
+// thread as on a pool of up to four: the job takes one thread per core it may run on, so the
+// test holds the starting thread to one core, then to up to four.
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "formula/batch/CalcJobs.h"
 #include "formula/values/KPDataSource.h"
 #include "platform/sys/files/PathMap.h"
+#include "tests/core/HeldCores.h"
 
 namespace {
 
@@ -43,18 +45,15 @@ class PoolTest : public BatchTest {
       GetStockRangeList().push_back(market->GetStockAt(i));
     }
   }
-  void TearDown() override {
-    SetJobThreadCount(0);
-    BatchTest::TearDown();
-  }
-
   struct Outcome {
     std::vector<Notice> notices;
     std::vector<std::vector<ConditionHit>> registered;
     std::string file;
   };
-  Outcome RunOn(int threads, SelectJobRecord& job) {
-    SetJobThreadCount(threads);
+  Outcome RunOn(int cores, SelectJobRecord& job) {
+    HeldCores held(cores);
+    EXPECT_TRUE(held.Ok());
+    EXPECT_EQ(cores, GetJobThreadCount());
     frame = std::make_unique<FakeFrame>();
     GetCalcJobContext().target = frame->Handle();
     ClearStockRegistry(TRUE);
@@ -75,7 +74,8 @@ class PoolTest : public BatchTest {
   }
 };
 
-TEST_F(PoolTest, OneThreadAndFourGiveTheSameNoticesRegistryAndFile) {
+TEST_F(PoolTest, OneThreadAndAPoolGiveTheSameNoticesRegistryAndFile) {
+  if (HeldCores::Available() < 2) GTEST_SKIP() << "a pool needs two cores";
   // The intelligent selection of a group of two conditions at every bar: hundreds of hits.
   CSelectResult result;
   AddGroup(result, {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "12")}, 0);
@@ -84,7 +84,7 @@ TEST_F(PoolTest, OneThreadAndFourGiveTheSameNoticesRegistryAndFile) {
   job.mainList = &result;
 
   const Outcome serial = RunOn(1, job);
-  const Outcome pooled = RunOn(4, job);
+  const Outcome pooled = RunOn(std::min(4, HeldCores::Available()), job);
 
   ASSERT_EQ(size_t(kPoolStocks + 1), serial.notices.size());
   int selected = 0;
@@ -109,7 +109,8 @@ TEST_F(PoolTest, OneThreadAndFourGiveTheSameNoticesRegistryAndFile) {
 }
 
 TEST_F(PoolTest, AStopEndsThePoolWithoutFurtherNotices) {
-  SetJobThreadCount(4);
+  if (HeldCores::Available() < 2) GTEST_SKIP() << "a pool needs two cores";
+  HeldCores held(std::min(4, HeldCores::Available()));
   SelectParamItem cross = Condition("TMA", "A", 4, "B");
   SelectJobRecord job = SingleJob(&cross, JobEveryBar);
   std::atomic<int> seen{0};

@@ -219,15 +219,16 @@ class PageProgram : public testing::Test {
   std::vector<CKPChildFrame*> frames;
 };
 
-// The program with a page frame whose connections run on the stand-in library; the quotes
-// connection ("Q1") is connected.
+// The program with a page frame whose connections run on the stand-in library (a test program
+// on it: quelbo_on_standin_comm); the quotes connection ("Q1") is connected.
 class ConnectedProgram : public PageProgram {
  protected:
   void SetUp() override {
-    CCommConnection::SetLibraryName("CommoraFake.dll");
-    lib_ = LoadLibrary("CommoraFake.dll");
+    lib_ = LoadLibrary("Commora.dll");
     ASSERT_NE(nullptr, lib_);
-    state_ = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"))();
+    auto getState = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"));
+    ASSERT_NE(nullptr, getState) << "Commora.dll beside the test is not the stand-in";
+    state_ = getState();
     *state_ = FakeCommState{};
     PageProgram::SetUp();
     frame = NewFrame();
@@ -240,7 +241,6 @@ class ConnectedProgram : public PageProgram {
   }
   void TearDown() override {
     PageProgram::TearDown();
-    CCommConnection::SetLibraryName("Commora.dll");
     FreeLibrary(lib_);
   }
 

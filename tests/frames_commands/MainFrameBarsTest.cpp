@@ -29,10 +29,11 @@ namespace {
 class MainFrameBars : public ::testing::Test {
  protected:
   void SetUp() override {
-    CCommConnection::SetLibraryName("CommoraFake.dll");
-    lib = LoadLibrary("CommoraFake.dll");
+    lib = LoadLibrary("Commora.dll");
     ASSERT_NE(nullptr, lib);
-    *reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib, "FakeCommGetState"))() = FakeCommState{};
+    auto getState = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib, "FakeCommGetState"));
+    ASSERT_NE(nullptr, getState) << "Commora.dll beside the test is not the stand-in";
+    *getState() = FakeCommState{};
     app = new CWinApp("MainFrameBars");
     mainFrame = new CMainFrame;
     ASSERT_TRUE(mainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
@@ -50,7 +51,6 @@ class MainFrameBars : public ::testing::Test {
     if (mainFrame && ::IsWindow(mainFrame->GetSafeHwnd())) mainFrame->DestroyWindow();
     PumpUntilIdle();
     delete app;
-    CCommConnection::SetLibraryName("Commora.dll");
     if (lib) FreeLibrary(lib);
     ::DeleteFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini");
   }

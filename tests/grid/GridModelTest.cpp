@@ -9,6 +9,7 @@
 
 #include "GridTestUtil.h"
 #include "platform/win/TimerClock.h"
+#include "tests/core/RunAgain.h"
 
 namespace {
 
@@ -132,24 +133,32 @@ TEST_F(GridTest, TextsSetWithoutTheRedrawFlagDrawNothing) {
   EXPECT_TRUE(grid->m_drawn[1].fixed);
 }
 
+// The setting is read from the profile once, at the first grid of the process: a toggle
+// reaches the grids made later and, through the profile, the program's next start (this test
+// run again in a new process).
 TEST_F(GridTest, TheBigFontSurvivesARestart) {
-  CKPGridCtrl::ResetBigFontCache();
+  if (const char* state = RerunValue()) {
+    CKPGridCtrl after;
+    after.SetAutoDelete(FALSE);
+    EXPECT_EQ(std::string(state) == "on", (after.GetStyleFlags() & GS_BIG_FONT) != 0) << state;
+    if (!HasFailure()) RerunDone();
+    return;
+  }
   auto* grid = MakeGrid(3, 3, 1, 1);
   ASSERT_FALSE(grid->GetStyleFlags() & GS_BIG_FONT);
   grid->ToggleBigFont();
   EXPECT_TRUE(grid->GetStyleFlags() & GS_BIG_FONT);
-  CKPGridCtrl::ResetBigFontCache();  // a new process
   {
-    CKPGridCtrl after;
-    after.SetAutoDelete(FALSE);
-    EXPECT_TRUE(after.GetStyleFlags() & GS_BIG_FONT);
+    CKPGridCtrl later;
+    later.SetAutoDelete(FALSE);
+    EXPECT_TRUE(later.GetStyleFlags() & GS_BIG_FONT);
   }
+  EXPECT_TRUE(RunTestAgain("on"));
   grid->ToggleBigFont();
-  CKPGridCtrl::ResetBigFontCache();
   CKPGridCtrl off;
   off.SetAutoDelete(FALSE);
   EXPECT_FALSE(off.GetStyleFlags() & GS_BIG_FONT);
-  CKPGridCtrl::ResetBigFontCache();
+  EXPECT_TRUE(RunTestAgain("off"));
 }
 
 TEST_F(GridTest, TheProfileSetsTheDefaultSizes) {

@@ -1,4 +1,5 @@
 #include "GridTestUtil.h"
+#include "tests/core/RunAgain.h"
 
 #include <unistd.h>
 
@@ -7,11 +8,18 @@
 // The program's application object: the grid reads and writes its profile.
 CWinApp g_gridTestApp("grid");
 
+// A test run again in a new process (RunAgain.h) keeps the first run's profile, which it
+// finds through the environment it inherits.
+const char kProfileVariable[] = "QUELBO_TEST_GRID_PROFILE";
+
 std::string GridTestProfilePath() {
   static const std::string path = [] {
+    if (const char* inherited = getenv(kProfileVariable)) return std::string(inherited);
     char dir[] = "/tmp/grid_test_XXXXXX";
     const char* made = mkdtemp(dir);
-    return std::string(made ? made : "/tmp") + "/ZindleStar.ini";
+    std::string p = std::string(made ? made : "/tmp") + "/ZindleStar.ini";
+    setenv(kProfileVariable, p.c_str(), 1);
+    return p;
   }();
   return path;
 }
@@ -22,7 +30,7 @@ namespace {
 class GridEnvironment : public testing::Environment {
  public:
   void SetUp() override {
-    unlink(GridTestProfilePath().c_str());
+    if (!RerunValue()) unlink(GridTestProfilePath().c_str());
     g_gridTestApp.m_pszProfileName = strdup(GridTestProfilePath().c_str());
     GetPublicData()->LoadOptionCatalogue();
   }

@@ -7,6 +7,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"
 #include "info/web/DynNewsSettings.h"
+#include "tests/newsticker/FreshDynNewsSettings.h"
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
 
@@ -16,10 +17,10 @@ const testing::Environment* const g_settingsHome = testing::AddGlobalTestEnviron
 class DynNewsSettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetDynNewsSettings();
+    FreshDynNewsSettings();
     WritePrivateProfileString("QevDynNews", nullptr, nullptr, GetProgramProfileFile());
   }
-  void TearDown() override { ResetDynNewsSettings(); }
+  void TearDown() override { FreshDynNewsSettings(); }
 };
 }  // namespace
 
@@ -49,7 +50,7 @@ TEST_F(DynNewsSettingsTest, RoundTripThroughTheProfile) {
   ASSERT_TRUE(SaveDynNewsSettings());
   const DynNewsSettings saved = s;
 
-  ResetDynNewsSettings();
+  FreshDynNewsSettings();
   ASSERT_TRUE(LoadDynNewsSettings());
   EXPECT_EQ(0, std::memcmp(&saved, &GetDynNewsSettings(), sizeof saved));
   EXPECT_EQ((std::vector<UINT>{10047, 10049}), GetDynNewsFields());
@@ -64,7 +65,7 @@ TEST_F(DynNewsSettingsTest, OnlyAValueOfExactly316BytesIsRead) {
     std::vector<BYTE> bytes(size_t(nLength), 0);
     std::memcpy(bytes.data(), &other, std::min<size_t>(bytes.size(), sizeof other));
     WriteIniBinary("QevDynNews", "QevDynNews", bytes.data(), nLength, GetProgramProfileFile());
-    ResetDynNewsSettings();
+    FreshDynNewsSettings();
     EXPECT_FALSE(LoadDynNewsSettings()) << nLength;
     EXPECT_EQ(80, +GetDynNewsSettings().m_nInterval) << nLength;
   }

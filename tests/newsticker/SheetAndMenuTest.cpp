@@ -57,7 +57,7 @@ TEST_F(TickerTest, AColourChosenThenCancelledIsKept) {
   EXPECT_TRUE(page.ChooseSwatchColor(IDC_DYNNEWS_STRIP_COLOR));
   EXPECT_EQ(0x00FFFFu, +GetDynNewsSettings().m_crStrip);
   p->AfterSettingsSheet(IDCANCEL);
-  ResetDynNewsSettings();
+  FreshDynNewsSettings();
   LoadDynNewsSettings();
   EXPECT_EQ(0x00FFFFu, +GetDynNewsSettings().m_crStrip);
 }

@@ -12,6 +12,7 @@
 #include "core/securities/DragData.h"
 #include "frames/commands/FrameCommands.h"
 #include "info/web/DynNewsSettings.h"
+#include "tests/newsticker/FreshDynNewsSettings.h"
 #include "info/web/QevDynNews.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
@@ -71,7 +72,7 @@ class TickerTest : public testing::Test {
  protected:
   void SetUp() override {
     CloseAllDynNews();
-    ResetDynNewsSettings();
+    FreshDynNewsSettings();
     WritePrivateProfileString("QevDynNews", nullptr, nullptr, GetProgramProfileFile());
     // Nothing of the installation's files: the items are the test's own.
     GetDynNewsSettings().m_wFlags = DYNNEWS_HORIZONTAL;
@@ -80,7 +81,7 @@ class TickerTest : public testing::Test {
   }
   void TearDown() override {
     CloseAllDynNews();
-    ResetDynNewsSettings();
+    FreshDynNewsSettings();
     PumpUntilIdle();
   }
 

@@ -1,10 +1,10 @@
-// Pattern brushes copied and XORed row by row against the general per-pixel path.
+// Pattern brushes copied and XORed by PatBlt against a plain reference: the brush's colour at
+// each pixel, as a rectangle filled with the brush shows it.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -17,7 +17,7 @@ std::vector<uint32_t> Bits(HBITMAP bmp) {
   return px;
 }
 
-TEST(PatternBlit, RowsMatchTheGeneralPath) {
+TEST(PatternBlit, RowsMatchTheBrushAtEachPixel) {
   std::mt19937 rng(7);
   // A 5x3 colour tile (not a power of two) and an 8x8 mono one that takes the DC's colours.
   HBITMAP colourTile = CreateBitmap(5, 3, 1, 32, nullptr);
@@ -55,15 +55,33 @@ TEST(PatternBlit, RowsMatchTheGeneralPath) {
             DeleteObject(outer);
             DeleteObject(hole);
           }
-          gdi::UseBlitFastPaths(false);
+          // The brush at every pixel: a whole surface filled with it, same colours and origin.
+          HDC fillDc = CreateCompatibleDC(nullptr);
+          HBITMAP fill = CreateBitmap(kPatternW, kPatternH, 1, 32, nullptr);
+          HGDIOBJ oldFill = SelectObject(fillDc, fill);
+          SetTextColor(fillDc, RGB(0x10, 0x20, 0x30));
+          SetBkColor(fillDc, RGB(0xE0, 0xD0, 0xC0));
+          SetBrushOrgEx(fillDc, org.x, org.y, nullptr);
+          const RECT all{0, 0, kPatternW, kPatternH};
+          FillRect(fillDc, &all, b.brush);
+          const std::vector<uint32_t> brushAt = Bits(fill);
+          SelectObject(fillDc, oldFill);
+          DeleteDC(fillDc);
+          DeleteObject(fill);
+          // Within the transfer (-3, 1) 40x23 and the clip, the colour bits take the pattern.
+          std::vector<uint32_t> want = start;
+          for (int y = 1; y < 1 + 23 && y < kPatternH; ++y)
+            for (int x = 0; x < 37; ++x) {
+              if (clipped && ((x < 2 || x >= 36 || y < 2 || y >= 22) || (x >= 9 && x < 17 && y >= 6 && y < 13)))
+                continue;
+              uint32_t& d = want[size_t(y) * kPatternW + x];
+              const uint32_t p = brushAt[size_t(y) * kPatternW + x] & 0xFFFFFF;
+              d = rop == PATCOPY ? p : (p ^ d) & 0xFFFFFF;
+            }
           PatBlt(dc, -3, 1, 40, 23, rop);
-          const std::vector<uint32_t> general = Bits(bmp);
-          SetBitmapBits(bmp, LONG(start.size() * 4), start.data());
-          gdi::UseBlitFastPaths(true);
-          PatBlt(dc, -3, 1, 40, 23, rop);
-          EXPECT_EQ(Bits(bmp), general) << b.name << (rop == PATCOPY ? " PATCOPY" : " PATINVERT")
-                                        << (clipped ? ", clipped" : "") << ", origin " << org.x;
-          EXPECT_NE(general, start) << b.name << ": nothing drawn";
+          EXPECT_EQ(Bits(bmp), want) << b.name << (rop == PATCOPY ? " PATCOPY" : " PATINVERT")
+                                     << (clipped ? ", clipped" : "") << ", origin " << org.x;
+          EXPECT_NE(want, start) << b.name << ": nothing drawn";
           SelectObject(dc, oldBrush);
           SelectObject(dc, oldBmp);
           DeleteDC(dc);

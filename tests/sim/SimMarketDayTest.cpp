@@ -92,8 +92,8 @@ TEST(SimMarketDay, SameSeedAndKeySameDayAndTheQuoteAgreesWithTheMinutes) {
 }
 
 TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
-  CSimMarket market(1, kDate);
-  market.SessionClock().SetTradedSeconds(3600);
+  // An hour traded, on a clock too slow to move while the test runs.
+  CSimMarket market(1, kDate, CSimSessionClock(CSimSessionClock::kPaced, 1e-9, 60));
   SimQuote q;
   EXPECT_FALSE(market.QuoteNow(Key(0x1101, "999999"), q));
   EXPECT_EQ(nullptr, market.Day(Key(0x1100, "NOPE")));
@@ -207,7 +207,7 @@ TEST(SimMarketDay, EveryStockHasShareCapitalAndIndicesNone) {
   EXPECT_EQ(SimShareCapitalOf(1, first, listing).total, SimShareCapitalOf(1, first, listing).total);
 }
 
-TEST(SimSessionClock, PaceWallAndFixed) {
+TEST(SimSessionClock, PaceAndWall) {
   using C = CSimSessionClock;
   struct ParseCase {
     const char* text;
@@ -220,7 +220,7 @@ TEST(SimSessionClock, PaceWallAndFixed) {
       {"-3", false, C::kPaced, 1}, {"fast", false, C::kPaced, 1}, {"10x", false, C::kPaced, 1},
   };
   for (const ParseCase& p : parses) {
-    C::Mode mode = C::kFixed;
+    C::Mode mode = p.mode == C::kPaced ? C::kWall : C::kPaced;
     double factor = 0;
     EXPECT_EQ(p.ok, C::Parse(p.text, mode, factor)) << p.text;
     if (p.ok) {
@@ -240,11 +240,9 @@ TEST(SimSessionClock, PaceWallAndFixed) {
   EXPECT_EQ(240 * 60, paced.TradedSeconds(stocks, t0 + std::chrono::hours(1)));     // the day is over
   const C fast(C::kPaced, 60.0, 0, t0);
   EXPECT_EQ(1800, fast.TradedSeconds(stocks, t0 + std::chrono::seconds(1)));
-  C fixed;
-  fixed.SetTradedSeconds(-5);
-  EXPECT_EQ(0, fixed.TradedSeconds(stocks));
-  fixed.SetTradedSeconds(99999);
-  EXPECT_EQ(240 * 60, fixed.TradedSeconds(stocks));
+  // More minutes at the start than the sessions have: the whole day, from the start on.
+  const C over(C::kPaced, 1.0, 24 * 60, t0);
+  EXPECT_EQ(240 * 60, over.TradedSeconds(stocks, t0));
   const C wall(C::kWall);
   const long w = wall.TradedSeconds(stocks);
   EXPECT_GE(w, 0);

@@ -27,7 +27,6 @@ class AnalysisSimTest : public ::testing::Test {
     ASSERT_TRUE(client.Login("quelbo", "quelbo"));
     ByteBuffer r;
     ASSERT_TRUE(client.Read(r));
-    model.SessionClock().SetTradedSeconds(1000000);
   }
   // Generous: a selection draws the days of many securities, slow under the sanitizers.
   bool ReadType(WORD type, ByteBuffer& r) {
@@ -62,7 +61,7 @@ class AnalysisSimTest : public ::testing::Test {
   // The day is over at the start: every answer reads the close.
   SimProcess sim{{"--init-date", "20261211", "--session-start", "1440", "--push-interval", "200"}};
   SimClient client{sim.Port()};
-  CSimMarket model{1, kDate};
+  CSimMarket model{1, kDate, CSimSessionClock(CSimSessionClock::kPaced, 1.0, 1440)};
 };
 
 std::string HomeSetting(const char* name) {

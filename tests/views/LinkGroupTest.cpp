@@ -48,7 +48,6 @@ class LinkGroups : public HeadlessPageProgram {
     ASSERT_TRUE(m_pFrame);
     m_pFrame->SetTemplateId(TEMPLATE_SPLIT_PAGE);
     m_pMainUnit->MoveWindow(0, 0, 600, 400);
-    CViewCutPage::SetLastClickedView(nullptr);
     m_Stock.m_Key.Set(0x1101, "600036");
   }
   void TearDown() override {
@@ -89,7 +88,11 @@ TEST_F(LinkGroups, CuttingAUnitMovesItsPagesAndNumbersTheUnitsFromTwo) {
   EXPECT_TRUE(pShown->IsInLinkGroup(0x10000 | 2));
 
   // Cutting the right unit again: depth first, the container keeps 3 and its units follow.
-  CViewCutPage::SetLastClickedView(AddMember(m_pRight));
+  CLinkMember* pClicked = AddMember(m_pRight);
+  ASSERT_TRUE(pClicked);
+  pClicked->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  pClicked->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(pClicked, CViewCutPage::GetLastClickedView());
   ASSERT_EQ(1, m_pMainUnit->OnUnitCommand(29985));
   auto* pUpper = DYNAMIC_DOWNCAST(CKPSplitViewBase, m_pRight->GetFirstPane());
   auto* pLower = DYNAMIC_DOWNCAST(CKPSplitViewBase, m_pRight->GetSecondPane());

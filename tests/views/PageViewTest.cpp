@@ -287,7 +287,7 @@ TEST_F(PageView, OverlayNoticesFindTheirViewAndDroppedRowsChangeTheSecurity) {
   };
   StockRecord stock{};
   m_pView->recordChanges = true;
-  CViewCutPage::SetLastClickedView(nullptr);
+  EXPECT_NE(m_pView, CViewCutPage::GetLastClickedView()) << "a new view, never clicked";
   Notice overlay{13, m_pView, &stock};
   EXPECT_EQ(77, m_pView->SendMessage(WM_PAGEVIEW_SHIFT_MODE, 0x20000, reinterpret_cast<LPARAM>(&overlay)));
   EXPECT_EQ(m_pView, CViewCutPage::GetLastClickedView());
@@ -779,7 +779,9 @@ TEST_F(PageView, DeletingAUnitPutsTheOtherInItsContainersPlace) {
   EXPECT_FALSE(::IsWindow(hContainer));
   EXPECT_FALSE(remaining->HasSplitter());
   // The unit menu cuts the unit clicked last.
-  CViewCutPage::SetLastClickedView(remaining);
+  remaining->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  remaining->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(remaining, CViewCutPage::GetLastClickedView());
   EXPECT_EQ(1, m_pView->OnUnitCommand(29985));
   EXPECT_TRUE(remaining->HasSplitter());
   EXPECT_EQ(1, remaining->GetLayoutKind());

@@ -68,7 +68,6 @@ class SplitPageDocuments : public HeadlessPageProgram {
     m_record.m_strName = "SplitUnitsPage";
     m_record.m_nTemplateId = TEMPLATE_SPLIT_PAGE;
     m_strPath = m_record.GetFilePath(".qte");
-    CViewCutPage::SetLastClickedView(nullptr);
   }
   void TearDown() override {
     HeadlessPageProgram::TearDown();
@@ -103,7 +102,6 @@ class SplitPageDocuments : public HeadlessPageProgram {
   // The page closed and opened again from its file, as the next start of the program does.
   CKPSplitViewBase* Restart() {
     CloseAllPages();
-    CViewCutPage::SetLastClickedView(nullptr);
     m_pDoc = m_pTemplate->OpenDocumentFile(m_strPath, TRUE, &m_record);
     PumpUntilIdle();
     return MainUnitOf(m_pDoc);
@@ -112,7 +110,6 @@ class SplitPageDocuments : public HeadlessPageProgram {
   CKPSplitViewBase* RestartFromPageList() {
     GetPageConfig()->SavePageInfo(&m_record, TRUE);
     CloseAllPages();
-    CViewCutPage::SetLastClickedView(nullptr);
     CKPChildFrame* pFrame = OpenPageDialog(m_record.m_strName, TRUE);
     PumpUntilIdle();
     m_pDoc = pFrame ? pFrame->GetActiveDocument() : nullptr;

@@ -84,7 +84,6 @@ class CViewCutPage : public CKPBaseView {
   // ---- Process-wide state ----
   // The view clicked last (cleared when a view detaches its units or is destroyed).
   static CViewCutPage* GetLastClickedView() { return s_pLastClicked; }
-  static void SetLastClickedView(CViewCutPage* pView) { s_pLastClicked = pView; }
   // The modeless ex-rights dialog (owned) and a popup window that a click into a view closes.
   static CDlgFinanceExRight*& ExRightsDialog() { return s_pExRightsDialog; }
   static CWnd*& PopupWindow() { return s_pPopupWindow; }

@@ -2,12 +2,16 @@
 // program asks of it and opens no connection. Built twice, once without the status export.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lib/FakeCommState.h"
 
 namespace {
 FakeCommState g_state;
 uintptr_t g_nextHandle = 0x1000;
+// The bytes of every record sent on the current handle, for the tests that read what the
+// program put on the wire.
+std::vector<std::vector<unsigned char>> g_sent;
 }  // namespace
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,8 +52,23 @@ FAKE_EXPORT int QevSendData(void* handle, const void* data, int length) {
     return handle == g_state.current ? g_state.idleResult : 0;
   }
   ++g_state.sends;
-  return handle == g_state.current ? 1 : 0;
+  if (handle != g_state.current) return 0;
+  if (data && length > 0) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    g_sent.emplace_back(p, p + length);
+  }
+  return 1;
 }
+
+// The records sent so far (FakeCommSentCount), each by its index with its length, and
+// forgetting them.
+FAKE_EXPORT int FakeCommSentCount() { return static_cast<int>(g_sent.size()); }
+FAKE_EXPORT const void* FakeCommSent(int index, int* length) {
+  if (index < 0 || index >= static_cast<int>(g_sent.size())) return nullptr;
+  if (length) *length = static_cast<int>(g_sent[static_cast<size_t>(index)].size());
+  return g_sent[static_cast<size_t>(index)].data();
+}
+FAKE_EXPORT void FakeCommClearSent() { g_sent.clear(); }
 
 FAKE_EXPORT int QevSendFile(void* handle, int) {
   ++g_state.releases;

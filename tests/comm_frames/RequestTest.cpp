@@ -2,7 +2,7 @@
 // subscriptions; the window data exchange.
 #include <algorithm>
 
-#include "FrameTestUtil.h"
+#include "tests/frames/FrameTestUtil.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestBundle.h"
 #include "chartlib/data/RequestDispatcher.h"

@@ -1,5 +1,11 @@
-// The connection manager against a stand-in library whose answers the test sets, with the
-// timer clock moved by hand.
+// The connection manager against the stand-in library whose answers the test sets (the
+// program's "Commora.dll" beside this test), with the timer clock moved by hand.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ConnTestUtil.h"
@@ -13,16 +19,16 @@ class ManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     ClearSettings();
-    CCommConnection::SetLibraryName("CommoraFake.dll");
-    lib_ = LoadLibrary("CommoraFake.dll");
+    lib_ = LoadLibrary("Commora.dll");
     ASSERT_NE(nullptr, lib_);
-    state_ = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"))();
+    auto getState = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"));
+    ASSERT_NE(nullptr, getState) << "Commora.dll beside the test is not the stand-in";
+    state_ = getState();
     *state_ = FakeCommState{};
     m_ = GetCommDataManager();
   }
   void TearDown() override {
     ResetManager();
-    CCommConnection::SetLibraryName("Commora.dll");
     FreeLibrary(lib_);
   }
   // The connections of the switches, without timers.
@@ -79,18 +85,58 @@ TEST_F(ManagerTest, ConnectionsFollowTheSwitchesAndTheProfile) {
   EXPECT_EQ(nullptr, m_->GetEntry(2));
 }
 
-TEST_F(ManagerTest, WithoutTheLibraryNoConnectionIsMade) {
-  CCommConnection::SetLibraryName("NoSuchCommLibrary.dll");
+// An installation whose "Commora.dll" does not load (a damaged file beside the program): the
+// manager keeps the entry but makes no connection, and its commands do nothing. The program
+// folder is fixed for a process, so this test program runs the case again from a folder of
+// its own, beside a file of that name that is no library.
+const char kDamagedMark[] = "QUELBO_TEST_DAMAGED_COMM";
+
+TEST(ManagerWithoutLibrary, NoConnectionIsMade) {
+  if (!getenv(kDamagedMark)) {
+    const std::filesystem::path folder =
+        std::filesystem::path(QUELBO_BINARY_DIR) / ("damaged-comm-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "test_conn_manager";
+    std::error_code ec;
+    std::filesystem::create_hard_link(std::filesystem::read_symlink("/proc/self/exe"), program, ec);
+    if (ec) std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), program);
+    std::ofstream(folder / "libCommora.so") << "not a library";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kDamagedMark) + "=" + folder.string());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = program.string(), filter = "--gtest_filter=ManagerWithoutLibrary.*";
+    char* argv[] = {path.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(0, posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()));
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case in the damaged installation failed";
+    EXPECT_TRUE(std::filesystem::exists(folder / "ran")) << "the case did not run in the damaged installation";
+    std::filesystem::remove_all(folder);
+    return;
+  }
+  ClearSettings();
+  ASSERT_EQ(nullptr, LoadLibrary("Commora.dll"));
+  QScopedFakeClock clock;
+  OwnerWindow owner;
+  CCommDataManager* m = GetCommDataManager();
   AddServer("行情-A", 7001);
   WriteSite(MakeSite({{1, "行情-A"}}, 1));
-  m_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-  ASSERT_NE(nullptr, m_->GetEntry(1));
-  EXPECT_EQ(nullptr, m_->GetConnection(1));
-  Tick(clock_, 3);
-  m_->ToggleConnection(1, nullptr);
-  m_->ConnectServer(1, 0, nullptr, 0);
-  EXPECT_EQ("", S(m_->GetStatusText()));
-  EXPECT_EQ(0, state_->connects);
+  m->StartConnections(owner.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+  ASSERT_NE(nullptr, m->GetEntry(1));
+  EXPECT_EQ(nullptr, m->GetConnection(1));
+  Tick(clock, 3);
+  m->ToggleConnection(1, nullptr);
+  m->ConnectServer(1, 0, nullptr, 0);
+  EXPECT_EQ("", S(m->GetStatusText()));
+  EXPECT_EQ(nullptr, m->GetConnection(1));
+  ResetManager();
+  std::ofstream(std::filesystem::path(getenv(kDamagedMark)) / "ran") << "ran";
 }
 
 // The connections connect in the order they were made, the quotes one first: its login brings

@@ -1,5 +1,5 @@
 // Answers in the page frame: inflation, bundles, the per-type work and the delivery order.
-#include "FrameTestUtil.h"
+#include "tests/frames/FrameTestUtil.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/connections/DataWindowRegistry.h"

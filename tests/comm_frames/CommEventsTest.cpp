@@ -4,7 +4,7 @@
 #include <fstream>
 #include <thread>
 
-#include "FrameTestUtil.h"
+#include "tests/frames/FrameTestUtil.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/comm/FrameComm.h"

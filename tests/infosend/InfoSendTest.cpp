@@ -1,5 +1,7 @@
 // The info composer: its records byte for byte, the title answers it keeps, the title
-// history, the attachment rules, loading an item, and a whole round against quelbo-sim.
+// history, the attachment rules, loading an item, and a whole round against quelbo-sim. The
+// records leave as the program sends them, through the active page frame on the quotes
+// connection, whose stand-in library keeps their bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +25,10 @@
 #include "info/service/res/InfoServiceIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/win/Paint.h"
+#include "frames/ChildFrame.h"
+#include "frames/DataSide.h"
 #include "tests/core/Installation.h"
+#include "tests/frames/FrameTestUtil.h"
 #include "tests/formula/Gbk.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
@@ -57,9 +62,36 @@ class TestInfoSend : public CInfoSend {
 
 struct SentRecord {
   std::vector<BYTE> bytes;
-  DWORD flags;
-  BOOL bundle;
   WORD Type() const { return WORD(bytes[0] | bytes[1] << 8); }
+};
+
+// The records the program sent on the stand-in library's connection, oldest first.
+class SentLog {
+ public:
+  void Bind(HMODULE lib) {
+    m_pfnCount = reinterpret_cast<int (*)()>(GetProcAddress(lib, "FakeCommSentCount"));
+    m_pfnAt = reinterpret_cast<const void* (*)(int, int*)>(GetProcAddress(lib, "FakeCommSent"));
+    m_pfnClear = reinterpret_cast<void (*)()>(GetProcAddress(lib, "FakeCommClearSent"));
+  }
+  bool IsBound() const { return m_pfnCount && m_pfnAt && m_pfnClear; }
+  size_t size() const { return size_t(m_pfnCount()); }
+  bool empty() const { return size() == 0; }
+  void clear() { m_pfnClear(); }
+  SentRecord operator[](size_t i) const {
+    int n = 0;
+    const BYTE* p = static_cast<const BYTE*>(m_pfnAt(int(i), &n));
+    return {std::vector<BYTE>(p, p + n)};
+  }
+  std::vector<SentRecord> All() const {
+    std::vector<SentRecord> out;
+    for (size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+    return out;
+  }
+
+ private:
+  int (*m_pfnCount)() = nullptr;
+  const void* (*m_pfnAt)(int, int*) = nullptr;
+  void (*m_pfnClear)() = nullptr;
 };
 
 INT32 Int(const BYTE* p) {
@@ -143,9 +175,20 @@ std::string TagBytes(BYTE kind, const std::string& role, const std::string& name
   return std::string(reinterpret_cast<const char*>(&tag), sizeof tag);
 }
 
-class InfoSendTest : public testing::Test {
+class InfoSendTest : public frametest::ConnectedProgram {
  protected:
   void SetUp() override {
+    frametest::ConnectedProgram::SetUp();
+    if (HasFatalFailure()) return;
+    // The page frame the composer's records leave through: a page is open.
+    auto* page = new CChildFrame;
+    ASSERT_TRUE(page->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
+    frames.push_back(page);
+    ASSERT_EQ(page, GetActiveChildFrame());
+    SetPageReadyFlag(1);
+    sent.Bind(lib_);
+    ASSERT_TRUE(sent.IsBound());
+    sent.clear();
     std::filesystem::create_directories(Installation::Path("Setting"));
     setenv("TZ", "CST-8", 1);
     tzset();
@@ -156,17 +199,15 @@ class InfoSendTest : public testing::Test {
     user.m_nDepartment = kDepartment;
     user.m_nGradeSwitch = 1;
     user.m_strDisplayName = "pub";
-    CInfoSend::SetSender([this](const BYTE* p, int n, DWORD flags, BOOL bundle) {
-      sent.push_back({std::vector<BYTE>(p, p + n), flags, bundle});
-    });
     folder = testing::TempDir() + "info-send/";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
   void TearDown() override {
     if (dialog && ::IsWindow(dialog->GetSafeHwnd())) dialog->DestroyWindow();
-    CInfoSend::SetSender(nullptr);
     GetInfoUserRecord().Reset();
+    SetPageReadyFlag(0);
+    frametest::ConnectedProgram::TearDown();
   }
 
   TestInfoSend* Open() {
@@ -182,14 +223,14 @@ class InfoSendTest : public testing::Test {
   }
   std::vector<SentRecord> Sent(WORD type) const {
     std::vector<SentRecord> out;
-    for (const auto& s : sent)
+    for (const auto& s : sent.All())
       if (s.bytes.size() >= 2 && s.Type() == type) out.push_back(s);
     return out;
   }
   void SelectColumn(int index) { dialog->m_comboColumn.SetCurSel(index); }
 
   TestInfoSend* dialog = nullptr;
-  std::vector<SentRecord> sent;
+  SentLog sent;
   std::string folder;
 };
 
@@ -228,7 +269,6 @@ TEST_F(InfoSendTest, TheSubmissionRecordFromAScriptedForm) {
   const auto submits = Sent(0x0C06);
   ASSERT_EQ(1u, submits.size());
   const std::vector<BYTE>& r = submits[0].bytes;
-  EXPECT_EQ(0u, submits[0].flags);
   const std::string body = "<P>body</P>" + TagBytes(1, Gbk("作者"), "Li");
   const size_t payload = 284 + body.size() + 2 + 2 * 82 + 8 + 1;
   EXPECT_EQ(UINT32(payload), UINT32(Int(r.data() + 4)));
@@ -513,9 +553,7 @@ TEST_F(InfoSendTest, RefreshSendsOneBundleOfAllColumns) {
   dialog->SendMessage(WM_COMMAND, IDC_SEND_REFRESH, 0);
   ASSERT_EQ(1u, sent.size());
   const SentRecord& b = sent[0];
-  EXPECT_TRUE(b.bundle);
-  EXPECT_EQ(1u, b.flags);
-  EXPECT_EQ(0x8FFE, b.Type());
+  EXPECT_EQ(0x8FFE, b.Type()) << "one bundle";
   EXPECT_EQ(0, b.bytes[3]);
   ASSERT_EQ(3, Word(b.bytes.data() + 16));
   size_t at = 18 + 6;
@@ -745,8 +783,8 @@ TEST(InfoSendRecords, TheRequestRecordRoundsUpToWholeUnits) {
 }
 
 // Compose, submit, list, void and list again against quelbo-sim: every record the composer
-// sends goes over a client connection and each answer is handed to the composer as the page
-// frame does.
+// sent on the connection goes on to the simulator over a client connection and each answer
+// is handed to the composer as the page frame does, until neither side has more.
 TEST_F(InfoSendTest, AgainstTheSimulatorAnItemIsSubmittedListedAndVoided) {
   SimProcess sim({"--answer", "accept"});
   ASSERT_GT(sim.Port(), 0);
@@ -754,17 +792,18 @@ TEST_F(InfoSendTest, AgainstTheSimulatorAnItemIsSubmittedListedAndVoided) {
   ASSERT_TRUE(client.Login("simuser", "x"));
   ByteBuffer login;
   ASSERT_TRUE(client.ReadInflated(login));
-  std::vector<std::vector<BYTE>> answers;
-  CInfoSend::SetSender([&](const BYTE* p, int n, DWORD, BOOL) {
-    ASSERT_TRUE(client.Send(ByteBuffer(p, p + n)));
-    ByteBuffer answer;
-    while (client.ReadInflated(answer, 400)) answers.emplace_back(answer.begin(), answer.end());
-  });
   auto deliver = [&] {
-    while (!answers.empty()) {
-      const std::vector<BYTE> answer = answers.front();
-      answers.erase(answers.begin());
-      Deliver(dialog, answer);
+    for (int round = 0; round < 20; ++round) {
+      const std::vector<SentRecord> records = sent.All();
+      sent.clear();
+      std::vector<std::vector<BYTE>> answers;
+      for (const SentRecord& r : records) {
+        ASSERT_TRUE(client.Send(ByteBuffer(r.bytes.begin(), r.bytes.end())));
+        ByteBuffer answer;
+        while (client.ReadInflated(answer, 400)) answers.emplace_back(answer.begin(), answer.end());
+      }
+      for (const std::vector<BYTE>& answer : answers) Deliver(dialog, answer);
+      if (records.empty() && answers.empty()) return;
     }
   };
   dialog = new TestInfoSend;

@@ -103,14 +103,9 @@ BOOL HyperChooseColor(CWnd* pOwner, COLORREF& crColor) {
   return TRUE;
 }
 
-UINT HyperTrackMenu(CQevMenu& menu, CWnd* pOwner, CPoint point) {
-  return UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, pOwner));
-}
-
 }  // namespace
 
 BOOL (*CHyperToolBar::s_pfnChooseColor)(CWnd* pOwner, COLORREF& crColor) = HyperChooseColor;
-UINT (*CHyperToolBar::s_pfnTrackMenu)(CQevMenu& menu, CWnd* pOwner, CPoint point) = HyperTrackMenu;
 
 IMPLEMENT_DYNAMIC(CHyperToolBar, CToolBar)
 

@@ -142,8 +142,6 @@ class CHyperToolBar : public CToolBar {
 
   // The colour dialog of "more colours"; TRUE with the chosen colour on OK.
   static BOOL (*s_pfnChooseColor)(CWnd* pOwner, COLORREF& crColor);
-  // The tracking of a bar menu: the chosen command or 0.
-  static UINT (*s_pfnTrackMenu)(CQevMenu& menu, CWnd* pOwner, CPoint point);
 
   CMap<UINT, UINT, int, int> m_EnableMap;
   UINT m_nResourceId = 0;

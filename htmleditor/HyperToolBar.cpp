@@ -105,8 +105,6 @@ BOOL HyperChooseColor(CWnd* pOwner, COLORREF& crColor) {
 
 }  // namespace
 
-BOOL (*CHyperToolBar::s_pfnChooseColor)(CWnd* pOwner, COLORREF& crColor) = HyperChooseColor;
-
 IMPLEMENT_DYNAMIC(CHyperToolBar, CToolBar)
 
 BEGIN_MESSAGE_MAP(CHyperToolBar, CToolBar)
@@ -324,7 +322,7 @@ LRESULT CHyperToolBar::OnColorPicked(WPARAM wParam, LPARAM) {
 
 LRESULT CHyperToolBar::OnMoreColors(WPARAM wParam, LPARAM) {
   COLORREF crColor = COLORREF(wParam);
-  if (s_pfnChooseColor(this, crColor)) ApplyPickedColor(crColor);
+  if (HyperChooseColor(this, crColor)) ApplyPickedColor(crColor);
   return 1;
 }
 

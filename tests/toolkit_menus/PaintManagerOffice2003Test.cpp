@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "TkTestUtil.h"
 #include "platform/platform.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -43,7 +44,6 @@ class Office2003 : public testing::Test {
  protected:
   void TearDown() override {
     CTkPaintManagerHolder::SetThemeProcLookup(nullptr);
-    CTkPaintManager::SetScreenBitsPerPixelOverride(0);
     TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
   }
   CTkPaintManagerOffice2003& Install() {
@@ -152,7 +152,7 @@ TEST_F(Office2003, AChannelSharedByBothEndsStaysConstant) {
 }
 
 TEST_F(Office2003, At256ColoursTheFlatLookRemains) {
-  CTkPaintManager::SetScreenBitsPerPixelOverride(8);
+  ScreenDepth screen(8);
   CTkPaintManagerOffice2003& pm = Install();
   EXPECT_EQ(pm.GetColor(3014), pm.GetColor(COLOR_BTNSHADOW));
   EXPECT_FALSE(pm.IsBarBackgroundPainted(nullptr, 0));

@@ -238,7 +238,8 @@ void CHyperToolBar::RunMenu(const HyperMenuEntry* pEntries, int nCount) {
     menu.InsertMenu(UINT(-1), pEntries[i].nFlags | MF_BYPOSITION, pEntries[i].nCommand, pEntries[i].pszText);
   CPoint point;
   ::GetCursorPos(&point);
-  const UINT nChosen = s_pfnTrackMenu(menu, this, point);
+  const UINT nChosen =
+      UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, this));
   menu.DestroyMenu();
   // The cell colour is picked first, under the image button beside the table menu's.
   if (pEntries == kHyperTableMenu && nChosen == HYPERCMD_CELL_COLOR) {

@@ -6,8 +6,6 @@ namespace {
 // Numbers of the editors made in this process; each editor's identifiers derive from it.
 int g_nEditorCount = 0;
 
-HMODULE LoadRichEditLibrary(LPCSTR name) { return LoadLibrary(name); }
-
 // The first child of `parent` of the window class, or null.
 HWND ChildOfClass(HWND parent, LPCSTR windowClass) {
   return parent ? ::FindWindowEx(parent, nullptr, windowClass, nullptr) : nullptr;
@@ -92,15 +90,13 @@ LRESULT CHyperServerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 // CHyperSourceEdit
 
-HMODULE (*CHyperSourceEdit::s_pfnLoadLibrary)(LPCSTR name) = LoadRichEditLibrary;
-
 BOOL CHyperSourceEdit::CreateSource(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   LPCSTR windowClass = nullptr;
-  if (!m_hRichEdit20) m_hRichEdit20 = s_pfnLoadLibrary("RICHED20.DLL");
+  if (!m_hRichEdit20) m_hRichEdit20 = LoadLibrary("RICHED20.DLL");
   if (m_hRichEdit20) {
     windowClass = "RichEdit20A";
   } else {
-    if (!m_hRichEdit32) m_hRichEdit32 = s_pfnLoadLibrary("RICHED32.DLL");
+    if (!m_hRichEdit32) m_hRichEdit32 = LoadLibrary("RICHED32.DLL");
     if (m_hRichEdit32) windowClass = "RICHEDIT";
   }
   if (!windowClass) return FALSE;

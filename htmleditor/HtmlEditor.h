@@ -52,9 +52,6 @@ class CHyperSourceEdit : public CWnd {
 
   HMODULE m_hRichEdit32 = nullptr;
   HMODULE m_hRichEdit20 = nullptr;
-
-  // How the libraries are loaded; tests stand in for systems without one of them.
-  static HMODULE (*s_pfnLoadLibrary)(LPCSTR name);
 };
 
 class CHtmlEditor : public CHtmlEditView {

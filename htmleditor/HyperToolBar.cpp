@@ -103,14 +103,7 @@ BOOL HyperChooseColor(CWnd* pOwner, COLORREF& crColor) {
   return TRUE;
 }
 
-UINT HyperTrackMenu(CQevMenu& menu, CWnd* pOwner, CPoint point) {
-  return UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, pOwner));
-}
-
 }  // namespace
-
-BOOL (*CHyperToolBar::s_pfnChooseColor)(CWnd* pOwner, COLORREF& crColor) = HyperChooseColor;
-UINT (*CHyperToolBar::s_pfnTrackMenu)(CQevMenu& menu, CWnd* pOwner, CPoint point) = HyperTrackMenu;
 
 IMPLEMENT_DYNAMIC(CHyperToolBar, CToolBar)
 
@@ -329,7 +322,7 @@ LRESULT CHyperToolBar::OnColorPicked(WPARAM wParam, LPARAM) {
 
 LRESULT CHyperToolBar::OnMoreColors(WPARAM wParam, LPARAM) {
   COLORREF crColor = COLORREF(wParam);
-  if (s_pfnChooseColor(this, crColor)) ApplyPickedColor(crColor);
+  if (HyperChooseColor(this, crColor)) ApplyPickedColor(crColor);
   return 1;
 }
 

@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 
 class CHtmlEditor;
-class CQevMenu;
 
 // The bar's controls and buttons; the composer hands the whole range to OnToolCommand.
 enum : UINT {
@@ -139,11 +138,6 @@ class CHyperToolBar : public CToolBar {
   int GetPendingColorCommand() const { return m_nPendingColorCommand; }
   CWnd* GetPalette() const { return m_pPalette; }
   const ButtonRecord* GetButtonRecord(int nSlot) const;
-
-  // The colour dialog of "more colours"; TRUE with the chosen colour on OK.
-  static BOOL (*s_pfnChooseColor)(CWnd* pOwner, COLORREF& crColor);
-  // The tracking of a bar menu: the chosen command or 0.
-  static UINT (*s_pfnTrackMenu)(CQevMenu& menu, CWnd* pOwner, CPoint point);
 
   CMap<UINT, UINT, int, int> m_EnableMap;
   UINT m_nResourceId = 0;

@@ -13,6 +13,7 @@ namespace gdi {
 
 namespace {
 int g_screenW = 1280, g_screenH = 1024;
+int g_screenBits = 32;
 
 int64_t MulDivRound(int64_t v, int64_t num, int64_t den) {
   if (den == 0) return v;
@@ -99,6 +100,12 @@ void QSetScreenSize(int width, int height) {
     g_screenW = width;
     g_screenH = height;
   }
+}
+
+// The screen's colour depth, answered by GetDeviceCaps(BITSPIXEL) of every DC but a
+// monochrome one (ScreenDepth.h changes it).
+void QSetScreenDepth(int bitsPerPixel) {
+  if (bitsPerPixel > 0 && bitsPerPixel <= 32) g_screenBits = bitsPerPixel;
 }
 
 HDC QCreateSurfaceDC(QSurface* surface, POINT deviceOrigin, const CRegion& clip, HWND hwnd) {
@@ -280,7 +287,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case VERTSIZE: return g_screenH * 254 / 960;
     case HORZRES: case DESKTOPHORZRES: return g_screenW;
     case VERTRES: case DESKTOPVERTRES: return g_screenH;
-    case BITSPIXEL: return dc && dc->mono ? 1 : 32;
+    case BITSPIXEL: return dc && dc->mono ? 1 : g_screenBits;
     case PLANES: return 1;
     case NUMBRUSHES: case NUMPENS: case NUMCOLORS: return -1;
     case NUMFONTS: return 0;

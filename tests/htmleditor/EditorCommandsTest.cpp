@@ -10,7 +10,8 @@
 
 namespace {
 
-// The menu the bar tracks is written down and answered with `choice`.
+// Answers the menu the bar tracks as a person does: once it is up, its entries are written
+// down and the entry with the command `choice` is clicked, or Escape pressed when that is 0.
 struct MenuScript {
   static MenuScript*& Current() {
     static MenuScript* current = nullptr;
@@ -18,23 +19,43 @@ struct MenuScript {
   }
   UINT choice = 0;
   std::vector<std::string> texts;
-  UINT (*previous)(CQevMenu&, CWnd*, CPoint) = CHyperToolBar::s_pfnTrackMenu;
+  UINT_PTR timer = 0;
+  HMENU answered = nullptr;  // the menu up now, once it was answered
+
   MenuScript() {
     Current() = this;
-    CHyperToolBar::s_pfnTrackMenu = [](CQevMenu& menu, CWnd*, CPoint) -> UINT {
-      MenuScript* s = Current();
-      s->texts.clear();
-      for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-        CString text;
-        menu.GetMenuString(i, text, MF_BYPOSITION);
-        s->texts.push_back(std::string(text));
-      }
-      return s->choice;
-    };
+    timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { Current()->Look(); });
   }
   ~MenuScript() {
-    CHyperToolBar::s_pfnTrackMenu = previous;
+    KillTimer(nullptr, timer);
     Current() = nullptr;
+  }
+  void Look() {
+    HMENU menu = CQevMenu::GetTrackingMenu();
+    if (!menu || !IsMenu(menu)) {
+      answered = nullptr;
+      return;
+    }
+    if (menu == answered) return;
+    answered = menu;
+    texts.clear();
+    const int count = GetMenuItemCount(menu);
+    int chosen = -1;
+    for (int i = 0; i < count; ++i) {
+      char text[128] = "";
+      GetMenuString(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+      texts.push_back(text);
+      if (choice && GetMenuItemID(menu, i) == choice) chosen = i;
+    }
+    RECT r;
+    if (chosen < 0 || !GetMenuItemRect(CQevMenu::GetTrackingWindow(), menu, UINT(chosen), &r)) {
+      InjectKeyPress(VK_ESCAPE);
+      return;
+    }
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    InjectMouse(x, y, WM_MOUSEMOVE);
+    InjectMouse(x, y, WM_LBUTTONDOWN);
+    InjectMouse(x, y, WM_LBUTTONUP);
   }
 };
 
@@ -101,6 +122,7 @@ TEST(BarCommands, BoldTogglesAndTheCopyGoesToTheClipboard) {
 TEST(BarCommands, MenusOfferTheirEntriesAndRunTheChoice) {
   BarHost h("<P>one two</P>");
   ASSERT_TRUE(h.ready);
+  PumpFor(300);  // the size the bar's first fill set is applied a moment later
   DialogAnswers answers;
   MenuScript menu;
   h.Record();
@@ -129,7 +151,7 @@ TEST(BarCommands, MenusOfferTheirEntriesAndRunTheChoice) {
     const std::string before = h.Body();
     h.bar.OnToolCommand(HYPERBAR_FILE_MENU);
     EXPECT_EQ(menu.texts.size(), 13u);
-    EXPECT_TRUE(h.recorder.commands.empty());
+    EXPECT_TRUE(h.recorder.commands.empty()) << choice;
     EXPECT_EQ(h.Body(), before);
   }
   menu.choice = 31;

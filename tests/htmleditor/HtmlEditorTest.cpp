@@ -84,11 +84,6 @@ struct EditorHost {
   void SelectElementText(const char* tag, long n = 0) { ::SelectElementText(editor->m_document, tag, n); }
 };
 
-HMODULE OnlyOldRichEdit(LPCSTR name) {
-  return strcmp(name, "RICHED20.DLL") == 0 ? nullptr : LoadLibrary(name);
-}
-HMODULE NoRichEdit(LPCSTR) { return nullptr; }
-
 std::string ClassOf(HWND w) {
   char name[64] = {};
   GetClassName(w, name, sizeof name);
@@ -113,31 +108,20 @@ TEST(HtmlEditor, EachEditorHasItsOwnIdentifiers) {
   EXPECT_STREQ(RUNTIME_CLASS(CHtmlEditor)->m_lpszClassName, "CHtmlEditor");
 }
 
-TEST(HtmlEditor, SourceControlFallsBackToTheOlderLibrary) {
+// The layer carries the rich edit libraries itself, so the newer control is always there and
+// the older library is never loaded; each editor holds the library while it lives.
+TEST(HtmlEditor, SourceControlIsTheNewerRichEdit) {
   {
     EditorHost h;
     ASSERT_TRUE(h.sourceMade);
     EXPECT_EQ(ClassOf(h.editor->m_wndSource.GetSafeHwnd()), "RichEdit20A");
-    EXPECT_NE(h.editor->m_wndSource.m_hRichEdit20, nullptr);
+    EXPECT_TRUE(QIsBuiltinModule(h.editor->m_wndSource.m_hRichEdit20));
     EXPECT_EQ(h.editor->m_wndSource.m_hRichEdit32, nullptr);
+    EXPECT_EQ(GetModuleHandle("RICHED20.DLL"), h.editor->m_wndSource.m_hRichEdit20);
   }
-  auto saved = CHyperSourceEdit::s_pfnLoadLibrary;
-  CHyperSourceEdit::s_pfnLoadLibrary = OnlyOldRichEdit;
-  {
-    EditorHost h;
-    ASSERT_TRUE(h.sourceMade);
-    EXPECT_EQ(ClassOf(h.editor->m_wndSource.GetSafeHwnd()), "RICHEDIT");
-    EXPECT_NE(h.editor->m_wndSource.m_hRichEdit32, nullptr);
-  }
-  CHyperSourceEdit::s_pfnLoadLibrary = NoRichEdit;
-  {
-    EditorHost h;
-    EXPECT_FALSE(h.sourceMade);
-    EXPECT_FALSE(h.viewMade);  // no editor without its source view
-    EXPECT_EQ(h.editor->m_wndSource.GetSafeHwnd(), nullptr);
-    EXPECT_EQ(h.editor->GetSafeHwnd(), nullptr);
-  }
-  CHyperSourceEdit::s_pfnLoadLibrary = saved;
+  PumpUntilIdle();
+  EXPECT_EQ(GetModuleHandle("RICHED20.DLL"), nullptr);  // freed with the editor
+  EXPECT_EQ(GetModuleHandle("RICHED32.DLL"), nullptr);
 }
 
 TEST(HtmlEditor, MovingWaitsForTheFirstReadyDocument) {

@@ -147,25 +147,30 @@ TEST(HyperToolBar, ColoursFromThePaletteAndTheDialog) {
   h.bar.SendMessage(HYPERBAR_COLOR_CLOSED, RGB(1, 2, 3), 0);
   EXPECT_EQ(std::string(h.bar.GetColorText(CHyperToolBar::kColorPage)), "#123456");
 
-  // More colours: the dialog's choice is taken, a cancelled dialog changes nothing.
-  static COLORREF chosen;
-  static bool confirm;
-  auto* const realChooser = CHyperToolBar::s_pfnChooseColor;
-  CHyperToolBar::s_pfnChooseColor = [](CWnd*, COLORREF& c) -> BOOL {
-    c = chosen;
-    return confirm;
+  // More colours: the colour dialog opens on the palette's colour; its choice is taken, a
+  // cancelled dialog changes nothing.
+  DialogAnswers answers;
+  std::string opened;
+  int end = IDCANCEL;
+  answers.script = [&](HWND d) {
+    opened = DlgText(d, COLOR_RED) + "," + DlgText(d, COLOR_GREEN) + "," + DlgText(d, COLOR_BLUE);
+    SetDlgItemText(d, COLOR_RED, "0");
+    SetDlgItemText(d, COLOR_GREEN, "128");
+    SetDlgItemText(d, COLOR_BLUE, "0");
+    return end;
   };
   h.Select("P");
   h.bar.OnToolCommand(HYPERBAR_TEXT_COLOR);
-  chosen = RGB(0, 0x80, 0);
-  confirm = false;
   h.bar.SendMessage(HYPERBAR_MORE_COLORS, RGB(0, 0, 0xFF), 0);
+  EXPECT_EQ(opened, "0,0,255");
   EXPECT_EQ(std::string(h.bar.GetColorText(CHyperToolBar::kColorText)), "red");
-  confirm = true;
+  end = IDOK;
+  opened.clear();
   h.bar.SendMessage(HYPERBAR_MORE_COLORS, RGB(0, 0, 0xFF), 0);
+  EXPECT_EQ(opened, "0,0,255");
   EXPECT_EQ(std::string(h.bar.GetColorText(CHyperToolBar::kColorText)), "#008000");
   EXPECT_NE(h.Body().find("#008000"), std::string::npos) << h.Body();
-  CHyperToolBar::s_pfnChooseColor = realChooser;
+  EXPECT_TRUE(answers.boxes.empty());
 }
 
 TEST(HyperToolBar, CleanedDocumentGetsTheBaseFontAndMargins) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ThemeLibraryPresent.h"
 #include "TkTestUtil.h"
 #include "toolkit/bars/paint/TkDrawHelpers.h"
 #include "toolkit/bars/paint/TkGlyph.h"
@@ -92,78 +93,43 @@ TEST(PaintManagerHolder, MakesTheFlatStyleOnlyWhenNoneWasChosen) {
   EXPECT_EQ(made->GetColor(TKCLR_TEXT_HOT), RGB(0, 0, 0));
 }
 
-namespace {
-
-struct FakeTheme {
-  int failAt = 99;  // the call number of GetThemeColor that fails
-  int colorCalls = 0, opens = 0, closes = 0;
-  int properties[8]{};
-} g_fake;
-
-BOOL FakeIsAppThemed() { return TRUE; }
-HTHEME FakeOpenThemeData(HWND, LPCWSTR name) {
-  ++g_fake.opens;
-  return name && name[0] == 't' && name[4] == 'b' ? reinterpret_cast<HTHEME>(0x1234) : nullptr;
-}
-HRESULT FakeGetThemeColor(HTHEME, int part, int state, int property, COLORREF* color) {
-  if (part != 2 || state != 0) return -1;
-  const int call = g_fake.colorCalls++;
-  g_fake.properties[call] = property;
-  if (call == g_fake.failAt) return -1;
-  *color = RGB(call, 100, 200);
-  return 0;
-}
-HRESULT FakeCloseThemeData(HTHEME) {
-  ++g_fake.closes;
-  return 0;
-}
-
-FARPROC FakeLookup(LPCSTR name) {
-  if (std::strcmp(name, "IsAppThemed") == 0) return reinterpret_cast<FARPROC>(&FakeIsAppThemed);
-  if (std::strcmp(name, "OpenThemeData") == 0) return reinterpret_cast<FARPROC>(&FakeOpenThemeData);
-  if (std::strcmp(name, "GetThemeColor") == 0) return reinterpret_cast<FARPROC>(&FakeGetThemeColor);
-  if (std::strcmp(name, "CloseThemeData") == 0) return reinterpret_cast<FARPROC>(&FakeCloseThemeData);
-  return nullptr;
-}
-
-}  // namespace
-
 TEST(PaintManagerHolder, BindsTheThemeColours) {
   CTkPaintManagerHolder& holder = TkPaintManagerHolder();
-  // Without a visual-styles library nothing is bound and only the "allowed" bit stays.
+  // This platform has no visual-styles library: nothing is bound and only the "allowed" bit
+  // stays.
   EXPECT_EQ(holder.m_themeFlags, CTkPaintManagerHolder::themeColorsAllowed);
   EXPECT_EQ(holder->GetThemeAccentColor(), COLORREF(-1));
 
+  // With one, the seven task-band colours are read until one fails.
+  TestThemeScript scripted;
+  for (int k = 0; k < 7; ++k) scripted.colors[k] = RGB(k, 100, 200);
   const struct {
     int failAt;
     int calls;
     BYTE flags;
-  } cases[] = {{99, 7, 0x0F}, {0, 1, 0x0B}, {3, 4, 0x0B}, {6, 7, 0x0B}};
+  } cases[] = {{-1, 7, 0x0F}, {0, 1, 0x0B}, {3, 4, 0x0B}, {6, 7, 0x0B}};
   for (const auto& c : cases) {
-    g_fake = FakeTheme{};
-    g_fake.failAt = c.failAt;
-    CTkPaintManagerHolder::SetThemeProcLookup(&FakeLookup);
-    holder.BindThemeApi();
-    EXPECT_EQ(holder.m_themeFlags, c.flags) << "failing call " << c.failAt;
-    EXPECT_EQ(g_fake.colorCalls, c.calls) << "failing call " << c.failAt;
-    EXPECT_EQ(g_fake.opens, 1);
-    EXPECT_EQ(g_fake.closes, 1);
+    SCOPED_TRACE(testing::Message() << "failing call " << c.failAt);
+    scripted.failAt = c.failAt;
+    ThemeLibraryPresent theme(holder, scripted);
+    ASSERT_NE(theme.script, nullptr);
+    EXPECT_EQ(holder.m_themeFlags, c.flags);
+    EXPECT_EQ(theme.script->colorCalls, c.calls);
+    EXPECT_EQ(theme.script->opens, 1);
+    EXPECT_EQ(theme.script->closes, 1);
     EXPECT_TRUE(holder.HasThemeColors() == (c.flags == 0x0F));
+    if (c.failAt >= 0) continue;
+    const int expected[7] = {3804, 3805, 3806, 3807, 3808, 3821, 3823};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(theme.script->properties[k], expected[k]);
+    EXPECT_EQ(holder.m_taskbandColors[5], RGB(5, 100, 200));
+    // All seven read: a second bind does nothing.
+    holder.BindThemeApi();
+    EXPECT_EQ(theme.script->opens, 1);
   }
-  const int expected[7] = {3804, 3805, 3806, 3807, 3808, 3821, 3823};
-  for (int k = 0; k < 7; ++k) EXPECT_EQ(g_fake.properties[k], expected[k]);
 
-  // All seven read: a second bind does nothing.
-  g_fake = FakeTheme{};
-  CTkPaintManagerHolder::SetThemeProcLookup(&FakeLookup);
-  holder.BindThemeApi();
-  holder.BindThemeApi();
-  EXPECT_EQ(g_fake.opens, 1);
-  EXPECT_EQ(holder.m_taskbandColors[5], RGB(5, 100, 200));
-
-  CTkPaintManagerHolder::SetThemeProcLookup(nullptr);
-  holder.BindThemeApi();
+  // The library gone, nothing is bound again.
   EXPECT_EQ(holder.m_themeFlags, CTkPaintManagerHolder::themeColorsAllowed);
+  EXPECT_EQ(holder.m_hUxTheme, nullptr);
 }
 
 TEST(PaintManagerColors, HlsConversion) {

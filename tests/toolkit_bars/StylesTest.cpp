@@ -336,19 +336,18 @@ TEST(StylesGallery, EveryElementInBothStyles) {
   const struct {
     bool xp;
     const char* skin;
-    int depth;  // the screen depth the styles see; 0 for the screen's own
+    int depth;  // the screen's depth
     const char* name;
-  } cases[] = {{false, nullptr, 0, "gallery_classic.png"},
-               {true, nullptr, 0, "gallery_xp.png"},
-               {true, "Skin", 0, "gallery_xp_skins.png"},
+  } cases[] = {{false, nullptr, 32, "gallery_classic.png"},
+               {true, nullptr, 32, "gallery_xp.png"},
+               {true, "Skin", 32, "gallery_xp_skins.png"},
                {false, nullptr, 8, "gallery_classic_8bit.png"},
                {true, nullptr, 8, "gallery_xp_8bit.png"}};
   for (const auto& c : cases) {
-    CTkPaintManager::SetScreenBitsPerPixelOverride(c.depth);
+    ScreenDepth screen(c.depth);
     auto pm = Make(c.xp);
     TestCanvas canvas(420, 480, RGB(236, 233, 216));
     DrawGallery(pm.get(), canvas, c.skin);
     EXPECT_EQ(CheckSnapshot(canvas, c.name), "");
-    CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   }
 }

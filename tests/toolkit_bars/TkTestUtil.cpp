@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend/headless/ScreenDepth.h"
 #include "toolkit/bars/paint/TkPaintManagerHolder.h"
 #include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
 #include "toolkit/bars/paint/TkPaintManagerXP.h"
@@ -83,15 +84,20 @@ std::string CheckSnapshot(TestCanvas& canvas, const char* name) {
   return result;
 }
 
-ScreenDepth::ScreenDepth(int bits) {
-  CTkPaintManager::SetScreenBitsPerPixelOverride(bits);
-  ToolkitAutoPtrGet()->OnSysColorChange();
+void ScreenDepth::Change(int bits) {
+  QChangeScreenDepth(bits);
+  ToolkitAutoPtrGet();  // a manager to rebuild
+  TkPaintManagerHolder().OnDisplayChange(nullptr, bits, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
-ScreenDepth::~ScreenDepth() {
-  CTkPaintManager::SetScreenBitsPerPixelOverride(0);
-  ToolkitAutoPtrGet()->OnSysColorChange();
+ScreenDepth::ScreenDepth(int bits) {
+  HDC screen = GetDC(nullptr);
+  previous = GetDeviceCaps(screen, BITSPIXEL);
+  ReleaseDC(nullptr, screen);
+  Change(bits);
 }
+
+ScreenDepth::~ScreenDepth() { Change(previous); }
 
 const TestLook kTestLooks[2] = {{"XP", RUNTIME_CLASS(CTkPaintManagerXP), ""},
                                  {"Office2003", RUNTIME_CLASS(CTkPaintManagerOffice2003), "_2003"}};

@@ -47,9 +47,13 @@ std::string PictureUnderLook(const char* name, const char* suffix);
 // The test-output folder of the build, with `name` appended.
 std::string TestOutputPath(const char* name);
 
-// Sets the screen depth the paint managers see and rebuilds the current manager's colours;
-// the destructor goes back to the real depth.
+// The screen changes to `bits` a pixel, and the toolkit hears of it as its bars pass a display
+// change on (the current manager rebuilds its colours); the destructor changes it back.
 struct ScreenDepth {
   explicit ScreenDepth(int bits);
   ~ScreenDepth();
+  ScreenDepth(const ScreenDepth&) = delete;
+  ScreenDepth& operator=(const ScreenDepth&) = delete;
+  static void Change(int bits);
+  int previous;
 };

@@ -1,10 +1,12 @@
-// The gradient style: the plain colour set and the themed one from a fake task-band theme,
-// against their formulas; the three gradient bitmaps; the fallback at 256 colours.
+// The gradient style: the plain colour set and the themed one from the task-band theme of the
+// tests' visual-styles library, against their formulas; the three gradient bitmaps; the fallback at 256 colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <optional>
 
+#include "ThemeLibraryPresent.h"
+#include "TkTestUtil.h"
 #include "platform/platform.h"
 #include "toolkit/bars/paint/TkPaintManagerHolder.h"
 #include "toolkit/menus/commands/TkCommandManager.h"
@@ -17,33 +19,12 @@ COLORREF ColorOf(DWORD pixel) { return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 
 // A task-band theme: the seven properties answer these colours.
 const COLORREF kTaskband[7] = {RGB(200, 220, 250), RGB(1, 2, 3), RGB(90, 130, 200), RGB(4, 5, 6),
                                RGB(7, 8, 9),       RGB(60, 110, 210), RGB(250, 200, 120)};
-BOOL ThemedApp() { return TRUE; }
-HTHEME OpenTheme(HWND, LPCWSTR) { return reinterpret_cast<HTHEME>(0x77); }
-HRESULT CloseTheme(HTHEME) { return 0; }
-HRESULT ThemeColor(HTHEME, int, int, int property, COLORREF* color) {
-  const int properties[7] = {3804, 3805, 3806, 3807, 3808, 3821, 3823};
-  for (int k = 0; k < 7; ++k)
-    if (properties[k] == property) {
-      *color = kTaskband[k];
-      return 0;
-    }
-  return -1;
-}
-FARPROC ThemeLookup(LPCSTR name) {
-  if (!strcmp(name, "IsAppThemed")) return reinterpret_cast<FARPROC>(&ThemedApp);
-  if (!strcmp(name, "OpenThemeData")) return reinterpret_cast<FARPROC>(&OpenTheme);
-  if (!strcmp(name, "CloseThemeData")) return reinterpret_cast<FARPROC>(&CloseTheme);
-  if (!strcmp(name, "GetThemeColor")) return reinterpret_cast<FARPROC>(&ThemeColor);
-  return nullptr;
-}
 
 COLORREF HLS(COLORREF c, double l, double s = 0) { return CTkPaintManager::HlsAdjust(c, 0, l, s); }
 
 class Office2003 : public testing::Test {
  protected:
   void TearDown() override {
-    CTkPaintManagerHolder::SetThemeProcLookup(nullptr);
-    CTkPaintManager::SetScreenBitsPerPixelOverride(0);
     TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
   }
   CTkPaintManagerOffice2003& Install() {
@@ -96,7 +77,9 @@ TEST_F(Office2003, PlainSetAndItsBitmaps) {
 }
 
 TEST_F(Office2003, ThemedSetFollowsTheTaskBand) {
-  CTkPaintManagerHolder::SetThemeProcLookup(&ThemeLookup);
+  TestThemeScript scripted;
+  for (int k = 0; k < 7; ++k) scripted.colors[k] = kTaskband[k];
+  std::optional<ThemeLibraryPresent> theme(std::in_place, TkPaintManagerHolder(), scripted);
   CTkPaintManagerOffice2003& pm = Install();
   ASSERT_TRUE(TkPaintManagerHolder().HasThemeColors());
   double h, l, s, l1, l2, x, y;
@@ -135,7 +118,7 @@ TEST_F(Office2003, ThemedSetFollowsTheTaskBand) {
   EXPECT_EQ(vert[9 * 256 + 255], horz[255 * 256 + 9]);
 
   // Back to the plain set when the theme goes.
-  CTkPaintManagerHolder::SetThemeProcLookup(nullptr);
+  theme.reset();
   pm.RebuildColorMap();
   EXPECT_EQ(pm.GetColor(3000), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(pm.GetColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE));
@@ -152,7 +135,7 @@ TEST_F(Office2003, AChannelSharedByBothEndsStaysConstant) {
 }
 
 TEST_F(Office2003, At256ColoursTheFlatLookRemains) {
-  CTkPaintManager::SetScreenBitsPerPixelOverride(8);
+  ScreenDepth screen(8);
   CTkPaintManagerOffice2003& pm = Install();
   EXPECT_EQ(pm.GetColor(3014), pm.GetColor(COLOR_BTNSHADOW));
   EXPECT_FALSE(pm.IsBarBackgroundPainted(nullptr, 0));

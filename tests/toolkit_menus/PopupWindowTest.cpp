@@ -3,6 +3,7 @@
 // its placement against the work area and its one-second delay.
 #include <gtest/gtest.h>
 
+#include "TkTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
@@ -62,20 +63,20 @@ HWND MakeRedWindow(const CRect& rc) {
 
 TEST(PopupBase, AnimationTypeRules) {
   struct Case {
-    int bits;  // screen depth (0: the real screen)
+    int bits;  // the screen's depth
     int queried, type;
     bool finished;
   };
   const Case cases[] = {
-      {0, 11, TKANIM_NONE, true},   {0, -3, TKANIM_NONE, true},
-      {0, 0, TKANIM_NONE, true},    {0, TKANIM_FADE, TKANIM_FADE, false},
-      {0, -1, -1, false},           {0, -2, -2, false},
+      {32, 11, TKANIM_NONE, true},  {32, -3, TKANIM_NONE, true},
+      {32, 0, TKANIM_NONE, true},   {32, TKANIM_FADE, TKANIM_FADE, false},
+      {32, -1, -1, false},          {32, -2, -2, false},
       {8, TKANIM_FADE, TKANIM_NONE, true}, {8, TKANIM_CIRCLES, TKANIM_NONE, true},
       {8, -1, -1, false},           {8, -2, -2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.queried);
-    CTkPaintManager::SetScreenBitsPerPixelOverride(c.bits);
+    ScreenDepth screen(c.bits);
     CTestPopup popup;
     popup.m_nQueried = c.queried;
     popup.m_nPercent = 40;
@@ -84,7 +85,6 @@ TEST(PopupBase, AnimationTypeRules) {
     EXPECT_EQ(popup.IsAnimationFinished(), c.finished);
     EXPECT_EQ(popup.m_nPercent, 0);
   }
-  CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   for (int i = 0; i < 50; ++i) {  // random: any kind but none and random itself
     CTestPopup popup;
     popup.m_nQueried = TKANIM_RANDOM;

@@ -1,4 +1,5 @@
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/headless/ScreenDepth.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "platform/win/win.h"
+
+void QSetScreenDepth(int bitsPerPixel);  // DeviceContext.cpp
 
 SIZE QHeadlessScreenSize() {
   SIZE s{1280, 1024};
@@ -61,6 +64,15 @@ void QSetDesktopClipboardText(const std::string& utf8) {
 std::string QDesktopClipboardText() {
   std::lock_guard<std::mutex> lock(Desktop().mutex);
   return Desktop().text;
+}
+
+void QChangeScreenDepth(int bitsPerPixel) {
+  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&
+      bitsPerPixel != 32)
+    return;
+  QSetScreenDepth(bitsPerPixel);
+  SendMessage(HWND_BROADCAST, WM_DISPLAYCHANGE, WPARAM(bitsPerPixel),
+              MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
 }
 
 void InjectMouse(int x, int y, UINT message, int wheelDelta) { QInputMouse(x, y, message, wheelDelta); }

@@ -20,7 +20,6 @@ IMPLEMENT_DYNCREATE(CTkPaintManager, CObject)
 namespace {
 
 constexpr int kSystemColorCount = 50;
-int g_bitsPerPixelOverride = 0;
 // The screen's depth as last read; 0 until it is read again after a display change.
 std::atomic<int> g_screenBitsPerPixel{0};
 
@@ -294,7 +293,6 @@ COLORREF CTkPaintManager::HlsAdjust(COLORREF color, double dH, double dL, double
 }
 
 int CTkPaintManager::GetScreenBitsPerPixel() {
-  if (g_bitsPerPixelOverride > 0) return g_bitsPerPixelOverride;
   // Every popup and gradient asks; a screen DC costs more than the rest of a small menu.
   int bits = g_screenBitsPerPixel.load(std::memory_order_relaxed);
   if (bits > 0) return bits;
@@ -306,8 +304,6 @@ int CTkPaintManager::GetScreenBitsPerPixel() {
 }
 
 void CTkPaintManager::ForgetScreenBitsPerPixel() { g_screenBitsPerPixel.store(0, std::memory_order_relaxed); }
-
-void CTkPaintManager::SetScreenBitsPerPixelOverride(int nBits) { g_bitsPerPixelOverride = nBits; }
 
 void CTkPaintManager::FillGradient(CDC& dc, const CRect& rect, COLORREF clrFrom, COLORREF clrTo, bool bVertical,
                                    int nSteps) {

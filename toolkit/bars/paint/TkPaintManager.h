@@ -149,9 +149,6 @@ class CTkPaintManager : public CObject {
 
   // The screen's bits per pixel; above 8 the toolkit draws gradients, else flat colours.
   static int GetScreenBitsPerPixel();
-  // Makes GetScreenBitsPerPixel answer `nBits` (0: the screen again), so that the low-colour
-  // drawing can be exercised on any screen.
-  static void SetScreenBitsPerPixelOverride(int nBits);
   // Has the depth read again on the next question (after a display change).
   static void ForgetScreenBitsPerPixel();
 

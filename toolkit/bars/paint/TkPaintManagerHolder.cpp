@@ -31,7 +31,6 @@ typedef HTHEME (*OpenThemeDataFn)(HWND, LPCWSTR);
 typedef HRESULT (*GetThemeColorFn)(HTHEME, int, int, int, COLORREF*);
 typedef HRESULT (*CloseThemeDataFn)(HTHEME);
 
-CTkPaintManagerHolder::ThemeProcLookup g_themeLookup = nullptr;
 CTkPaintManagerHolder* g_processHolder = nullptr;
 
 }  // namespace
@@ -111,39 +110,24 @@ void CTkPaintManagerHolder::DetectWindowsVersion(const OSVERSIONINFOA& info) {
                             (unsigned long)info.dwBuildNumber, (LPCSTR)csd);
 }
 
-void CTkPaintManagerHolder::SetThemeProcLookup(ThemeProcLookup lookup) {
-  g_themeLookup = lookup;
-  if (g_processHolder) g_processHolder->m_themeFlags &= BYTE(~(themeApiBound | themeAppThemed | themeTaskbandColors));
-}
-
 void CTkPaintManagerHolder::BindThemeApi() {
   if ((m_themeFlags & (themeApiBound | themeTaskbandColors)) == (themeApiBound | themeTaskbandColors)) return;
   m_themeFlags &= BYTE(~(themeAppThemed | themeTaskbandColors));
 
-  bool haveSource = false;
-  if (g_themeLookup) {
-    haveSource = true;
-  } else {
-    // The library is looked for once: the search goes through several folders and names,
-    // and the colours are reloaded a few times while the main frame is built.
-    if (!m_hUxTheme && !m_bUxThemeSought) {
-      m_bUxThemeSought = true;
-      m_hUxTheme = GetModuleHandleA("uxtheme.dll");
-      if (!m_hUxTheme) m_hUxTheme = LoadLibraryA("uxtheme.dll");
-    }
-    haveSource = m_hUxTheme != nullptr;
+  // The library is looked for once: the search goes through several folders and names, and
+  // the colours are reloaded a few times while the main frame is built.
+  if (!m_hUxTheme && !m_bUxThemeSought) {
+    m_bUxThemeSought = true;
+    m_hUxTheme = GetModuleHandleA("uxtheme.dll");
+    if (!m_hUxTheme) m_hUxTheme = LoadLibraryA("uxtheme.dll");
   }
   int found = 0;
   for (int k = 0; k < themeApiCount; ++k) {
-    FARPROC proc = nullptr;
-    if (g_themeLookup)
-      proc = g_themeLookup(s_themeApiNames[k]);
-    else if (m_hUxTheme)
-      proc = GetProcAddress(m_hUxTheme, s_themeApiNames[k]);
+    FARPROC proc = m_hUxTheme ? GetProcAddress(m_hUxTheme, s_themeApiNames[k]) : nullptr;
     m_themeApi[k] = proc;
     if (proc) ++found;
   }
-  if (!haveSource || found == 0) return;
+  if (!m_hUxTheme || found == 0) return;
   if (!m_themeApi[kIsAppThemed] || !m_themeApi[kOpenThemeData] || !m_themeApi[kCloseThemeData] ||
       !m_themeApi[kGetThemeColor])
     return;

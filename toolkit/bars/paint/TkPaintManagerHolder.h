@@ -37,12 +37,6 @@ class CTkPaintManagerHolder {
   // Sets the OS and NT flag bytes and the description from a version record.
   void DetectWindowsVersion(const OSVERSIONINFOA& info);
 
-  // Where the visual-styles entry points come from: by default the library "uxtheme.dll";
-  // a lookup installed here answers the names instead (null: the library again). The bind
-  // runs afresh on the next BindThemeApi.
-  typedef FARPROC (*ThemeProcLookup)(LPCSTR lpszName);
-  static void SetThemeProcLookup(ThemeProcLookup lookup);
-
   enum {  // m_osFlags
     osWin32s = 0x01, osWin95 = 0x02, osWin98 = 0x04, osWin98OrLater = 0x08,
     osNT = 0x10, osNT4 = 0x20, osWin2000 = 0x40, osWinXP = 0x80

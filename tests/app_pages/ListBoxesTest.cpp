@@ -10,6 +10,7 @@
 #include "PageTestUtil.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/views/ListBoxes.h"
+#include "tools/common/ItemDragListBox.h"
 #include "views/tabs/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"

@@ -8,6 +8,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/commands/MainCommandServices.h"
 #include "reports/tables/RankingMenus.h"
+#include "views/pagefiles/PageMenus.h"
 
 namespace {
 
@@ -180,13 +181,16 @@ void CDlgToolBarNav::BuildStockFolder() {
   for (WORD wMarket : {WORD(0x1100), WORD(0x1200), WORD(0x4000), WORD(0x1140)})
     AppendMarketSubTypeMenu(&markets, wMarket, -1, nullptr);
   AddMenuToTree(m_treeStocks, markets.GetSafeHmenu(), hMarkets);
-  // System blocks of block.def.
+  // System blocks of block.def: a folder per category, named by its section, with the
+  // category's blocks numbered as the block commands resolve them.
   HTREEITEM hBlocks = m_treeStocks.InsertItem(TEXT_SYS_BLOCKS, kImageTopFolder, kImageTopFolder, TVI_ROOT);
   m_treeStocks.SetItemData(hBlocks, 0);
   CMenu blocks;
   blocks.CreatePopupMenu();
-  AppendBlockMenu(&blocks, kBlockCategoryBase, 0x7FFF, "", nullptr);
+  CPtrArray made;
+  AppendBlockMenu(nullptr, &blocks, kBlockCategoryBase, &made, 241, nullptr, 0, "", "block.def");
   AddMenuToTree(m_treeStocks, blocks.GetSafeHmenu(), hBlocks);
+  DeleteMadeMenus(made);
   // User blocks; a double click on the root reads them again.
   HTREEITEM hUser = m_treeStocks.InsertItem(TEXT_USER_BLOCKS, kImageTopFolder, kImageTopFolder, TVI_ROOT);
   m_treeStocks.SetItemData(hUser, kUserBlockKind);

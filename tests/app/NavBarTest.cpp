@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,44 @@ TEST_F(NavBarTest, UserBlockRootListsTheUserCatalogueAndReadsItAgainOnADoubleCli
   const CPoint at = rcItem.CenterPoint();
   tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   EXPECT_EQ(children(), (Items{{own, 26237u}, {"u2", 26238u}, {"u3", 26239u}}));
+  std::filesystem::remove_all(folder, ec);
+}
+
+TEST_F(NavBarTest, SystemBlockRootHasAFolderPerCategoryOfTheBlockCatalogue) {
+  // The installation's system catalogue: two categories, and the user blocks' section, which
+  // belongs to the user-block root.
+  const std::string folder = QMapPath(GetPathOfType(PATH_BLOCK, 0));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream def(folder + "/block.def", std::ios::binary);
+    def << "[\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9]\r\nmine=\r\n"  // 自定义板块
+        << "[\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9]\r\nbanks=\r\nsteel=\r\n"  // 行业板块
+        << "[\xB5\xD8\xC7\xF8\xB0\xE5\xBF\xE9]\r\nnorth=\r\n";               // 地区板块
+  }
+  MakeMainFrame();
+  ShowNavToolBar(TRUE);
+  CDlgToolBarNav* pBar = GetNavigationBar(FALSE);
+  ASSERT_TRUE(pBar);
+  CTreeCtrl& tree = pBar->m_treeStocks;
+  HTREEITEM hSystem = tree.GetNextSiblingItem(tree.GetRootItem());
+  ASSERT_TRUE(hSystem);
+  // Each category a named folder; its blocks numbered from 26265 across the categories, as the
+  // block commands count them.
+  using Items = std::vector<std::pair<std::string, UINT>>;
+  const auto children = [&tree](HTREEITEM hParent) {
+    Items items;
+    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
+      items.emplace_back(std::string(NavItemText(tree, h)), CNavTreeCtrl::CommandOf(tree, h));
+    return items;
+  };
+  const std::string industry = "\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9", region = "\xB5\xD8\xC7\xF8\xB0\xE5\xBF\xE9";
+  EXPECT_EQ(children(hSystem), (Items{{industry, 0u}, {region, 0u}}));
+  HTREEITEM hIndustry = tree.GetChildItem(hSystem);
+  ASSERT_TRUE(hIndustry);
+  EXPECT_EQ(children(hIndustry), (Items{{"banks", 26265u}, {"steel", 26266u}}));
+  EXPECT_EQ(children(tree.GetNextSiblingItem(hIndustry)), (Items{{"north", 26267u}}));
   std::filesystem::remove_all(folder, ec);
 }
 

@@ -704,7 +704,10 @@ std::string Journey::CopyFocusedCode() {
   Screen().ClearClipboard();
   Screen().Key("c", {"ctrl"});
   std::string code;
-  WaitFor([&] { return !(code = Screen().Clipboard(2)).empty(); }, kPatience);
+  // The code, or the program at rest without one: the keys went where nothing copies (a window
+  // in front of the report), which waiting longer does not change.
+  RestWatch rest(App().Pid());
+  WaitFor([&] { return !(code = Screen().Clipboard(2)).empty() || rest.Rested(1); }, kPatience);
   while (!code.empty() && (code.back() == '\0' || code.back() == '\n' || code.back() == '\r')) code.pop_back();
   return code;
 }

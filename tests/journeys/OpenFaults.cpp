@@ -16,12 +16,6 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The Hong Kong page.
-    {"hk-broker-menu", "on a first start on a loaded machine, 香港股市 chosen from the 系统 menu sometimes shows "
-                       "another market's report (seen: Return on its first row opened 豆一2612's futures intraday "
-                       "page, whose column has no broker queue; also seen, in two of five runs of four entries side by "
-                       "side on two cores: an intraday page of a code ending 00001 came, but the menu bar stayed the "
-                       "securities' one, its 报价 menu without 中文经纪名); the cause is not found"},
 };
 
 std::vector<std::string> g_expected;

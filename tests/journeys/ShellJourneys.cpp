@@ -73,11 +73,14 @@ class ShellJourneys : public Journey {
     return WaitFor([&] { return NoMenuBelow(titleX, before); }, kPatience);
   }
   // Back to no menu: Escape until none stands below the title, each once the one before has
-  // surely been taken, then once more for the bar.
+  // surely been taken (the menu went, or the program rests with it still there: an Escape that
+  // came while the menu was still opening is dropped, and a person presses it again), then once
+  // more for the bar.
   void EscapeMenus(int titleX, const Image& before) {
     for (int i = 0; i < 3 && !NoMenuBelow(titleX, before); ++i) {
       Screen().Key("Escape");
-      WaitFor([&] { return NoMenuBelow(titleX, before); }, kRetryPatience);
+      RestWatch rest(App().Pid());
+      WaitFor([&] { return NoMenuBelow(titleX, before) || rest.Rested(1); }, kRetryPatience);
     }
     Screen().Key("Escape");
   }
@@ -225,8 +228,11 @@ TEST_F(ShellJourneys, InfoTreeBarLeavesTheMenuBarInPlace) {
   Check("info-tree-shifts-menu-bar", !after.empty() && after.front() == before.front(),
         "the first menu title stays at x=" + std::to_string(before.front()) + " with the info-tree bar shown (now " +
             (after.empty() ? std::string("none") : std::to_string(after.front())) + ")");
-  if (barShown) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return MenuTitles() == before; }, kPatience);
+  // Hidden again for the journeys after this one, as a person sees it: the bar's list goes.
+  if (barShown) {
+    Screen().Key("F1", {"ctrl"});
+    EXPECT_TRUE(WaitFor([&] { return !InfoTreeBarShown(); }, kPatience)) << "a second Ctrl+F1 left the info-tree bar";
+  }
   ExpectNoErrors("info-tree bar");
 }
 

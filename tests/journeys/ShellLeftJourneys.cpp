@@ -139,26 +139,39 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   ASSERT_TRUE(BackToReport());
   NewErrors();
   const std::string before = Caption();
-  ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
   const Rect page = PageArea();
   // Right of the info tree's bar, when an earlier step left it open.
   const Rect rows{page.x + page.w / 3, page.y + 32, 200, 40};
-  // The rows drawn are the Hong Kong report's once the title names another report than the one
-  // shown before: a busy program shows the old rows a while longer.
-  ASSERT_TRUE(WaitFor([&] { return Caption() != before && Screen().Grab(rows).Drawn(rows) > 200; }, kPatience))
-      << "香港股市 showed no report of its own (the title stayed '" << before << "')";
+  // The codes and names of the rows below the first (which the way back selected), with the
+  // info tree's bar when it is open: the prices' pushes leave them, another report's rows
+  // change them all.
+  const Rect names{page.x, page.y + 56, page.w / 4, 100};
+  const Image earlier = Screen().Grab(names);
+  ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
+  // A person clicks a row once the Hong Kong report's own rows are on the screen: a busy
+  // program names the new report in the title a while before it draws the rows, and a click
+  // on the old rows still shown would bring the old report back to the front.
+  ASSERT_TRUE(WaitFor([&] {
+    if (Caption() == before) return false;
+    const Image now = Screen().Grab(page);
+    return now.Drawn(rows) > 200 && now.Changed(earlier, names) > 500;
+  }, kPatience)) << "香港股市 showed no report of its own (the title or the rows stayed the earlier report's)";
   // The first row's intraday page, by a click on the row and Return.
+  ClosePopups();
   const std::string report = Caption();
   bool opened = false;
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    ClosePopups();  // a commentary pop-up takes the activation, and the title is painted anew
+    // Clicked again only while the Hong Kong report is still in front: had it gone back to the
+    // report before, a click would open that report's row.
+    if (!WaitFor([&] { return Caption() == report; }, kRetryPatience)) break;
     Screen().Click(page.x + page.w / 3, page.y + 42);
     Screen().Key("Return");
-    opened = WaitFor([&] { return Caption() != report; }, kPatience);
+    // Another page than the Hong Kong report, and not the report shown before it.
+    opened = WaitFor([&] { return Caption() != report && Caption() != before; }, kPatience);
   }
-  // Seen to fail on a first start and among all the journeys on a loaded machine: open until
-  // its cause is known.
-  Check("hk-broker-menu", opened, "Return on the Hong Kong report opens the intraday page");
-  if (!opened) return;
+  ASSERT_TRUE(opened) << "Return on the Hong Kong report opened no intraday page"
+                      << (Caption() == before ? " (the report shown before 香港股市 came back)" : "");
   // The right-hand column's tabs (笔 价 买 卖 关 值) under its foot; 买 shows the buyers' queue.
   const int right = MenuBar().Right();
   // The queue's fourth column (codes, or dashes for empty places) when it shows codes.
@@ -171,13 +184,9 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
     Screen().Click(right - 161, page.Bottom() + 11);
     shown = WaitFor(inked, 3);
   }
-  // The screen of an expected failure, to see what the page was.
-  if (!shown) Shot("broker-queue-without-codes");
-  Check("hk-broker-menu", shown, "the buyers' broker queue shows codes");
-  if (!shown) return;
+  ASSERT_TRUE(shown) << "the buyers' broker queue shows no codes";
   const bool chosen = ChooseMenuItem(1, "中文经纪名", 24102);
-  Check("hk-broker-menu", chosen, "the Hong Kong page has 中文经纪名 in its 报价 menu");
-  if (!chosen) return;
+  ASSERT_TRUE(chosen) << "the Hong Kong page has no 中文经纪名 in its 报价 menu";
   EXPECT_TRUE(WaitFor([&] { return !inked(); }, kPatience)) << "中文经纪名 left the queue in its code columns";
   Shot("broker-queue-by-name");
   ASSERT_TRUE(ChooseMenuItem(1, "经纪代码", 24102));

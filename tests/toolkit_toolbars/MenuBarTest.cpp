@@ -347,6 +347,61 @@ TEST_F(MenuBarKeyTest, AClickReadWhileTheEscapedMenuGoesOpensTheNextMenu) {
   }
 }
 
+// A window that holds the mouse from a press to its release, as a report's rows do.
+class CPressHolder : public CWnd {
+ public:
+  int m_nPresses = 0, m_nReleases = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) {
+      ++m_nPresses;
+      SetCapture();
+    }
+    if (message == WM_LBUTTONUP) {
+      ++m_nReleases;
+      if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A click on a window beside the open menu closes the menu and is that window's whole click,
+// its release included, though a busy program reads press and release before the menu has
+// gone: the window lets the mouse go again, and the next click on a title opens its menu.
+TEST_F(MenuBarKeyTest, AClickBesideTheMenuClosesItAndReachesTheWindowWhole) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  CWnd* pClient = CWnd::FromHandle(frame->m_hWndMDIClient);
+  CRect client;
+  pClient->GetClientRect(&client);
+  CPressHolder page;
+  ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), "page", WS_CHILD | WS_VISIBLE,
+                            CRect(client.right - 120, client.bottom - 60, client.right - 20, client.bottom - 20), pClient,
+                            0));
+  frame->SetFocus();
+  Pump();
+  CRect rcPage;
+  page.GetWindowRect(&rcPage);
+  Click(rcPage.CenterPoint());
+  ASSERT_EQ(page.m_nPresses, 1);
+  ClickOn(bar, 0);
+  ASSERT_NE(OpenMenu(), nullptr);
+  const CPoint pt = rcPage.CenterPoint();
+  clock.Advance(600);
+  InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+  Pump(true);
+  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(page.m_nPresses, 2) << "the click that closed the menu did not reach the window";
+  EXPECT_EQ(page.m_nReleases, 2) << "the release of the click that closed the menu was lost";
+  EXPECT_EQ(::GetCapture(), nullptr) << "the window beside the menu keeps the mouse";
+  ClickOn(bar, 0);
+  EXPECT_NE(OpenMenu(), nullptr) << "the next click on the title opened nothing";
+  EndMenus();
+  page.DestroyWindow();
+}
+
 TEST_P(ToolBarLookTest, DocumentButtonsAreNeverDisabled) {
   CTkBarMdiDocButton doc(nullptr, ID_TB_DOC, TKBS_DISABLED);
   CTkBarMdiRightButton windows(nullptr, ID_TB_DOC, 0);

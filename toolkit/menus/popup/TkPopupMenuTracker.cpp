@@ -11,6 +11,14 @@ namespace {
 // The clock value of the last key-down that a menu handled.
 DWORD g_dwLastKeyTime = 0;
 
+// How deep the thread is in the menus' input hooks: an event judged there has not reached its
+// window yet.
+int g_nInHook = 0;
+struct InHook {
+  InHook() { ++g_nInHook; }
+  ~InHook() { --g_nInHook; }
+};
+
 bool IsButtonMessage(UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -79,7 +87,11 @@ void CTkPopupMenuTracker::Done() {
   m_hMouseHook = m_hKeyboardHook = nullptr;
   m_nFlags &= ~closing;
   if (pTop) {
-    PumpWaitingMessages(TkPopupMenuGlobalSettings().bIdleWhilePumping);
+    // Not while a hook judges an event (a click beside the menu that closed it): the events
+    // behind it, its own release among them, would reach their windows before it, and a window
+    // that takes the mouse on the press would keep it. The loop takes them in order once the
+    // event has gone on.
+    if (!g_nInHook) PumpWaitingMessages(TkPopupMenuGlobalSettings().bIdleWhilePumping);
     delete pTop;
   }
 }
@@ -111,6 +123,7 @@ LRESULT CALLBACK CTkPopupMenuTracker::MouseHookProc(int nCode, WPARAM wParam, LP
   CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
   if (nCode != HC_ACTION || !state.m_pTopMenu || state.IsClosing())
     return ::CallNextHookEx(state.m_hMouseHook, nCode, wParam, lParam);
+  const InHook inHook;
   state.CatchUpAnimation();
   CTkPopupMenuWnd* pActive = state.m_pActiveMenu;
   if (!pActive || !pActive->GetSafeHwnd()) return 1;
@@ -152,6 +165,7 @@ LRESULT CALLBACK CTkPopupMenuTracker::KeyboardHookProc(int nCode, WPARAM wParam,
   CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
   const HHOOK hHook = state.m_hKeyboardHook;
   if (nCode != HC_ACTION) return ::CallNextHookEx(hHook, nCode, wParam, lParam);
+  const InHook inHook;
   const bool bUp = (lParam & 0x80000000) != 0;
   if (nCode == HC_ACTION && state.m_pTopMenu && !state.IsClosing()) state.CatchUpAnimation();
   CTkPopupMenuWnd* pActive = state.m_pActiveMenu;

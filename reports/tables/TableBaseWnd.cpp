@@ -604,8 +604,9 @@ int CTableBaseWnd::ShowReport(const PageParams* pp, int nOption, int bReloadOnMa
   if (UseWebReport())
     CreateWebView(ReadIniStringDefault("\xD1\xA1\xCF\xEE", "\xB1\xA8\xBC\xDBhtm", "report.htm",  // 选项 / 报价htm
                                        GetFilterMenuCfgPath()));
-  // 7. The start tab of the installation's first page.
-  if (!start.text.IsEmpty() && start.wMarket == pp->stock.m_wMarketType) {
+  // 7. The start tab of the installation's first page. Only the market's list stands for it: a
+  // block or other report keeps the market of the page it was opened from and shows itself.
+  if (!start.text.IsEmpty() && start.wMarket == pp->stock.m_wMarketType && ReportClassOf(*pp) == REPORT_CLASS_LIST) {
     for (int i = 0; i < m_TabBar.GetItemCount(); ++i) {
       if (m_TabBar.GetItemText(i) != start.text) continue;
       m_TabBar.SetCurSel(i, TRUE);
@@ -614,8 +615,8 @@ int CTableBaseWnd::ShowReport(const PageParams* pp, int nOption, int bReloadOnMa
       break;
     }
   }
-  // 8. The forex report always opens on its first tab.
-  if (m_TabBar.GetItemCount() > 0 && pp->stock.m_wMarketType == 0x8100) {
+  // 8. The forex report always opens on its first tab (a block opened from it shows the block).
+  if (m_TabBar.GetItemCount() > 0 && pp->stock.m_wMarketType == 0x8100 && !IsBlockReport(*pp)) {
     m_TabBar.SetCurSel(0, TRUE);
     m_StartNotice = {-1, this};
     PostMessage(g_nMsgTabChangeActive, 0, LPARAM(&m_StartNotice));

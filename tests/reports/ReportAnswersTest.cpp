@@ -355,6 +355,36 @@ TEST_F(FirstReport, TheNamedMarketShowsFromTheStart) {
   EXPECT_EQ(5, pGrid->GetRowStocks().GetSize() - pGrid->GetFixedRowCount());
 }
 
+// A block chosen while the first market is shown (the navigation bar's tree, the block menus)
+// keeps that market in its parameters: it shows under its own tab, and the first market's tab
+// is not made current again over it.
+TEST_F(FirstReport, ABlockOpenedOverTheFirstMarketIsShown) {
+  WriteSetting("FilterMenu.cfg", "[启动首页]\n报价类别=1101\n自选版块=上证A股\n");
+  WriteSetting("ReportTab.ini", "[1000]\n市场名1101=82;100;1101\n市场名1102=82;100;1102\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  ASSERT_TRUE(m_pView->ShowReportTable(&pp));
+  CTableBaseWnd* pTable = m_pView->GetTableWnd();
+  ASSERT_TRUE(pTable);
+  CQevCoolTab& tabs = pTable->GetTabBar();
+  auto shownTab = [&] { return std::string(tabs.GetCurSel() < 0 ? CString() : tabs.GetItemText(tabs.GetCurSel())); };
+  PumpUntilIdle(50);
+  ASSERT_EQ(G("上证A股"), shownTab());
+
+  for (int nClass : {0x8200, 0x8300}) {
+    PageParams block = Report(0x82, nClass, 0x1101, "电力");
+    ASSERT_TRUE(m_pView->ShowReportTable(&block));
+    PumpUntilIdle(50);  // a tab change posted on the way would land here
+    EXPECT_EQ(G("电力"), shownTab()) << std::hex << nClass;
+    ASSERT_TRUE(pTable->GetGrid());
+    EXPECT_EQ(G("电力"), std::string(LPCSTR(pTable->GetGrid()->GetPageParams().GetName()))) << std::hex << nClass;
+    EXPECT_EQ(nClass & 0xF00, pTable->GetPageParams()->selector & 0xF00) << std::hex << nClass;
+  }
+  // The first market chosen again still goes to its tab.
+  ASSERT_TRUE(m_pView->ShowReportTable(&pp));
+  PumpUntilIdle(50);
+  EXPECT_EQ(G("上证A股"), shownTab());
+}
+
 // A market group chosen before any of its markets has arrived (a first start): the report
 // shows none of the rows the window showed before, and the group's first market once it comes.
 TEST_F(FirstReport, AGroupChosenBeforeItsMarketsShowsItsOwnRowsOnceTheyCome) {

@@ -12,13 +12,6 @@
 // The message for a name the block catalogues or the block folder cannot hold.
 #define TEXT_FORBIDDEN_BLOCK_NAME "\xB0\xE5\xBF\xE9\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xBA\xAC\xD3\xD0 = [ ] \\ / \xBB\xF2 .. \xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xCA\xE4\xC8\xEB!"  // 板块名称不能含有 = [ ] \\ / 或 .. ，请重新输入!
 
-unsigned long long StockKeyBits(const StockKey& key) {
-  unsigned long long bits = 0;
-  static_assert(sizeof bits == sizeof key);
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
-
 UINT BlockCompileDataMessage() {
   static const UINT message = RegisterWindowMessage("Compile Data");
   return message;

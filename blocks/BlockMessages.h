@@ -12,9 +12,6 @@
 #define BLOCK_TEXT_USER_CATEGORY "\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9"  // 自定义板块
 #define BLOCK_TEXT_ALL_BLOCKS "\xC8\xAB\xB2\xBF\xB0\xE5\xBF\xE9"  // 全部板块
 
-struct StockKey;
-// The 8 bytes of a security key as one number, for sets keyed by the whole key.
-unsigned long long StockKeyBits(const StockKey& key);
 // The registered message "Compile Data" of the block dialogs and their parents.
 UINT BlockCompileDataMessage();
 

@@ -459,12 +459,6 @@ BOOL CKPGridTable::IsCurrentCodeList(BYTE cSequence, WORD wType) {
 
 namespace {
 
-UINT64 KeyBits(const StockKey& key) {
-  UINT64 bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
-
 // The visible rows' key index for the entries of one answer: an answer changes cells, never
 // which security a row shows, so the index holds until the answer is taken.
 class CVisibleRowKeysScope {
@@ -494,7 +488,7 @@ void CKPGridTable::IndexVisibleRowKeys() {
   int nFirst = 0, nLast = -1;
   GetKeyedRowSpan(&nFirst, &nLast);
   for (int r = nFirst; r <= nLast; ++r)
-    if (StockRecord* pStock = GetRowStock(r)) m_visibleRowKeys.push_back({KeyBits(pStock->m_Key), r, pStock});
+    if (StockRecord* pStock = GetRowStock(r)) m_visibleRowKeys.push_back({StockKeyBits(pStock->m_Key), r, pStock});
   // Stable: of two rows showing one security the upper is found, as by a walk down the rows.
   std::stable_sort(m_visibleRowKeys.begin(), m_visibleRowKeys.end(),
                    [](const VisibleRowKey& a, const VisibleRowKey& b) { return a.key < b.key; });
@@ -512,7 +506,7 @@ StockRecord* CKPGridTable::FindRowByKey(const StockKey* pKey, int* pRow) {
   if (pRow) *pRow = -1;
   if (!pKey) return nullptr;
   if (m_bVisibleRowKeys) {
-    const UINT64 key = KeyBits(*pKey);
+    const UINT64 key = StockKeyBits(*pKey);
     auto it = std::lower_bound(m_visibleRowKeys.begin(), m_visibleRowKeys.end(), key,
                                [](const VisibleRowKey& e, UINT64 k) { return e.key < k; });
     if (it == m_visibleRowKeys.end() || it->key != key) return nullptr;

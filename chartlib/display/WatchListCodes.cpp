@@ -1,7 +1,6 @@
 #include "chartlib/display/WatchListCodes.h"
 
 #include <cstdint>
-#include <cstring>
 #include <unordered_set>
 
 #include "chartlib/display/PublicData.h"
@@ -11,13 +10,6 @@ namespace {
 
 // "自选板块"
 constexpr const char* kWatchListBlock = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";
-
-uint64_t KeyBits(const StockKey& key) {
-  uint64_t bits = 0;
-  static_assert(sizeof bits == sizeof key);
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
 
 std::unordered_set<uint64_t>& WatchListKeys() {
   static std::unordered_set<uint64_t> keys;
@@ -33,7 +25,7 @@ void LoadWatchListCodeSet(int) {
   CPtrArray stocks;
   GetPublicData()->ReadBlockFile(&stocks, kWatchListBlock, FALSE, nullptr, nullptr, nullptr);
   for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
-    if (const auto* pStock = static_cast<const StockRecord*>(stocks[i])) keys.insert(KeyBits(pStock->m_Key));
+    if (const auto* pStock = static_cast<const StockRecord*>(stocks[i])) keys.insert(StockKeyBits(pStock->m_Key));
 }
 
-BOOL IsWatchListStock(const StockKey& key) { return WatchListKeys().count(KeyBits(key)) != 0; }
+BOOL IsWatchListStock(const StockKey& key) { return WatchListKeys().count(StockKeyBits(key)) != 0; }

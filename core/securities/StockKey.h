@@ -34,6 +34,14 @@ struct StockKey {
 #pragma pack(pop)
 static_assert(sizeof(StockKey) == 8);
 
+// The 8 bytes of a security key as one number, for sets and indexes keyed by the whole key.
+inline unsigned long long StockKeyBits(const StockKey& key) {
+  unsigned long long bits = 0;
+  static_assert(sizeof bits == sizeof key);
+  std::memcpy(&bits, &key, sizeof bits);
+  return bits;
+}
+
 // Reads a key from `len` bytes; FALSE when fewer than 8 bytes are there.
 BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key);
 // Writes a key into a buffer of `cap` bytes; returns the bytes written (8) or 0 when short.

@@ -445,6 +445,11 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   bool halftone = needSrc && dst->s.stretchMode == HALFTONE && !dst->mono &&
                   (t.sw > t.d.right - t.d.left || t.sh > t.d.bottom - t.d.top);
   int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  // The operation the mask picks at one of its pixels: the foreground where it is set.
+  auto maskedOp = [&](int mx, int my) {
+    bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
+    return bit ? fore : back;
+  };
   ForEachDest(*dst, t.d, [&](int px, int py, uint32_t& d) {
     uint32_t S = 0, P = 0;
     DWORD op = fore;
@@ -472,16 +477,10 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
       } else if (!s.Get(sx, sy, S)) {
         return;
       }
-      if (mask) {
-        int mx = xm + (sx - t.sx0), my = ym + (sy - t.sy0);
-        bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
-        op = bit ? fore : back;
-      }
+      if (mask) op = maskedOp(xm + (sx - t.sx0), ym + (sy - t.sy0));
     } else if (mask) {
       // Operations without a source still take the mask, laid over the destination rectangle.
-      int mx = xm + (px - t.d.left), my = ym + (py - t.d.top);
-      bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
-      op = bit ? fore : back;
+      op = maskedOp(xm + (px - t.d.left), ym + (py - t.d.top));
     }
     if (UsesPattern(op) && !pat.At(px, py, P)) P = d & bits;
     uint32_t keepAlpha = S & 0xFF000000u;

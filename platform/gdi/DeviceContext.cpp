@@ -102,8 +102,6 @@ void QSetScreenSize(int width, int height) {
   }
 }
 
-// The screen's colour depth, answered by GetDeviceCaps(BITSPIXEL) of every DC but a
-// monochrome one (ScreenDepth.h changes it).
 void QSetScreenDepth(int bitsPerPixel) {
   if (bitsPerPixel > 0 && bitsPerPixel <= 32) g_screenBits = bitsPerPixel;
 }

@@ -21,6 +21,8 @@ BOOL GdiFlush();
 // The virtual screen size reported by GetDeviceCaps(HORZRES/VERTRES); the window
 // system sets it from its backend.
 void QSetScreenSize(int width, int height);
+// The colour depth GetDeviceCaps(BITSPIXEL) reports for every DC but a monochrome one.
+void QSetScreenDepth(int bitsPerPixel);
 
 // ---- objects ----
 HGDIOBJ GetStockObject(int index);

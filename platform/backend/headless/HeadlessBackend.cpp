@@ -9,8 +9,6 @@
 
 #include "platform/win/win.h"
 
-void QSetScreenDepth(int bitsPerPixel);  // DeviceContext.cpp
-
 SIZE QHeadlessScreenSize() {
   SIZE s{1280, 1024};
   if (const char* env = getenv("QUELBO_SCREEN")) {

@@ -21,6 +21,10 @@ if [ "$JOBS" -lt 4 ]; then BENCH=OFF; fi
 cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH="$BENCH" -DQUELBO_UNITY=ON \
       -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
+# The README's run build links the program statically, in other link groups than the tests'
+# shared library: its configuration is checked here too (a few seconds, nothing is built).
+cmake -S . -B "$BUILD-run-config" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELBO_TESTS=OFF \
+      -DQUELBO_BENCH=OFF >/dev/null
 t2=$(now)
 cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)

@@ -4,21 +4,22 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
-#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/res/SrvConditionIds.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/ReportRequest.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ShellCommands.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "grid/KPGridTable.h"
@@ -228,7 +229,7 @@ void MekDlgSrvCondition::OnConditionSelected(int nItem) {
     // A condition without a description is not offered to the server.
     if (!szValue[0]) return;
     m_strDescription = szValue;
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+    if (CPageFrame* pFrame = GetActivePageFrame()) {
       const std::vector<BYTE> request = BuildConditionRequest(name, NextPacketSequence(1), m_lRequesterKey);
       pFrame->SendRequest(request.data(), int(request.size()), 1, 1);
     }
@@ -252,7 +253,7 @@ LRESULT MekDlgSrvCondition::OnCommData(WPARAM, LPARAM lParam) {
 }
 
 void MekDlgSrvCondition::OnSelectionAnswer(const BYTE* pAnswer, int nLength) {
-  if (!GetActiveChildFrame()) return;
+  if (!GetActivePageFrame()) return;
   m_listResult.DeleteAllItems();
   std::vector<StockKey> keys;
   ReadSelectionKeys(pAnswer, nLength, keys);
@@ -268,7 +269,7 @@ void MekDlgSrvCondition::OnSelectionAnswer(const BYTE* pAnswer, int nLength) {
 }
 
 void MekDlgSrvCondition::RequestQuotes() {
-  if (m_listResult.GetItemCount() == 0 || !GetActiveChildFrame()) return;
+  if (m_listResult.GetItemCount() == 0 || !GetActivePageFrame()) return;
   m_nRequestSeq = NextPacketSequence(1);
   m_stocks.RemoveAll();
   for (int i = 0; i < m_listResult.GetItemCount(); ++i) m_stocks.Add(reinterpret_cast<void*>(m_listResult.GetItemData(i)));
@@ -312,8 +313,10 @@ LRESULT MekDlgSrvCondition::OnListReport(WPARAM wParam, LPARAM) {
   if (wParam != 2) return 0;
   StockRecord* pStock = MarkedStock();
   if (!pStock) return 0;
-  CKPChildFrame* pPage = OpenPageByTemplate(-1, TRUE);
-  if (!pPage) pPage = OpenPageByTemplate(-1, TRUE);
+  IShellCommands* pShell = GetShellCommands();
+  if (!pShell) return 0;
+  CPageFrame* pPage = pShell->OpenPageByTemplate(-1, TRUE);
+  if (!pPage) pPage = pShell->OpenPageByTemplate(-1, TRUE);
   if (pPage && ::IsWindow(pPage->GetSafeHwnd())) {
     DragData drag;
     drag.SetData(&pStock->m_Key);
@@ -328,16 +331,16 @@ void MekDlgSrvCondition::OnToggleDescription() {
 }
 
 void MekDlgSrvCondition::OnTrend() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   StockRecord* pStock = MarkedStock();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  if (pPage && pStock) pPage->SwitchStockPage(pStock, 0, nullptr);
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  if (pPage && pStock) pPage->ShowStockPage(pStock);
 }
 
 void MekDlgSrvCondition::OnTech() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   StockRecord* pStock = MarkedStock();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
   if (pPage && pStock) pPage->OpenPageFile(pStock);
 }
 

@@ -174,14 +174,24 @@ function(quelbo_on_standin_comm target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin
                         BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/bin")
   add_dependencies(${target} CommoraStandIn)
-  foreach(lib Kestrom Quarn)
-    if(TARGET ${lib})
-      add_dependencies(${target} ${lib})
-      add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${lib}>
-                ${CMAKE_BINARY_DIR}/standin/$<TARGET_FILE_NAME:${lib}>)
+  # The links are made once, by one target, for every program of the folder: made by each
+  # program after its link, two programs linked at once raced on the same link.
+  if(NOT TARGET standin_links)
+    set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/standin)
+    set(libs)
+    foreach(lib Kestrom Quarn)
+      if(TARGET ${lib})
+        list(APPEND libs ${lib})
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${lib}>
+             ${CMAKE_BINARY_DIR}/standin/$<TARGET_FILE_NAME:${lib}>)
+      endif()
+    endforeach()
+    add_custom_target(standin_links ${commands} VERBATIM)
+    if(libs)
+      add_dependencies(standin_links ${libs})
     endif()
-  endforeach()
+  endif()
+  add_dependencies(${target} standin_links)
 endfunction()
 
 # quelbo_test(AREA [NO_UNITY] [LIBS lib...])

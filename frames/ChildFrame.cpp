@@ -82,10 +82,10 @@ BEGIN_MESSAGE_MAP(CChildFrame, CKPChildFrame)
   ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
-CChildFrame::CChildFrame() { g_pFallbackChildFrame = this; }
+CChildFrame::CChildFrame() { g_pFallbackPageFrame = this; }
 
 CChildFrame::~CChildFrame() {
-  if (g_pFallbackChildFrame == this) g_pFallbackChildFrame = nullptr;
+  if (g_pFallbackPageFrame == this) g_pFallbackPageFrame = nullptr;
 }
 
 int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -299,7 +299,7 @@ void CChildFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMen
 
 void CChildFrame::OnFrameReset() {
   m_hMenuShared = nullptr;
-  if (g_pFallbackChildFrame == this) g_pFallbackChildFrame = nullptr;
+  if (g_pFallbackPageFrame == this) g_pFallbackPageFrame = nullptr;
 }
 
 void CChildFrame::ApplyPageMenu() {

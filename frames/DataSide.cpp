@@ -9,7 +9,8 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommDataManager.h"
 #include "core/securities/HiddenStocks.h"
@@ -41,7 +42,6 @@
 namespace {
 
 BYTE s_bStartupDone = 0;
-int s_nPageReady = 1;
 HWND s_hMainWnd = nullptr;
 CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
@@ -73,8 +73,6 @@ BYTE& AutoConnectDoneFlag() {
 
 BOOL IsAppClosing() { return g_bMainFrameClosing; }
 
-int IsPageReady() { return s_nPageReady; }
-void SetPageReadyFlag(int nReady) { s_nPageReady = nReady; }
 CLocalDataInterface* GetLocalDataInterface() { return s_pLocalInterface; }
 QEVHANDLE GetLocalDataHandle() { return s_hLocalConnection; }
 CDlgCalcProgress*& ConnectProgressWindow() { return s_pProgress; }
@@ -318,7 +316,7 @@ void ReleaseDataSide() {
   s_bStartupDone = 0;
   FirstFrameCreatedFlag() = 0;
   AutoConnectDoneFlag() = 0;
-  s_nPageReady = 1;
+  SetPageReadyFlag(1);
   s_hMainWnd = nullptr;
   s_fLastActivity = 0.0f;
   s_nTrayStep = 0;

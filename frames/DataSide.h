@@ -1,6 +1,6 @@
 // The data side of the program, started once by the first page frame: security tables,
 // the local data connection, the server connections, the news ticker. Also the process-wide
-// values every page frame shares (page-ready flag, local data connection, progress window),
+// values every page frame shares (local data connection, progress window),
 // the keyboard wizard's market list, the connection activity indicator and the release at
 // shut-down.
 #pragma once
@@ -15,10 +15,6 @@ class CLocalDataInterface;
 
 // Runs the one-time start-up; 1 when it ran, 0 when it had run before.
 int InitApplicationOnce(HWND hOwner);
-
-// 0 while a page is being opened: no request is sent then.
-int IsPageReady();
-void SetPageReadyFlag(int nReady);
 
 // Hands eight pairs of control colours to the formula component.
 void RefreshSettingsGdi(int nKind);

@@ -3,14 +3,13 @@
 #include "app/bars/DlgToolBarNav.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "app/startup/process/ProcessList.h"
 #include "app/views/KPBaseView.h"
 #include "core/base/Paths.h"
@@ -23,11 +22,9 @@
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "platform/sys/process/ToolHelp.h"
-#include "tools/common/DlgPublicInput.h"
 
 namespace {
 
-#define TEXT_ERROR_PROMPT "\xB4\xED\xCE\xF3\xCC\xE1\xCA\xBE...\r\n\r\n"  // 错误提示...\r\n\r\n
 #define TEXT_PAGE_EDIT_ON "\xB9\xD8\xB1\xD5\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"  // 关闭页面设置！
 #define TEXT_PAGE_EDIT_OFF "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"  // 打开页面设置！
 
@@ -132,14 +129,6 @@ int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder,
                                                       pszParameters, pszFolder, SW_SHOWNORMAL)));
 }
 
-int GetLinkKind(LPCSTR pszKeyword) {
-  static const char* const kKinds[] = {"url", "urlie", "txt", "xiadan", "urlnotBar"};
-  if (!pszKeyword) return 0;
-  for (int i = 0; i < 5; ++i)
-    if (_stricmp(pszKeyword, kKinds[i]) == 0) return i + 1;
-  return 0;
-}
-
 // ---- Market variants ----
 
 namespace {
@@ -179,30 +168,6 @@ int GetMarketCommandId(int nFamilyId, int nMarketWord) {
 
 int GetCurrentMarketType(int nMarketWord) {
   return nMarketWord != -1 ? nMarketWord : ActivePageMarketClass(FALSE);
-}
-
-// ---- Prompts ----
-
-int ShowErrorPrompt(LPCSTR pszFormat, ...) {
-  char szText[2048];
-  va_list args;
-  va_start(args, pszFormat);
-  std::vsnprintf(szText, sizeof szText, pszFormat ? pszFormat : "", args);
-  va_end(args);
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
-    // The frame shows the text in its prompt window, as it shows the data store's job logs.
-    const CString strText = CString(TEXT_ERROR_PROMPT) + szText;
-    pFrame->SendMessage(g_nMsgDownloadData, 8, reinterpret_cast<LPARAM>(&strText));
-    return 1;
-  }
-  AfxMessageBox(szText);
-  return 0;
-}
-
-CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames, int nStyle) {
-  CDlgPublicInput dialog(AfxGetMainWnd());
-  if (dialog.DoInput(pszTitle, pszPrompt, pszDefault, pNames, nStyle) == IDOK) return dialog.m_strText;
-  return CString();
 }
 
 // ---- Bars and tool windows ----

@@ -1,7 +1,7 @@
 // Small operations of the page frames that the command handlers, the main frame, the page
 // views and the request code share: the keyboard wizard's commands, external programs and
-// plug-ins, link kinds, the market variants of menu families, prompts, the navigation bar and
-// tool windows, the page-edit switch, the text request 0x0506 and a name=value list.
+// plug-ins, the market variants of menu families, the navigation bar and tool windows, the
+// page-edit switch, the text request 0x0506 and a name=value list.
 #pragma once
 
 #include <string>
@@ -44,23 +44,12 @@ ProcessSource MachineProcesses();
 int StartExternalProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth,
                          const ProcessSource& processSource = MachineProcesses());
 
-// "url" 1, "urlie" 2, "txt" 3, "xiadan" 4, "urlnotBar" 5, else 0 (case ignored).
-int GetLinkKind(LPCSTR pszKeyword);
-
 // ---- Market variants ----
 // The variant of a menu family (24100, 24200, ...) for a market class; -1 with the market
 // word of the active page's security; other ids unchanged; -1 when no variant fits.
 int GetMarketCommandId(int nFamilyId, int nMarketWord);
 // The market class of a market word, or with -1 that of the active page's security.
 int GetCurrentMarketType(int nMarketWord);
-
-// ---- Prompts ----
-// "错误提示...\r\n\r\n" and the text to the active page frame's prompt window (1), else a
-// message box with the text (0).
-int ShowErrorPrompt(LPCSTR pszFormat, ...);
-// The text-input dialog "输入"; the entered text, or the default when it is cancelled.
-CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames = nullptr,
-                      int nStyle = 0);
 
 // ---- Bars and tool windows ----
 // The navigation tool bar (dialog bar 4112), made on the first call with bCreate.

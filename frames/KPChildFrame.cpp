@@ -47,9 +47,9 @@ const UINT s_nMsgStatusBarParent = RegisterWindowMessage("CKPStatusBarMsgWnd_Sen
 const UINT s_nMsgInfoModuleOperate = RegisterWindowMessage("Info Module Operate Message");
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
+IMPLEMENT_DYNCREATE(CKPChildFrame, CPageFrame)
 
-BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CKPChildFrame, CPageFrame)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_CLOSE()
@@ -407,6 +407,7 @@ CWnd* CKPChildFrame::GetCurrentView() {
 }
 
 CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
+IPageView* CKPChildFrame::GetCurrentPageView() { return GetCurrentCutPage(); }
 
 CWnd* CKPChildFrame::GetMainCutPage() {
   if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetOwnerCutPage();

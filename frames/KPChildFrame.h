@@ -10,7 +10,7 @@
 #include "core/connections/CommDataManager.h"
 #include "views/pagefiles/PageRecord.h"
 #include "views/pageview/ViewCutPage.h"
-#include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
 #include "controls/bars/ToolBarEx.h"
 #include "platform/platform.h"
 
@@ -40,7 +40,7 @@ struct GetMainTextRecord {
 };
 GetMainTextRecord* NewGetMainTextRecord(LPCSTR pszText);
 
-class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink {
+class CKPChildFrame : public CPageFrame, public CommSink {
   DECLARE_DYNCREATE(CKPChildFrame)
  public:
   CKPChildFrame();
@@ -78,13 +78,13 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   virtual void PostRequest(const void* pRequest, int nLength);
   virtual void ApplyPageMenu();
-  virtual StockRecord* GetCurrentStock();
+  StockRecord* GetCurrentStock() override;
   virtual int ReservedQuery(WPARAM wParam, LPARAM lParam, LPARAM lArg3, LPARAM lArg4);
-  virtual BOOL IsSplitFrame();
+  BOOL IsSplitFrame() override;
 
   // A command of the main command switch (29794-30294); FALSE for an id outside it
   // (commands/KPChildFrameMainCommand.cpp).
-  virtual BOOL OnMainCommand(UINT nID);
+  BOOL OnMainCommand(UINT nID) override;
   afx_msg void OnUpdateMainCommand(CCmdUI* pCmdUI);
   // 行情报价 and the system menu's market items: the report page on the market's first tab.
   afx_msg void OnMarketReportCommand(UINT nID);
@@ -152,7 +152,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   void SendRequest(const void* pPacket, int nLength, int nFlags, int nKind) override;
   // With a notification: whether it came from the local data interface; with null: whether
   // the quotes connection exists without a handle (the program works from local data).
-  virtual BOOL IsLocalAnswer(const CommNotify* pNotify);
+  BOOL IsLocalAnswer(const CommNotify* pNotify) override;
   virtual HWND GetFrameWindowHandle() { return GetSafeHwnd(); }
   virtual CKPChildFrame* GetFrameWindow() { return this; }
   // The provider's request operation with the kind chosen from the request's header; nothing
@@ -187,7 +187,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // The page view placed directly in the frame, else null.
   CWnd* FindPageView();
   // Asks again for the data of the current page.
-  virtual void RefreshPageData();
+  void RefreshPageData() override;
   int CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pSecond, CWordArray* pLengths) override;
 
   // ---- Start-up ----
@@ -196,8 +196,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   void StartAutoConnect();
 
   // ---- Views ----
-  CWnd* GetCurrentView();
+  CWnd* GetCurrentView() override;
   CViewCutPage* GetCurrentCutPage();
+  IPageView* GetCurrentPageView() override;
   // A page of the kind was shown in the frame: stock pages (kinds 3, 4 and 15) dock the
   // right-hand bar, built on the first one, and its panels follow the security; any other kind
   // closes the bar. The bar, or null when there is none.
@@ -212,23 +213,24 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CKPBaseView* GetCurrentViewMember() const { return m_pCurrentView; }
   // The view that holds the page's focus, while its window lives: a view destroyed with its
   // page (a ranking grid whose page another took) is known by its handle, not by the object.
-  CWnd* GetFocusView() const {
+  CWnd* GetFocusView() const override {
     return m_pFocusView && ::IsWindow(m_hFocusView) && CWnd::FromHandlePermanent(m_hFocusView) == m_pFocusView
                ? m_pFocusView
                : nullptr;
   }
-  void SetFocusView(CWnd* pView) {
+  void SetFocusView(CWnd* pView) override {
     m_pFocusView = pView;
     m_hFocusView = pView ? pView->GetSafeHwnd() : nullptr;
   }
-  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
-  void SetActiveViewQuiet(CView* pView);
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE) override;
+  void SetActiveViewQuiet(CView* pView) override;
   void AttachCurrentView(CKPBaseView* pView, BOOL bHandOver);
   void AddFrameView(CViewCutPage* pView);
   CCutPageBox* GetPageBox();
   int PassStockToPageViews(StockRecord* pStock);
-  CPtrArray* GetFrameViews() const { return m_pFrameViews; }
-  int GetTemplateId() const { return m_nTemplateId; }
+  CPtrArray* GetFrameViews() const override { return m_pFrameViews; }
+  int GetTemplateId() const override { return m_nTemplateId; }
+  int GetPageGroup() const override { return m_PageRecord.m_nGroup; }
   void SetTemplateId(int nTemplateId) { m_nTemplateId = nTemplateId; }
 
   // Takes a copy of the page's record; with bRetitle the frame's title becomes its name.
@@ -242,7 +244,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
 
   // ---- Pages (PageOpening.cpp) ----
   // Opens the page of a name for a security: the frame that shows it, this one, or null.
-  CKPChildFrame* OpenPageWithStock(LPCSTR pszName, const StockKey* pKey);
+  CKPChildFrame* OpenPageWithStock(LPCSTR pszName, const StockKey* pKey) override;
   // 0: this page shows the item, 1: another page must, 29797: the keyboard wizard's command.
   int DragDataNeedsPage(WPARAM nCode, const DragData* pData);
   // The template that a keyboard text opens, or -1.
@@ -252,7 +254,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // A new page from the page settings dialog.
   void SavePageAs();
   // The split items of the page context menu; FALSE when splitting is not permitted.
-  BOOL AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce);
+  BOOL AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce) override;
   BOOL IsSameMarketPage(CWnd* pView, WPARAM nCode, const DragData* pData);
 
   // The process-wide progress window of a help download, or null; closing it clears it.
@@ -261,6 +263,10 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
 
   // After colour, font or display changes: every page frame re-applies its settings.
   static int BroadcastSettingsChange(CKPChildFrame* pFrame);
+
+  // ---- The page list, as the features ask it (PageOpening.cpp) ----
+  BOOL WritePageValue(LPCSTR pszKey, LPCSTR pszValue) override;
+  int ReadPageList(LPCSTR pszKey, CStringArray& list) override;
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -322,7 +328,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
  public:
   // Opens one link of InfoTree.ini or of the profile ("target;kind;..."): a program, a page
   // for the information page, or an information request for its section and key.
-  void OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey);
+  void OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey) override;
   // Opens one link of ServiceTree.ini: a page, a formula, saved live commentary, or a request.
   void OpenServiceLink(const CString& strValue, const CString& strSection, const CString& strKey);
   // 28692-28712: the info-item sending dialog and the company-profile link menu.

@@ -7,7 +7,7 @@
 #include "core/base/Paths.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
-#include "frames/comm/RequestSender.h"
+#include "core/connections/CommDataManager.h"
 #include "frames/comm/TransferRequests.h"
 
 namespace {

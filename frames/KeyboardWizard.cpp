@@ -1,6 +1,6 @@
 #include "frames/KeyboardWizard.h"
 
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
 #include "views/pagefiles/PageConfig.h"
 #include "core/base/Paths.h"

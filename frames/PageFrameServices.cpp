@@ -1,14 +1,14 @@
 #include "frames/PageFrameServices.h"
 
 #include "app/startup/app/PageTemplateMap.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "views/pagefiles/PageMenus.h"
 #include "views/pagefiles/PageRecord.h"
 #include "frames/KPChildFrame.h"
 #include "core/securities/PageParams.h"
 #include "grid/GridStockPages.h"
 #include "grid/RankingRowTaker.h"
-#include "info/service/ViewInfo.h"
+#include "views/info/ViewInfo.h"
 #include "views/pageview/ViewCutPage.h"
 
 std::vector<std::string>& PageTrace() {
@@ -57,11 +57,6 @@ BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {
 }
 
 CWnd*& AlarmListWindow() {
-  static CWnd* s_pWnd = nullptr;
-  return s_pWnd;
-}
-
-CWnd*& InfoGradeWindow() {
   static CWnd* s_pWnd = nullptr;
   return s_pWnd;
 }
@@ -129,7 +124,8 @@ void OpenWithDesktop(LPCSTR pszText, BOOL bShow) {
 
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
   Trace("stock in page");
-  return OpenStockInPage(pStock, CWnd::GetFocus(), pFrame ? pFrame->GetCurrentCutPage() : nullptr, 0);
+  CPageFrame* pPage = OpenStockInPage(pStock, CWnd::GetFocus(), pFrame ? pFrame->GetCurrentCutPage() : nullptr, 0);
+  return DYNAMIC_DOWNCAST(CKPChildFrame, pPage);  // every page frame is the shell's
 }
 
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }

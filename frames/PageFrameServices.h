@@ -46,8 +46,6 @@ BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);
 // deletes itself when destroyed clears its pointer then; see CloseProcessToolWindow.
 CWnd*& AlarmListWindow();
 CWnd*& InvestCalcWindow();
-// The info-grade window while it is open; null otherwise.
-CWnd*& InfoGradeWindow();
 // Destroys the window of a pointer and deletes the object unless it deleted itself; the
 // pointer is cleared.
 void CloseProcessToolWindow(CWnd*& pWnd);

@@ -7,6 +7,7 @@
 #include "app/startup/app/KPDoc.h"
 #include "app/startup/app/KPMultiDocTemplate.h"
 #include "app/startup/app/PageTemplateMap.h"
+#include "chartlib/data/PageFrame.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pagefiles/PageRecord.h"
 #include "chartlib/data/DataProvider.h"
@@ -493,4 +494,12 @@ BOOL CKPChildFrame::AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce) 
   if (HMENU hSplit = CreatePageSplitMenu())
     pMenu->AppendMenu(MF_POPUP, UINT_PTR(hSplit), "\xB2\xE5\xC8\xEB\xC4\xDA\xC8\xDD");  // 插入内容
   return TRUE;
+}
+
+BOOL CKPChildFrame::WritePageValue(LPCSTR pszKey, LPCSTR pszValue) {
+  return GetPageConfig()->WritePageValue(pszKey, pszValue, this);
+}
+
+int CKPChildFrame::ReadPageList(LPCSTR pszKey, CStringArray& list) {
+  return GetPageConfig()->ReadPageList(pszKey, list, this);
 }

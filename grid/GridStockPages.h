@@ -4,14 +4,14 @@
 
 #include "platform/platform.h"
 
-class CKPChildFrame;
+class CPageFrame;
 class StockRecord;
 
 // Opens (or activates) the page that shows the security: a block opens its block report, a
 // page of embedded tables takes the security itself, a multi-view page passes it to its
 // views, else the market's intraday page (the default page for an index or when there is
 // none). With a focus grid the page steps through the grid's rows. The frame opened, or null.
-CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT nKey);
+CPageFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT nKey);
 
 // Replaces the contents of a block with the securities of the list (StockRecord*, nulls
 // skipped). The new contents go to a scratch block first and replace the old ones only once

@@ -2,9 +2,10 @@
 // the virtual operations that derived grids fill in.
 #include "grid/KPGridCtrl.h"
 
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/WatchListCodes.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/views/PageView.h"
 #include "controls/periphery/InPlaceEdit.h"
 #include "grid/res/resource.h"
 
@@ -792,7 +793,7 @@ int CKPGridCtrl::GetDefaultRowHeight(int) { return m_nDefRowHeight; }
 CString CKPGridCtrl::GetGridTitle() { return kGridTitle; }
 CString CKPGridCtrl::GetPrintSubTitle() { return CString(); }
 void CKPGridCtrl::OnPageTurned(WPARAM, LPARAM) {}
-CViewCutPage* CKPGridCtrl::GetHostView() { return GetOwnerCutPage(); }
+IPageView* CKPGridCtrl::GetHostView() { return GetOwnerCutPage(); }
 BOOL CKPGridCtrl::HasVertScrollBar() { return TRUE; }
 BOOL CKPGridCtrl::HasHorzScrollBar() { return TRUE; }
 StockRecord* CKPGridCtrl::GetRowStockAt(int) { return nullptr; }
@@ -813,18 +814,15 @@ int CKPGridCtrl::CanActivateRow(UINT, int, int) { return 1; }
 int CKPGridCtrl::AcceptsInfoRows(int) { return 0; }
 BOOL CKPGridCtrl::CanResizeColumn(int, int) { return TRUE; }
 
-CKPChildFrame* CKPGridCtrl::GetOwnerChildFrame() {
+CPageFrame* CKPGridCtrl::GetOwnerChildFrame() {
   if (!::IsWindow(m_hWnd)) return nullptr;
-  return static_cast<CKPChildFrame*>(FindAncestorOfClass(this, RUNTIME_CLASS(CKPChildFrame)));
+  return static_cast<CPageFrame*>(FindAncestorOfClass(this, RUNTIME_CLASS(CPageFrame)));
 }
 
-CViewCutPage* CKPGridCtrl::GetOwnerCutPage() {
-  if (!::IsWindow(m_hWnd)) return nullptr;
-  return static_cast<CViewCutPage*>(FindAncestorOfClass(this, RUNTIME_CLASS(CViewCutPage)));
-}
+IPageView* CKPGridCtrl::GetOwnerCutPage() { return GetOwnerPageView(this); }
 
 int CKPGridCtrl::SetFrameFocusView(CWnd* pView) {
-  CKPChildFrame* pFrame = GetOwnerChildFrame();
+  CPageFrame* pFrame = GetOwnerChildFrame();
   if (!pFrame) return 0;
   pFrame->SetFocusView(pView);
   return 1;

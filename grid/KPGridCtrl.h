@@ -21,8 +21,8 @@
 #include "platform/platform.h"
 
 class CChartDC;
-class CKPChildFrame;
-class CViewCutPage;
+class CPageFrame;
+class IPageView;
 class COleDataSource;
 class COleDataObject;
 class CInPlaceEdit;
@@ -450,7 +450,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   virtual CString GetGridTitle();
   virtual CString GetPrintSubTitle();
   virtual void OnPageTurned(WPARAM a, LPARAM b);
-  virtual CViewCutPage* GetHostView();
+  virtual IPageView* GetHostView();
   virtual void RefreshAllCells();
   virtual void SetStyleFlags(BOOL bReload);
   virtual void DrawRowRange(CDC* pDC, int nFirstRow, int nLastRow, BOOL bSelect, UINT nKeyFlags);
@@ -472,8 +472,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   virtual BOOL HasHostView();
   virtual void DrawGrid(CDC* pDC, int dx, int nPane);
   virtual BOOL ClearSort(int nReason = 0);
-  virtual CKPChildFrame* GetOwnerChildFrame();
-  virtual CViewCutPage* GetOwnerCutPage();
+  virtual CPageFrame* GetOwnerChildFrame();
+  virtual IPageView* GetOwnerCutPage();
   virtual void RequestRowData(int a, int b, int c, int d);
   virtual BOOL FitHeightToParent();
   virtual void TurnPageByKey(UINT nKey);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "views/pageview/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/PageView.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {
@@ -22,6 +22,9 @@ constexpr UINT kEditPaste = 57637;
 constexpr UINT kEditSelectAll = 57642;
 // Ids given to grids created with id 0.
 int g_nNextGridId = 1000;
+
+// The window of the page view an embedded grid draws into, or null.
+CWnd* HostPageWindow(IPageView* pView) { return pView ? pView->GetPageWnd() : nullptr; }
 
 int ImageWidth(CImageList* pList, int* pHeight) {
   *pHeight = 0;
@@ -129,7 +132,7 @@ void CKPGridCtrl::OnSize(UINT nType, int cx, int cy) {
 
 void CKPGridCtrl::GetGridClientRect(CRect* pRect) {
   pRect->SetRectEmpty();
-  CViewCutPage* pView = m_bEmbedded ? GetOwnerCutPage() : nullptr;
+  IPageView* pView = m_bEmbedded ? GetOwnerCutPage() : nullptr;
   if (pView) {
     pView->GetViewClientRect(pRect);
     pRect->bottom -= 100;
@@ -140,27 +143,27 @@ void CKPGridCtrl::GetGridClientRect(CRect* pRect) {
 }
 
 void CKPGridCtrl::InvalidateGrid() {
-  CWnd* pWnd = m_bEmbedded ? static_cast<CWnd*>(GetOwnerCutPage()) : this;
+  CWnd* pWnd = m_bEmbedded ? HostPageWindow(GetOwnerCutPage()) : this;
   if (pWnd && ::IsWindow(pWnd->m_hWnd)) pWnd->Invalidate(FALSE);
 }
 
 void CKPGridCtrl::InvalidateGridRect(LPCRECT pRect, BOOL bErase) {
   if (m_bEmbedded) {
-    if (CWnd* pView = GetOwnerCutPage()) pView->InvalidateRect(pRect, FALSE);
+    if (CWnd* pView = HostPageWindow(GetOwnerCutPage())) pView->InvalidateRect(pRect, FALSE);
   } else if (::IsWindow(m_hWnd)) {
     InvalidateRect(pRect, bErase);
   }
 }
 
 CDC* CKPGridCtrl::GetGridDC() {
-  CWnd* pWnd = m_bEmbedded ? static_cast<CWnd*>(GetOwnerCutPage()) : this;
+  CWnd* pWnd = m_bEmbedded ? HostPageWindow(GetOwnerCutPage()) : this;
   if (!pWnd || !::IsWindow(pWnd->m_hWnd)) return nullptr;
   return pWnd->GetDC();
 }
 
 void CKPGridCtrl::ReleaseGridDC(CDC* pDC) {
   if (!pDC) return;
-  CWnd* pWnd = m_bEmbedded ? static_cast<CWnd*>(GetOwnerCutPage()) : this;
+  CWnd* pWnd = m_bEmbedded ? HostPageWindow(GetOwnerCutPage()) : this;
   if (pWnd) pWnd->ReleaseDC(pDC);
 }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
+#include "chartlib/views/PageView.h"
 #include "core/securities/PageParams.h"
-#include "frames/KPChildFrame.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
 
@@ -41,8 +41,8 @@ void CKPGridCtrl::HighlightRow(int nRow, BOOL bOn, UINT nKeyFlags) {
 
 BOOL CKPGridCtrl::HandleFunctionKey(UINT nChar) {
   StockRecord* pRecord = GetFocusStock();
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
   if (!pRecord || !pPage) return FALSE;
   auto* pTarget = dynamic_cast<CGridKeyTarget*>(pPage);
   if (!pTarget) return FALSE;
@@ -157,7 +157,7 @@ void CKPGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       }
       case VK_ESCAPE:
         if (!ClearSort(1)) {
-          if (CKPChildFrame* pFrame = GetOwnerChildFrame()) pFrame->SendMessage(WM_COMMAND, kCmdEscape, 0);
+          if (CPageFrame* pFrame = GetOwnerChildFrame()) pFrame->SendMessage(WM_COMMAND, kCmdEscape, 0);
         }
         return;
       case VK_PRIOR: {
@@ -321,7 +321,8 @@ void CKPGridCtrl::ScrollToCell(int nRow, int nCol, int nLeft, int nRight) {
 
 void CKPGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
   // 1. The host page view comes to the front.
-  if (CViewCutPage* pView = GetHostView()) {
+  if (IPageView* pHost = GetHostView()) {
+    CWnd* pView = pHost->GetPageWnd();
     if (::IsWindow(pView->m_hWnd)) {
       pView->BringWindowToTop();
       SetFrameFocusView(pView);

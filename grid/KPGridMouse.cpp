@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/PublicData.h"
-#include "frames/KPChildFrame.h"
 #include "grid/CellDragWnd.h"
 #include "grid/GridLook.h"
 #include "controls/periphery/InPlaceEdit.h"
@@ -262,7 +261,7 @@ BOOL CKPGridCtrl::OnMarkerCellClick(UINT, CPoint point) {
   if (point.x >= rc.left && point.x < rc.left + 16) command = kCmdTechChart;
   else if (point.x >= rc.left + 16 && point.x < rc.left + 32) command = kCmdIntraday;
   if (!command) return FALSE;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame || !::IsWindow(pFrame->m_hWnd)) return FALSE;
   pFrame->PostMessage(WM_COMMAND, command, 0);
   return TRUE;

@@ -3,14 +3,11 @@
 // re-layout that keeps the pages in step with the window size.
 #include <algorithm>
 
-#include "app/mainframe/MainFrame.h"
-#include "app/views/KPSplitViewBase.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/PageView.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {
-
-// The split-view state flag under which pages are kept while a unit is zoomed.
-constexpr int kSplitZoomState = 0x400;
 
 CGridRowPage* NewPage(int first, int last) {
   auto* p = new CGridRowPage;
@@ -211,14 +208,11 @@ BOOL CKPGridCtrl::ExtendColumnPage(int n) {
 
 void CKPGridCtrl::Relayout(BOOL bNotify) {
   if (m_bPaged) {
-    CKPChildFrame* pOwn = GetOwnerChildFrame();
-    if (pOwn && GetActiveChildFrame() == pOwn) {
+    CPageFrame* pOwn = GetOwnerChildFrame();
+    if (pOwn && GetActivePageFrame() == pOwn) {
+      // A zoomed unit of a split view keeps its pages.
       bool keep = false;
-      if (CViewCutPage* pView = GetOwnerCutPage()) {
-        auto* pSplit = dynamic_cast<CKPBaseView*>(pView->GetOwnerSplitView());
-        keep = pSplit && pSplit->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)) && pSplit->HasState(kSplitZoomState) &&
-               m_Pages.GetSize() > 0;
-      }
+      if (IPageView* pView = GetOwnerCutPage()) keep = pView->IsZoomedSplitUnit() && m_Pages.GetSize() > 0;
       if (!keep && FitHeightToParent()) {
         Paginate(m_nPagedRows, GetFocusListIndex(), 0);
         if (bNotify) OnPageTurned(0, 0);

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/ShellCommands.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/RecordSort.h"
-#include "frames/KPChildFrame.h"
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
 #include "chartlib/display/DisplayTemplates.h"
-#include "tools/settings/GridSettingsDialogs.h"
 #include "core/info/NegativeIndexTables.h"
 #include "grid/res/GridTableRes.h"
 
@@ -876,10 +876,13 @@ void CKPGridTable::GridLineMenu(UINT nCommand) {
       return;
     }
     case 27442:
-      if (RunGridDisplayFields(this) == IDOK) SelectColumnSet(GetTabHeading());
+      // The settings dialogs are the program's: the grid opens them through its shell.
+      if (IShellCommands* pShell = GetShellCommands(); pShell && pShell->RunGridDisplayFields(this) == IDOK)
+        SelectColumnSet(GetTabHeading());
       return;
-    case 27443:
-      if (!pColumn || RunGridColumnFormat(this, pColumn) != IDOK) return;
+    case 27443: {
+      IShellCommands* pShell = GetShellCommands();
+      if (!pColumn || !pShell || pShell->RunGridColumnFormat(this, pColumn) != IDOK) return;
       for (INT_PTR k = 0; k < m_columns.GetSize(); ++k) {
         CGridColumn* pRecord = m_columns[k];
         CString strName = pRecord->GetName();
@@ -890,6 +893,7 @@ void CKPGridTable::GridLineMenu(UINT nCommand) {
       }
       InvalidateGrid();
       return;
+    }
     case 27470:
       Print();
       return;
@@ -1111,7 +1115,7 @@ int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int
 // ---- Texts ----
 
 CString CKPGridTable::GetExportListName() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return CString();
   CString strTitle;
   pFrame->GetWindowText(strTitle);

@@ -134,7 +134,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int DropDragged(CPoint start, CPoint end, BOOL bCancelled);
   StockRecord* GetFocusStock() override;
   BOOL HasHostView() override;
-  CViewCutPage* GetHostView() override;
+  IPageView* GetHostView() override;
   // The quote of the cell at a point (the current price outside the price columns).
   struct CellQuoteRecord {
     StockKey stock;

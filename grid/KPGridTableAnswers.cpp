@@ -7,13 +7,14 @@
 #include <cstring>
 #include <map>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/PageView.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -22,7 +23,6 @@
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/tables/FinanceData.h"
-#include "frames/KPChildFrame.h"
 #include "grid/GridLook.h"
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
@@ -60,7 +60,7 @@ CGridChangeRecord& FlashColours() {
   return record;
 }
 
-CKPChildFrame* ActiveFrame() { return GetActiveChildFrame(); }
+CPageFrame* ActiveFrame() { return GetActivePageFrame(); }
 
 // atof of a cell's text with its blanks trimmed. A plain decimal ("+12.34", " 8.5") is read
 // here: its digits as a whole number below 2^53 divided by an exact power of ten is the
@@ -834,7 +834,7 @@ BOOL CKPGridTable::IsStockInPacket(const RequestHeader* pHeader, const StockReco
 // ---- A sorted page ----
 
 void CKPGridTable::FillSortedPage(const CommNotify*, const RequestHeader* pHeader, const CommNotify* pNotify) {
-  CKPChildFrame* pFrame = ActiveFrame();
+  CPageFrame* pFrame = ActiveFrame();
   CGridRowPage* pPage = GetCurrentPage();
   if (!pPage || !pHeader || !pNotify || !::IsWindow(m_hWnd)) return;
   int nSequence = pPage->first;
@@ -1010,8 +1010,9 @@ void CKPGridTable::OnLButtonDblClk(UINT nFlags, CPoint point) {
   }
   const CString path = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
   if (ReadIniIntDefault(kOptionsSection, kPreferChartKey, 0, path) != 0) {
-    if (CKPChildFrame* pFrame = ActiveFrame()) pFrame->PostMessage(WM_COMMAND, ID_TECH_ANALYSIS_CHART, 0);
+    if (CPageFrame* pFrame = ActiveFrame()) pFrame->PostMessage(WM_COMMAND, ID_TECH_ANALYSIS_CHART, 0);
     return;
   }
-  OpenStockInPage(pStock, this, GetHostView(), bKey ? nFlags : 0);
+  IPageView* pHost = GetHostView();
+  OpenStockInPage(pStock, this, pHost ? pHost->GetPageWnd() : nullptr, bKey ? nFlags : 0);
 }

@@ -4,24 +4,24 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
-#include "app/startup/app/PacketDelivery.h"
-#include "app/startup/app/PageTemplateMap.h"
-#include "app/views/KPSplitterWnd.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ShellCommands.h"
+#include "chartlib/views/ViewObject.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/lists/QevTabCtrl.h"
 #include "core/base/Paths.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/DataSide.h"
-#include "frames/KPChildFrame.h"
-#include "frames/PageFrameServices.h"
 #include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
+#include "grid/PacketDelivery.h"
 #include "core/base/KeptFile.h"
+#include "toolkit/bars/paint/TkDrawHelpers.h"
 
 namespace {
 
@@ -34,6 +34,15 @@ constexpr int kKeysDefaultPage = -1;
 constexpr int kKeysGeneralMenu = 31906;
 
 BOOL IsLiveKeysWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+
+// The page of a page template, opened (or found) by the shell; null without a shell.
+CPageFrame* OpenKeysPage(int nTemplateId) {
+  IShellCommands* pShell = GetShellCommands();
+  return pShell ? pShell->OpenPageByTemplate(nTemplateId, TRUE) : nullptr;
+}
+
+// The window of a page view, or null.
+CWnd* KeysPageWindow(IPageView* pView) { return pView ? pView->GetPageWnd() : nullptr; }
 
 // The price columns of a quote (else the current price is taken).
 BOOL IsQuotePriceColumn(int nId) {
@@ -57,9 +66,9 @@ BOOL OpensStockInCurrentPage() {
   return pData && (pData->m_dwOptionFlags[1] & 1) != 0;
 }
 
-CKPChildFrame* PageFrameOfWindow(CWnd* pWnd) {
+CPageFrame* PageFrameOfWindow(CWnd* pWnd) {
   for (; pWnd; pWnd = pWnd->GetParent())
-    if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pWnd)) return pFrame;
+    if (auto* pFrame = DYNAMIC_DOWNCAST(CPageFrame, pWnd)) return pFrame;
   return nullptr;
 }
 
@@ -71,19 +80,19 @@ CKPChildFrame* PageFrameOfWindow(CWnd* pWnd) {
 // embedded tables.
 BOOL CKPGridTable::HasHostView() {
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
-    auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
+    IPageView* pView = PageViewOf(pWnd);
     if (!pView) continue;
-    if (!pView->TestHostStyleEx(kKeysEmbeddedTables)) return FALSE;
-    m_pDropWnd = pView;
+    if (!pView->GetPageObject()->TestHostStyleEx(kKeysEmbeddedTables)) return FALSE;
+    m_pDropWnd = pWnd;
     return TRUE;
   }
   return FALSE;
 }
 
-CViewCutPage* CKPGridTable::GetHostView() {
-  if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd); pView && IsLiveKeysWindow(pView)) return pView;
+IPageView* CKPGridTable::GetHostView() {
+  if (IPageView* pView = PageViewOf(m_pDropWnd); pView && IsLiveKeysWindow(m_pDropWnd)) return pView;
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
-    if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd)) return pView;
+    if (IPageView* pView = PageViewOf(pWnd)) return pView;
   return nullptr;
 }
 
@@ -92,10 +101,11 @@ CViewCutPage* CKPGridTable::GetHostView() {
 void CKPGridTable::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { OnGridKey(nChar, nRepCnt, nFlags); }
 
 void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  // 1. Hosts that take keys of their own see them first; they may rewrite the key.
+  // 1. Hosts that take keys of their own see them first; they may rewrite the key. The shell's
+  // splitter and the right-hand panels are known by their class names.
   CWnd* pParent = GetParent();
-  if (pParent && (pParent->IsKindOf(RUNTIME_CLASS(CKPSplitterWnd)) || pParent->IsKindOf(RUNTIME_CLASS(CQevTabCtrl)) ||
-                  pParent->IsKindOf(RUNTIME_CLASS(CQevBaseDialog)) || IsKindOfClassName(pParent, "CDefRightBase"))) {
+  if (pParent && (TkIsKindOfClassNamed(pParent, "CKPSplitterWnd") || pParent->IsKindOf(RUNTIME_CLASS(CQevTabCtrl)) ||
+                  pParent->IsKindOf(RUNTIME_CLASS(CQevBaseDialog)) || TkIsKindOfClassNamed(pParent, "CDefRightBase"))) {
     INT32 record[7] = {};
     record[2] = WM_KEYDOWN;
     record[3] = INT32(nChar);
@@ -116,15 +126,15 @@ void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
       break;
     case VK_F3:
     case VK_F4:
-      if (CKPChildFrame* pFrame = OpenPageByTemplate(kKeysDefaultPage, TRUE))
+      if (CPageFrame* pFrame = OpenKeysPage(kKeysDefaultPage))
         if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_KEYDOWN, nChar, 0);
       break;
     case VK_F6:
-      if (CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE))
-        if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) pView->RefreshView(CPoint(0, 0));
+      if (CPageFrame* pFrame = OpenKeysPage(26201))
+        if (IPageView* pView = pFrame->GetCurrentPageView()) pView->RefreshView(CPoint(0, 0));
       break;
     case VK_F12:
-      if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, 28912, 0);
+      if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_COMMAND, 28912, 0);
       break;
     default:
       break;
@@ -133,20 +143,20 @@ void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CKPGridTable::OnGridSysKey(UINT nChar) {
   if (nChar == VK_F10)
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, 30014, 0);
+    if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_COMMAND, 30014, 0);
 }
 
 void CKPGridTable::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) { ForwardCharToFrame(nChar, nRepCnt, nFlags); }
 
 void CKPGridTable::ForwardCharToFrame(UINT nChar, UINT, UINT) {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_CHAR, nChar, LPARAM(0xFFFF0000));
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_CHAR, nChar, LPARAM(0xFFFF0000));
 }
 
 // ---- Mouse and menus ----
 
 void CKPGridTable::OnRButtonUp(UINT nFlags, CPoint point) {
   (void)nFlags;
-  if (CViewCutPage* pHost = GetHostView()) SetFrameFocusView(pHost);
+  if (IPageView* pHost = GetHostView()) SetFrameFocusView(pHost->GetPageWnd());
   const CGridCellPos cell = CellFromPoint(point.x, point.y);
   if (cell.row >= 0 && cell.row < m_nFixedRows) {
     m_nContextColumn = cell.col;
@@ -155,8 +165,8 @@ void CKPGridTable::OnRButtonUp(UINT nFlags, CPoint point) {
     HeaderContextMenu(GetItemText(cell.row, cell.col), screen.x, screen.y);
     return;
   }
-  if (HasHostView() || IsLiveKeysWindow(DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd))) {
-    auto* pView = static_cast<CViewCutPage*>(m_pDropWnd);
+  if (HasHostView() || (PageViewOf(m_pDropWnd) && IsLiveKeysWindow(m_pDropWnd))) {
+    IPageView* pView = PageViewOf(m_pDropWnd);
     CPoint screen;
     ::GetCursorPos(&screen);
     m_nLastContextMenu = m_nRows > m_nFixedRows ? 0 : kKeysGeneralMenu;
@@ -174,17 +184,17 @@ void CKPGridTable::ContextMenuAtCursor(CWnd*, CPoint) {
 }
 
 void CKPGridTable::ContextMenu(CPoint point) {
-  if (IsKindOfClassName(this, "CGridTableDetailBase")) return;
+  if (TkIsKindOfClassNamed(this, "CGridTableDetailBase")) return;
   CWnd* pParent = GetParent();
   CWnd* pGrand = pParent ? pParent->GetParent() : nullptr;
-  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pGrand);
-  if (pParent && IsKindOfClassName(pParent, "CDefRightBase") && pView && pView->IsActiveUnit()) {
+  IPageView* pView = PageViewOf(pGrand);
+  if (pParent && TkIsKindOfClassNamed(pParent, "CDefRightBase") && pView && pView->IsActiveUnit()) {
     ClientToScreen(&point);
     pView->OnContextMenuAt(point);
     return;
   }
   // A grid of a page's table window: the page's own context menu.
-  if (CViewCutPage* pPage = GetHostView()) {
+  if (IPageView* pPage = GetHostView()) {
     ClientToScreen(&point);
     pPage->OnContextMenuAt(point);
   }
@@ -311,8 +321,8 @@ BOOL RewriteBlockSafely(LPCSTR pszBlock, const CPtrArray& stocks) {
   CString line;
   line.Format("\xB0\xE5\xBF\xE9\xD0\xB4\xC8\xEB\xCA\xA7\xB0\xDC: %s", LPCSTR(name));  // 板块写入失败
   WriteQuelboError("KPGridTableKeys", __LINE__, line);
-  ShowPageMessage(line + "\xA3\xAC\xB0\xE5\xBF\xE9\xB1\xA3\xB3\xD6\xD4\xAD\xD1\xF9\xA1\xA3",  // ，板块保持原样。
-                  MB_OK | MB_ICONWARNING);
+  AfxMessageBox(line + "\xA3\xAC\xB0\xE5\xBF\xE9\xB1\xA3\xB3\xD6\xD4\xAD\xD1\xF9\xA1\xA3",  // ，板块保持原样。
+                MB_OK | MB_ICONWARNING);
   return FALSE;
 }
 
@@ -401,13 +411,13 @@ int CKPGridTable::ExportToText() {
 
 // ---- The page of a security ----
 
-CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT nKey) {
+CPageFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT nKey) {
   if (!pStock) return nullptr;
   const WORD wType = pStock->m_Key.m_wMarketType;
   // 1. A block opens its block report.
   if ((wType & 0xFFF0) == 0x1400) {
     if (nKey != VK_F5)
-      if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+      if (CPageFrame* pFrame = GetActivePageFrame()) {
         DragData drag;
         drag.command = 4101;
         drag.SetText(pStock->GetName());
@@ -415,17 +425,18 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
       }
     return nullptr;
   }
-  auto* pCut = DYNAMIC_DOWNCAST(CViewCutPage, pView);
+  IPageView* pCut = PageViewOf(pView);
   // 2. A page of embedded tables takes the security itself.
-  if (pCut && pCut->TestHostStyleEx(kKeysEmbeddedTables)) {
-    if (pCut->GetLinkedView()) pCut->SendMessage(WM_COMMAND, 30013, 0);
-    else if (CKPChildFrame* pFrame = PageFrameOfWindow(pCut)) DeliverPacketToView(pFrame->GetCurrentCutPage(), 13, pStock);
+  if (pCut && pCut->GetPageObject()->TestHostStyleEx(kKeysEmbeddedTables)) {
+    if (pCut->GetLinkedPageView()) pView->SendMessage(WM_COMMAND, 30013, 0);
+    else if (CPageFrame* pFrame = PageFrameOfWindow(pView))
+      DeliverPacketToView(KeysPageWindow(pFrame->GetCurrentPageView()), 13, pStock);
     return nullptr;
   }
   auto* pGrid = DYNAMIC_DOWNCAST(CKPGridTable, pFocus);
   // 3. A multi-view page passes it to its views.
   if (pGrid && pCut && nKey != VK_F5 && pGrid->HasHostView()) {
-    CKPChildFrame* pFrame = PageFrameOfWindow(pCut);
+    CPageFrame* pFrame = PageFrameOfWindow(pView);
     CPtrArray* pViews = pFrame ? pFrame->GetFrameViews() : nullptr;
     if (pViews && pViews->GetSize() > 1) {
       BOOL bTaken = FALSE;
@@ -436,28 +447,28 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
         return nullptr;
       }
     } else if (OpensStockInCurrentPage()) {
-      pCut->SendMessage(WM_COMMAND, 30013, 0);
+      pView->SendMessage(WM_COMMAND, 30013, 0);
       return nullptr;
     }
   }
   // 4. and 5. The market's intraday page, or the default page.
-  CKPChildFrame* pOpened = nullptr;
+  CPageFrame* pOpened = nullptr;
   const BOOL bIndex = IsStockIndexType(wType);
   if (!OpensStockInCurrentPage()) {
-    CKPChildFrame* pFrame = pFocus ? PageFrameOfWindow(pFocus) : nullptr;
-    if (!pFrame) pFrame = GetActiveChildFrame();
+    CPageFrame* pFrame = pFocus ? PageFrameOfWindow(pFocus) : nullptr;
+    if (!pFrame) pFrame = GetActivePageFrame();
     CString name;
     if (!bIndex && pFrame && GetMarketIntradayPageName(wType, 30013, name)) pOpened = pFrame->OpenPageWithStock(name, &pStock->m_Key);
     if (!pOpened) {
       SetPageReadyFlag(0);
-      pOpened = OpenPageByTemplate(kKeysDefaultPage, TRUE);
+      pOpened = OpenKeysPage(kKeysDefaultPage);
       SetPageReadyFlag(1);
     }
   } else {
-    pOpened = OpenPageByTemplate(kKeysDefaultPage, TRUE);
+    pOpened = OpenKeysPage(kKeysDefaultPage);
   }
   if (!pOpened || !pFocus) return pOpened;
-  if (CViewCutPage* pPage = pOpened->GetCurrentCutPage()) {
+  if (IPageView* pPage = pOpened->GetCurrentPageView()) {
     // The page changes to the security: it builds the security's chart page (the intraday page
     // of a stock, the index page of an index), which asks for its data, and steps through the
     // grid's rows from there.
@@ -465,7 +476,7 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
     if (pGrid) pGrid->CollectRowStocks(rows);
     pPage->ChangeStock(pStock, 1, 0, rows.GetSize() ? &rows : nullptr);
     // The main title names the security and its page, as when the page is activated.
-    SetActivePageTitle("", FALSE);
+    if (IShellCommands* pShell = GetShellCommands()) pShell->SetActivePageTitle("", FALSE);
     if (bIndex) pPage->RefreshView(CPoint(0, 0));
   }
   return pOpened;

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
 #include "grid/ColumnSets.h"
 #include "grid/KPGridTable.h"
 
@@ -23,6 +22,9 @@ constexpr char kHeadingHK[] = "\xB8\xDB\xB9\xC9";       // 港股
 constexpr char kHeadingForex[] = "\xCD\xE2\xBB\xE3";    // 外汇
 constexpr char kHeadingFund[] = "\xBB\xF9\xBD\xF0";     // 基金
 constexpr char kHeadingBond[] = "\xD5\xAE\xC8\xAF";     // 债券
+
+// The page template of the report page.
+constexpr int kReportTemplate = 26201;
 
 constexpr UINT_PTR TABLE_TIMER_REDRAW = 30031;
 constexpr UINT_PTR TABLE_TIMER_REQUEST = 30032;
@@ -68,8 +70,8 @@ void CKPGridTable::SetSortState(int nColumnId, BYTE byDirection) {
 
 BOOL CKPGridTable::ClearSort(int) {
   if (GetSortColumn() < 0) {
-    CKPChildFrame* pFrame = GetActiveChildFrame();
-    return pFrame && pFrame->GetTemplateId() == TEMPLATE_REPORT;
+    CPageFrame* pFrame = GetActivePageFrame();
+    return pFrame && pFrame->GetTemplateId() == kReportTemplate;
   }
   SetSortColumn(-1);
   m_SortCache.Reset();
@@ -202,7 +204,7 @@ void CKPGridTable::RefreshMarkerColumn(CGridRowPage* pPage) {
 // ---- Timers ----
 
 BOOL CKPGridTable::IsInActiveFrame() {
-  CKPChildFrame* pActive = GetActiveChildFrame();
+  CPageFrame* pActive = GetActivePageFrame();
   return pActive && pActive == GetOwnerChildFrame();
 }
 

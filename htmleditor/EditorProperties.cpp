@@ -6,8 +6,8 @@
 #include "htmleditor/DomStyle.h"
 #include "htmleditor/HtmlEditor.h"
 #include "htmleditor/HyperDialogs.h"
+#include "htmleditor/HyperParagraphProp.h"
 #include "htmleditor/HyperToolBar.h"
-#include "tools/common/HyperParagraphProp.h"
 
 namespace {
 

@@ -34,10 +34,14 @@ LADDER = [
     ["tools"],
     ["reports"],
     ["info"],
-    ["views"],
-    ["frames"],
-    ["app"],
+    ["views", "frames", "app"],
 ]
+
+# Rooms of one rung that form one room: they may include each other. The shell's page views,
+# page frames and main frame call each other both ways (a page view's commands open pages
+# through the frames and the main frame, the frames make and lay out the views), so they stand
+# together on top; everything below reaches them only through the interfaces declared lower.
+TOGETHER = [{"views", "frames", "app"}]
 
 # Rooms below their rung that a room must still not include: the grid stands right above the
 # chart library, beside the chart pages rather than over them.
@@ -62,7 +66,7 @@ def rung_of():
 
 def allowed(room, target, rungs):
     """Whether room may include target."""
-    if room == target:
+    if room == target or any(room in group and target in group for group in TOGETHER):
         return True
     if room in OUTSIDE:
         return target not in OUTSIDE[room]

@@ -46,7 +46,7 @@ double WrittenTime(double t, double dLimit, const KLineRecord* pBars, int nCount
 }
 }  // namespace
 
-CDrawLineStudy::CDrawLineStudy(const RECT& rect, CKPMinuteFigure* pFigure) : CKPDrawObj(rect) {
+CDrawLineStudy::CDrawLineStudy(const RECT& rect, CKPMinuteFigure* pFigure) : CLineStudyBase(rect) {
   m_dwStyle |= STUDY_STYLE_CREATED;
   SetFigure(pFigure);
   if (pFigure) AnchorsFromRect(rect);
@@ -423,7 +423,7 @@ void CDrawLineStudy::SerializeEntry(CArchive& ar, int nFormat) {
   SerializeTail(ar);
 }
 
-BOOL CDrawLineStudy::CopyFrom(CDrawLineStudy& other) {
+BOOL CDrawLineStudy::CopyFrom(CLineStudyBase& other) {
   const DWORD dwId = m_dwId;
   try {
     CMemFile file;
@@ -442,7 +442,7 @@ BOOL CDrawLineStudy::CopyFrom(CDrawLineStudy& other) {
     return FALSE;
   }
   m_dwId = dwId;
-  m_nKind = other.m_nKind;
-  m_dwStyle = other.m_dwStyle;
+  m_nKind = other.GetKind();
+  m_dwStyle = other.HasStyle(~DWORD(0));
   return TRUE;
 }

@@ -5,26 +5,12 @@
 // extension flags per tool in the program profile and writes its ".dawline" entry.
 #pragma once
 
-#include "chartlib/objects/KPDrawObj.h"
+#include "chartlib/panes/LineStudyBase.h"
 #include "studies/LineGeometry.h"
 
 class CKPMinuteFigure;
 
 #pragma pack(push, 1)
-// The two points of a study. The times are bar indexes while the study is worked on and bar
-// dates just after reading; the dates are the persistent times.
-struct LineStudyAnchors {
-  INT32 date1 = 0;
-  INT32 period = 0;  // the chart period the study was saved under; 0 none yet
-  INT32 date2 = 0;
-  INT32 reserved = 0;
-  double time1 = 0;
-  double value1 = 0;
-  double time2 = 0;
-  double value2 = 0;
-};
-static_assert(sizeof(LineStudyAnchors) == 48);
-
 // The pen record the property sheet edits in place (a LOGPEN).
 struct LineStudyPen {
   INT32 style = PS_SOLID;
@@ -46,10 +32,7 @@ enum : DWORD {
 // Times up to these values are bar indexes, larger ones bar dates.
 constexpr double STUDY_INDEX_LIMIT_1 = 19491001;
 constexpr double STUDY_INDEX_LIMIT_2 = 19900803;
-// The date of a point outside the series in files of format 1.
-constexpr INT32 STUDY_DATE_OUTSIDE = -1;
-
-class CDrawLineStudy : public CKPDrawObj {
+class CDrawLineStudy : public CLineStudyBase {
   DECLARE_DYNAMIC(CDrawLineStudy)
 
  public:
@@ -74,14 +57,12 @@ class CDrawLineStudy : public CKPDrawObj {
 
   // ---- The study's own operations ----
   // The entry of a file of the given format.
-  virtual void SerializeEntry(CArchive& ar, int nFormat);
+  void SerializeEntry(CArchive& ar, int nFormat) override;
   // The property sheet of the view over the study, its figure, its pen and its section.
-  virtual int EditProperties(int nCode, CViewObject* pView);
+  int EditProperties(int nCode, CViewObject* pView) override;
   // Segment i in screen coordinates, or an empty one.
   virtual CLineSegment GetSegment(int i) = 0;
   virtual void DrawShape(CDC* pDC) = 0;
-  // The edit box of a text note hands its text back; nothing for other tools.
-  virtual void OnEditCommit(const CString&) {}
   // The profile section of the tool.
   virtual LPCSTR GetSection() const = 0;
 
@@ -95,33 +76,22 @@ class CDrawLineStudy : public CKPDrawObj {
   // The current rectangle from the anchors through the figure.
   void RectFromAnchors();
   // The anchors (and value bounds) from a rectangle through the figure.
-  void AnchorsFromRect(const RECT& rect);
+  void AnchorsFromRect(const RECT& rect) override;
 
   // ---- Fields ----
   CKPMinuteFigure* GetFigure() const { return m_pFigure; }
-  void SetFigure(CKPMinuteFigure* pFigure);
-  int GetKind() const { return m_nKind; }
-  void SetKind(int nKind) { m_nKind = nKind; }
+  void SetFigure(CKPMinuteFigure* pFigure) override;
   LPCSTR GetStudyName() const { return m_szName; }
   // At most 32 bytes.
-  void SetStudyName(LPCSTR pszName);
-  LineStudyAnchors& Anchors() { return m_Anchors; }
-  const LineStudyAnchors& Anchors() const { return m_Anchors; }
+  void SetStudyName(LPCSTR pszName) override;
   LineStudyPen& Pen() { return m_Pen; }
   int GetStep() const { return m_nStep; }
-  POINT GetLastPoint() const { return m_ptLast; }
-  void SetLastPoint(POINT pt) { m_ptLast = pt; }
-  // Bars between a point and the bar of its date, for points outside the series.
-  int GetBarOffset(int nPoint) const { return nPoint == 1 ? m_nOffset1 : m_nOffset2; }
-  void SetBarOffset(int nPoint, int nOffset) { (nPoint == 1 ? m_nOffset1 : m_nOffset2) = nOffset; }
   DWORD GetStyleBits() const { return m_dwStyle; }
   void SetStyleBits(DWORD dwStyle) { m_dwStyle = dwStyle; }
   BOOL IsHidden() const { return (m_dwStyle & STUDY_STYLE_HIDDEN) != 0; }
-  const CRect& GetCurrentRect() const { return m_rcCurrent; }
-  void SetCurrentRect(const RECT& rc) { m_rcCurrent = rc; }
   void SetDrawnRect(const RECT& rc) { m_rcDrawn = rc; }
   // Copies every field of another study of the same kind (through its entry).
-  BOOL CopyFrom(CDrawLineStudy& other);
+  BOOL CopyFrom(CLineStudyBase& other) override;
 
  protected:
   // The class's own fields after the common entry; none in the base.
@@ -139,24 +109,12 @@ class CDrawLineStudy : public CKPDrawObj {
   CRect GetArea() const;
 
   CKPMinuteFigure* m_pFigure = nullptr;
-  LineStudyAnchors m_Anchors;
   LineStudyPen m_Pen;
-  POINT m_ptLast{-1, -1};
   INT32 m_nStep = 4;
   char m_szName[33] = {};
-  INT32 m_nKind = 0;
   INT32 m_nUpper = 0;
   INT32 m_nLower = 0;
-  INT32 m_nOffset1 = 0;
-  INT32 m_nOffset2 = 0;
 };
 
-// The number of a study file's format: 2 adds the bar offsets of points outside the series.
-constexpr INT32 LINESTUDY_FILE_FORMAT = 2;
-
-// Writes (bLoad 0) or reads (bLoad 1) a figure's studies at a path; 1 on success. A damaged
-// file keeps the studies read before the damage and is renamed "<path>.bad"; a failed write
-// leaves the old file.
-int ArchiveLineStudyFile(CKPMinuteFigure* pFigure, LPCSTR pszPath, int bLoad);
 // Puts the tools of this library into the figures' study factory.
 void InstallLineStudyTools();

@@ -291,8 +291,8 @@ CDrawParallelLine::CDrawParallelLine(const RECT& rect, CKPMinuteFigure* pFigure)
 }
 
 CRect CDrawParallelLine::GetPaintArea() const {
-  if (m_pFigure && m_pFigure->GetPainter()) {
-    const CRect rc = m_pFigure->GetPainter()->GetDrawRect();
+  if (m_pFigure && PainterOf(m_pFigure)) {
+    const CRect rc = PainterOf(m_pFigure)->GetDrawRect();
     if (!rc.IsRectEmpty()) return rc;
   }
   return GetArea();

@@ -175,12 +175,12 @@ CDrawTStarField::CDrawTStarField(CCutStarField* pPane) : CDrawTStarField() { m_p
 
 void CDrawTStarField::UpdateLayout() {
   if (m_pPainter) {
-    m_pPainter->SetFlags(0xB0190, 0x40040);
+    PainterOf(this)->SetFlags(0xB0190, 0x40040);
     CDC dc;
-    if (dc.CreateCompatibleDC(nullptr)) m_pPainter->RecomputeMargins(&dc);
+    if (dc.CreateCompatibleDC(nullptr)) PainterOf(this)->RecomputeMargins(&dc);
     LayOutPainter(m_rcCurrent);
-    m_pPainter->SetBottomDivisions(4);
-    m_pPainter->SetValueDivisions(10);
+    PainterOf(this)->SetBottomDivisions(4);
+    PainterOf(this)->SetValueDivisions(10);
   }
   int nCount = 0;
   const StarRecord* pStars = m_pPane ? m_pPane->GetStars(&nCount) : nullptr;
@@ -264,17 +264,17 @@ void CDrawTStarField::Draw(CDC* pDC, int) {
   auto scaleDecimals = [this](int nColumn) {
     return nColumn == 10051 || nColumn == 10052 || nColumn == 10072 || nColumn == 11151 ? 0 : GetDecimals();
   };
-  m_pPainter->SetHorizontalRange(m_Ranges.xMin, m_Ranges.xMax, -1.0, -1.0, 1, scaleDecimals(nX), -1);
-  m_pPainter->SetValueRange(m_Ranges.yMin, m_Ranges.yMax, -1.0, -1.0, 1, scaleDecimals(nY), -1);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawFrame(0);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->SetHorizontalRange(m_Ranges.xMin, m_Ranges.xMax, -1.0, -1.0, 1, scaleDecimals(nX), -1);
+  PainterOf(this)->SetValueRange(m_Ranges.yMin, m_Ranges.yMax, -1.0, -1.0, 1, scaleDecimals(nY), -1);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawFrame(0);
+  PainterOf(this)->EndDraw(pDC);
 
   // The grid: 4 columns and 10 rows of the plotting rectangle inset by 8 pixels.
   const CRect rc = GetPlotRect();
   std::vector<int> xs, ys;
   GetGridLines(&xs, &ys);
-  const ColorItem grid = m_pPainter->GetVGridColour();
+  const ColorItem grid = PainterOf(this)->GetVGridColour();
   CPen gridPen(PS_DOT, 1, grid.colour);
   CPen* pOldPen = pDC->SelectObject(&gridPen);
   for (int x : xs) {
@@ -307,9 +307,9 @@ void CDrawTStarField::Draw(CDC* pDC, int) {
   const TitleTextItem a = StarTitleItem(count, StarColour(kStarFixedText, 0xE5E5E5));
   const TitleTextItem b = StarTitleItem(title, StarColour(kStarNameText, 0x00FFFF));
   const TitleTextItem c = StarTitleItem(kStarFieldText, StarColour(kStarInnerTitle, 0xFFFFFF));
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawTitleItems(&a, &b, &c, nullptr);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawTitleItems(&a, &b, &c, nullptr);
+  PainterOf(this)->EndDraw(pDC);
   DrawIndicatorTitle(pDC);
 }
 

@@ -128,7 +128,7 @@ void CCutStarField::ReadFields() {
 void CCutStarField::CreateFigure(CViewObject* pView) {
   if (m_pFigure) return;
   m_pFigure = new CDrawTStarField(this);
-  if (CFigurePainter* pPainter = m_pFigure->GetPainter()) pPainter->SetFlags(0x30190, 0x40000);
+  if (CFigurePainter* pPainter = PainterOf(m_pFigure)) pPainter->SetFlags(0x30190, 0x40000);
   m_pFigure->SetOwner(pView);
   m_pFigure->SetParent(this);
   AddFigureObject(m_pFigure);

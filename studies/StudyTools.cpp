@@ -70,7 +70,13 @@ CDrawLineStudy* CreateStudyTool(int nKind, const RECT& rect, CKPMinuteFigure* pF
   }
 }
 
-void InstallLineStudyTools() { SetLineStudyFactory(&CreateStudyTool); }
+namespace {
+CLineStudyBase* MakeStudyTool(int nKind, const RECT& rect, CKPMinuteFigure* pFigure) {
+  return CreateStudyTool(nKind, rect, pFigure);
+}
+}  // namespace
+
+void InstallLineStudyTools() { SetLineStudyTools(&MakeStudyTool, &FindStudyTool); }
 
 // The figures create their studies through the factory as soon as this library is linked in.
 [[maybe_unused]] static const bool g_bStudyToolsInstalled = (InstallLineStudyTools(), true);

@@ -7,16 +7,6 @@
 
 class CDrawLEdit;
 
-struct StudyToolInfo {
-  int kind;           // the tool command, also the study's kind
-  LPCSTR menuText;    // GBK
-  LPCSTR section;     // the tool's profile section
-  LPCSTR name;        // GBK, given to the study at placement
-  int placingHandle;  // 2 point 2, 5 the bottom-right corner
-  int width;          // the first rectangle from the clicked point
-  int height;
-};
-
 // The entry of a tool command 30082-30100, or null.
 const StudyToolInfo* FindStudyTool(int nKind);
 // The tool of a kind for a figure, or null for a kind without a tool.

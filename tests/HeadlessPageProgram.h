@@ -24,8 +24,8 @@ class HeadlessPageProgram : public ::testing::Test {
     m_pApp->m_pszProfileName = strdup(GetPathOfType(PATH_SETTING) + "ZindleStar.ini");  // the application frees it
     m_pManager = new CKPDocManager;
     m_pApp->m_pDocManager = m_pManager;
-    m_pMain = new CMDIFrameWnd;
-    ASSERT_TRUE(m_pMain->Create(nullptr, "Quelbo"));
+    m_pMain = MakeMainWindow();
+    ASSERT_NE(m_pMain, nullptr);
     m_pApp->m_pMainWnd = m_pMain;
     m_pMain->MoveWindow(0, 0, m_cxMain, m_cyMain);
     m_pMain->ShowWindow(SW_SHOW);
@@ -41,6 +41,15 @@ class HeadlessPageProgram : public ::testing::Test {
     while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     delete m_pApp;  // deletes the document manager, which forgets the template map
+  }
+
+  // The program's main window: a plain MDI frame. A fixture whose windows ask the shell for
+  // pages makes the shell's main frame instead.
+  virtual CMDIFrameWnd* MakeMainWindow() {
+    auto* pMain = new CMDIFrameWnd;
+    if (pMain->Create(nullptr, "Quelbo")) return pMain;
+    delete pMain;
+    return nullptr;
   }
 
   // A template of page documents with the frame and view classes, registered under its id.

@@ -10,9 +10,9 @@
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
-#include "info/service/ViewInfo.h"
-#include "info/web/KPIEView.h"
-#include "views/tabs/QevCoolTab.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/KPIEView.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 // The info page type and the pages of the two fixed tabs and of the user's tabs.

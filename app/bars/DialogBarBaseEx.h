@@ -5,7 +5,7 @@
 
 #include "app/bars/DlgToolBarBase.h"
 #include "core/base/ComponentRecords.h"
-#include "info/web/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 
 class CViewCutPage;
 struct StockRecord;

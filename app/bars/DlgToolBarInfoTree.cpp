@@ -3,7 +3,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/info/InfoRightsTable.h"
 #include "chartlib/info/NewsTreeCtrl.h"
@@ -14,7 +14,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "core/connections/DataWindowRegistry.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 

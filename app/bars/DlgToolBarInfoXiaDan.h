@@ -26,29 +26,6 @@ class CTkControlBarQev : public CTkControlBar {
   DECLARE_MESSAGE_MAP()
 };
 
-// The container library: loaded by file name once, its entry points bound by name.
-class BazmotLoader {
- public:
-  ~BazmotLoader();
-  // True when DLLBazmot and Login were found (at once when already loaded).
-  bool Load(LPCSTR pszFile);
-  // The container window made by DLLBazmot for the parent; 0 without the entry point or
-  // when the call throws.
-  HWND CreateContainer(HWND hParent);
-  bool IsLoaded() const { return m_hModule != nullptr; }
-
-  using DLLBazmotFn = HWND (*)(HWND);
-  using LoginFn = int (*)(void*);
-  HMODULE m_hModule = nullptr;
-  DLLBazmotFn m_pfnDLLBazmot = nullptr;
-  LoginFn m_pfnLogin = nullptr;
-  LoginFn m_pfnLoginEx = nullptr;
-  LoginFn m_pfnKillBazmot = nullptr;
-  BYTE m_work[1060] = {};
-};
-BazmotLoader& GetBazmotLoader();
-// The container window, process-wide (null while there is none).
-extern HWND g_hBazmotContainer;
 
 // "DRUMVEX" record kinds.
 enum : INT32 {
@@ -106,5 +83,3 @@ class CDlgToolBarInfoXiaDan : public CTkControlBarQev {
   DECLARE_MESSAGE_MAP()
 };
 
-// The registered message of the container records ("DRUMVEX").
-extern UINT g_nMsgDrumvex;

@@ -4,7 +4,7 @@
 
 #include "app/mainframe/RelayToolBarCtrl.h"
 #include "app/res/resource.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 const UINT kMainToolBarCommands[11] = {29878, 30013, 29849, 29862, 29981, 29974, 29864, 29874, 29869, 29870, 30006};
 

@@ -21,13 +21,13 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "frames/FrameUtilities.h"
@@ -63,7 +63,6 @@
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
-CKPChildFrame* g_pFallbackChildFrame = nullptr;
 CFrameWnd* g_pHisFrameWnd = nullptr;
 BOOL g_bDownloadTimerStarted = FALSE;
 
@@ -773,26 +772,6 @@ WORD TestMainFrameFlags(WORD wMask) {
 }
 
 void DetachWindowTabs() { StopWindowTabs(); }
-
-UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
-  if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;
-  // A menu whose first item is a pop-up is shown as that pop-up.
-  const bool bTakeFirstSubMenu = ::GetSubMenu(hMenu, 0) != nullptr;
-  auto* pPopup = new CTkPopupMenuWnd;  // the end of the tracking deletes it
-  if (!pPopup->LoadFromMenu(pWnd->m_hWnd, hMenu, bTakeFirstSubMenu)) {
-    delete pPopup;
-    return 0;
-  }
-  // The chosen command is known on return only when the menu is tracked modally; otherwise it
-  // reaches the window as WM_COMMAND once chosen. A menu shown for display only would never be
-  // chosen from nor freed: it is tracked as any other.
-  nFlags &= ~UINT(PMTF_DISPLAY_ONLY);
-  const bool bModal = (nFlags & PMTF_MODAL) != 0;
-  int nResult = 0;
-  // A tracking that fails has destroyed and deleted the popup.
-  if (!pPopup->TrackPopupMenu(nFlags, x, y, nullptr, 0, nullptr, bModal ? &nResult : nullptr)) return 0;
-  return bModal ? UINT(nResult) : 0;
-}
 
 int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow) {
   if (!pWnd || !::IsWindow(pWnd->m_hWnd)) return 0;

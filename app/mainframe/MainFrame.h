@@ -4,6 +4,7 @@
 // is created, and hands every registered message on to the active page frame.
 #pragma once
 
+#include "chartlib/views/ShellCommands.h"
 #include "platform/platform.h"
 
 class CControlBar;
@@ -12,9 +13,6 @@ class CKPChildFrame;
 // Process-wide state that the page frames read.
 extern BOOL g_bMainFrameClosing;        // set when the main window starts to close
 extern BOOL g_bClosingOtherFrames;      // set while CloseOtherFrameWindows runs
-// The page frame that takes the relayed messages when no page frame is active: the
-// constructor of every CChildFrame stores itself here, its destructor clears it.
-extern CKPChildFrame* g_pFallbackChildFrame;
 // Set at the end of the main frame's creation: from then on the relay walks the thread's
 // frame list ("Compile Update Data", CloseOtherFrameWindows).
 extern BOOL g_bFrameListKnown;
@@ -34,11 +32,32 @@ constexpr UINT kTopTitleId = 30883;        // the top title bar
 
 class CMainFrmTopTitle;
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public IShellCommands {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
   ~CMainFrame() override;
+
+  // ---- What the features ask of the shell (MainFrameShell.cpp) ----
+  CPageFrame* OpenPageByTemplate(int nTemplateId, BOOL bOpen) override;
+  CPageFrame* OpenPageByName(LPCSTR pszName, BOOL bActivate) override;
+  CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) override;
+  void SetActivePageTitle(LPCSTR pszText, BOOL bKeep) override;
+  void* OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, void* pTarget, int nMode) override;
+  CWnd* CreateHtmlView(CWnd* pParent, UINT nID, LPCSTR pszUrl) override;
+  INT_PTR RunGridDisplayFields(CKPGridTable* pTable) override;
+  INT_PTR RunGridColumnFormat(CKPGridTable* pTable, CGridColumn* pColumn) override;
+  void ApplyMainSettings() override;
+  void BroadcastSettingsChange(CPageFrame* pFrame) override;
+  CWnd* FindNavToolBarButton(int nFolder) override;
+  void AddPushSubscriptions(CPtrArray& packets, CWordArray& lengths) override;
+  int RunExternalProgram(LPCSTR pszPath, LPCSTR pszArguments) override;
+  void ShowInfoPageText(CWnd* pInfoView, LPCSTR pszText, BOOL bShow) override;
+  CMenu* GetMainMenu() override;
+  CNewsTreeCtrl* GetInfoTreeCtrl() override;
+  void AddUserInfoItem(LPCSTR pszGroup, LPCSTR pszName, BYTE nKind, LPCSTR pszFile) override;
+  void RemoveUserInfoItem(LPCSTR pszGroup, LPCSTR pszName) override;
+  int RunWebPageRequest(int nCode, void* pData) override;
 
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
@@ -213,11 +232,6 @@ void SetActivePageTitle(LPCSTR pszText, BOOL bKeep);
 // Sends WM_CLOSE to every frame window but the main window, pWndSpare and the past-date frame.
 BOOL CloseOtherFrameWindows(CFrameWnd* pWndSpare);
 
-// A menu shown as a popup for pWnd at a screen point; the chosen command, 0 for none.
-UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags);
-// The flags of a menu whose choice the call answers: tracked modally, its ids the caller's own
-// choices, neither sent as commands nor greyed for want of a command handler.
-constexpr UINT kTrackAnswersChoice = 0xE81;
 // ShowWindow only when the visibility changes; the command, 0 for a null window.
 int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow);
 // The folder dialog owned by the main window: the chosen folder with a trailing backslash,

@@ -19,14 +19,14 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "chartlib/display/PublicData.h"
@@ -36,16 +36,8 @@
 BOOL g_bFrameListKnown = FALSE;
 
 CKPChildFrame* GetActiveChildFrame(CFrameWnd* pFrame) {
-  if (!pFrame) {
-    CWnd* pMain = AfxGetMainWnd();
-    if (!pMain || !pMain->IsFrameWnd()) return nullptr;
-    pFrame = static_cast<CFrameWnd*>(pMain);
-  }
-  if (!::IsWindow(pFrame->m_hWnd)) return nullptr;
-  CFrameWnd* pActive = pFrame->GetActiveFrame();
-  if (pActive && pActive->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) && ::IsWindow(pActive->m_hWnd))
-    return static_cast<CKPChildFrame*>(pActive);
-  return g_pFallbackChildFrame;
+  // Every page frame is the shell's.
+  return static_cast<CKPChildFrame*>(GetActivePageFrame(pFrame));
 }
 
 LRESULT CMainFrame::RelayToActivePageFrame(UINT message, WPARAM wParam, LPARAM lParam) {

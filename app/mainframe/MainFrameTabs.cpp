@@ -8,9 +8,10 @@
 #include "frames/PageOpening.h"
 #include "views/pagefiles/DlgNewPage.h"
 #include "views/pagefiles/PageConfig.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/tabs/WindowTabs.h"
 #include "views/pagefiles/WorkMan.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 constexpr UINT kManageSpaces = 1000;
@@ -65,7 +66,7 @@ LRESULT CMainFrame::OnActiveTabChanged(WPARAM wParam, LPARAM lParam) {
     CKPChildFrame* pOpened = nullptr;
     {
       CWindowTabLock lock;
-      pOpened = OpenPageByName(name, TRUE);
+      pOpened = ::OpenPageByName(name, TRUE);
     }
     if (!pOpened) {
       CString text;

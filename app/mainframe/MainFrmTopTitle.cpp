@@ -14,7 +14,7 @@
 #include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "toolkit/bars/paint/TkSkinBitmaps.h"
-#include "views/tabs/CoolTabCommands.h"
+#include "reports/tables/CoolTabCommands.h"
 #include "views/tabs/WindowTabs.h"
 
 // ---- CTitleButton ----

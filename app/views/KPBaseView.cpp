@@ -5,7 +5,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/pageview/ViewCutPage.h"
 #include "app/res/resource.h"
 #include "views/pages/ViewMenuPage.h"
@@ -20,6 +20,7 @@
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 IMPLEMENT_DYNCREATE(CKPBaseView, CScrollView)
 

@@ -28,6 +28,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/comm/PushQuotes.h"
 #include "tools/settings/DlgIndexUserDef.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 SHORT g_nTickerX[4] = {};
 CString g_strClientTitle, g_strStatusTitle;

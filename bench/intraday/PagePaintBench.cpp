@@ -117,7 +117,7 @@ Scene MakeScene(Page& p) {
   for (int f : {0, 1, 5}) {
     CIntradayFigure* fig = p.page.GetFigure(f);
     Scene::Pane pane;
-    pane.rc = fig->GetPainter()->GetDrawRect();
+    pane.rc = PainterOf(fig)->GetDrawRect();
     pane.rows = fig->GetRows();
     auto line = [&](auto value, double lo, double hi) {
       std::vector<POINT> pts;

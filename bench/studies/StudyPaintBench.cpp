@@ -50,7 +50,7 @@ void RunStudyPaint(benchmark::State& state, const std::vector<int>& kinds) {
   BenchFigure figure;
   for (int i = 0; i < 100; ++i) {
     const int kind = kinds[(size_t)i % kinds.size()];
-    CDrawLineStudy* study = figure.CreateLineStudy(kind, CRect(0, 0, 0, 0));
+    auto* study = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(kind, CRect(0, 0, 0, 0)));
     study->SetKind(kind);
     const int b1 = (i * 37) % (kBars - 200), b2 = b1 + 20 + (i * 11) % 180;
     const double v1 = 1100 + (i * 53) % 800, v2 = 1100 + (i * 29) % 800;
@@ -64,7 +64,7 @@ void RunStudyPaint(benchmark::State& state, const std::vector<int>& kinds) {
   // The reference draws every segment of the studies in one pass.
   std::vector<CLineSegment> segments;
   for (int i = 0; i < figure.GetStudyCount(); ++i) {
-    CDrawLineStudy* study = figure.GetStudyAt(i);
+    auto* study = static_cast<CDrawLineStudy*>(figure.GetStudyAt(i));
     for (int k = 1; k <= study->GetHandleCount(); ++k) {
       const CLineSegment seg = study->GetSegment(k);
       if (!seg.IsEmpty()) segments.push_back(seg);

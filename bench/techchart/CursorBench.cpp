@@ -104,7 +104,7 @@ void CostDistribution(benchmark::State& state) {
   const auto bars = SyntheticBars(7, kPageBars);
   CDrawTechKLine pane;
   pane.SetRect(CRect(0, 0, 400, kCostRows + 100), nullptr);
-  CFigurePainter& p = *pane.GetPainter();
+  CFigurePainter& p = *PainterOf(pane);
   p.SetMargins(0, 0, 0, 0);
   p.SetRect(CRect(0, 0, 400, kCostRows));
   INT32 lo = bars[0].m_lLow, hi = bars[0].m_lHigh;

@@ -57,7 +57,7 @@ struct Chart {
     static bool loaded = false;
     if (!loaded) GetPublicData()->LoadOptionCatalogue();
     loaded = true;
-    CFigurePainter& p = *figure.GetPainter();
+    CFigurePainter& p = *PainterOf(figure);
     p.SetStyle(0);
     p.SetMargins(0, 0, 0, 0);
     figure.LayOutPainter(CRect(0, 0, kWidth, kHeight));
@@ -117,7 +117,7 @@ void SetCairoColour(cairo_t* cr, COLORREF c) {
 void PaintChart(benchmark::State& state, int count) {
   Chart chart(count);
   Surface s;
-  CFigurePainter& p = *chart.figure.GetPainter();
+  CFigurePainter& p = *PainterOf(chart.figure);
   KLineKindState kind;
   const int n = count;
   auto painter = [&] {

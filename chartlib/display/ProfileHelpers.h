@@ -11,6 +11,9 @@ class CPalette;
 class CWnd;
 class MarketInfo;
 
+// The profile: "ZindleStar.ini" until start-up puts the settings folder before it. Every
+// profile value of the program lives there, never in the registry.
+extern CString g_strProfilePath;
 // The program's profile file: the application's profile name, else Setting\ZindleStar.ini.
 CString GetProgramProfilePath();
 

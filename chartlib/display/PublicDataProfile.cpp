@@ -78,6 +78,8 @@ bool LoadResourceText(UINT id, CString& text) {
 
 }  // namespace
 
+CString g_strProfilePath = "ZindleStar.ini";
+
 CString GetProgramProfilePath() {
   CWinApp* app = AfxGetApp();
   if (app && app->m_pszProfileName && *app->m_pszProfileName) return app->m_pszProfileName;

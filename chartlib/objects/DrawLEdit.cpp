@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/objects/DrawLEdit.h"
 
-#include "studies/DrawLineStudy.h"
+#include "chartlib/panes/LineStudyBase.h"
 #include "platform/win/Input.h"
 
 BEGIN_MESSAGE_MAP(CDrawLEdit, CEdit)

@@ -4,15 +4,15 @@
 
 #include "platform/platform.h"
 
-class CDrawLineStudy;
+class CLineStudyBase;
 
 class CDrawLEdit : public CEdit {
  public:
   CDrawLEdit() = default;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  void SetStudy(CDrawLineStudy* pStudy) { m_pStudy = pStudy; }
-  CDrawLineStudy* GetStudy() const { return m_pStudy; }
+  void SetStudy(CLineStudyBase* pStudy) { m_pStudy = pStudy; }
+  CLineStudyBase* GetStudy() const { return m_pStudy; }
 
  protected:
   afx_msg void OnKillFocus(CWnd* pNewWnd);
@@ -22,5 +22,5 @@ class CDrawLEdit : public CEdit {
  private:
   void EndEdit();
 
-  CDrawLineStudy* m_pStudy = nullptr;
+  CLineStudyBase* m_pStudy = nullptr;
 };

@@ -3,11 +3,9 @@
 
 #include <ctime>
 
-#include "charts/panels/tables/DrawRCursorValues.h"
-#include "charts/intraday/DrawCursorLabel.h"
-#include "charts/techchart/FigurePainter.h"
-#include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/panes/FigurePainterBase.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -15,6 +13,19 @@
 #include "platform/sys/files/Archive.h"
 
 IMPLEMENT_SERIAL(CCutBase, CKPDrawObj, 0)
+
+namespace {
+CursorLabelMaker g_pCursorLabelMaker = nullptr;
+CursorValuesMaker g_pCursorValuesMaker = nullptr;
+CursorValuesSetter g_pCursorValuesSetter = nullptr;
+}  // namespace
+
+void SetCursorLabelMaker(CursorLabelMaker pMaker) { g_pCursorLabelMaker = pMaker; }
+
+void SetCursorValuesMaker(CursorValuesMaker pMaker, CursorValuesSetter pSetter) {
+  g_pCursorValuesMaker = pMaker;
+  g_pCursorValuesSetter = pSetter;
+}
 
 CCutBase::CCutBase() = default;
 
@@ -130,7 +141,7 @@ void CCutBase::DetachFromView(CKPBase* pObject, BOOL bRemoveSelf) {
 }
 
 void CCutBase::CreateMarkers() {
-  CDrawCursorLabel** slots[] = {&m_pMarkerA, &m_pMarkerB};
+  CCursorLabelBase** slots[] = {&m_pMarkerA, &m_pMarkerB};
   const DWORD styles[] = {KPSTYLE_MARKER_A, KPSTYLE_MARKER_B};
   for (int i = 0; i < 2; ++i) {
     if (*slots[i]) {
@@ -139,7 +150,8 @@ void CCutBase::CreateMarkers() {
       if (m_pView) m_pView->AddObject(*slots[i]);
       continue;
     }
-    auto* pMarker = new CDrawCursorLabel(CRect(0, 0, 0, 0));
+    if (!g_pCursorLabelMaker) return;
+    CCursorLabelBase* pMarker = g_pCursorLabelMaker();
     pMarker->AddStyle(styles[i]);
     pMarker->RemoveStyle(KPSTYLE_HIDDEN);
     pMarker->SetOwner(m_pView);
@@ -154,9 +166,9 @@ void CCutBase::CreateTip() {
     if (m_pView) m_pView->AddObject(m_pTip);
     return;
   }
-  auto* pTable = new CDrawRCursorValues(CRect(0, 0, 0, 0));
-  pTable->SetOwner(m_pView);
-  pTable->Init(m_nTipKind, m_pView);
+  if (!g_pCursorValuesMaker) return;
+  CKPDrawObj* pTable = g_pCursorValuesMaker(m_nTipKind, m_pView);
+  if (!pTable) return;
   m_pTip = pTable;
   if (m_pView) m_pView->AddObject(pTable);
 }
@@ -219,7 +231,7 @@ int CCutBase::FlushPendingRedraws() {
     auto* pFigure = static_cast<CKPBase*>(m_Figures.GetAt(i));
     auto* pMinute = dynamic_cast<CKPMinuteFigure*>(pFigure);
     DWORD* pState = pMinute ? pMinute->GetDataState() : nullptr;
-    CFigurePainter* pPainter = pMinute ? pMinute->GetPainter() : nullptr;
+    CFigurePainterBase* pPainter = pMinute ? pMinute->GetPainter() : nullptr;
     const BOOL bWholeView = pFigure->HasStyle(KPSTYLE_REDRAW_VIEW) != 0;
     const BOOL bPending = (pState && (*pState & FIGURE_PENDING_BITS)) ||
                           (pPainter && pPainter->GetPendingIndex() != -1) || bWholeView;
@@ -239,7 +251,7 @@ int CCutBase::FlushPendingRedraws() {
 void CCutBase::SetFigureFlags(DWORD dwSet, DWORD dwClear) {
   for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
     if (auto* pMinute = dynamic_cast<CKPMinuteFigure*>(static_cast<CKPBase*>(m_Figures.GetAt(i))))
-      pMinute->GetPainter()->SetFlags(dwSet, dwClear);
+      if (CFigurePainterBase* pPainter = pMinute->GetPainter()) pPainter->SetFlags(dwSet, dwClear);
 }
 
 int CCutBase::TakePendingValue() {
@@ -298,7 +310,7 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
   if (!m_pTip) return;
   if (bReplace) {
     PlaceTip(1, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right, m_rcCurrent.bottom);
-    if (auto* pTable = dynamic_cast<CDrawRCursorValues*>(m_pTip)) pTable->SetData(lData);
+    if (g_pCursorValuesSetter) g_pCursorValuesSetter(m_pTip, lData);
   } else if (m_pView) {
     m_pView->RedrawObject(m_pTip);
   }
@@ -379,7 +391,7 @@ void CCutBase::FreeOwned() {
     }
     pArray->RemoveAll();
   }
-  for (CDrawCursorLabel** pSlot : {&m_pMarkerA, &m_pMarkerB}) {
+  for (CCursorLabelBase** pSlot : {&m_pMarkerA, &m_pMarkerB}) {
     if (!*pSlot) continue;
     if (m_pView) m_pView->RemoveObject(*pSlot);
     delete *pSlot;

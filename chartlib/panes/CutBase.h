@@ -9,9 +9,7 @@
 #pragma once
 
 #include "chartlib/objects/KPDrawObj.h"
-
-class CDrawCursorLabel;
-class CDrawRTable;
+#include "chartlib/panes/CursorOverlays.h"
 
 // The styles of the two cursor labels: the time label and the value label.
 enum : DWORD {
@@ -92,7 +90,7 @@ class CCutBase : public CKPDrawObj {
   // With the flag the page gets its two cursor labels when it is attached to a view.
   void SetMarkerFlag(BOOL bOn) { m_cMarkerFlag = bOn ? 1 : 0; }
   // 0 the time label, 1 the value label; null before the page was attached with the flag.
-  CDrawCursorLabel* GetMarker(int nWhich) const { return nWhich == 0 ? m_pMarkerA : m_pMarkerB; }
+  CCursorLabelBase* GetMarker(int nWhich) const { return nWhich == 0 ? m_pMarkerA : m_pMarkerB; }
   // The cursor mode (0 off, else the mode + 1), the last mouse point and the cross-hair's
   // position (-1 none), and the axis option (-1 until set).
   int GetCursorMode() const { return m_nCursorMode; }
@@ -112,8 +110,8 @@ class CCutBase : public CKPDrawObj {
   void ForgetChild(CKPBase* pObject);
   void FreeOwned();
 
-  CDrawCursorLabel* m_pMarkerA = nullptr;
-  CDrawCursorLabel* m_pMarkerB = nullptr;
+  CCursorLabelBase* m_pMarkerA = nullptr;
+  CCursorLabelBase* m_pMarkerB = nullptr;
   int m_nCursorMode = 0;
   POINT m_ptLastMouse{-1, -1};
   POINT m_ptCursorLine{-1, -1};

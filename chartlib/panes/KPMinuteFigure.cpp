@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "charts/techchart/FigurePainter.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/panes/FigurePainterBase.h"
+#include "chartlib/panes/LineStudyBase.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "studies/StudyTools.h"
 #include "core/tables/KLineRecord.h"
 #include "platform/afx/wnd/DC.h"
 #include "platform/afx/wnd/GdiObjects.h"
@@ -23,14 +23,29 @@
 
 IMPLEMENT_SERIAL(CKPMinuteFigure, CKPDrawObj, 0)
 
-CKPMinuteFigure::CKPMinuteFigure() : m_pPainter(new CFigurePainter(this)) {}
+namespace {
+FigurePainterMaker g_pPainterMaker = nullptr;
+LineStudyFactory g_pLineStudyFactory = nullptr;
+StudyToolLookup g_pStudyToolLookup = nullptr;
+}  // namespace
 
-CKPMinuteFigure::CKPMinuteFigure(const RECT& rect) : CKPDrawObj(rect), m_pPainter(new CFigurePainter(this)) {
+void SetFigurePainterMaker(FigurePainterMaker pMaker) { g_pPainterMaker = pMaker; }
+
+void SetLineStudyTools(LineStudyFactory pFactory, StudyToolLookup pLookup) {
+  g_pLineStudyFactory = pFactory;
+  g_pStudyToolLookup = pLookup;
+}
+
+CKPMinuteFigure::CKPMinuteFigure() : m_pPainter(g_pPainterMaker ? g_pPainterMaker(this) : nullptr) {}
+
+CKPMinuteFigure::CKPMinuteFigure(const RECT& rect)
+    : CKPDrawObj(rect), m_pPainter(g_pPainterMaker ? g_pPainterMaker(this) : nullptr) {
   LayOutPainter(rect);
 }
 
 // World units are plot pixels: x from the plot's left, y up from its bottom.
 void CKPMinuteFigure::LayOutPainter(const RECT& rect) {
+  if (!m_pPainter) return;
   m_pPainter->SetRect(rect);
   const PlotRegion& plot = m_pPainter->GetPlot();
   m_pPainter->SetWorldRect(0, 0, plot.width, plot.height);
@@ -45,8 +60,6 @@ CKPMinuteFigure::~CKPMinuteFigure() {
 // ---- Studies and their archive ----
 
 namespace {
-LineStudyFactory g_pLineStudyFactory = nullptr;
-
 constexpr UINT kMsgMouseMove = 0x0200;  // WM_MOUSEMOVE
 constexpr DWORD kViewPanMode = 0x8000;
 constexpr DWORD kViewQuietLabels = 0x200000;
@@ -64,15 +77,13 @@ int BarOfDate(const KLineRecord* pBars, int nCount, INT32 nDate) {
 }
 }  // namespace
 
-void SetLineStudyFactory(LineStudyFactory pFactory) { g_pLineStudyFactory = pFactory; }
-
 void CKPMinuteFigure::Serialize(CArchive& ar) { SerializeStudies(ar, LINESTUDY_FILE_FORMAT, nullptr); }
 
 void CKPMinuteFigure::SerializeStudies(CArchive& ar, int nFormat, int* pRead) {
   if (ar.IsStoring()) {
     ar << (INT32)m_Studies.GetCount();
     for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-      auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+      auto* pStudy = static_cast<CLineStudyBase*>(m_Studies.GetNext(pos));
       ar << (INT32)pStudy->GetKind();
       pStudy->SerializeEntry(ar, nFormat);
     }
@@ -83,7 +94,7 @@ void CKPMinuteFigure::SerializeStudies(CArchive& ar, int nFormat, int* pRead) {
   for (INT32 i = 0; i < nCount; ++i) {
     INT32 nKind;
     ar >> nKind;
-    CDrawLineStudy* pStudy = CreateLineStudy(nKind, CRect(0, 0, 0, 0));
+    CLineStudyBase* pStudy = CreateLineStudy(nKind, CRect(0, 0, 0, 0));
     // The length of an entry depends on its kind: past an unknown kind nothing can be read.
     if (!pStudy) AfxThrowArchiveException(CArchiveException::badClass);
     try {
@@ -119,22 +130,22 @@ BOOL CKPMinuteFigure::SerializeDrawLines(const StockRecord* pStock, BOOL bSave) 
   return ArchiveLineStudyFile(this, strPath, bSave ? 0 : 1);
 }
 
-CDrawLineStudy* CKPMinuteFigure::CreateLineStudy(int nCommand, const RECT& rect) {
+CLineStudyBase* CKPMinuteFigure::CreateLineStudy(int nCommand, const RECT& rect) {
   if (nCommand < 30082 || nCommand > 30100 || !g_pLineStudyFactory) return nullptr;
   return g_pLineStudyFactory(nCommand, rect, this);
 }
 
-void CKPMinuteFigure::AddStudy(CDrawLineStudy* pStudy) {
+void CKPMinuteFigure::AddStudy(CLineStudyBase* pStudy) {
   if (pStudy) m_Studies.AddTail(pStudy);
 }
 
-CDrawLineStudy* CKPMinuteFigure::GetStudyAt(int nIndex) const {
+CLineStudyBase* CKPMinuteFigure::GetStudyAt(int nIndex) const {
   POSITION pos = m_Studies.FindIndex(nIndex);
-  return pos ? static_cast<CDrawLineStudy*>(m_Studies.GetAt(pos)) : nullptr;
+  return pos ? static_cast<CLineStudyBase*>(m_Studies.GetAt(pos)) : nullptr;
 }
 
 void CKPMinuteFigure::RemoveAllStudies() {
-  while (!m_Studies.IsEmpty()) delete static_cast<CDrawLineStudy*>(m_Studies.RemoveHead());
+  while (!m_Studies.IsEmpty()) delete static_cast<CLineStudyBase*>(m_Studies.RemoveHead());
   m_pActiveStudy = nullptr;
   m_nStudyState = 0;
 }
@@ -143,7 +154,7 @@ int CKPMinuteFigure::DeleteStudiesOfPeriod(int nPeriod, CViewObject* pView) {
   CPtrList kept;
   int nDeleted = 0;
   while (!m_Studies.IsEmpty()) {
-    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.RemoveHead());
+    auto* pStudy = static_cast<CLineStudyBase*>(m_Studies.RemoveHead());
     if (pStudy->Anchors().period == nPeriod) {
       if (pStudy == m_pActiveStudy) m_pActiveStudy = nullptr;
       delete pStudy;
@@ -158,9 +169,9 @@ int CKPMinuteFigure::DeleteStudiesOfPeriod(int nPeriod, CViewObject* pView) {
   return nDeleted;
 }
 
-CDrawLineStudy* CKPMinuteFigure::HitTestLineStudies(POINT point, CViewObject* pView) {
+CLineStudyBase* CKPMinuteFigure::HitTestLineStudies(POINT point, CViewObject* pView) {
   for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+    auto* pStudy = static_cast<CLineStudyBase*>(m_Studies.GetNext(pos));
     if (int nHit = pStudy->HitTest(point.x, point.y, pView, 1, 0)) {
       m_nStudyState = nHit;
       return pStudy;
@@ -206,7 +217,7 @@ void CKPMinuteFigure::GetStudyBounds(double* pTop, double* pBottom) {
   if (pBottom) *pBottom = m_Axes.low.value;
 }
 
-int CKPMinuteFigure::SetActiveStudy(CDrawLineStudy* pStudy, CViewObject* pView, int nType, int nForce) {
+int CKPMinuteFigure::SetActiveStudy(CLineStudyBase* pStudy, CViewObject* pView, int nType, int nForce) {
   if (pView && m_pActiveStudy) pView->RedrawObject(m_pActiveStudy);
   m_pActiveStudy = pStudy;
   if (pView && pStudy) pView->RedrawObject(pStudy);
@@ -238,9 +249,9 @@ int CKPMinuteFigure::OnStudyCommand(CViewObject* pView, int nType, int nForce) {
   }
 }
 
-CDrawLineStudy* CKPMinuteFigure::DuplicateStudy(CDrawLineStudy* pSource, CViewObject* pView) {
+CLineStudyBase* CKPMinuteFigure::DuplicateStudy(CLineStudyBase* pSource, CViewObject* pView) {
   if (!pSource) return nullptr;
-  CDrawLineStudy* pCopy = CreateLineStudy(pSource->GetKind(), CRect(0, 0, 0, 0));
+  CLineStudyBase* pCopy = CreateLineStudy(pSource->GetKind(), CRect(0, 0, 0, 0));
   if (!pCopy) return nullptr;
   if (!pCopy->CopyFrom(*pSource)) {
     delete pCopy;
@@ -302,8 +313,8 @@ int CKPMinuteFigure::OnStudyMouse(int x, int y, CViewObject* pView, int nButtonD
     return -1;
   }
   if (nPending != 0 && nPending != STUDY_JUST_PLACED) {
-    CDrawLineStudy* pStudy = nullptr;
-    const StudyToolInfo* pTool = FindStudyTool(nPending);
+    CLineStudyBase* pStudy = nullptr;
+    const StudyToolInfo* pTool = g_pStudyToolLookup ? g_pStudyToolLookup(nPending) : nullptr;
     if (pTool && !(pView && pView->TestStateFlags(kViewPanMode))) {
       const CRect rc(x, y, x + pTool->width, y + pTool->height);
       pStudy = CreateLineStudy(nPending, rc);
@@ -338,7 +349,7 @@ int CKPMinuteFigure::OnStudyMouse(int x, int y, CViewObject* pView, int nButtonD
 int CKPMinuteFigure::OnStudyKey(UINT nChar, UINT nRepCnt, UINT nFlags, CViewObject* pView) {
   if (!m_pActiveStudy) return 0;
   if (nChar != VK_DELETE) return m_pActiveStudy->OnKey(nChar, nRepCnt, nFlags, (LPARAM)pView);
-  CDrawLineStudy* pStudy = m_pActiveStudy;
+  CLineStudyBase* pStudy = m_pActiveStudy;
   if (POSITION pos = m_Studies.Find(pStudy)) m_Studies.RemoveAt(pos);
   m_rcDrawn = m_rcCurrent;
   RedrawIn(pView);
@@ -394,7 +405,7 @@ void CKPMinuteFigure::DrawLineStudies(CDC* pDC, int nFlags) {
   const BOOL bSeries = pBars && nCount > 0;
   const int nPeriod = bSeries ? GetSeriesPeriod() : 0;
   for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+    auto* pStudy = static_cast<CLineStudyBase*>(m_Studies.GetNext(pos));
     LineStudyAnchors& a = pStudy->Anchors();
     if (bSeries) {
       // A study of another period waits for its own chart.
@@ -539,10 +550,10 @@ BOOL CKPMinuteFigure::HasTitleData() {
   return !m_Title.text1.IsEmpty();
 }
 
-CRect CKPMinuteFigure::GetPlotRect() { return m_pPainter->GetDrawRect(); }
+CRect CKPMinuteFigure::GetPlotRect() { return m_pPainter ? m_pPainter->GetDrawRect() : CRect(m_rcCurrent); }
 
 void CKPMinuteFigure::Draw(CDC* pDC, int) {
-  if (!pDC) return;
+  if (!pDC || !m_pPainter) return;
   // A range still missing draws no scale labels.
   const double dHigh = m_Axes.high.value, dLow = m_Axes.low.value;
   const bool bRange = dHigh != MissingValue && dLow != MissingValue;
@@ -556,7 +567,7 @@ void CKPMinuteFigure::Draw(CDC* pDC, int) {
 
 // The figure's title text as the caption of its title line, in the title's pen colour.
 void CKPMinuteFigure::DrawIndicatorTitle(CDC* pDC) {
-  if (!pDC || !HasTitleData()) return;
+  if (!pDC || !m_pPainter || !HasTitleData()) return;
   FormulaLink link;
   link.name = m_Title.text1;
   link.colour = m_Title.pen;
@@ -627,7 +638,7 @@ void CKPMinuteFigure::GetRangeExtremes(int nKind, const KLineRecord* pRecords, i
   if (nOffset < 0) return;
   INT32 nMax = *pMax, nMin = *pMin;
   int nMaxIndex = -1, nMinIndex = -1;
-  const BOOL bFiltered = m_pPainter->HasRecordFilter();
+  const BOOL bFiltered = m_pPainter && m_pPainter->HasRecordFilter();
   for (int i = std::max(nFirst, 0); i < nEnd; ++i) {
     const KLineRecord& r = pRecords[i];
     if (r.m_dwTime == 0 || (bFiltered && !m_pPainter->AcceptsRecord(r))) continue;

@@ -14,9 +14,9 @@
 
 class CFigureAnalysisObject;
 class CFigureExtremeMark;
-class CFigurePainter;
+class CFigurePainterBase;
 class CFigureSignalObject;
-class CDrawLineStudy;
+class CLineStudyBase;
 class CWnd;
 struct KLineRecord;
 class StockRecord;
@@ -139,11 +139,11 @@ class CKPMinuteFigure : public CKPDrawObj {
   virtual CRect IndexRangeRect(int nFirst, int nLast);
   virtual void SetNameText(LPCSTR pszText);
   // Makes the study active (redrawing the previous one) and runs the study operation.
-  virtual int SetActiveStudy(CDrawLineStudy* pStudy, CViewObject* pView, int nType, int nForce);
+  virtual int SetActiveStudy(CLineStudyBase* pStudy, CViewObject* pView, int nType, int nForce);
   // Codes: 0 properties of the active study, 1 duplicate, 2 delete (as the Delete key), 3
   // remove all, 4 ask the view for the list dialog, 5 nothing, 6 count.
   virtual int OnStudyCommand(CViewObject* pView, int nType, int nForce);
-  virtual CDrawLineStudy* DuplicateStudy(CDrawLineStudy* pSource, CViewObject* pView);
+  virtual CLineStudyBase* DuplicateStudy(CLineStudyBase* pSource, CViewObject* pView);
   virtual void SetTitleText(LPCSTR pszText);
   virtual BOOL HasTitleData();
   virtual CRect GetPlotRect();
@@ -188,14 +188,14 @@ class CKPMinuteFigure : public CKPDrawObj {
   // ---- Studies ----
   // A new tool of a command 30082-30100 through the installed factory; none for any other
   // command.
-  CDrawLineStudy* CreateLineStudy(int nCommand, const RECT& rect);
-  void AddStudy(CDrawLineStudy* pStudy);
+  CLineStudyBase* CreateLineStudy(int nCommand, const RECT& rect);
+  void AddStudy(CLineStudyBase* pStudy);
   int GetStudyCount() const { return (int)m_Studies.GetCount(); }
-  CDrawLineStudy* GetStudyAt(int nIndex) const;
-  CDrawLineStudy* GetActiveStudy() const { return m_pActiveStudy; }
-  BOOL IsActiveStudy(const CDrawLineStudy* pStudy) const { return pStudy && pStudy == m_pActiveStudy; }
+  CLineStudyBase* GetStudyAt(int nIndex) const;
+  CLineStudyBase* GetActiveStudy() const { return m_pActiveStudy; }
+  BOOL IsActiveStudy(const CLineStudyBase* pStudy) const { return pStudy && pStudy == m_pActiveStudy; }
   // The first study whose hit test answers; the answer becomes the study hit code.
-  CDrawLineStudy* HitTestLineStudies(POINT point, CViewObject* pView);
+  CLineStudyBase* HitTestLineStudies(POINT point, CViewObject* pView);
   // A rectangle's corners as (bar, value) pairs and the value axis's bounds, truncated.
   void MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange* pRange);
   // The screen point of a (bar, value) pair, bars outside the shown ones included.
@@ -270,7 +270,8 @@ class CKPMinuteFigure : public CKPDrawObj {
   void SetXPositions(const float* pX, int nCount);
   void SetItemValues(const float* pValues, int nCount);
   int GetItemCount() const { return m_Axes.itemCount; }
-  CFigurePainter* GetPainter() const { return m_pPainter; }
+  // The figure's painter; null for a figure made before any painter maker was installed.
+  CFigurePainterBase* GetPainter() const { return m_pPainter; }
   CString GetTitleText() const { return m_Title.text1; }
   const CString& GetNameText() const { return m_strName2; }
   int GetStudyState() const { return m_nStudyState; }
@@ -278,7 +279,7 @@ class CKPMinuteFigure : public CKPDrawObj {
 
  protected:
   CPtrList m_Studies;
-  CDrawLineStudy* m_pActiveStudy = nullptr;
+  CLineStudyBase* m_pActiveStudy = nullptr;
   int m_nStudyState = 0;
   FigureAxes m_Axes;
   int m_nLayoutValue = 0;
@@ -289,12 +290,8 @@ class CKPMinuteFigure : public CKPDrawObj {
   int m_nDataFirst = 0;
   int m_nDataCount = 0;
   CString m_strName2;
-  CFigurePainter* m_pPainter;
+  CFigurePainterBase* m_pPainter = nullptr;
   CIndicatorLineInfo m_Title;
   WORD m_wFigureStyle = 0;
   int m_nTitleEnd = 0;
 };
-
-// Creates the study of a tool kind for a figure; installed by the line-study library.
-using LineStudyFactory = CDrawLineStudy* (*)(int nKind, const RECT& rect, CKPMinuteFigure* pFigure);
-void SetLineStudyFactory(LineStudyFactory pFactory);

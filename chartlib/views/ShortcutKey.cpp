@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "chartlib/objects/ArchiveFileHeader.h"
+#include "core/files/ArchiveFileHeader.h"
 #include "core/base/Paths.h"
 #include "platform/afx/controls/ListCtrl.h"
 #include "platform/sys/files/Archive.h"

@@ -324,7 +324,7 @@ void CCutIndexGrid::Draw(CDC* pDC, int) {
     double dLast = 0, dChange = 0;
     int nDecimals = 2, nDirection = 0;
     if (!TitleValues((int)i, &dLast, &dChange, &nDecimals, &nDirection)) continue;
-    CFigurePainter* pPainter = trends[i]->GetPainter();
+    CFigurePainter* pPainter = PainterOf(trends[i]);
     if (!pPainter) continue;
     const COLORREF crChange = nDirection < 0   ? trend::ColourOf(trend::kFall, 0xFF00)
                               : nDirection > 0 ? trend::ColourOf(trend::kRise, 0xFF)

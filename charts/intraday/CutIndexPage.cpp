@@ -40,7 +40,7 @@ CString IpSigned(INT32 value, INT32 reference, int divisor, int digits) {
 
 void RepaintWithFocusMark(CCutBase* pPage, CIntradayFigure* pTrend, CViewObject* pView, WPARAM a, LPARAM b) {
   pPage->CCutBase::UpdateData(pView, a, b);
-  CFigurePainter* pPainter = pTrend ? pTrend->GetPainter() : nullptr;
+  CFigurePainter* pPainter = pTrend ? PainterOf(pTrend) : nullptr;
   if (!pPainter || !pView) return;
   if (pView->IsEmbeddedView() && pView->IsFocusView()) {
     const CRect title = pPainter->GetTitleBandRect();
@@ -98,8 +98,8 @@ void CCutIndexPage::UpdateData(CViewObject* pView, WPARAM a, LPARAM b) {
 void CCutIndexPage::DrawCursorLine(CDC* pDC) {
   CIntradayFigure* pLowest = LowestFigure();
   if (!pDC || !m_nCursorMode || cursor < 0 || !trendFigure || !pLowest) return;
-  const CFigurePainter* pTop = trendFigure->GetPainter();
-  const CFigurePainter* pBottom = pLowest->GetPainter();
+  const CFigurePainter* pTop = PainterOf(trendFigure);
+  const CFigurePainter* pBottom = PainterOf(pLowest);
   const int nTop = m_rcCurrent.top + (pTop ? pTop->GetMargins()[1] : 0) + 1;
   const int nBottom = m_rcCurrent.bottom - (pBottom ? pBottom->GetMargins()[3] : 0);
   const double x = trendFigure->GetPointX(cursor);

@@ -143,7 +143,7 @@ void CCutMajorIndexADLBBI::BuildFigures(CViewObject* pView, const StockRecord* p
     default: requestType = 0; break;
   }
   // The painters see the page's figures (not its splitters) as their siblings.
-  if (CFigurePainter* pPainter = trendFigure->GetPainter()) pPainter->SetFigureList(&paneFigures, nullptr);
+  if (CFigurePainter* pPainter = PainterOf(trendFigure)) pPainter->SetFigureList(&paneFigures, nullptr);
   if (indicator) {
     AddFigure(indicator, pView, TRUE);
     // The time axis goes under the lowest figure.
@@ -266,7 +266,7 @@ int CCutMajorIndexADLBBI::LayoutChildren(const RECT& rect, CViewObject* pView, B
     CRect rcVolume(r.left, rcTrend.bottom, r.right, r.bottom);
     volumeFigure->SetRect(&rcVolume, nullptr);
   }
-  const int* margins = trendFigure->GetPainter() ? trendFigure->GetPainter()->GetMargins() : nullptr;
+  const int* margins = PainterOf(trendFigure) ? PainterOf(trendFigure)->GetMargins() : nullptr;
   PlaceTip(0, 0, r.top + (margins ? margins[1] : 0), r.right, r.bottom);
   m_rcDrawn = m_rcCurrent;
   if (pView) pView->RedrawObject(this);

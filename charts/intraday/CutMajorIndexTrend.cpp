@@ -111,7 +111,7 @@ void CCutMajorIndexTrend::BuildFigures(const StockRecord* pStock, CViewObject* p
   const int creation[4] = {0, 0, 0, 0};
   trendFigure = new CDrawTMajorIndexTrend(rcEmpty, creation, 0x40);
   trendFigure->SetParent(this);
-  if (CFigurePainter* pPainter = trendFigure->GetPainter()) pPainter->SetFigureList(&paneFigures, nullptr);
+  if (CFigurePainter* pPainter = PainterOf(trendFigure)) pPainter->SetFigureList(&paneFigures, nullptr);
   scaleLevel = trendFigure->GetScaleLevel();
   AddFigureObject(trendFigure);
   trendFigure->SetOwner(pView);
@@ -216,7 +216,7 @@ int CCutMajorIndexTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BO
     pSplitter->SetRect(&rcBand, nullptr);
     pSplitter->Refresh();
   }
-  const int* margins = trendFigure->GetPainter() ? trendFigure->GetPainter()->GetMargins() : nullptr;
+  const int* margins = PainterOf(trendFigure) ? PainterOf(trendFigure)->GetMargins() : nullptr;
   PlaceTip(0, 0, r.top + (margins ? margins[1] : 0), r.right, r.bottom);
   m_rcDrawn = m_rcCurrent;
   if (pView) pView->RedrawObject(this);
@@ -440,7 +440,7 @@ CString CCutMajorIndexTrend::InfoMarkText(int nMinute) const {
 
 int CCutMajorIndexTrend::MarkedMinuteAt(int x, int y) {
   if (!m_pView || !m_pStock || !trendFigure || !points || !infoMarks) return -1;
-  CFigurePainter* pPainter = trendFigure->GetPainter();
+  CFigurePainter* pPainter = PainterOf(trendFigure);
   if (!pPainter) return -1;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kIxTitleStripHeight;
@@ -495,7 +495,7 @@ int CCutMajorIndexTrend::DrawTitle(void* pPainterArg) {
 
 int CCutMajorIndexTrend::OnLButtonDblClk(UINT, int x, int y, LPARAM) {
   if (!trendFigure || !points) return 0;
-  CFigurePainter* pPainter = trendFigure->GetPainter();
+  CFigurePainter* pPainter = PainterOf(trendFigure);
   if (!pPainter) return 0;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kIxTitleStripHeight;

@@ -163,7 +163,7 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
     // nor the top price label stands half above the page.
     priceFigure->ChangePainterOptions(0x40 | PAINTER_TOP_MARGIN, 0);
   if (bLayoutOption) priceFigure->ChangePainterOptions(0x2060040, 0x14010);
-  if (CFigurePainter* pPainter = priceFigure->GetPainter()) pPainter->SetFigureList(&m_Children, nullptr);
+  if (CFigurePainter* pPainter = PainterOf(priceFigure)) pPainter->SetFigureList(&m_Children, nullptr);
   topFigure = priceFigure;
   priceFigure->SetScaleState(&scale);
   etfFigure->SetScaleState(&scale);

@@ -28,7 +28,7 @@ constexpr const char* kCursorLine = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF"; 
 const int* MarginsOf(CKPBase* pFigure) {
   static const int s_none[4] = {0, 0, 0, 0};
   auto* p = dynamic_cast<CIntradayFigure*>(pFigure);
-  return p && p->GetPainter() ? p->GetPainter()->GetMargins() : s_none;
+  return p && PainterOf(p) ? PainterOf(p)->GetMargins() : s_none;
 }
 
 CRect RectOf(CKPBase* pObject) {
@@ -216,7 +216,7 @@ void CCutStockTrend::PlaceCursorLabels(int x, int y, CViewObject* pView) {
   // value axis beside the price figure.
   const CRect rcTime(x, rcBottom.bottom - bottom[3] + 1, rcBottom.right, rcBottom.bottom);
   const CRect rcValue(rcPrice.right - price[2] + 1, y, rcPrice.right + 10, rcPrice.bottom - price[3]);
-  for (auto [pLabel, rc] : {std::pair<CDrawCursorLabel*, CRect>{m_pMarkerA, rcTime}, {m_pMarkerB, rcValue}}) {
+  for (auto [pLabel, rc] : {std::pair<CCursorLabelBase*, CRect>{m_pMarkerA, rcTime}, {m_pMarkerB, rcValue}}) {
     pLabel->SetRect(nullptr, nullptr);  // the old place is erased
     pLabel->SetRect(&rc, pView);
     if (!pLabel->IsVisible()) pLabel->Show(1, pView);
@@ -230,7 +230,7 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, LPARAM) {
     m_nHoveredMark = -1;
     if (cursorIndex >= 0) SetCursorIndex(-1, -1, pView);
     m_ptCursorLine = CPoint(-1, -1);
-    for (CDrawCursorLabel* pLabel : {m_pMarkerA, m_pMarkerB})
+    for (CCursorLabelBase* pLabel : {m_pMarkerA, m_pMarkerB})
       if (pLabel && pLabel->IsVisible()) {
         pLabel->SetRect(nullptr, nullptr);
         pLabel->Show(0, pView);

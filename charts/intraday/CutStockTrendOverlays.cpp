@@ -246,7 +246,7 @@ CString CCutStockTrend::InfoMarkText(int nMinute) const {
 
 int CCutStockTrend::MarkedMinuteAt(int x, int y) {
   if (!m_pView || !priceFigure || !minutePoints || !infoMarks) return -1;
-  CFigurePainter* pPainter = priceFigure->GetPainter();
+  CFigurePainter* pPainter = PainterOf(priceFigure);
   if (!pPainter) return -1;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kTitleStripHeight;
@@ -293,7 +293,7 @@ int CCutStockTrend::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
   for (CDrawTStockOverlay* pOverlay : overlayOrder)
     if (pOverlay->HitTestLegend(0, CPoint(x, y))) break;
   if (!priceFigure || !minutePoints) return bHit;
-  CFigurePainter* pPainter = priceFigure->GetPainter();
+  CFigurePainter* pPainter = PainterOf(priceFigure);
   if (!pPainter) return bHit;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kTitleStripHeight;
@@ -331,7 +331,7 @@ int CCutStockTrend::OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) {
     case VK_ESCAPE:
       if (!bCursor) return 0;
       for (int i = 0; i < 2; ++i)
-        if (CDrawCursorLabel* pLabel = GetMarker(i)) pLabel->Show(0, pView);
+        if (CCursorLabelBase* pLabel = GetMarker(i)) pLabel->Show(0, pView);
       return 1;
     case VK_END:
       if (!bCursor) return 0;
@@ -373,7 +373,7 @@ int CCutStockTrend::OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) {
     const int y = minutePoints ? priceFigure->YOfValue(minutePoints[nIndex].price) : 0;
     SetCursorIndex(nIndex, y, pView);
     for (int i = 0; i < 2; ++i)
-      if (CDrawCursorLabel* pLabel = GetMarker(i); pLabel && pLabel->IsVisible()) pLabel->Show(0, pView);
+      if (CCursorLabelBase* pLabel = GetMarker(i); pLabel && pLabel->IsVisible()) pLabel->Show(0, pView);
   }
   if (priceFigure->GetFirstShown() != F) {
     m_rcDrawn = m_rcCurrent;

@@ -312,7 +312,7 @@ void CCutStockTrend::Draw(CDC* pDC, int) {
   // A past day names its date (or its security) over the price figure.
   if (pDC && priceFigure && HasStyle(TRENDSTYLE_HISTORY) && !HasStyle(TRENDSTYLE_HISTORY_DATE) &&
       !(m_pView && m_pView->TestHostStyleEx(0x1000000)) && !titleText.IsEmpty())
-    if (CFigurePainter* pPainter = priceFigure->GetPainter()) {
+    if (CFigurePainter* pPainter = PainterOf(priceFigure)) {
       pPainter->BeginDraw(pDC);
       if (HasStyle(TRENDSTYLE_NO_MENU)) {
         if (m_pStock)

@@ -27,7 +27,16 @@ std::map<UINT_PTR, CDrawCursorLabel*>& Labels() {
 
 }  // namespace
 
-CDrawCursorLabel::CDrawCursorLabel(const RECT& rect) : CKPDrawObj(rect) { Labels()[TimerId()] = this; }
+CDrawCursorLabel::CDrawCursorLabel(const RECT& rect) : CCursorLabelBase(rect) { Labels()[TimerId()] = this; }
+
+namespace {
+CCursorLabelBase* MakeCursorLabel() { return new CDrawCursorLabel(CRect(0, 0, 0, 0)); }
+}  // namespace
+
+void InstallCursorLabels() { SetCursorLabelMaker(&MakeCursorLabel); }
+
+// Every module that links the labels gives its pages these labels from the start.
+[[maybe_unused]] static const bool g_bCursorLabelsInstalled = (InstallCursorLabels(), true);
 
 CDrawCursorLabel::~CDrawCursorLabel() {
   if (m_hTimerWnd && ::IsWindow(m_hTimerWnd)) ::KillTimer(m_hTimerWnd, TimerId());

@@ -3,7 +3,7 @@
 // shows only when the mouse rests for 400 ms and hides again after three seconds.
 #pragma once
 
-#include "chartlib/objects/KPDrawObj.h"
+#include "chartlib/panes/CursorOverlays.h"
 
 // Style bits the label reads.
 enum : DWORD {
@@ -13,7 +13,7 @@ enum : DWORD {
   LABELSTYLE_VALUE = 0x4000,
 };
 
-class CDrawCursorLabel : public CKPDrawObj {
+class CDrawCursorLabel : public CCursorLabelBase {
  public:
   explicit CDrawCursorLabel(const RECT& rect);
   ~CDrawCursorLabel() override;
@@ -22,8 +22,6 @@ class CDrawCursorLabel : public CKPDrawObj {
   int SetRect(const RECT* pRect, CViewObject* pView) override;
   void Draw(CDC* pDC, int nFlags) override;
 
-  void SetText(LPCSTR pszText) { m_strText = pszText ? pszText : ""; }
-  const CString& GetText() const { return m_strText; }
   POINT GetRememberedPoint() const { return m_ptMouse; }
 
   // The timer procedures of the delayed tip; the timer id names the label.
@@ -35,7 +33,9 @@ class CDrawCursorLabel : public CKPDrawObj {
   static CDrawCursorLabel* FromTimerId(UINT_PTR nId);
   UINT_PTR TimerId() const { return (UINT_PTR)GetId(); }
 
-  CString m_strText;
   POINT m_ptMouse{0, 0};
   HWND m_hTimerWnd = nullptr;  // the window that holds the label's timers
 };
+
+// Makes every chart page made afterwards take these labels as its cursor labels.
+void InstallCursorLabels();

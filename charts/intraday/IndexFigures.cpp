@@ -64,7 +64,7 @@ CDrawTMajorIndexTrend::CDrawTMajorIndexTrend(const RECT& rect, const int creatio
   m_nDivisor = 1000;
   m_nDecimals = 2;
   if (m_pPainter) {
-    AxisRecord* pAxes = m_pPainter->GetAxisInfo(0);
+    AxisRecord* pAxes = PainterOf(this)->GetAxisInfo(0);
     pAxes[1].minSize = pAxes[1].maxSize = 20;
   }
   RecalAxisScalePos();
@@ -118,7 +118,7 @@ void CDrawTMajorIndexTrend::Update(const FigureSeriesUpdate& u, CViewObject* pVi
   }
   m_nLargest = std::max<INT32>(m_nLargest, (INT32)std::min<long long>(D, 0x7FFFFFFF));
   if (m_nLargest == lPreviousLargest && R == lPreviousReference) {
-    m_rcDrawn = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+    m_rcDrawn = m_pPainter ? PainterOf(this)->GetDrawRect() : m_rcCurrent;
     RedrawFigure(pView);
     return;
   }
@@ -153,17 +153,17 @@ void CDrawTMajorIndexTrend::DrawSeries(int nFirst, int nCount) {
   if (nCount <= 0 || nFirst < 0 || !XTable(nFirst)) return;
   nCount = std::min(nCount, (int)m_XTable.size() - nFirst);
   if (m_pPoints)
-    m_pPainter->DrawMarkedLine(0, XTable(nFirst), reinterpret_cast<const BYTE*>(m_pPoints + nFirst), nCount, nTop,
+    PainterOf(this)->DrawMarkedLine(0, XTable(nFirst), reinterpret_cast<const BYTE*>(m_pPoints + nFirst), nCount, nTop,
                                nBottom, FindPainterColour(trend::kPriceLine), FALSE);
   if (m_pBars) {
-    const PlotRegion& plot = m_pPainter->GetPlot();
+    const PlotRegion& plot = PainterOf(this)->GetPlot();
     const int nRowPixels = m_nRows > 0 ? plot.height / m_nRows : plot.height;
-    m_pPainter->DrawZeroLineBars(XTable(nFirst), m_pBars + nFirst, nCount, kIxBarSpan, nRowPixels,
+    PainterOf(this)->DrawZeroLineBars(XTable(nFirst), m_pBars + nFirst, nCount, kIxBarSpan, nRowPixels,
                                  plot.top + plot.height / 2, FindPainterColour(trend::kRise),
                                  FindPainterColour(trend::kFall));
   }
   if (m_pAverages)
-    m_pPainter->DrawIntLine(0, XTable(nFirst), m_pAverages + nFirst, nCount, nTop, nBottom,
+    PainterOf(this)->DrawIntLine(0, XTable(nFirst), m_pAverages + nFirst, nCount, nTop, nBottom,
                             FindPainterColour(trend::kAverageLine));
 }
 
@@ -171,14 +171,14 @@ void CDrawTMajorIndexTrend::DrawRange(CDC* pDC, int nFirst, int nCount) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
   double dTop = 0, dBottom = 0;
   ShownValueRange(&dTop, &dBottom);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(dBottom, dTop, m_dStep, m_nReference, m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(dBottom, dTop, m_dStep, m_nReference, m_nDivisor, m_nDecimals, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   DrawSeries(nFirst, nCount);
-  m_nTitleWidth = m_pParent ? m_pParent->DrawTitle(m_pPainter) : 0;
-  m_pPainter->EndDraw(pDC);
+  m_nTitleWidth = m_pParent ? m_pParent->DrawTitle(PainterOf(this)) : 0;
+  PainterOf(this)->EndDraw(pDC);
 }
 
 void CDrawTMajorIndexTrend::Draw(CDC* pDC, int) {
@@ -221,13 +221,13 @@ void CDrawTMajorIndexLine::SetData(const FigureSeriesUpdate& u, CViewObject* pVi
 
 void CDrawTMajorIndexLine::Draw(CDC* pDC, int) {
   if (!pDC || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, m_nDivisor, m_nDecimals, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   if (m_Texts.frameOnlyWhenFlat && m_dTop == m_dBottom) {
-    m_pPainter->EndDraw(pDC);
+    PainterOf(this)->EndDraw(pDC);
     return;
   }
   const int n = ShownPoints(m_nPointCount);
@@ -235,11 +235,11 @@ void CDrawTMajorIndexLine::Draw(CDC* pDC, int) {
     // A flat range still draws its line through the middle.
     const INT32 nTop = m_dTop == m_dBottom ? (INT32)m_dTop + 1 : (INT32)m_dTop;
     const INT32 nBottom = m_dTop == m_dBottom ? (INT32)m_dBottom - 1 : (INT32)m_dBottom;
-    m_pPainter->DrawIntLine(0, XTable(m_nFirstShown), m_pValues + m_nFirstShown,
+    PainterOf(this)->DrawIntLine(0, XTable(m_nFirstShown), m_pValues + m_nFirstShown,
                             std::min(n, (int)m_XTable.size() - m_nFirstShown), nTop, nBottom,
                             FindPainterColour(m_Texts.lineColour));
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   DrawValueTitle(pDC);
   DrawIndicatorTitle(pDC);
 }
@@ -251,9 +251,9 @@ void CDrawTMajorIndexLine::DrawValueTitle(CDC* pDC) {
   const TitleTextItem name = IxItem(m_Texts.title, 0.0, ColourOf(m_Texts.axisColour, 0xCCCC), 0);
   const TitleTextItem value =
       IxItem(m_Texts.label, m_pValues[m_nCursor] / dDivisor, ColourOf(m_Texts.lineColour, 0xFFFFFF), m_nDecimals);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawTitleItems(&name, &value, nullptr);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawTitleItems(&name, &value, nullptr);
+  PainterOf(this)->EndDraw(pDC);
   m_nDrawnCursor = m_nCursor;
 }
 

@@ -105,7 +105,7 @@ CIntradayFigure::CIntradayFigure(const RECT& rect, const int creation[4], DWORD 
   if (creation) std::memcpy(m_nCreation, creation, sizeof m_nCreation);
   // The painter's own first word with the figure's bits: the K-line pane's layout of side
   // scales and title does not apply to the intraday figures.
-  if (m_pPainter) m_pPainter->SetStyle(kPainterFirstStyle | dwPainterBits);
+  if (m_pPainter) PainterOf(this)->SetStyle(kPainterFirstStyle | dwPainterBits);
   if (!::IsRectEmpty(&rect)) LayOut();
 }
 
@@ -133,15 +133,15 @@ void CIntradayFigure::LayOut() {
   if (rc.top + t > rc.bottom - b) t = b = 0;
   m_rcLayout.SetRect(rc.left + l, rc.top + t, rc.right - r, rc.bottom - b);
   SetLayoutRect(m_rcLayout);
-  const AxisRecord* a = m_pPainter->GetAxisInfo(0);
-  m_pPainter->SetMargins(a[0].size, a[1].size, a[2].size, a[3].size);
+  const AxisRecord* a = PainterOf(this)->GetAxisInfo(0);
+  PainterOf(this)->SetMargins(a[0].size, a[1].size, a[2].size, a[3].size);
   LayOutPainter(m_rcLayout);
   RecalAxisScalePos();
 }
 
 void CIntradayFigure::RecalAxisScalePos() {
   if (!m_pPainter) return;
-  const PlotRegion& p = m_pPainter->GetPlot();
+  const PlotRegion& p = PainterOf(this)->GetPlot();
   m_nRows = p.height <= 0 ? 0 : std::max(1, p.height / kRowPixels);
   // A centred figure keeps an even number of rows, so that its reference lies on a line.
   if (m_nFigureKind == 2 && m_nRows > 0) m_nRows = std::max(2, m_nRows & ~1);
@@ -158,8 +158,8 @@ void CIntradayFigure::RecalAxisScalePos() {
   SetXPositions(shown.data(), nShown);
   m_Axes.itemCount = nShown;
   // The time axis in eight parts (half hours of a four-hour day), labelled by point index.
-  m_pPainter->SetBottomDivisions(kTimeDivisions);
-  m_pPainter->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeDivisions),
+  PainterOf(this)->SetBottomDivisions(kTimeDivisions);
+  PainterOf(this)->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeDivisions),
                                  0, -1);
 }
 
@@ -185,7 +185,7 @@ void CIntradayFigure::SetTimeData(const INT32* pTimes, int nCount, int nFirst) {
 }
 
 CRect CIntradayFigure::TailOfPlot(int nFirstChanged) const {
-  CRect rc = m_pPainter ? m_pPainter->GetDrawRect() : m_rcCurrent;
+  CRect rc = m_pPainter ? PainterOf(this)->GetDrawRect() : m_rcCurrent;
   const int nBefore = nFirstChanged - 1;
   if (!m_pPainter || nBefore <= m_nFirstShown || nBefore >= (int)m_XTable.size()) return rc;
   const int x = (int)m_XTable[(size_t)nBefore].x - 1;
@@ -194,7 +194,7 @@ CRect CIntradayFigure::TailOfPlot(int nFirstChanged) const {
 }
 
 void CIntradayFigure::ClipToDrawn(int* pFirst, int* pCount) const {
-  CDC* pDC = m_pPainter ? m_pPainter->GetDC() : nullptr;
+  CDC* pDC = m_pPainter ? PainterOf(this)->GetDC() : nullptr;
   CRect clip;
   if (!pDC || *pCount <= 0 || *pFirst < 0 || pDC->GetClipBox(&clip) == ERROR) return;
   const int nEnd = std::min(*pFirst + *pCount, (int)m_XTable.size());
@@ -212,7 +212,7 @@ void CIntradayFigure::ClipToDrawn(int* pFirst, int* pCount) const {
 
 int CIntradayFigure::PositionOfX(int x, int, int) {
   if (m_XTable.empty() || !m_pPainter) return -1;
-  const PlotRegion& p = m_pPainter->GetPlot();
+  const PlotRegion& p = PainterOf(this)->GetPlot();
   if (x < p.left || x > p.right) return -1;
   const int nShown = std::max(0, std::min(m_nShownCount, m_nTotalPoints - m_nFirstShown));
   if (nShown <= 0 || m_nFirstShown < 0 || m_nFirstShown >= (int)m_XTable.size()) return -1;
@@ -226,7 +226,7 @@ int CIntradayFigure::PositionOfX(int x, int, int) {
 
 BOOL CIntradayFigure::IsInPlot(int x, int y) const {
   if (!m_pPainter) return FALSE;
-  const PlotRegion& p = m_pPainter->GetPlot();
+  const PlotRegion& p = PainterOf(this)->GetPlot();
   return x > p.left && x < p.right && y > p.top && y < p.bottom;
 }
 
@@ -243,7 +243,7 @@ void CIntradayFigure::ShownValueRange(double* pTop, double* pBottom) {
 
 int CIntradayFigure::YOfValue(double dValue) {
   if (!m_pPainter) return -1;
-  const PlotRegion& p = m_pPainter->GetPlot();
+  const PlotRegion& p = PainterOf(this)->GetPlot();
   double dTop = 0, dBottom = 0;
   ShownValueRange(&dTop, &dBottom);
   if (dTop == dBottom) return p.bottom;
@@ -252,7 +252,7 @@ int CIntradayFigure::YOfValue(double dValue) {
 
 double CIntradayFigure::ValueOfY(int y) {
   if (!m_pPainter) return 0;
-  const PlotRegion& p = m_pPainter->GetPlot();
+  const PlotRegion& p = PainterOf(this)->GetPlot();
   double dTop = 0, dBottom = 0;
   ShownValueRange(&dTop, &dBottom);
   if (p.height <= 0) return dBottom;
@@ -344,7 +344,7 @@ void CIntradayFigure::ToggleIndicator(const void* pFormula, CViewObject* pView) 
 int CIntradayFigure::IndicatorTitleOffset() const {
   // The figure's own title ends 70 pixels after its recorded width.
   if (m_nTitleWidth <= 0 || !m_pPainter) return 0;
-  return std::max(0, m_nTitleWidth + 70 + 8 - m_pPainter->GetDrawRect().left);
+  return std::max(0, m_nTitleWidth + 70 + 8 - PainterOf(this)->GetDrawRect().left);
 }
 
 BOOL CIntradayFigure::HasIndicatorLines() const { return m_pObject && m_pObject->HoldsValues() && m_pObject->GetBarCount() > 0; }
@@ -359,7 +359,7 @@ void CIntradayFigure::DrawIndicator(CDC* pDC, BOOL bOwnRange, int nTitleOffset) 
     m_pObject->CalcRange(this, m_nFirstShown, m_nFirstShown + n, 0);
     double dLower = m_pObject->GetGroupLowest().value, dUpper = m_pObject->GetGroupHighest().value;
     if (dUpper <= dLower) dUpper = dLower + 1;
-    m_pPainter->SetValueRange(dLower, dUpper, (dUpper - dLower) / std::max(m_nRows, 1), 0, 1, m_nDecimals, -1);
+    PainterOf(this)->SetValueRange(dLower, dUpper, (dUpper - dLower) / std::max(m_nRows, 1), 0, 1, m_nDecimals, -1);
   }
   m_pObject->DrawLines(pDC, this, m_nFirstShown, n);
   const int nBar = m_nCursor >= 0 && m_nCursor < nBars ? m_nCursor : nBars - 1;
@@ -370,13 +370,13 @@ void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {
   m_nCursor = nIndex >= 0 && nIndex < m_nTotalPoints ? nIndex : -1;
 }
 
-DWORD CIntradayFigure::GetPainterOptions() const { return m_pPainter ? m_pPainter->GetFlags() : 0; }
+DWORD CIntradayFigure::GetPainterOptions() const { return m_pPainter ? PainterOf(this)->GetFlags() : 0; }
 
 void CIntradayFigure::ChangePainterOptions(DWORD dwSet, DWORD dwClear) {
   if (!m_pPainter) return;
-  const DWORD dwOld = m_pPainter->GetFlags();
-  m_pPainter->SetFlags(dwSet, dwClear);
-  if (m_pPainter->GetFlags() != dwOld && !m_rcCurrent.IsRectEmpty()) LayOut();
+  const DWORD dwOld = PainterOf(this)->GetFlags();
+  PainterOf(this)->SetFlags(dwSet, dwClear);
+  if (PainterOf(this)->GetFlags() != dwOld && !m_rcCurrent.IsRectEmpty()) LayOut();
 }
 
 int CIntradayFigure::ShownPoints(int nValid) const {
@@ -515,22 +515,22 @@ void CDrawTStockTrend::Draw(CDC* pDC, int) {
   const int n = ShownPoints(m_nPointCount);
   const double s = RowStep();
   const double h = (m_nRows / 2 + 1) * s;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
                             m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows + 2);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->SetValueDivisions(m_nRows + 2);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   DrawLines(pDC, m_nFirstShown, n, h);
   BOOL bOwnTitle = FALSE;
   m_nTitleWidth = 0;
   if (ShowsTitle()) {
     if (m_pParent)
-      m_nTitleWidth = m_pParent->DrawTitle(m_pPainter) - 70;
+      m_nTitleWidth = m_pParent->DrawTitle(PainterOf(this)) - 70;
     else
       bOwnTitle = TRUE;
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (bOwnTitle) DrawIndicatorTitle(pDC);
   // An indicator on the price figure shares its price scale (a moving average of the
   // minutes lies over the price line).
@@ -541,16 +541,16 @@ void CDrawTStockTrend::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || IsSuppressed() || !m_pPainter) return;
   const double s = RowStep();
   const double h = (m_nRows / 2) * s;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(SaturatedInt(m_nReference - h), SaturatedInt(m_nReference + h), s, m_nReference,
                             m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   const int nStartAt = std::max(nStart, 0);
   DrawLines(pDC, nStartAt, std::min(nCount, m_nPointCount - nStartAt), h);
-  m_nTitleWidth = ShowsTitle() && m_pParent ? m_pParent->DrawTitle(m_pPainter) : 0;
-  m_pPainter->EndDraw(pDC);
+  m_nTitleWidth = ShowsTitle() && m_pParent ? m_pParent->DrawTitle(PainterOf(this)) : 0;
+  PainterOf(this)->EndDraw(pDC);
 }
 
 void CDrawTStockTrend::DrawLines(CDC*, int nFirst, int nCount, double h) {
@@ -563,10 +563,10 @@ void CDrawTStockTrend::DrawLines(CDC*, int nFirst, int nCount, double h) {
   }
   ClipToDrawn(&nFirst, &nCount);
   if (m_pAverages)
-    m_pPainter->DrawIntLine(0, XTable(nFirst), m_pAverages + nFirst, nCount, nTop, nBottom,
+    PainterOf(this)->DrawIntLine(0, XTable(nFirst), m_pAverages + nFirst, nCount, nTop, nBottom,
                             FindPainterColour(kAverageLine));
   if (m_pPoints)
-    m_pPainter->DrawMarkedLine(0, XTable(nFirst), reinterpret_cast<const BYTE*>(m_pPoints + nFirst), nCount, nTop,
+    PainterOf(this)->DrawMarkedLine(0, XTable(nFirst), reinterpret_cast<const BYTE*>(m_pPoints + nFirst), nCount, nTop,
                                nBottom, FindPainterColour(kPriceLine), FALSE);
 }
 
@@ -574,7 +574,7 @@ void CDrawTStockTrend::DrawLineBuffers(INT32 nTop, INT32 nBottom, int nCount) {
   const int nFirst = m_nFirstShown;
   m_pLineBuffers->ForEach([&](SHORT, const TrendFieldBuffer& buffer) {
     if (!buffer.values || !buffer.style || nFirst >= buffer.count) return;
-    m_pPainter->DrawIntLine(0, XTable(nFirst), buffer.values + nFirst, std::min(nCount, buffer.count - nFirst), nTop,
+    PainterOf(this)->DrawIntLine(0, XTable(nFirst), buffer.values + nFirst, std::min(nCount, buffer.count - nFirst), nTop,
                             nBottom, buffer.style);
   });
 }
@@ -696,19 +696,19 @@ void CDrawTStockOverlay::Draw(CDC* pDC, int) {
     s = m_pScale->ratio;
   const double h = nHalfRows * s;
   const INT32 nBottom = SaturatedInt(m_nReference - h + 0.5), nTop = SaturatedInt(m_nReference + h + 0.5);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(nBottom, nTop, s, m_nReference, m_nDivisor, m_nDecimals, 0);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(nBottom, nTop, s, m_nReference, m_nDivisor, m_nDecimals, 0);
   if (m_pPoints && n > 0 && XTable(m_nFirstShown))
-    m_pPainter->DrawMarkedLine(0, XTable(m_nFirstShown), reinterpret_cast<const BYTE*>(m_pPoints + m_nFirstShown),
+    PainterOf(this)->DrawMarkedLine(0, XTable(m_nFirstShown), reinterpret_cast<const BYTE*>(m_pPoints + m_nFirstShown),
                                std::min(n, (int)m_XTable.size() - m_nFirstShown), nTop, nBottom, GetColour(),
                                IsSelected());
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   DrawIndicatorTitle(pDC);
 }
 
 int CDrawTStockOverlay::HitTestLegend(DWORD dwPacked, POINT point) {
   if (!m_pPainter) return 0;
-  CRect rc = m_pPainter->GetDrawRect();
+  CRect rc = PainterOf(this)->GetDrawRect();
   rc.left = (SHORT)LOWORD(dwPacked);
   rc.right = rc.left + HIWORD(dwPacked);
   rc.bottom = rc.top + 20;
@@ -750,7 +750,7 @@ CDrawTVolume::CDrawTVolume() : CDrawTVolume(CRect(), nullptr, 0) {}
 CDrawTVolume::CDrawTVolume(const RECT& rect, const int creation[4], DWORD dwExtra)
     : CIntradayFigure(rect, creation, dwExtra | 0x24000) {
   m_dTop = m_dBottom = 0;
-  if (m_pPainter) *m_pPainter->AxisTextCell() = FindPainterColour(kVolumeAxis);
+  if (m_pPainter) *PainterOf(this)->AxisTextCell() = FindPainterColour(kVolumeAxis);
   m_nDivisor = 1;
   m_nDecimals = 0;
   RecalAxisScalePos();
@@ -792,36 +792,36 @@ void CDrawTVolume::RecalAxisScalePos() {
 }
 
 void CDrawTVolume::DrawBars(int nFirst, int nCount, BOOL bKeepTitle, BOOL bBars) {
-  m_pPainter->SetValueRange(0.0, m_dTop, 0.0, 0.0, m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->SetValueRange(0.0, m_dTop, 0.0, 0.0, m_nDivisor, m_nDecimals, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   if (!bBars) {
     if (bKeepTitle) m_nTitleWidth = 0;
     return;
   }
   ClipToDrawn(&nFirst, &nCount);
   if (m_pVolumes && nCount > 0 && nFirst >= 0 && XTable(nFirst))
-    m_pPainter->DrawSticksByRecord(XTable(nFirst), m_pPoints ? reinterpret_cast<const BYTE*>(m_pPoints + nFirst) : nullptr,
+    PainterOf(this)->DrawSticksByRecord(XTable(nFirst), m_pPoints ? reinterpret_cast<const BYTE*>(m_pPoints + nFirst) : nullptr,
                                    m_pVolumes + nFirst, std::min(nCount, (int)m_XTable.size() - nFirst),
                                    (INT32)m_dTop, 0, FindPainterColour(kVolumeRise), FindPainterColour(kVolumeFall));
   int nTitle = 0;
-  if (m_pPainter->GetFlags() & PAINTER_TOP_MARGIN) {
+  if (PainterOf(this)->GetFlags() & PAINTER_TOP_MARGIN) {
     const TitleTextItem item = MakeItem(m_bForex ? "\xCC\xF8\xB6\xAF\xC1\xBF   "   // 跳动量
                                                  : "\xB3\xC9\xBD\xBB\xC1\xBF   ",  // 成交量
                                         0.0, kVolumeAxis, 0);
-    nTitle = m_pPainter->DrawTitleItems(&item, nullptr) - 70;
+    nTitle = PainterOf(this)->DrawTitleItems(&item, nullptr) - 70;
   }
   if (bKeepTitle) m_nTitleWidth = nTitle;
 }
 
 void CDrawTVolume::Draw(CDC* pDC, int) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || IsSuppressed() || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
   // An indicator put on the figure stands in place of the bars and their title, on the
   // figure's grid.
   DrawBars(m_nFirstShown, ShownPoints(m_nPointCount), TRUE, !HasIndicatorLines());
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (HasIndicatorLines())
     DrawIndicator(pDC, TRUE, IndicatorTitleOffset());
   else
@@ -830,10 +830,10 @@ void CDrawTVolume::Draw(CDC* pDC, int) {
 
 void CDrawTVolume::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || IsSuppressed() || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
   const int nStartAt = std::max(nStart, 0);
   DrawBars(nStartAt, std::min(nCount, m_nPointCount - nStartAt), FALSE, TRUE);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   DrawIndicatorTitle(pDC);
 }
 
@@ -852,7 +852,7 @@ int CDrawTVolume::ExchangeScaleState(ScaleState* pState, int nDirection) {
 
 CIntradayIndicator::CIntradayIndicator(const RECT& rect, const int creation[4], LPCSTR pszAxisText)
     : CIntradayFigure(rect, creation, 0x4000) {
-  if (m_pPainter) *m_pPainter->AxisTextCell() = FindPainterColour(pszAxisText);
+  if (m_pPainter) *PainterOf(this)->AxisTextCell() = FindPainterColour(pszAxisText);
 }
 
 void CIntradayIndicator::RecalAxisScalePos() {
@@ -890,7 +890,7 @@ void CIntradayIndicator::SetCursor(int nIndex, CViewObject* pView, CDC* pDC) {
 
 void CIntradayIndicator::EraseTitleIfMoved(CDC* pDC) {
   if (m_nCursor == m_nDrawnCursor || !m_pPainter) return;
-  CRect rc = m_pPainter->GetTitleBandRect();
+  CRect rc = PainterOf(this)->GetTitleBandRect();
   rc.DeflateRect(1, 0);
   pDC->FillSolidRect(&rc, ColourOf(kBackground, 0));
 }
@@ -947,11 +947,11 @@ int CDrawTBuySellForce::ZeroLineY(const CRect& rc, INT32 P, INT32 M) {
 
 void CDrawTBuySellForce::Draw(CDC* pDC, int) {
   if (!pDC || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, m_nDivisor, m_nDecimals, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   bool bComplete = false;
   const int n = ShownPoints(m_nPointCount);
   const int nFirst = m_nFirstShown;
@@ -963,16 +963,16 @@ void CDrawTBuySellForce::Draw(CDC* pDC, int) {
       int nFrom = nFirst, nDraw = std::min(n, nEnd - nFirst);
       ClipToDrawn(&nFrom, &nDraw);
       const int H = m_rcLayout.Height();
-      m_pPainter->DrawZeroLineBars(XTable(nFrom), m_Differences.data() + nFrom, nDraw, P - M, H / 2,
+      PainterOf(this)->DrawZeroLineBars(XTable(nFrom), m_Differences.data() + nFrom, nDraw, P - M, H / 2,
                                    ZeroLineY(m_rcLayout, P, M), FindPainterColour(kRise), FindPainterColour(kFall));
-      m_pPainter->DrawIntLine(0, XTable(nFrom), m_pBuy + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
+      PainterOf(this)->DrawIntLine(0, XTable(nFrom), m_pBuy + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
                               FindPainterColour(kBuyLine));
-      m_pPainter->DrawIntLine(0, XTable(nFrom), m_pSell + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
+      PainterOf(this)->DrawIntLine(0, XTable(nFrom), m_pSell + nFrom, nDraw, (INT32)m_dTop, (INT32)m_dBottom,
                               FindPainterColour(kSellLine));
       bComplete = true;
     }
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (HasIndicatorLines()) {
     DrawIndicator(pDC, TRUE, 0);
   } else if (bComplete) {
@@ -990,9 +990,9 @@ void CDrawTBuySellForce::DrawValueTitle(CDC* pDC) {
   const TitleTextItem buy = MakeItem(" Buy\xA3\xBA", nBuy, kBuyLine, 0);
   const TitleTextItem sell = MakeItem(" Sell\xA3\xBA", nSell, kSellLine, 0);
   const TitleTextItem diff = MakeItem(" Diff\xA3\xBA", (double)nBuy - nSell, kDifference, 0);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawTitleItems(&name, &buy, &sell, &diff, nullptr);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawTitleItems(&name, &buy, &sell, &diff, nullptr);
+  PainterOf(this)->EndDraw(pDC);
   m_nDrawnCursor = m_nCursor;
 }
 
@@ -1025,19 +1025,19 @@ void CDrawTVolumeRatio::SetData(const FigureSeriesUpdate& u, CViewObject* pView)
 
 void CDrawTVolumeRatio::Draw(CDC* pDC, int) {
   if (!pDC || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, 100, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, 100, m_nDecimals, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(0);
   int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
   if (!HasIndicatorLines() && m_pRatios && n > 0 && XTable(nFrom)) {
     n = std::min(n, (int)m_XTable.size() - nFrom);
     ClipToDrawn(&nFrom, &n);
-    m_pPainter->DrawIntLine(0, XTable(nFrom), m_pRatios + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
+    PainterOf(this)->DrawIntLine(0, XTable(nFrom), m_pRatios + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (HasIndicatorLines()) {
     DrawIndicator(pDC, TRUE, 0);
     return;
@@ -1051,9 +1051,9 @@ void CDrawTVolumeRatio::DrawValueTitle(CDC* pDC) {
   EraseTitleIfMoved(pDC);
   const TitleTextItem name = MakeItem("\xC1\xBF\xB1\xC8\xD6\xB8\xB1\xEA   ", 0.0, kForceAxis, 0);  // 量比指标
   const TitleTextItem ratio = MakeItem(" \xC1\xBF\xB1\xC8\xA3\xBA", m_pRatios[m_nCursor] * 0.01, kRatioLine, 2);  // 量比：
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawTitleItems(&name, &ratio, nullptr);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawTitleItems(&name, &ratio, nullptr);
+  PainterOf(this)->EndDraw(pDC);
   m_nDrawnCursor = m_nCursor;
 }
 
@@ -1106,19 +1106,19 @@ void CDrawTOpenInterest::SetData(const FigureSeriesUpdate& u, CViewObject* pView
 
 void CDrawTOpenInterest::Draw(CDC* pDC, int) {
   if (!pDC || !pDC->GetSafeHdc() || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, 1, 0, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(1);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(m_dBottom, m_dTop, m_dStep, 0.0, 1, 0, 0);
+  PainterOf(this)->SetValueDivisions(m_nRows);
+  PainterOf(this)->DrawGrid();
+  PainterOf(this)->DrawFrame(1);
   int nFrom = m_nFirstShown, n = ShownPoints(m_nPointCount);
   if (!HasIndicatorLines() && n > 0 && XTable(nFrom)) {
     n = std::min(n, (int)m_XTable.size() - nFrom);
     ClipToDrawn(&nFrom, &n);
-    m_pPainter->DrawIntLine(0, XTable(nFrom), m_Copy.data() + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
+    PainterOf(this)->DrawIntLine(0, XTable(nFrom), m_Copy.data() + nFrom, n, (INT32)m_dTop, (INT32)m_dBottom,
                             FindPainterColour(kRatioLine));
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (HasIndicatorLines())
     DrawIndicator(pDC, TRUE, 0);
   else
@@ -1130,8 +1130,8 @@ void CDrawTOpenInterest::DrawValueTitle(CDC* pDC) {
   EraseTitleIfMoved(pDC);
   const TitleTextItem name = MakeItem("\xD7\xDC\xB3\xD6\xD6\xB8\xB1\xEA", 0.0, kForceAxis, 0);  // 总持指标
   const TitleTextItem value = MakeItem("\xD7\xDC\xB3\xD6:", m_Copy[(size_t)m_nCursor], kRatioLine, 0);  // 总持:
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawTitleItems(&name, &value, nullptr);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawTitleItems(&name, &value, nullptr);
+  PainterOf(this)->EndDraw(pDC);
   m_nDrawnCursor = m_nCursor;
 }

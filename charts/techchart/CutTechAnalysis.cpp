@@ -94,7 +94,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   m_pCurrentRecord = pMain;
   CDrawTechKLine* pFigure = AddFigure(kMainIndicator, pMain, 0, FALSE, TRUE, FALSE, 0);
   pFigure->AddStyle(FIGSTYLE_MAIN);
-  pFigure->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
+  PainterOf(pFigure)->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
   m_strMainKind = kMainIndicator;
   pMain->SetOwnerFigure(pFigure);
   for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddBand(pGroup->GetAt(i), FALSE);
@@ -218,7 +218,7 @@ void CCutTechAnalysis::SetOverlaySecurity(const StockRecord& stock) {
     FigureDataRecord* pRecord = GetRecord(i);
     if (!(pRecord->GetKey() == stock.m_Key)) continue;
     CDrawTechKLine* pMainFigure = GetMainFigure();
-    m_bPendingInPercent = pMainFigure && !(pMainFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+    m_bPendingInPercent = pMainFigure && !(PainterOf(pMainFigure)->GetFlags() & PAINTER_NORMAL_COORDINATES);
     if (!m_pPendingOverlay) m_pPendingOverlay = new StockRecord;
     const StockRecord* pListed = FindStockByCode(&stock.m_Key, FALSE);
     m_pPendingOverlay->CopyFrom(pListed ? pListed : &stock);
@@ -264,8 +264,8 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR pszName, FigureDataRecord* pR
   CRect rc = m_rcCurrent;
   if (pMain) pMain->GetRect(&rc);
   auto* pFigure = new CDrawTechKLine(rc, pszName, pMain);
-  CFigurePainter* pPainter = pFigure->GetPainter();
-  if (pMain) pPainter->SetFlags(pMain->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES, 0);
+  CFigurePainter* pPainter = PainterOf(pFigure);
+  if (pMain) pPainter->SetFlags(PainterOf(pMain)->GetFlags() & PAINTER_NORMAL_COORDINATES, 0);
   pPainter->SetFlags(0x20100, 0x40000);
   pPainter->SetFigureList(&m_FigureList, &m_Groups);
   pFigure->SetRecord(pRecord, pRecord ? pRecord->GetId() : 0);
@@ -381,7 +381,7 @@ int CCutTechAnalysis::DeleteChildFigure(int nId, int nFlags) {
   CFigureGroup* pFirst = GetGroup(0);
   auto* pFirstFigure = pFirst ? dynamic_cast<CDrawTechKLine*>(pFirst->FirstMember()) : nullptr;
   if (m_Records.GetSize() == 1 && !m_pFixedMain && pFirstFigure &&
-      !(pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES))
+      !(PainterOf(pFirstFigure)->GetFlags() & PAINTER_NORMAL_COORDINATES))
     pFirst->SetMemberFlags(PAINTER_NORMAL_COORDINATES);
   Relayout();
   return 2;
@@ -505,14 +505,14 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
   if (nMode != 1) {
     CFigureGroup* pFirst = GetGroup(0);
     auto* pFirstFigure = pFirst ? dynamic_cast<CDrawTechKLine*>(pFirst->FirstMember()) : nullptr;
-    if (pFirstFigure && (pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES) && !bFixedMain &&
+    if (pFirstFigure && (PainterOf(pFirstFigure)->GetFlags() & PAINTER_NORMAL_COORDINATES) && !bFixedMain &&
         !m_bRestoringOverlay) {
       HWND hOwner = m_pView ? m_pView->GetSafeHwnd() : nullptr;
       // "是否切换到百分比坐标?"
       if (::MessageBox(hOwner, "\xCA\xC7\xB7\xF1\xC7\xD0\xBB\xBB\xB5\xBD\xB0\xD9\xB7\xD6\xB1\xC8\xD7\xF8\xB1\xEA?", nullptr,
                        MB_YESNO) == IDYES) {
         pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
-        pFigure->GetPainter()->SetFlags(0, PAINTER_NORMAL_COORDINATES);
+        PainterOf(pFigure)->SetFlags(0, PAINTER_NORMAL_COORDINATES);
       }
     }
     CFigureGroup* pTarget = GetGroup(nPosition > 0 ? nPosition - 1 : 0);
@@ -538,7 +538,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 1;
     case CMD_TECH_MARKS:
       if (CDrawTechKLine* pMain = GetMainFigure()) {
-        CFigurePainter* pPainter = pMain->GetPainter();
+        CFigurePainter* pPainter = PainterOf(pMain);
         const BOOL bHidden = (pPainter->GetFlags() & PAINTER_HIDE_MARKS) != 0;
         pPainter->SetFlags(bHidden ? 0 : PAINTER_HIDE_MARKS, bHidden ? PAINTER_HIDE_MARKS : 0);
         pMain->Invalidate(m_pView);
@@ -588,7 +588,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 1;
     case CMD_TECH_DELETE_EXPERT: {
       const int nCount = CollectFigures([](const CCutTechAnalysis&, CDrawTechKLine* pFigure) -> BOOL {
-        return !pFigure->HasStyle(FIGSTYLE_MAIN) && (pFigure->GetPainter()->GetFlags() & PAINTER_EXPERT);
+        return !pFigure->HasStyle(FIGSTYLE_MAIN) && (PainterOf(pFigure)->GetFlags() & PAINTER_EXPERT);
       });
       for (int i = 0; i < nCount; ++i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 0);
       DeleteChildFigure(-2, 0);
@@ -1187,7 +1187,7 @@ void CCutTechAnalysis::UpdatePercentRange() {
   m_dPercentMin = -50.0;
   CDrawTechKLine* pMain = GetMainFigure();
   FigureDataRecord* pRecord = GetRecord(0);
-  if (!pMain || !pRecord || !(pMain->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES)) return;
+  if (!pMain || !pRecord || !(PainterOf(pMain)->GetFlags() & PAINTER_NORMAL_COORDINATES)) return;
   const int nFirst = pMain->GetDataFirst() < 0 ? 0 : pMain->GetDataFirst();
   const int nEnd = GetVisibleLimit(pRecord->GetCount(), nFirst, pMain->GetDataCount());
   if (nEnd <= nFirst) return;

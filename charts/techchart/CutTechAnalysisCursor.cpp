@@ -139,8 +139,8 @@ void CCutTechAnalysis::DrawCrossCursor(CDC* pDC) {
   CDrawTechKLine *pTop, *pBottom;
   EdgeFigures(*this, &pTop, &pBottom);
   if (!pTop || !pBottom) return;
-  const int* top = pTop->GetPainter()->GetMargins();
-  const int* bottom = pBottom->GetPainter()->GetMargins();
+  const int* top = PainterOf(pTop)->GetMargins();
+  const int* bottom = PainterOf(pBottom)->GetMargins();
   const ColorItem* pItem = FindPainterColour(kCursorLine);
   CPen pen(pItem ? pItem->penStyle : PS_SOLID, pItem ? pItem->penWidth : 1,
            pItem ? pItem->colour : (COLORREF)0x808080);
@@ -166,8 +166,8 @@ void CCutTechAnalysis::SetCursor(int nIndex, int y, CViewObject* pView) {
     CDrawTechKLine *pTop, *pBottom;
     EdgeFigures(*this, &pTop, &pBottom);
     if (pTop && pBottom) {
-      const int nTop = RectOf(pTop).top + pTop->GetPainter()->GetMargins()[1] + 1;
-      const int nBottom = RectOf(pBottom).bottom - pBottom->GetPainter()->GetMargins()[3];
+      const int nTop = RectOf(pTop).top + PainterOf(pTop)->GetMargins()[1] + 1;
+      const int nBottom = RectOf(pBottom).bottom - PainterOf(pBottom)->GetMargins()[3];
       y = std::clamp(y, nTop, std::max(nTop, nBottom));
     }
   }
@@ -202,7 +202,7 @@ void CCutTechAnalysis::SetCursor(int nIndex, int y, CViewObject* pView) {
 void CCutTechAnalysis::PlaceCursorLabels(CViewObject* pView) {
   CDrawTechKLine* pMain = GetMainFigure();
   if (!pView || !pMain || !m_pMarkerA || !m_pMarkerB) return;
-  auto hide = [&](CDrawCursorLabel* pLabel) {
+  auto hide = [&](CCursorLabelBase* pLabel) {
     if (!pLabel->IsVisible()) return;
     pLabel->SetRect(nullptr, nullptr);
     pLabel->Show(0, pView);
@@ -217,14 +217,14 @@ void CCutTechAnalysis::PlaceCursorLabels(CViewObject* pView) {
   EdgeFigures(*this, &pTop, &pBottom);
   if (!pBottom) return;
   // The time label in the time-axis strip under the lowest pane.
-  const CRect strip = pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  const CRect strip = PainterOf(pBottom)->GetMarginRect(PAINTER_BOTTOM_MARGIN);
   m_pMarkerA->SetText(m_strCursorTime);
   const CRect rcTime((int)x, strip.top + 1, strip.right, strip.bottom);
   m_pMarkerA->SetRect(nullptr, nullptr);
   m_pMarkerA->SetRect(&rcTime, pView);
   if (!m_pMarkerA->IsVisible()) m_pMarkerA->Show(1, pView);
   // The value label on the main pane's value scale at the cross's height.
-  const CRect plot = pMain->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(pMain)->GetDrawRect();
   if (m_nCrossY < plot.top || m_nCrossY > plot.bottom || plot.Height() <= 0 || pMain->GetUpper() == pMain->GetLower()) {
     hide(m_pMarkerB);
     return;
@@ -233,7 +233,7 @@ void CCutTechAnalysis::PlaceCursorLabels(CViewObject* pView) {
   m_strCursorValue.Format("%.*f", pMain->GetDecimals(), v / std::max(pMain->GetDivisor(), 1));
   m_pMarkerB->SetText(m_strCursorValue);
   const BOOL bRight = (TechChartOptions() & TECHOPT_SCALE_RIGHT) != 0;
-  const CRect scale = pMain->GetPainter()->GetMarginRect(bRight ? PAINTER_RIGHT_MARGIN : PAINTER_LEFT_MARGIN);
+  const CRect scale = PainterOf(pMain)->GetMarginRect(bRight ? PAINTER_RIGHT_MARGIN : PAINTER_LEFT_MARGIN);
   const CRect rcValue(scale.left, m_nCrossY - 8, scale.right, plot.bottom);
   m_pMarkerB->SetRect(nullptr, nullptr);
   m_pMarkerB->SetRect(&rcValue, pView);
@@ -463,7 +463,7 @@ int CCutTechAnalysis::ContextMenuId(POINT point) {
   if (m_cPageMode == 1) return TECHMENU_SMALL_PAGE;
   CDrawTechKLine *pTop, *pBottom;
   EdgeFigures(*this, &pTop, &pBottom);
-  if (pBottom && pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN).PtInRect(point)) return TECHMENU_PERIOD;
+  if (pBottom && PainterOf(pBottom)->GetMarginRect(PAINTER_BOTTOM_MARGIN).PtInRect(point)) return TECHMENU_PERIOD;
   if (m_pView && m_pView->IsViewKind(1))
     for (int i = 0; i < GetFigureCount(); ++i)
       if (CDrawTechKLine* p = GetFigure(i); p && p->IsVisible() && RectOf(p).PtInRect(point))

@@ -279,7 +279,7 @@ void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView, int nPreviou
     for (INT_PTR j = 0; j < m_FigureList.GetSize(); ++j) {
       auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[j]);
       if (!pGroup->ContainsMember(pFigure->GetId())) continue;
-      pFigure->GetPainter()->SetFlags(bAxis ? PAINTER_TIME_AXIS : 0, bAxis ? 0 : PAINTER_TIME_AXIS);
+      PainterOf(pFigure)->SetFlags(bAxis ? PAINTER_TIME_AXIS : 0, bAxis ? 0 : PAINTER_TIME_AXIS);
     }
     pGroup->RequestLayout(bands[(size_t)i]);
     // The splitter under a band joins it with the band below.
@@ -353,7 +353,7 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
     if (pLast->ContainsMember(pFigure->GetId()) && pFigure->IsVisible()) pBottom = pFigure;
   }
   if (!pBottom) return;
-  CFigurePainter* pPainter = pBottom->GetPainter();
+  CFigurePainter* pPainter = PainterOf(pBottom);
   const CRect strip = pPainter->GetMarginRect(PAINTER_BOTTOM_MARGIN);
   if (strip.Height() <= 0) return;
   const int nOldMode = pDC->SetBkMode(TRANSPARENT);

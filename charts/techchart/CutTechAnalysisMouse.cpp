@@ -87,13 +87,13 @@ int CCutTechAnalysis::TrackPaneGesture(CDrawTechKLine* pPane, POINT ptStart, BOO
     if (rc.bottom > rcBottom.bottom) pBottom = p;
   }
   (void)pTop;
-  if (!bRight && pBottom && pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN).PtInRect(ptStart)) {
+  if (!bRight && pBottom && PainterOf(pBottom)->GetMarginRect(PAINTER_BOTTOM_MARGIN).PtInRect(ptStart)) {
     kind = STRETCH;
     pPane = pBottom;
   } else if (!bRight && pView->TestStateFlags(kViewShiftMode)) {
     kind = PAN;
   }
-  const CRect plot = pPane->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(pPane)->GetDrawRect();
   if (kind == SELECT && !plot.PtInRect(ptStart)) return 0;
 
   CPoint last = ptStart;

@@ -201,9 +201,9 @@ void CDrawTechKLine::RecalAxisScalePos() {
   if (!m_pPainter) return;
   // Side scales.
   if (!(m_wPaneFlags & PANE_PLAIN)) {
-    m_pPainter->SetFlags(0, 0x50050);
+    PainterOf(this)->SetFlags(0, 0x50050);
     if ((m_wPaneFlags & PANE_LEVELS) && !(m_wPaneFlags & PANE_NO_SIDE_SCALE))
-      m_pPainter->SetFlags((TechChartOptions() & TECHOPT_SCALE_RIGHT) ? 0x40040 : 0x10010, 0);
+      PainterOf(this)->SetFlags((TechChartOptions() & TECHOPT_SCALE_RIGHT) ? 0x40040 : 0x10010, 0);
   }
   // The drawing rectangle: the rectangle less the creation margins, the scales and the title.
   CRect rc = m_rcCurrent;
@@ -214,15 +214,15 @@ void CDrawTechKLine::RecalAxisScalePos() {
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   if (!m_cOffscreen) {
-    const AxisRecord* pAxes = m_pPainter->GetAxisInfo(0);
+    const AxisRecord* pAxes = PainterOf(this)->GetAxisInfo(0);
     const int nLeft = pAxes[0].size > 0 ? pAxes[0].size : kScaleWidth;
     const int nRight = pAxes[2].size > 0 ? pAxes[2].size : kScaleWidth;
     const BOOL bTitle = m_pObject != nullptr || !(m_wPaneFlags & PANE_PLAIN);
-    if (bTitle) m_pPainter->SetFlags(PAINTER_TOP_MARGIN, 0);
-    m_pPainter->SetMargins(nLeft, bTitle ? kTitleBand : 0, nRight, pAxes[3].size);
+    if (bTitle) PainterOf(this)->SetFlags(PAINTER_TOP_MARGIN, 0);
+    PainterOf(this)->SetMargins(nLeft, bTitle ? kTitleBand : 0, nRight, pAxes[3].size);
   }
-  m_pPainter->SetRect(rc);
-  m_rcLayout = m_pPainter->GetDrawRect();
+  PainterOf(this)->SetRect(rc);
+  m_rcLayout = PainterOf(this)->GetDrawRect();
   const int nWidth = m_rcLayout.Width();
   const int nHeight = m_rcLayout.Height();
   if (m_wPaneFlags & PANE_PLAIN) {
@@ -283,8 +283,8 @@ void CDrawTechKLine::RecalAxisScalePos() {
       nFirst = m_nTotalPoints - m_nShownCount;
     SetFirstIndex(nullptr, nFirst);
   }
-  m_pPainter->SetValueDivisions(std::max(m_nRows, 1));
-  if (m_nColumns > 0) m_pPainter->SetBottomDivisions(m_nColumns);
+  PainterOf(this)->SetValueDivisions(std::max(m_nRows, 1));
+  if (m_nColumns > 0) PainterOf(this)->SetBottomDivisions(m_nColumns);
 }
 
 BOOL CDrawTechKLine::FitsLevel(int nLevel) {
@@ -314,43 +314,43 @@ void CDrawTechKLine::Draw(CDC* pDC, int) {
   if (!pDC || !m_pPainter) return;
   if (m_wPaneFlags & PANE_COST) {
     if (GetPeriod() == PERIOD_DAY) {
-      m_pPainter->BeginDraw(pDC);
+      PainterOf(this)->BeginDraw(pDC);
       DrawCornerButtons(pDC);
       DrawCostPanel(pDC);
-      m_pPainter->EndDraw(pDC);
+      PainterOf(this)->EndDraw(pDC);
     } else {
       DrawCostPeriodText(pDC);
     }
     return;
   }
-  m_pPainter->BeginDraw(pDC);
+  PainterOf(this)->BeginDraw(pDC);
   double dLower = GetLowerValue().value, dUpper = GetUpperValue().value;
   if (m_wPaneFlags & PANE_FLIPPED) std::swap(dLower, dUpper);
   m_dBottom = dLower;
   m_dTop = dUpper;
   SetValueRange(dUpper, dLower);
   if (!m_pObject) {
-    m_pPainter->SetValueRange(0, 0, 0, 0, 1, m_nDecimals, -1);
+    PainterOf(this)->SetValueRange(0, 0, 0, 0, 1, m_nDecimals, -1);
   } else if (!m_pObject->IsKLineObject()) {
-    m_pObject->SetPainterRange(m_pPainter, dLower, dUpper, m_dStep, 0, 1, m_nDecimals, -1, 0);
+    m_pObject->SetPainterRange(PainterOf(this), dLower, dUpper, m_dStep, 0, 1, m_nDecimals, -1, 0);
   } else {
     const double dRef = GetFirstShownOpen();
-    m_pObject->SetPainterRange(m_pPainter, dLower, dUpper, m_dStep, dRef == MissingValue ? -1.0 : dRef, m_nDivisor,
+    m_pObject->SetPainterRange(PainterOf(this), dLower, dUpper, m_dStep, dRef == MissingValue ? -1.0 : dRef, m_nDivisor,
                                m_nDecimals, -1, 0);
     if (GetPeriod() == PERIOD_DAY && (TechChartOptions() & TECHOPT_COST_FOLLOWS_CURSOR) &&
         (TechChartOptions() & TECHOPT_COST_IN_PANE))
       DrawCostPanel(pDC);
   }
   // Figures laid over the first of their band draw no grid, frame or scale of their own.
-  CFigureGroup* pBand = m_pPainter->FindFigureContainer(this);
+  CFigureGroup* pBand = PainterOf(this)->FindFigureContainer(this);
   const BOOL bLaidOver = pBand && pBand->GetMemberCount() > 1 && pBand->FirstMember() != this;
   if (!HasStyle(FIGSTYLE_OVERLAY) && !bLaidOver) {
     if (TechChartOptions() & TECHOPT_TIME_GRID) DrawTimeGrid(pDC);
-    m_pPainter->DrawGrid();
-    m_pPainter->DrawFrame(0);
+    PainterOf(this)->DrawGrid();
+    PainterOf(this)->DrawFrame(0);
     DrawLineStudies(pDC, 0);
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (m_pObject) {
     if (!m_pObject->CheckPeriod(this) && m_pObject->HoldsValues() && m_nFirstShown >= 0)
       m_pObject->DrawLines(pDC, this, m_nFirstShown, std::min(m_nTotalPoints - m_nFirstShown, m_nShownCount));
@@ -370,7 +370,7 @@ void CDrawTechKLine::DrawCursor(CDC* pDC, int nOffset) {
 void CDrawTechKLine::DrawCornerButtons(CDC* pDC) {
   CImageList* pImages = GetPublicData()->m_pPictureList;
   if (!pImages || !pDC) return;
-  int x = m_pPainter->GetDrawRect().right - 16;
+  int x = PainterOf(this)->GetDrawRect().right - 16;
   for (int nIcon : {27, 59, 58, 57}) {
     pImages->Draw(pDC, nIcon, CPoint(x, 0), ILD_TRANSPARENT);
     x -= 16;
@@ -385,14 +385,14 @@ void CDrawTechKLine::DrawCostPanel(CDC* pDC) {
   CostDistState& state = pPage->GetCostState();
   if (m_wPaneFlags & PANE_COST)
     if (CDrawTechKLine* pMain = pPage->GetMainFigure())
-      m_pPainter->SetValueRange(pMain->GetLower(), pMain->GetUpper(), 0, 0, 1, m_nDecimals, -1);
+      PainterOf(this)->SetValueRange(pMain->GetLower(), pMain->GetUpper(), 0, 0, 1, m_nDecimals, -1);
   const StockRecord* pStock = pPage->GetStockRecord();
   const StockKey* pKey = pStock ? &pStock->m_Key : nullptr;
   // The rows follow the plot's current value range: computed for every drawing.
-  ComputeCostDistribution(m_pPainter, pBars, pData->GetCount(), &state, CostTurnoverBase(pKey), pPage->GetCostBar());
+  ComputeCostDistribution(PainterOf(this), pBars, pData->GetCount(), &state, CostTurnoverBase(pKey), pPage->GetCostBar());
   pData->UnlockKLines();
   const double dShares = pKey ? GetCirculatingShares(GetFinanceData(pKey), pKey) : FINANCE_INVALID_VALUE;
-  DrawCostDistribution(m_pPainter, pDC, state, m_rcCurrent, dShares);
+  DrawCostDistribution(PainterOf(this), pDC, state, m_rcCurrent, dShares);
 }
 
 void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nCount) {
@@ -405,11 +405,11 @@ void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nC
     pState->flags |= 0x2000;
     pRiseLine = pFallLine = pRiseFill = pFallFill = m_pObject->GetOverlayColour();
   }
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawKLineRecords(pState, m_XTable.data(), 0, (int)m_XTable.size(), m_pRecords, nFrom,
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawKLineRecords(pState, m_XTable.data(), 0, (int)m_XTable.size(), m_pRecords, nFrom,
                                std::min(nCount, m_nShownCount), (int)m_fBodyWidth, pRiseLine, pFallLine, pRiseFill,
                                pFallFill);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
 }
 
 void CDrawTechKLine::DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& pen, const SeriesValue* pValues,
@@ -420,11 +420,11 @@ void CDrawTechKLine::DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& p
   // The painter addresses values and bar positions by one index: the shown window's values
   // start at the first shown bar, and the rise test reads the records from there on.
   if (nFrom < 0) return;
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues + nFrom, 0,
+  PainterOf(this)->BeginDraw(pDC);
+  PainterOf(this)->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues + nFrom, 0,
                               std::min(nCount, m_nShownCount), (int)m_fBodyWidth, &pen, pRiseLine, pFallLine,
                               pRiseFill, pFallFill, nLineIndex, nullptr, nFrom);
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
 }
 
 int CDrawTechKLine::HitTestKLineBars(POINT point, int nIndex, DWORD dwFlags) {
@@ -432,7 +432,7 @@ int CDrawTechKLine::HitTestKLineBars(POINT point, int nIndex, DWORD dwFlags) {
   // As in the drawing: the window's records from its first bar at the window's positions (the
   // positions are those of the shown bars); the answer is the bar.
   const int nShown = std::min(m_nTotalPoints, m_nFirstShown + m_nShownCount) - m_nFirstShown;
-  const int nHit = m_pPainter->HitTestKLineRecords(dwFlags | 0x80, point, m_XTable.data(), 0, (int)m_XTable.size(),
+  const int nHit = PainterOf(this)->HitTestKLineRecords(dwFlags | 0x80, point, m_XTable.data(), 0, (int)m_XTable.size(),
                                                    m_pRecords + m_nFirstShown, 0, nShown, (int)m_fBodyWidth, 0);
   return nHit < 0 ? -1 : m_nFirstShown + nHit;
 }
@@ -441,7 +441,7 @@ int CDrawTechKLine::HitTestFormulaLine(DWORD dwStyle, POINT point, const SeriesV
                                        int nLineIndex) {
   if (!m_pRecords || !pValues || nFrom < 0 || m_nFirstShown < 0) return -1;
   // As in the drawing: the window's values and records from its first bar; the answer is the bar.
-  const int nHit = m_pPainter->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(),
+  const int nHit = PainterOf(this)->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(),
                                                   pValues + nFrom, 0, std::min(nCount, m_nShownCount),
                                                   m_pRecords + nFrom, (int)m_fBodyWidth, nLineIndex, 0, nullptr);
   return nHit == -1 ? -1 : nFrom + nHit;
@@ -456,13 +456,13 @@ void CDrawTechKLine::DrawIndicatorLines(CDC* pDC, CViewObject* pView, CKPMinuteF
   if (dFactor1 != -1) dUpper *= dFactor1;
   if (dFactor2 != -1) dLower *= dFactor2;
   if (dUpper - dLower >= 1) dUpper = dLower + (double)(INT64)(dUpper - dLower);
-  m_pPainter->SetValueRange(dLower, dUpper, m_dStep, 0, 1, m_nDecimals, dFactor3 == -1 ? -1 : (int)dFactor3);
-  m_pPainter->BeginDraw(pDC);
+  PainterOf(this)->SetValueRange(dLower, dUpper, m_dStep, 0, 1, m_nDecimals, dFactor3 == -1 ? -1 : (int)dFactor3);
+  PainterOf(this)->BeginDraw(pDC);
   if (!bNoFrame) {
-    m_pPainter->DrawGrid();
-    m_pPainter->DrawFrame(0);
+    PainterOf(this)->DrawGrid();
+    PainterOf(this)->DrawFrame(0);
   }
-  m_pPainter->EndDraw(pDC);
+  PainterOf(this)->EndDraw(pDC);
   if (m_pObject->HoldsValues() && n > 0) m_pObject->DrawLines(pDC, this, m_nFirstShown, n);
   DrawCursor(pDC, 0);
   (void)pView;
@@ -473,16 +473,16 @@ void CDrawTechKLine::DrawTimeGrid(CDC* pDC) {
   if (!pDC || !pPage || !m_pRecords || m_XTable.empty()) return;
   const int nStep = std::max(1, (int)m_fBarWidth);
   const int nEnd = std::min(m_nTotalPoints, m_nFirstShown + m_nShownCount);
-  const ColorItem grid = m_pPainter->GetVGridColour();
+  const ColorItem grid = PainterOf(this)->GetVGridColour();
   int nLastX = 0;
   for (int i = m_nFirstShown; i < nEnd;) {
     const int nNext = pPage->NextLabelChange(i, nEnd);
     if (nNext < 0 || nNext >= nEnd) break;
     const int x = (int)m_XTable[(size_t)(nNext - m_nFirstShown)].x;
     if (x - nLastX >= 20) {
-      m_pPainter->BeginDraw(pDC);
-      m_pPainter->DrawDottedLine(x, m_rcLayout.top, x, m_rcCurrent.bottom, 3, &grid);
-      m_pPainter->EndDraw(pDC);
+      PainterOf(this)->BeginDraw(pDC);
+      PainterOf(this)->DrawDottedLine(x, m_rcLayout.top, x, m_rcCurrent.bottom, 3, &grid);
+      PainterOf(this)->EndDraw(pDC);
       nLastX = x;
     }
     i = nNext + nStep;

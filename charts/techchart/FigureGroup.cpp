@@ -75,7 +75,7 @@ void CFigureGroup::ClearMemberFlags(DWORD dwBits) { ApplyToPainters(-1, dwBits);
 void CFigureGroup::ApplyToPainters(int nMode, DWORD dwBits) {
   for (SHORT i = 0; i < (SHORT)m_Members.GetSize(); ++i) {
     auto* pFigure = dynamic_cast<CKPMinuteFigure*>(MemberAt(i));
-    CFigurePainter* pPainter = pFigure ? pFigure->GetPainter() : nullptr;
+    CFigurePainter* pPainter = pFigure ? PainterOf(pFigure) : nullptr;
     if (!pPainter) continue;
     if (nMode == 2)
       pPainter->SetMark(dwBits);
@@ -127,7 +127,7 @@ void CFigureGroup::RestackPanes() {
     auto* pPane = dynamic_cast<CDrawTechKLine*>(MemberAt(i));
     if (!pPane || pPane->IsFixed()) continue;
     m_pView->RemoveObject(pPane);
-    pPane->GetPainter()->ClearMarkRect();
+    PainterOf(pPane)->ClearMarkRect();
     panes.Add(pPane);
   }
   CPtrList* pList = m_pView->GetObjectList();

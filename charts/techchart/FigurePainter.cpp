@@ -98,6 +98,15 @@ CFigurePainter::~CFigurePainter() {
     delete cell;
 }
 
+namespace {
+CFigurePainterBase* MakeFigurePainter(CKPMinuteFigure* pFigure) { return new CFigurePainter(pFigure); }
+}  // namespace
+
+void InstallFigurePainter() { SetFigurePainterMaker(&MakeFigurePainter); }
+
+// Every module that links the painter gives its figures this painter from the start.
+[[maybe_unused]] static const bool g_bFigurePainterInstalled = (InstallFigurePainter(), true);
+
 LOGFONT& CFigurePainter::SharedLogFont() {
   static LOGFONT font = [] {
     LOGFONT lf{};

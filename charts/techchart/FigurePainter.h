@@ -15,6 +15,8 @@
 // items).
 #pragma once
 
+#include "chartlib/panes/FigurePainterBase.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "platform/platform.h"
 
 class CKPMinuteFigure;
@@ -138,53 +140,6 @@ struct KLineBarGeometry {
 
 struct ValueAtIndex;
 
-// One axis: current size in pixels, smallest and largest size.
-struct AxisRecord {
-  int size = 0;
-  int minSize = 0;
-  int maxSize = 0;
-};
-
-// The plot region; the same corners as the inner rectangle, in this order.
-struct PlotRegion {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// The operations every figure painter offers; the concrete painter adds the rest.
-class CFigurePainterBase {
- public:
-  CFigurePainterBase() = default;
-  virtual ~CFigurePainterBase() = default;
-  CFigurePainterBase(const CFigurePainterBase&) = delete;
-  CFigurePainterBase& operator=(const CFigurePainterBase&) = delete;
-
-  virtual BOOL SetWorldRect(double x0, double y0, double x1, double y1) = 0;
-  virtual void DrawBottomScale() = 0;
-  virtual void DrawLeftScale() = 0;
-  virtual void DrawRightScale() = 0;
-  virtual void DrawLeftCentredScale() = 0;
-  virtual void DrawRightCentredScale() = 0;
-  virtual void DrawGrid() = 0;
-  virtual void Reserved1() {}
-  virtual void DrawMiddleLine(int x1, int y1, int x2, int y2, int nWidth, int nStyle) = 0;
-  // 0 miss, 1 hit, 2 the style cannot be hit (stop testing).
-  virtual int HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int, int);
-  virtual void DrawLegendSample(int, COLORREF colour, int nRow, LPCSTR pszText) = 0;
-  virtual void DrawIconsAt(const CFigureIconItem* const* ppItems, int nFirst, int nCount, const ColorItem* pItem) = 0;
-  virtual void Reserved2(int) {}
-  virtual CPoint WorldToPixel(CPoint* pOut, double x, double y) = 0;
-
- protected:
-  // Set by the concrete painter; read by the base hit test.
-  CKPMinuteFigure* GetHitOwner() const { return m_pHitOwner; }
-  CKPMinuteFigure* m_pHitOwner = nullptr;
-};
-
 class CFigurePainter : public CFigurePainterBase {
  public:
   explicit CFigurePainter(CKPMinuteFigure* pOwner);
@@ -208,11 +163,9 @@ class CFigurePainter : public CFigurePainterBase {
   virtual void PixelToWorld(POINT point, float* pX, float* pY);
 
   // ---- Layout and ranges ----
-  void SetRect(const RECT& rect);
-  // Divisor, decimals and third are kept when -1; step when -1.0; reference when -1.0 or
-  // the missing-value marker.
+  void SetRect(const RECT& rect) override;
   void SetValueRange(double dMin, double dMax, double dStep, double dRef, int nDivisor, int nDecimals, int nThird,
-                     const void* = nullptr);
+                     const void* = nullptr) override;
   void SetHorizontalRange(double dMin, double dMax, double dStep, double dRef, int nUnit, int nDecimals,
                           int nThird, const void* = nullptr);
   void SetMargins(int nLeft, int nTop, int nRight, int nBottom);
@@ -224,16 +177,14 @@ class CFigurePainter : public CFigurePainterBase {
   // The page's figures (CKPMinuteFigure*) and figure groups (CFigureGroup*).
   void SetFigureList(CPtrArray* pFigures, CPtrArray* pContainers);
   CPtrArray* GetFigureList() const { return m_siblings; }
-  CRect GetDrawRect() const { return CRect(m_plot.left, m_plot.top, m_plot.right, m_plot.bottom); }
   CRect GetFrameRect() const { return m_frame; }
   CRect GetTitleBandRect() const;
   CRect GetMarginRect(DWORD dwSide) const;
-  const PlotRegion& GetPlot() const { return m_plot; }
   const int* GetMargins() const { return m_margins; }
   int ValueToOffset(double dValue) const;
-  void BeginDraw(CDC* pDC);
-  void EndDraw(CDC* pDC);
-  void DrawFrame(BYTE bExtendBottom);
+  void BeginDraw(CDC* pDC) override;
+  void EndDraw(CDC* pDC) override;
+  void DrawFrame(BYTE bExtendBottom) override;
   void DrawDottedLine(int x1, int y1, int x2, int y2, signed char nStep, const ColorItem* pItem);
   void DrawRectLines(int left, int top, int right, int bottom);
   void DrawCross(POINT centre, int h);
@@ -302,7 +253,7 @@ class CFigurePainter : public CFigurePainterBase {
 
   // ---- Title lines ----
   int DrawIndicatorTitle(CKPMinuteFigure* pFigure, FormulaLink* pLink, CPtrArray* pLines, int nBar, int,
-                         SHORT nDecimals, DWORD dwValueFlags, DWORD dwOptions, DWORD dwKindFlags, int nOffset);
+                         SHORT nDecimals, DWORD dwValueFlags, DWORD dwOptions, DWORD dwKindFlags, int nOffset) override;
   int DrawTitleText(const CArray<TitleTextItem, TitleTextItem&>* pItems);
   int DrawTitleItems(const TitleTextItem* pFirst, ...);
 
@@ -360,11 +311,6 @@ class CFigurePainter : public CFigurePainterBase {
                       const SeriesValueExtra& extra, int& nIndex, int w, const void* pXEntry, POINT& R, POINT& S, int);
 
   // ---- State ----
-  DWORD GetStyle() const { return m_style; }
-  void SetStyle(DWORD dwStyle) { m_style = dwStyle; }
-  // Sets then clears bits of the style word.
-  void SetFlags(DWORD dwSet, DWORD dwClear) { m_style = (m_style | dwSet) & ~dwClear; }
-  DWORD GetFlags() const { return m_style; }
   WORD GetHitKind() const { return m_hitKind; }
   void SetHitKind(WORD w) { m_hitKind = w; }
   CDC* GetDC() const { return m_dc; }
@@ -382,13 +328,6 @@ class CFigurePainter : public CFigurePainterBase {
   void ClearMarkBits() { m_dwMarkBits = 0; }
   void SetMark(DWORD dwBits) { m_dwMarkBits = dwBits; }
   DWORD GetMarkBits() const { return m_dwMarkBits; }
-  int GetPendingIndex() const { return m_nPendingIndex; }
-  void SetPendingIndex(int nIndex) { m_nPendingIndex = nIndex; }
-  // Which K-line records the value scans count; all by default.
-  using RecordFilter = BOOL (*)(const KLineRecord& record);
-  void SetRecordFilter(RecordFilter pFilter) { m_pFilter = pFilter; }
-  BOOL AcceptsRecord(const KLineRecord& record) const { return !m_pFilter || m_pFilter(record); }
-  BOOL HasRecordFilter() const { return m_pFilter != nullptr; }
 
  protected:
   // A pen of an item for one call: a negative (unset) style draws solid.
@@ -423,7 +362,6 @@ class CFigurePainter : public CFigurePainterBase {
   BYTE m_printMode = 0;
   int m_oldBkMode = 0;
   int m_printScale = 8;
-  DWORD m_style = 0x50010;
   WORD m_hitKind = 0xFFFF;
   double m_valueMin = 0.0;
   double m_valueMax = 0.0;
@@ -458,7 +396,6 @@ class CFigurePainter : public CFigurePainterBase {
   CDC* m_dc = nullptr;
   CPoint m_lastPoint;
   CRect m_markRect;
-  PlotRegion m_plot;
   int m_bottomTicks = 50;
   int m_valueTicks = 50;
   int m_bottomDivisions = 10;
@@ -469,9 +406,17 @@ class CFigurePainter : public CFigurePainterBase {
 
  private:
   DWORD m_dwMarkBits = 0;
-  int m_nPendingIndex = -1;
-  RecordFilter m_pFilter = nullptr;
 };
+
+// The painter a figure of the program draws through. Every figure is given this painter at
+// its creation once InstallFigurePainter ran (the program runs it at start); null for a figure
+// made before.
+inline CFigurePainter* PainterOf(const CKPMinuteFigure* pFigure) {
+  return pFigure ? static_cast<CFigurePainter*>(pFigure->GetPainter()) : nullptr;
+}
+inline CFigurePainter* PainterOf(const CKPMinuteFigure& figure) { return PainterOf(&figure); }
+// Makes every figure made afterwards draw through a CFigurePainter.
+void InstallFigurePainter();
 
 // The named items of the shared display settings that the painter reads; null when the
 // catalogue has none of that name.

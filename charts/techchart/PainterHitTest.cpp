@@ -37,16 +37,14 @@ bool SignalBand(const CFigureSignalObject* pSignal, int nIndex, CRect& rc, DWORD
   }
   return true;
 }
-}  // namespace
 
-// ---- Hit tests ----
-
-int CFigurePainterBase::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int, int) {
+// The hit test of a shape in pixels; the signal bands are the owner's.
+int HitTestPixelShape(CKPMinuteFigure* pOwner, DWORD dwStyle, POINT point, RECT rect, int nIndex) {
   if (dwStyle & (0x10 | 0x20 | 0x40)) return 2;
   CRect rc(rect);
   rc.NormalizeRect();
   if (dwStyle & 0x40000) {
-    CFigureSignalObject* pSignal = m_pHitOwner ? m_pHitOwner->GetSignalObject() : nullptr;
+    CFigureSignalObject* pSignal = pOwner ? pOwner->GetSignalObject() : nullptr;
     DWORD dwCode = 0;
     if (!pSignal || !SignalBand(pSignal, nIndex, rc, dwCode)) return 0;
     // Edges belong to the band.
@@ -59,8 +57,11 @@ int CFigurePainterBase::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int 
   // the right into the other diagonal.
   return CFigurePainter::NearSegment(CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom), point) ? 1 : 0;
 }
+}  // namespace
 
-int CFigurePainter::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int a, int b) {
+// ---- Hit tests ----
+
+int CFigurePainter::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int, int) {
   CRect rc(rect);
   CPoint pt;
   if (rc.left != -1 || rc.top != -1) {
@@ -73,7 +74,7 @@ int CFigurePainter::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nInd
     if (rect.right != -1) rc.right = pt.x;
     if (rect.bottom != -1) rc.bottom = pt.y;
   }
-  return CFigurePainterBase::HitTestShape(dwStyle, point, rc, nIndex, a, b);
+  return HitTestPixelShape(m_pHitOwner, dwStyle, point, rc, nIndex);
 }
 
 BOOL CFigurePainter::NearPoint(POINT a, POINT b, POINT p) {
@@ -112,7 +113,7 @@ void CFigurePainter::SetMarkRect(int left, int top, int right, int bottom, CKPMi
         for (INT_PTR i = 0; i < m_siblings->GetSize(); ++i) {
           auto* pFigure = static_cast<CKPMinuteFigure*>(m_siblings->GetAt(i));
           if (!pFigure || pFigure == pLeave) continue;
-          CFigurePainter* pPainter = pFigure->GetPainter();
+          CFigurePainter* pPainter = PainterOf(pFigure);
           if (pPainter && (pPainter->m_style & PAINTER_MARK_SHOWN)) pPainter->ClearMarkRect();
         }
       }

@@ -184,7 +184,7 @@ void CDrawTechKLine::SetFirstIndex(CViewObject* pView, int nIndex) {
   nIndex = std::max(nIndex, 0);
   nIndex = std::min(nIndex, m_nTotalPoints - 1);
   m_nFirstShown = nIndex;
-  m_pPainter->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
+  PainterOf(this)->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
   if (!m_pObject || (m_wPaneFlags & PANE_PLAIN) || m_nFirstShown < 0) {
     if (pView) pView->RedrawObject(this);
     return;
@@ -244,7 +244,7 @@ void CDrawTechKLine::Recompute(CViewObject* pView, int nIndex, int nChange) {
     }
     default:
       m_nFirstShown = std::min(std::max(nIndex, 0), m_nTotalPoints - 1);
-      m_pPainter->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
+      PainterOf(this)->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
       if (nChange == RECOMPUTE_WINDOW_ONLY) {
         m_pObject->CalcRange(this, std::max(m_nFirstShown, 0), WindowEnd(), 0);
       } else if (HasStyle(FIGSTYLE_OVERLAY)) {
@@ -435,7 +435,7 @@ SeriesValue CDrawTechKLine::GetLowerValue() {
         return pMain->GetLowerValue();
   }
   CCutTechAnalysis* pPage = GetPage();
-  if (pPage && !(m_pPainter->GetStyle() & PAINTER_PLAIN_VALUES) && m_pPainter->OwnerInFirstContainer())
+  if (pPage && !(PainterOf(this)->GetStyle() & PAINTER_PLAIN_VALUES) && PainterOf(this)->OwnerInFirstContainer())
     return m_pObject->PercentToLower(this, pPage->GetPercentMin());
   return m_pObject->GetGroupLowest();
 }
@@ -448,7 +448,7 @@ SeriesValue CDrawTechKLine::GetUpperValue() {
         return pMain->GetUpperValue();
   }
   CCutTechAnalysis* pPage = GetPage();
-  if (pPage && !(m_pPainter->GetStyle() & PAINTER_PLAIN_VALUES) && m_pPainter->OwnerInFirstContainer())
+  if (pPage && !(PainterOf(this)->GetStyle() & PAINTER_PLAIN_VALUES) && PainterOf(this)->OwnerInFirstContainer())
     return m_pObject->PercentToUpper(this, pPage->GetPercentMax());
   return m_pObject->GetGroupHighest();
 }
@@ -456,7 +456,7 @@ SeriesValue CDrawTechKLine::GetUpperValue() {
 double CDrawTechKLine::GetFirstShownOpen() {
   if (!m_pRecords) return MissingValue;
   for (int i = std::max(m_nFirstShown, 0); i < WindowEnd(); ++i)
-    if (m_pPainter->AcceptsRecord(m_pRecords[i])) return m_pRecords[i].m_lOpen;
+    if (PainterOf(this)->AcceptsRecord(m_pRecords[i])) return m_pRecords[i].m_lOpen;
   return MissingValue;
 }
 
@@ -484,7 +484,7 @@ void CDrawTechKLine::ScanRecords(KeptScan<State>& kept, int nFrom, int nEnd, Sta
   // it gives what one scan over the window gives.
   constexpr int kChangingBars = 4;
   const int nSplit = nEnd - kChangingBars;
-  if (!m_pRecords || m_pPainter->HasRecordFilter() || nSplit <= nFrom) {
+  if (!m_pRecords || PainterOf(this)->HasRecordFilter() || nSplit <= nFrom) {
     kept.valid = -1;
     scan(nFrom, nEnd, state);
     return;
@@ -508,7 +508,7 @@ double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
               [this](int a, int b, std::pair<double, double>& r) {
                 for (int i = a; m_pRecords && i < b; ++i) {
                   const KLineRecord& rec = m_pRecords[i];
-                  if (!m_pPainter->AcceptsRecord(rec)) continue;
+                  if (!PainterOf(this)->AcceptsRecord(rec)) continue;
                   r.first = std::max(r.first, (double)rec.m_lHigh);
                   r.second = std::min(r.second, (double)rec.m_lLow);
                 }
@@ -527,7 +527,7 @@ void CDrawTechKLine::GetWindowStats(int nFrom, int nTo, PaneWindowStats* pStats)
               [this](int a, int b, PaneWindowStats& stats) {
                 for (int i = a; m_pRecords && i < b; ++i) {
                   const KLineRecord& r = m_pRecords[i];
-                  if (!m_pPainter->AcceptsRecord(r)) continue;
+                  if (!PainterOf(this)->AcceptsRecord(r)) continue;
                   if (stats.lowestIndex < 0 || r.m_lLow < stats.lowest) {
                     stats.lowest = r.m_lLow;
                     stats.lowestIndex = i;

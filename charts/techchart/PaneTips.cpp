@@ -116,7 +116,7 @@ int CDrawTechKLine::GetTipText(TechTipText* pTip, int nBar, POINT point) {
   pTip->title.Empty();
   pTip->body.Empty();
   pTip->date.Empty();
-  CPtrArray* pFigures = m_pPainter ? m_pPainter->GetFigureList() : nullptr;
+  CPtrArray* pFigures = m_pPainter ? PainterOf(this)->GetFigureList() : nullptr;
   // A plain pane draws no lines to hit; a bar outside the records has no tip either.
   if (!pFigures || (m_wPaneFlags & PANE_PLAIN) || nBar < 0) return 0;
   for (INT_PTR i = 0; i < pFigures->GetSize(); ++i) {
@@ -333,7 +333,7 @@ int CDrawTechKLine::ShowRangeStatsFromDates(CStringArray* pControls) {
 int CDrawTechKLine::GetMarkHint(int nBar, int x, int y, CString* pTitle, CString* pBody) {
   if (!pTitle || !pBody || !m_pObject || !m_pObject->IsKLineObject() || !m_pRecords) return 0;
   if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
-  const CRect plot = m_pPainter->GetDrawRect();
+  const CRect plot = PainterOf(this)->GetDrawRect();
   if (x < plot.left || x >= plot.right) return 0;
   CCutTechAnalysis* pPage = GetPage();
   CString body, line;
@@ -401,7 +401,7 @@ int CDrawTechKLine::OnMarkClick(int x, int y, UINT, CViewObject* pView) {
   // The mark clicked is the one opened, wherever the cursor stands.
   const int nBar = BarAtPoint(x, y, TRUE);
   if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
-  const CRect plot = m_pPainter->GetDrawRect();
+  const CRect plot = PainterOf(this)->GetDrawRect();
   if (x < plot.left || x >= plot.right) return 0;
   constexpr UINT kCmdExRights = 30019, kCmdMemo = 29804;
   if (y >= plot.bottom - 17 && y < plot.bottom) {

@@ -105,7 +105,7 @@ int CDrawTechKLine::StepZoom(const ZoomRequestNode& node) {
   m_bFullWidthLayout = FALSE;
   if (TechChartOptions() & TECHOPT_RIGHT_ALIGNED)
     SetFirstIndex(nullptr, std::clamp((int)node.value2 - m_nShownCount, 0, std::max(m_nTotalPoints - 1, 0)));
-  m_pPainter->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
+  PainterOf(this)->SetHorizontalRange(m_nFirstShown, -1, -1, -1, -1, -1, -1);
   return 1;
 }
 
@@ -204,21 +204,21 @@ int CDrawTechKLine::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (m_pObject && (m_pPainter->GetStyle() & 0x100000))
+  if (m_pObject && (PainterOf(this)->GetStyle() & 0x100000))
     return m_pObject->Command((int)wParam, lParam);
   return 0;
 }
 
 CRect CDrawTechKLine::GetTitleValueRect() {
-  const CRect rcPlot = m_pPainter->GetDrawRect();
+  const CRect rcPlot = PainterOf(this)->GetDrawRect();
   int nLeft = m_rcCurrent.left;
   if (CCutTechAnalysis* pPage = GetPage()) {
     // The title end of the previous visible figure of the same band.
-    CFigureGroup* pBand = m_pPainter->FindFigureContainer(this);
+    CFigureGroup* pBand = PainterOf(this)->FindFigureContainer(this);
     for (int i = 0; i < pPage->GetFigureCount(); ++i) {
       CDrawTechKLine* p = pPage->GetFigure(i);
       if (p == this) break;
-      if (p && p->IsVisible() && pBand && p->GetPainter()->FindFigureContainer(p) == pBand) nLeft = p->GetTitleEnd();
+      if (p && p->IsVisible() && pBand && PainterOf(p)->FindFigureContainer(p) == pBand) nLeft = p->GetTitleEnd();
     }
   }
   nLeft += m_nCursorLabelOffset;
@@ -227,7 +227,7 @@ CRect CDrawTechKLine::GetTitleValueRect() {
 
 int CDrawTechKLine::MenuAtPoint(POINT point, UINT nKey) const {
   const DWORD dwSide = (TechChartOptions() & TECHOPT_SCALE_RIGHT) ? PAINTER_RIGHT_MARGIN : PAINTER_LEFT_MARGIN;
-  if (m_pPainter->GetMarginRect(dwSide).PtInRect(point)) return MENU_SCALE;
+  if (PainterOf(this)->GetMarginRect(dwSide).PtInRect(point)) return MENU_SCALE;
   if (nKey == 0x26) return MENU_RANGE;
   if (m_pObject && const_cast<CDrawTechKLine*>(this)->GetTitleValueRect().PtInRect(point))
     return HasStyle(FIGSTYLE_OVERLAY) ? MENU_OVERLAY : m_pObject->IsKLineObject() ? MENU_MAIN_CHART : MENU_INDICATOR;
@@ -253,7 +253,7 @@ int CDrawTechKLine::OnContextMenu(UINT nKey, POINT point, CViewObject* pView) {
       const int nAxis = m_nPriceAxis;
       const UINT axisCommands[] = {28744, 28745, 28746, 28747};  // kinds 4, 8, 5, 7
       const int axisKinds[] = {4, 8, 5, 7};
-      UINT nChecked = (m_pPainter->GetStyle() & 0x2000000) ? kCmdNormalAxis : kCmdPercentAxis;
+      UINT nChecked = (PainterOf(this)->GetStyle() & 0x2000000) ? kCmdNormalAxis : kCmdPercentAxis;
       for (int i = 0; i < 4; ++i)
         if (nAxis == axisKinds[i]) nChecked = axisCommands[i];
       pPopup->CheckMenuItem(nChecked, MF_BYCOMMAND | MF_CHECKED);
@@ -288,7 +288,7 @@ int CDrawTechKLine::OnContextMenu(UINT nKey, POINT point, CViewObject* pView) {
 int CDrawTechKLine::OnTitleButton(POINT point) {
   const DWORD dwButtons = m_wPaneFlags & PANE_TITLE_BUTTONS;
   if (!m_pObject || !dwButtons) return 0;
-  const int nButton = m_pPainter->HitTestTitleButtons(point.x, point.y, dwButtons);
+  const int nButton = PainterOf(this)->HitTestTitleButtons(point.x, point.y, dwButtons);
   if (nButton < 0) return 0;
   CCutTechAnalysis* pPage = GetPage();
   if (nButton == TITLEBUTTON_ICON_A && pPage && m_pPageData) {

@@ -262,7 +262,7 @@ int CTechAnalysisObj::SetFormula(LPCSTR pszName, int nKind) {
     m_Link.displayText = pFormula->GetName();
     m_Link.SetFlags(LINK_INDICATOR);
   }
-  if (m_pOwner && m_pOwner->GetPainter()) m_pOwner->GetPainter()->AddScaleLevel(0, TRUE);
+  if (m_pOwner && PainterOf(m_pOwner)) PainterOf(m_pOwner)->AddScaleLevel(0, TRUE);
   const auto* pTable = static_cast<const OrderedValueMap*>(pData->FindNamedItemData(strName, m_Link.flags & 0xFF));
   if (!pTable) {
     m_Link.SetFlags(LINK_PENDING);
@@ -313,8 +313,8 @@ int CTechAnalysisObj::SetFormula(LPCSTR pszName, int nKind) {
       const BOOL bCall = GetOutputCall(pOutput, strCall, args) || GetOutputAttributeNumbers(pOutput, args);
       if (bCall && strCall.CompareNoCase("REFLINE") == 0) {
         pLine->RemoveStyle(LINESTYLE_SHOWN);
-        if (pFormula && !(pFormula->GetStyle() & 8) && m_pOwner && m_pOwner->GetPainter()) {
-          CFigurePainter* pPainter = m_pOwner->GetPainter();
+        if (pFormula && !(pFormula->GetStyle() & 8) && m_pOwner && PainterOf(m_pOwner)) {
+          CFigurePainter* pPainter = PainterOf(m_pOwner);
           for (INT_PTR k = 0; k < args.GetSize(); ++k) pPainter->AddScaleLevel(args[k], FALSE);
         }
       } else if (bCall) {
@@ -486,7 +486,7 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
     FormulaLineData* pLine = GetLine(nOutput++);
     if (!pLine) continue;
     if ((pLine->lineType & 1) && pWho) {
-      pSource->drawRect = pWho->GetPainter()->GetDrawRect();
+      pSource->drawRect = PainterOf(pWho)->GetDrawRect();
       pSource->drawValues[0] = pWho->GetCursor();
       pSource->drawValues[1] = pWho->GetFirstIndex();
       pSource->drawValues[2] = std::min(pWho->GetTotalPoints(), pWho->GetFirstIndex() + pWho->GetShownCount());
@@ -611,7 +611,7 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
   if (!(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount)) return;
   if (nMode) ResetRange();
   if (m_Lines.GetSize() > 0) {
-    CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
+    CFigurePainter* pPainter = m_pOwner ? PainterOf(m_pOwner) : nullptr;
     if (pPainter && pPainter->GetScaleLevelCount() > 0) {
       ResetRange();
       for (int k = 0; k < pPainter->GetScaleLevelCount(); ++k) {
@@ -709,8 +709,8 @@ void CTechAnalysisObj::DrawLines(CDC* pDC, CDrawTechKLine* pFigure, int nFrom, i
 }
 
 int CTechAnalysisObj::DrawTitle(CDC* pDC, CKPMinuteFigure* pFigure, int nBar, int nFlag, int nOffset) {
-  if (!pDC || !pFigure || !pFigure->GetPainter()) return 0;
-  CFigurePainter* pPainter = pFigure->GetPainter();
+  if (!pDC || !pFigure || !PainterOf(pFigure)) return 0;
+  CFigurePainter* pPainter = PainterOf(pFigure);
   pPainter->BeginDraw(pDC);
   if (nFlag)
     m_Link.SetFlags(LINK_TITLE_FLAG);
@@ -772,7 +772,7 @@ int CTechAnalysisObj::AdjustParams() {
 // over their figure's divisor), formulas that share the main axis as they are.
 SeriesValue CTechAnalysisObj::GroupExtreme(BOOL bHighest) const {
   const double dOwn = bHighest ? m_Highest.value : m_Lowest.value;
-  CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
+  CFigurePainter* pPainter = m_pOwner ? PainterOf(m_pOwner) : nullptr;
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
   if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(dOwn) ? 0.0 : dOwn);
   auto better = [bHighest](double a, double b) { return bHighest ? std::max(a, b) : std::min(a, b); };
@@ -814,7 +814,7 @@ double PercentBase(const CTechAnalysisObj& object, CDrawTechKLine* pFigure) {
 }  // namespace
 
 SeriesValue CTechAnalysisObj::PercentToLower(CDrawTechKLine* pFigure, double dPercent) const {
-  CFigurePainter* pPainter = pFigure ? pFigure->GetPainter() : nullptr;
+  CFigurePainter* pPainter = pFigure ? PainterOf(pFigure) : nullptr;
   if (pPainter && !(pPainter->GetStyle() & PAINTER_PLAIN_VALUES)) {
     const double dBase = PercentBase(*this, pFigure);
     if (dBase != MissingValue) return SeriesValue(dBase * (1 + dPercent * 0.01));
@@ -823,7 +823,7 @@ SeriesValue CTechAnalysisObj::PercentToLower(CDrawTechKLine* pFigure, double dPe
 }
 
 SeriesValue CTechAnalysisObj::PercentToUpper(CDrawTechKLine* pFigure, double dPercent) const {
-  CFigurePainter* pPainter = pFigure ? pFigure->GetPainter() : nullptr;
+  CFigurePainter* pPainter = pFigure ? PainterOf(pFigure) : nullptr;
   if (pPainter && !(pPainter->GetStyle() & PAINTER_PLAIN_VALUES) && pPainter->OwnerInFirstContainer()) {
     const double dBase = PercentBase(*this, pFigure);
     if (dBase != MissingValue) return SeriesValue(dBase * (1 + dPercent * 0.01));

@@ -102,6 +102,25 @@ CCommDataManager* GetCommDataManager() {
 
 CCommConnection* GetConnection(int nId) { return GetCommDataManager()->GetConnection(nId); }
 
+WORD GetConnectedConnectionCount() { return static_cast<WORD>(GetCommDataManager()->GetConnectedCount()); }
+
+namespace {
+CCommConnection* ConnectionOrQuotes(CCommConnection* pConnection) {
+  return pConnection ? pConnection : GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+}
+}  // namespace
+
+CString GetLoginUserName(CCommConnection* pConnection) {
+  CCommConnection* c = ConnectionOrQuotes(pConnection);
+  return c ? FieldText(c->Block().user, sizeof c->Block().user) : CString();
+}
+
+CString GetLoginPassword(CCommConnection* pConnection) {
+  CCommConnection* c = ConnectionOrQuotes(pConnection);
+  return c ? FieldText(c->Block().password, sizeof c->Block().password) : CString();
+}
+
+
 CString GetCommSettingsFile() {
   if (g_strSettingsFile.IsEmpty()) g_strSettingsFile = GetPathOfType(PATH_SETTING) + "Communication.ini";
   return g_strSettingsFile;

@@ -178,6 +178,12 @@ class CCommDataManager {
 // The process-wide manager, made on the first call; it lives until the process ends.
 CCommDataManager* GetCommDataManager();
 CCommConnection* GetConnection(int nId);
+// The number of connected connections.
+WORD GetConnectedConnectionCount();
+// The user and password of a connection's connect block (null: the quotes connection); empty
+// when there is no such connection.
+CString GetLoginUserName(CCommConnection* pConnection);
+CString GetLoginPassword(CCommConnection* pConnection);
 
 // The settings file of every connection operation and the program profile.
 CString GetCommSettingsFile();

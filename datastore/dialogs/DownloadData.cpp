@@ -1,13 +1,12 @@
 #include "datastore/dialogs/DownloadData.h"
 
 #include "datastore/dialogs/ActivePageFrame.h"
-#include "datastore/dialogs/DataBuildData.h"
 #include "datastore/dialogs/DataSetupData.h"
 #include "datastore/download/InstallDataJob.h"
 #include "datastore/download/InstallProgress.h"
 
-CDownloadData::CDownloadData(LPCSTR pszCaption, CWnd* pParent, UINT nStartPage)
-    : CKPPropertySheetBase(pszCaption, pParent, nStartPage), m_pBuild(new CDataBuildData), m_pSetup(new CDataSetupData) {
+CDownloadData::CDownloadData(LPCSTR pszCaption, CPropertyPage* pBuildPage, CWnd* pParent, UINT nStartPage)
+    : CKPPropertySheetBase(pszCaption, pParent, nStartPage), m_pBuild(pBuildPage), m_pSetup(new CDataSetupData) {
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
   AddPage(m_pBuild);
   AddPage(m_pSetup);

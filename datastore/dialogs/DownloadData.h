@@ -1,23 +1,25 @@
 // The data management sheet "数据管理": builds data files and installs data through its
-// two pages. Modal; it has no apply button, OK is hidden and cancel reads "退出".
+// two pages. Modal; it has no apply button, OK is hidden and cancel reads "退出". The build
+// page computes with the formula batch, which stands above the data store: the caller makes
+// it and the sheet owns it.
 #pragma once
 
 #include "controls/dialogs/KPPropertySheetBase.h"
 
-class CDataBuildData;
 class CDataSetupData;
+class CPropertyPage;
 
 class CDownloadData : public CKPPropertySheetBase {
  public:
-  CDownloadData(LPCSTR pszCaption, CWnd* pParent = nullptr, UINT nStartPage = 0);
+  CDownloadData(LPCSTR pszCaption, CPropertyPage* pBuildPage, CWnd* pParent = nullptr, UINT nStartPage = 0);
   ~CDownloadData() override;
 
   BOOL OnInitDialog() override;
-  CDataBuildData* GetBuildPage() const { return m_pBuild; }
+  CPropertyPage* GetBuildPage() const { return m_pBuild; }
   CDataSetupData* GetSetupPage() const { return m_pSetup; }
 
  private:
-  CDataBuildData* m_pBuild;
+  CPropertyPage* m_pBuild;
   CDataSetupData* m_pSetup;
 };
 

@@ -10,7 +10,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockKey.h"
 #include "datastore/download/DownloadServerRecord.h"
-#include "tools/analysis/UpdatePanHouData.h"
+#include "datastore/download/UpdatePanHouData.h"
 #include "controls/lists/CheckTreeCtrl.h"
 
 class CDownloadPrompt;

@@ -15,7 +15,7 @@
 #include "frames/KPChildFrame.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "frames/comm/FrameComm.h"
-#include "frames/comm/InflatePacket.h"
+#include "commlib/wire/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/RecordReaders.h"

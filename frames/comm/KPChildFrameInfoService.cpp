@@ -19,9 +19,10 @@
 #include "core/tables/TextTable.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
+#include "info/service/ZiXunUserGrade.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "frames/comm/InfoService.h"
-#include "frames/comm/RequestSender.h"
+#include "info/service/InfoServicePage.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoUserAnswer.h"
 

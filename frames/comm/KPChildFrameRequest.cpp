@@ -1,9 +1,9 @@
 // Requests leaving the program through a page frame: a server connection, the local data
-// interface, or both; push subscriptions; the login data of the connections.
+// interface, or both; push subscriptions.
 #include <cstring>
 
+#include "chartlib/data/PageFrame.h"
 #include "core/connections/CommConnection.h"
-#include "core/base/FixedField.h"
 #include "core/settings/IniSettings.h"
 #include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
@@ -147,22 +147,3 @@ void SendPushSubscriptions() {
   if (packets.GetSize() > 0)
     DispatchDataRequests(0, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
 }
-
-WORD GetConnectedConnectionCount() { return static_cast<WORD>(GetCommDataManager()->GetConnectedCount()); }
-
-namespace {
-CCommConnection* ConnectionOrQuotes(CCommConnection* pConnection) {
-  return pConnection ? pConnection : GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
-}
-}  // namespace
-
-CString GetLoginUserName(CCommConnection* pConnection) {
-  CCommConnection* c = ConnectionOrQuotes(pConnection);
-  return c ? FieldText(c->Block().user, sizeof c->Block().user) : CString();
-}
-
-CString GetLoginPassword(CCommConnection* pConnection) {
-  CCommConnection* c = ConnectionOrQuotes(pConnection);
-  return c ? FieldText(c->Block().password, sizeof c->Block().password) : CString();
-}
-

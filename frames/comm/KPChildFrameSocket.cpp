@@ -20,7 +20,7 @@
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
-#include "frames/comm/InflatePacket.h"
+#include "commlib/wire/InflatePacket.h"
 #include "frames/comm/RecordReaders.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The page frame's start-up transfer after a login or on the re-initialise command.
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"

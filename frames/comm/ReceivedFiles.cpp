@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/base/RegisteredMessages.h"
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
 #include "core/base/DateHelpers.h"

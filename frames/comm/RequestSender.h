@@ -4,8 +4,6 @@
 
 #include "platform/platform.h"
 
-class CCommConnection;
-
 enum : DWORD {
   REQUEST_ALSO_LOCAL = 0x0001,  // also to the local data interface when sent to a server
   REQUEST_NO_SERVER = 0x0008,   // to no server connection
@@ -32,9 +30,3 @@ int BuildPushSubscriptions(CPtrArray& requests, CDWordArray& lengths);
 void AddPushSubscriptions(CPtrArray& packets, CWordArray& lengths);
 // Builds them and hands them to the request dispatcher (nothing when nothing is watched).
 void SendPushSubscriptions();
-
-WORD GetConnectedConnectionCount();
-// The user and password of a connection's connect block (null: the quotes connection); empty
-// when there is no such connection.
-CString GetLoginUserName(CCommConnection* pConnection);
-CString GetLoginPassword(CCommConnection* pConnection);

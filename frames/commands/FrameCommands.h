@@ -123,17 +123,6 @@ int BlockStatisticsValueCount(int nCategory);
 // The compile-data state ends with the page frames: its progress windows closed, the alarm
 // sound stopped, the block statistics and block names forgotten.
 void CloseCompileData();
-// Code 30: a named block copied into a caller's list of a capacity.
-struct BlockCopyRecord {
-  char szName[32];
-  StockRecord** pList;
-  int nCapacity;
-};
-// Code 80: a named block read into a list.
-struct BlockListRecord {
-  char szName[32];
-  CPtrArray list;
-};
 
 // ---- Report and block menus (KPChildFrameReportCommands.cpp) ----
 // The names of the page history, oldest first; the switch that keeps the next name out of the

@@ -42,6 +42,7 @@
 #include "frames/KeyboardWizard.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
+#include "core/info/BlockRecords.h"
 #include "grid/KPGridTable.h"
 #include "reports/analysis/GridSelectResult.h"
 #include "app/startup/app/PageTemplateMap.h"

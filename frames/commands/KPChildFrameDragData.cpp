@@ -3,7 +3,7 @@
 // broker list and index entries that need their own page.
 #include <cstdlib>
 
-#include "app/bars/Favorites.h"
+#include "chartlib/display/Favorites.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "app/views/KPBaseView.h"

@@ -9,7 +9,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainMenuBuilders.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "app/startup/prompts/ClientWindowInfo.h"
 #include "app/startup/prompts/DlgTip.h"
@@ -25,12 +25,12 @@
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pages/ViewMenuPage.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -55,6 +55,7 @@
 #include "frames/DataSideServices.h"
 #include "reports/tables/RankingMenus.h"
 #include "chartlib/display/DisplayTemplates.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/res/resource.h"
 #include "app/startup/prompts/DlgTip.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "views/pages/ViewMenuPage.h"
 #include "views/pages/ViewMulti.h"
@@ -32,6 +32,7 @@
 #include "core/tables/ExRightsData.h"
 #include "datastore/dialogs/DlgFinanceExRight.h"
 #include "datastore/dialogs/DownloadData.h"
+#include "tools/analysis/DataBuildData.h"
 #include "core/securities/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -797,7 +798,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30057: ChangePassword(); return TRUE;
     case 30025: services.StartDataDownload(); return TRUE;
     case 30026: {
-      CDownloadData sheet(TEXT_DATA_MANAGEMENT, this);
+      CDownloadData sheet(TEXT_DATA_MANAGEMENT, new CDataBuildData, this);
       sheet.DoModal();
       return TRUE;
     }

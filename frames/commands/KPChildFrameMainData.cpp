@@ -5,6 +5,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/PageTemplateMap.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/data/RequestGathering.h"
 #include "core/base/Paths.h"
@@ -19,6 +20,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
+#include "info/service/ZiXunUserGrade.h"
 #include "grid/KPGridTable.h"
 #include "reports/tables/TableBaseWnd.h"
 #include "views/pageview/ViewCutPage.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "app/startup/process/UpdateCheck.h"
 #include "blocks/BlockBatch.h"
 #include "blocks/BlockCalDlg.h"

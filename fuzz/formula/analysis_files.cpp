@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/views/IndexTicker.h"
+#include "core/settings/IndexTickerConfig.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "frames/commands/VersionFile.h"

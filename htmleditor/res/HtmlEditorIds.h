@@ -1,4 +1,5 @@
-// Resource ids of the HTML editor: its formatting bar and its two property dialogs.
+// Resource ids of the HTML editor: its formatting bar, its two property dialogs and the
+// paragraph dialog.
 #pragma once
 
 #define IDR_HYPER_TOOLBAR 468
@@ -19,3 +20,14 @@
 #define IDC_HYPER_SIZE 1013
 #define IDC_HYPER_COLOR 1014
 #define IDC_HYPER_RULES 1389
+
+#define IDD_PARAGRAPH_PROP 10278
+#define IDC_PARA_SPACE_BEFORE 10419
+#define IDC_PARA_SPACE_AFTER 10420
+#define IDC_PARA_LEFT_MARGIN 10421
+#define IDC_PARA_RIGHT_MARGIN 10422
+#define IDC_PARA_ALIGNMENT 10042
+#define IDC_PARA_LINE_PRESET 10043
+#define IDC_PARA_LINE_HEIGHT 10044
+#define IDC_PARA_FIRST_INDENT 10040
+#define IDC_PARA_LETTER_SPACING 10041

@@ -14,9 +14,9 @@
 #include "core/base/FixedField.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DownloadServerRecord.h"
-#include "frames/comm/InflatePacket.h"
+#include "commlib/wire/InflatePacket.h"
 #include "info/service/InfoItemContent.h"
-#include "info/service/InfoTreeDisp.h"
+#include "info/service/InfoTreeServices.h"
 #include "info/web/res/InfoBrowseIds.h"
 
 const char kPdfReaderAddress[] = "http://get.adobe.com/reader/";

@@ -12,7 +12,6 @@
 #include "datastore/files/MemBlock.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
-#include "frames/comm/RequestSender.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoTextMaps.h"
 #include "info/service/res/InfoServiceIds.h"

@@ -2,22 +2,23 @@
 
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
-#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/Paths.h"
 #include "core/files/DibFile.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/securities/DragData.h"
-#include "frames/FrameUtilities.h"
-#include "frames/KPChildFrame.h"
-#include "frames/comm/RequestSender.h"
+#include "core/info/LinkKind.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ShellCommands.h"
+#include "core/connections/CommDataManager.h"
 #include "info/service/InfoPromptList.h"
-#include "info/service/InfoTreeDisp.h"
+#include "info/service/InfoTreeServices.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/KPHtmlView.h"
 #include "info/web/res/InfoWebIds.h"
 #include "platform/sys/shell/Shell.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 const char kHtmlInfoSource[] = "HtmlInfoDlg";
@@ -50,8 +51,8 @@ CString SlashesRestored(CString strText) {
 }
 
 // The page view of the active page frame, activated: the links act on the page shown.
-CKPChildFrame* ActivateCurrentPage() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+CPageFrame* ActivateCurrentPage() {
+  CPageFrame* pFrame = GetActivePageFrame();
   if (pFrame && pFrame->GetSafeHwnd()) {
     if (CView* pView = pFrame->GetActiveView()) pFrame->SetActiveView(pView);
   }
@@ -196,7 +197,7 @@ void CHtmlInfoDlg::OnPaint() {
 BOOL CHtmlInfoDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
     // The page shown takes the keys too, so the pane does not swallow the user's typing.
-    if (CKPChildFrame* pFrame = ActivateCurrentPage()) {
+    if (CPageFrame* pFrame = ActivateCurrentPage()) {
       if (CView* pView = pFrame->GetActiveView(); pView && pView->GetSafeHwnd())
         pView->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
     }
@@ -236,13 +237,14 @@ int CHtmlInfoDlg::RunLinkText(LPCSTR pszText) {
   if (fields.size() < 3) return 0;
   if (fields[2].CompareNoCase("page") == 0) {
     if (fields.size() < 4) return 1;
-    CKPChildFrame* pFrame = OpenPageByTemplate(kHtmlPageTemplate, TRUE);
+    IShellCommands* pShell = GetShellCommands();
+    CPageFrame* pFrame = pShell ? pShell->OpenPageByTemplate(kHtmlPageTemplate, TRUE) : nullptr;
     auto* pView = pFrame ? DYNAMIC_DOWNCAST(CKPHtmlView, pFrame->GetActiveView()) : nullptr;
     if (pView) pView->Navigate2(GetPathOfType(PATH_SELF_MENU) + fields[3]);
     return 1;
   }
   if (GetLinkKind(fields[2]) >= 1) {
-    CKPChildFrame* pFrame = GetActiveChildFrame();
+    CPageFrame* pFrame = GetActivePageFrame();
     if (pFrame && pFrame->GetSafeHwnd() && fields.size() >= 4) {
       DragData drag;
       drag.command = int(kShowAddress);
@@ -273,8 +275,8 @@ void CHtmlInfoDlg::RunToolbarCommand(int nCommand) {
     case -101: pMain->ShowWindow(pMain->IsZoomed() ? SW_RESTORE : SW_MAXIMIZE); return;
     case -102: pMain->ShowWindow(SW_MINIMIZE); return;
     case -103: {
-      auto* pFrame = dynamic_cast<CMainFrame*>(pMain);
-      CMenu* pMenu = pFrame ? pFrame->GetMenuBarMenu() : nullptr;
+      IShellCommands* pShell = GetShellCommands();
+      CMenu* pMenu = pShell ? pShell->GetMainMenu() : nullptr;
       if (!pMenu) return;
       CPoint point;
       ::GetCursorPos(&point);

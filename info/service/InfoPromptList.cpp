@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"
@@ -12,10 +11,11 @@
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/TempFileName.h"
-#include "frames/KPChildFrame.h"
-#include "frames/comm/RequestSender.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "core/connections/CommDataManager.h"
 #include "info/service/DlgDownloadAttachFile.h"
-#include "info/service/InfoTreeDisp.h"
+#include "info/service/InfoTreeServices.h"
 #include "info/web/res/InfoBrowseIds.h"
 
 namespace {
@@ -181,7 +181,7 @@ void CMekPrompList::FillPromptList() {
   CRect rc;
   m_List.GetClientRect(&rc);
   m_List.InsertColumn(0, "\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED", LVCFMT_LEFT, rc.Width() - 20);  // 标题列表
-  if (!GetActiveChildFrame()) return;
+  if (!GetActivePageFrame()) return;
   for (const InfoPromptRecord& record : ReadPromptList()) {
     auto* pCopy = new InfoPromptRecord(record);
     m_Records.push_back(pCopy);
@@ -206,7 +206,7 @@ void CMekPrompList::OnPromptDoubleClick() {
                      "\xD7\xCA\xD1\xB6\xA3\xAC\xCA\xC7\xB7\xF1\xC2\xED\xC9\xCF\xCC\xE1\xC9\xFD\xC4\xE3\xB5\xC4\xBC\xB6\xB1\xF0"
                      "\xA3\xBF",  // 您目前的级别已经不够看该条资讯，是否马上提升你的级别？
                      "\xCC\xE1\xCA\xBE", MB_YESNO | MB_ICONQUESTION) == IDYES)  // 提示
-      if (CKPChildFrame* pFrame = GetActiveChildFrame())
+      if (CPageFrame* pFrame = GetActivePageFrame())
         pFrame->PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + 108, 38);
     return;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
@@ -15,8 +14,8 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
-#include "frames/comm/RequestSender.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "htmleditor/HtmlEditor.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/InfoItemContent.h"
@@ -243,7 +242,7 @@ CInfoSendEditor* CInfoSend::CreateEditor() { return new CInfoSendHtmlEditor(&m_T
 
 void CInfoSend::RequestBusinessTexts() {
   for (LPCSTR pszAction : {"Action=getservicedetail\r\n", "Action=getdepartment\r\n", "Action=getrankinfo\r\n"})
-    SendRecord(PackBusinessText(pszAction, m_lKey), 1, FALSE);
+    SendRecord(PackBusinessText(pszAction, m_lKey), 1);
 }
 
 // ---- Closing ----
@@ -290,11 +289,9 @@ BOOL CInfoSend::IsConnected() {
 
 time_t CInfoSend::Now() { return std::time(nullptr); }
 
-void CInfoSend::SendRecord(const std::vector<BYTE>& record, DWORD dwFlags, BOOL bBundle) {
+void CInfoSend::SendRecord(const std::vector<BYTE>& record, DWORD dwFlags) {
   if (record.empty()) return;
-  if (bBundle) {
-    SendRequestPacket(record.data(), int(record.size()), dwFlags, 1);
-  } else if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
     pFrame->SendRequest(record.data(), int(record.size()), dwFlags, 1);
   } else {
     WriteRunLog("info composer: no page frame to send a request through");
@@ -581,7 +578,7 @@ void CInfoSend::SubmitInfo() {
   BYTE record[kInfoTitleRecordSize];
   ComposeInfoItemRecord(draft, record);
   const std::vector<BYTE> payload = BuildSubmissionPayload(record, body, parts);
-  SendRecord(BuildInfoSendRecord(INFO_SEND_SUBMIT, payload.data(), int(payload.size())), 0, FALSE);
+  SendRecord(BuildInfoSendRecord(INFO_SEND_SUBMIT, payload.data(), int(payload.size())), 0);
 }
 
 void CInfoSend::VoidInfo() {
@@ -597,7 +594,7 @@ void CInfoSend::VoidInfo() {
   SetInfoRecordInt(pEntry->m_pRecord, INFOREC_STATUS, lStatus | INFO_STATUS_VOIDED);
   if (pEntry->m_lPosition >= 0) {
     const std::vector<BYTE> payload = BuildVoidPayload(pEntry->m_lPosition, pEntry->m_pRecord);
-    SendRecord(BuildInfoSendRecord(INFO_SEND_VOID, payload.data(), int(payload.size())), 0, FALSE);
+    SendRecord(BuildInfoSendRecord(INFO_SEND_VOID, payload.data(), int(payload.size())), 0);
   }
   m_listTitles.SetItemText(nRow, 3, SEND_TEXT_VOIDED);
 }
@@ -650,7 +647,7 @@ void CInfoSend::RequestTitleList() {
   }
   UpdateReturnLine();
   if (requests.empty()) return;
-  SendRecord(BuildTitleRequestBundle(requests), 1, TRUE);
+  SendRecord(BuildTitleRequestBundle(requests), 1);
 }
 
 void CInfoSend::OnTitleAnswer(const BYTE* pData, int nLength) {
@@ -774,7 +771,7 @@ void CInfoSend::LoadItem(InfoIndexEntry* pEntry) {
   BYTE* pRequest = BuildInfoRequest(nullptr, NextPacketSequence(1), &nSize, INFO_REQ_TEXT, nullptr, m_lKey,
                                     reinterpret_cast<const InfoListEntry*>(pEntry->m_pRecord), SEND_TEXT_CATEGORY, strId,
                                     TREE_FILE);
-  if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1, FALSE);
+  if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1);
   delete[] pRequest;
 
   if (m_comboTitle.GetSafeHwnd())
@@ -828,7 +825,7 @@ int CInfoSend::OpenOrFetchAttachment(int nIndex) {
       int nSize = 0;
       BYTE* pRequest = BuildInfoRequest(nullptr, GetPacketSequence(), &nSize, INFO_REQ_ITEM, nullptr, m_lKey,
                                         reinterpret_cast<const InfoListEntry*>(copy), SEND_TEXT_CATEGORY, strId, TREE_FILE);
-      if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1, FALSE);
+      if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1);
       delete[] pRequest;
       return 1;
     } catch (...) {

@@ -93,8 +93,8 @@ class CInfoSend : public CQevBaseDialog {
   virtual CString PickAttachmentFile();
   // The editor made in place of the placeholder; null when it cannot be made.
   virtual CInfoSendEditor* CreateEditor();
-  // Sends one request record: through the test's sender when one is set, else the page frame.
-  virtual void SendRecord(const std::vector<BYTE>& record, DWORD dwFlags, BOOL bBundle);
+  // Sends one request record through the active page frame.
+  virtual void SendRecord(const std::vector<BYTE>& record, DWORD dwFlags);
   virtual BOOL IsConnected();
   // The moment the ids and the date of a submission are taken from.
   virtual time_t Now();

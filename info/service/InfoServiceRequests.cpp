@@ -9,13 +9,12 @@
 #include <iterator>
 #include <thread>
 
-#include "app/mainframe/MainFrame.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/base/Paths.h"
 #include "datastore/files/MemBlock.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void Pause() {
 
 void SendRecord(const std::vector<BYTE>& record) {
   if (!record.empty()) {
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+    if (CPageFrame* pFrame = GetActivePageFrame()) {
       pFrame->SendRequest(record.data(), int(record.size()), 1, 1);
     } else {
       WriteRunLog("info service: no page frame to send a request through");

@@ -4,13 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "info/service/res/InfoNotesIds.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "info/web/MekReplaceText.h"
@@ -500,7 +500,7 @@ LRESULT CMekStockYjbg::OnFetchDone(WPARAM, LPARAM lParam) {
     SetDlgItemText(IDC_REPORT_STATUS, m_pJob->m_strStatus);
   }
   LRESULT result = 0;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   // Only a page of this fetch is opened: a cancelled one must not bring up the last page.
   if (lParam == 0 && !m_strAnswer.IsEmpty() && PathExists(m_strOutputPath) && pFrame) {
     DragData data;

@@ -2,13 +2,14 @@
 
 #include <ctime>
 
-#include "app/mainframe/MainFrame.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "frames/KeyboardWizard.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ShellCommands.h"
 #include "info/service/res/InfoNotesIds.h"
 
 namespace {
@@ -348,15 +349,15 @@ void CMemoInfoDataBrowseDlg::WriteMemoIndex() {
 
 void CMemoInfoDataBrowseDlg::RefreshActivePage() {
   // The chart marks the days with notes: the page of this security reads the index again.
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return;
-  CViewCutPage* pView = pFrame->GetCurrentCutPage();
+  IPageView* pView = pFrame->GetCurrentPageView();
   const StockRecord* pStock = pFrame->GetCurrentStock();
   if (!pView || !pStock) return;
   CString code = pStock->GetCode(), own = m_Key.GetCode();
   code.Trim();
   own.Trim();
-  if (code == own) pView->SendMessage(g_nMsgCompileUpdateData, 0, 0);
+  if (code == own) pView->GetPageWnd()->SendMessage(g_nMsgCompileUpdateData, 0, 0);
 }
 
 void CMemoInfoDataBrowseDlg::SaveShownWhenChanged() {
@@ -540,7 +541,7 @@ BOOL CMemoInfoDataBrowseDlg::PreTranslateMessage(MSG* pMsg) {
   }
   if (pMsg->message == WM_CHAR && m_CodeBox.GetSafeHwnd() &&
       (pMsg->hwnd == m_CodeBox.GetSafeHwnd() || ::GetParent(pMsg->hwnd) == m_CodeBox.GetSafeHwnd()))
-    if (ShowKeyboardWizardForKey(this, pMsg)) return TRUE;
+    if (IShellCommands* pShell = GetShellCommands(); pShell && pShell->ShowKeyboardWizardForKey(this, pMsg)) return TRUE;
   return CQevBaseDialog::PreTranslateMessage(pMsg);
 }
 

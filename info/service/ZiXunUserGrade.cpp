@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "core/base/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
-#include "frames/PageFrameServices.h"
+#include "core/files/BazmotLoader.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoUserAnswer.h"
@@ -83,6 +82,11 @@ void SetColumns(CListCtrl& list, const CStringArray& heads, int nWidth) {
 }
 
 }  // namespace
+
+CWnd*& InfoGradeWindow() {
+  static CWnd* s_pWnd = nullptr;
+  return s_pWnd;
+}
 
 IMPLEMENT_DYNAMIC(CZiXunUserGrade, CQevBaseDialog)
 

@@ -105,3 +105,6 @@ void SetInfoAgreementBox(InfoAgreementBox pfnBox);
 
 // The page frame's way in: with bCheck, nothing when the user switched the prompt off.
 void OpenInfoGradeWizard(CWnd* pParent, BOOL bCheck);
+
+// The info-grade window while it is open; null otherwise.
+CWnd*& InfoGradeWindow();

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "core/connections/QevComm.h"
 #include "core/base/GlobalGdi.h"
 #include "core/base/Paths.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "info/service/ViewInfo.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/ShellCommands.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
+#include "info/web/InfoPageView.h"
 #include "info/web/res/InfoBrowseIds.h"
 
 namespace {
@@ -84,7 +85,8 @@ BOOL CDlgAutoInfoPrompt::OnInitDialog() {
 }
 
 void CDlgAutoInfoPrompt::PlaceAndShow() {
-  CWnd* pAnchor = m_pAnchor ? m_pAnchor : GetMainFrame();
+  // Without an anchor of its own the notice sits over the shell's main window.
+  CWnd* pAnchor = m_pAnchor ? m_pAnchor : (GetShellCommands() ? AfxGetMainWnd() : nullptr);
   if (!pAnchor || !pAnchor->GetSafeHwnd() || !m_hWnd) return;
   CRect rcAnchor;
   pAnchor->GetWindowRect(&rcAnchor);
@@ -200,12 +202,12 @@ BOOL CDlgAutoInfoPrompt::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 void CDlgAutoInfoPrompt::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_rcText.PtInRect(point)) {
     if (m_bLinkMode) {
-      if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+      if (CPageFrame* pFrame = GetActivePageFrame()) {
         DragData drag{};
         drag.command = 4105;
         drag.SetText(m_strLink);
         pFrame->SendMessage(g_nMsgCompileDragData, 4105, reinterpret_cast<LPARAM>(&drag));
-        if (auto* pView = DYNAMIC_DOWNCAST(CViewInfo, pFrame->GetCurrentView())) pView->SetInfoKind(0);
+        if (IInfoPageView* pView = InfoPageViewOf(pFrame->GetCurrentView())) pView->SetInfoKind(0);
       }
     } else {
       // Without an accepted notice the browser shows every item as the upgrade page.

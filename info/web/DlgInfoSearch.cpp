@@ -4,13 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/bars/DlgToolBarInfoTree.h"
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/info/InfoItemFile.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/ShellCommands.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/res/InfoDialogIds.h"
 
@@ -283,9 +283,9 @@ LRESULT CDlgInfoSearch::OnSearchDone(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   const CString strName = FileTitleOf(m_strResultPath);
-  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE))
-    if (CNewsTreeCtrl* pTree = pBar->GetInfoTree()) pTree->AddUserItem(kMySearches, strName, 5, m_strResultPath, FALSE);
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+  if (IShellCommands* pShell = GetShellCommands())
+    if (CNewsTreeCtrl* pTree = pShell->GetInfoTreeCtrl()) pTree->AddUserItem(kMySearches, strName, 5, m_strResultPath, FALSE);
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
     CInfoMenuItem item;
     item.m_strCaption = kMySearches;
     item.m_strName = strName;
@@ -328,7 +328,7 @@ BOOL ShowSearchResults(LPCSTR pszTitle, LPCSTR pszPath) {
     delete[] pRecords;
     return FALSE;
   }
-  CWnd* pParent = GetActiveChildFrame();
+  CWnd* pParent = GetActivePageFrame();
   if (!pParent) pParent = AfxGetMainWnd();
   ShowInfoItem(pParent, "", nullptr, nullptr, nullptr, nullptr, pszTitle, pszPath, "", "", pRecords, nCount, 1, 0);
   delete[] pRecords;

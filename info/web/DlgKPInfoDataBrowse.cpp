@@ -4,8 +4,6 @@
 #include <cstring>
 #include <thread>
 
-#include "app/bars/DlgToolBarInfoTree.h"
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/InfoItemDisplay.h"
@@ -22,18 +20,23 @@
 #include "core/info/InfoRequest.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/RecordSort.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ShellCommands.h"
 #include "core/connections/DataWindowRegistry.h"
-#include "frames/comm/RequestSender.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoRecords.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
+#include "info/service/InfoTreeServices.h"
+#include "info/web/InfoPageView.h"
 #include "info/web/res/InfoBrowseIds.h"
 
 namespace {
+
+// The text pane's control id: the info page view's own id for its text window.
+constexpr UINT kTextPaneId = 256;
 const char kBrowseSource[] = ".\\DlgKPInfoDataBrowse";
 const char kPlacementSection[] = "\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7";  // 信息地雷
 const char* const kPlacementKeys[8] = {"PosInfoMineTopLeftX", "PosInfoMineTopLeftY", "sizeInfoMineCX",
@@ -120,7 +123,7 @@ void NewsFetchWorker(HWND hDialog, CString strAddress) {
 }
 
 BOOL ShowEntryOfChart(const InfoListEntry* pEntry, LPCSTR pszKeyFormat, LPCSTR pszPathFile) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr;
   CPtrArray items;
   items.Add(const_cast<InfoListEntry*>(pEntry));
@@ -215,11 +218,11 @@ CWnd* ShowInfoItem(CWnd* pParent, LPCSTR pszKey1, const InfoListEntry* pCurrent,
                    LPCSTR pszKey3, LPCSTR pszKey4, const InfoItemRecord* pFavourites, int nCount, BYTE nMode,
                    int nFrameFlag) {
   if (nFrameFlag == 1)
-    if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pParent))
-      if (auto* pView = DYNAMIC_DOWNCAST(CViewInfo, pFrame->GetCurrentView())) {
+    if (auto* pFrame = DYNAMIC_DOWNCAST(CPageFrame, pParent))
+      if (IInfoPageView* pView = InfoPageViewOf(pFrame->GetCurrentView())) {
         pView->ShowInfoList(pszKey1, pCurrent, pStock, pArrayA, pArrayB, pszCaption, pszKey2, pszKey3, pszKey4,
                             pFavourites, nCount);
-        return pView;
+        return pFrame->GetCurrentView();
       }
   if (!g_pTopBrowse) {
     auto* pBrowse = new CDlgKPInfoDataBrowse(pParent, &g_pTopBrowse, pCurrent, IDD_INFO_BROWSE);
@@ -314,21 +317,20 @@ BOOL CDlgKPInfoDataBrowse::OnInitDialog() {
   m_List.SetStyleType(21);
   if (m_RowImages.Create(IDB_INFO_ROWS, 16, 3, RGB(255, 0, 255))) m_List.SetImageList(&m_RowImages, LVSIL_SMALL);
   m_List.ModifyStyle(0, LVS_SHOWSELALWAYS | LVS_SINGLESEL);
-  m_pView = new CViewInfo;
-  m_pView->SetInfoKind(0);
-  if (!m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, INFOVIEW_TEXT_ID, nullptr)) {
-    if (!m_pView->m_hWnd) delete m_pView;
-    m_pView = nullptr;
+  m_pViewWnd = MakeInfoPageView(this, kTextPaneId);
+  m_pView = InfoPageViewOf(m_pViewWnd);
+  if (!m_pView) {
+    m_pViewWnd = nullptr;
     return FALSE;
   }
-  m_pView->SendMessage(WM_INITIALUPDATE);
+  m_pViewWnd->SendMessage(WM_INITIALUPDATE);
   if (!m_ToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0), 0xE800) ||
       !m_ToolBar.LoadToolBar(IDR_INFO_TOOLBAR))
     return FALSE;
   m_ToolBar.GetToolBarCtrl().EnableButton(ID_INFO_OPEN_IN_BROWSER, FALSE);
   CSplitterBarTracker::SetParent(this);
   SetFirstWindow(&m_List);
-  SetSecondWindow(m_pView);
+  SetSecondWindow(m_pViewWnd);
   SetOrientation(0);
   RecalcLayout();
   SetTimer(INFOBROWSE_REFRESH_TIMER, 10000, nullptr);
@@ -336,7 +338,7 @@ BOOL CDlgKPInfoDataBrowse::OnInitDialog() {
 }
 
 void CDlgKPInfoDataBrowse::RecalcLayout() {
-  if (!m_List.m_hWnd || !m_TitleLine.m_hWnd || !m_pView || !m_pView->m_hWnd) return;
+  if (!m_List.m_hWnd || !m_TitleLine.m_hWnd || !m_pViewWnd || !m_pViewWnd->m_hWnd) return;
   CRect rcClient;
   GetClientRect(&rcClient);
   CClientDC dc(this);
@@ -356,7 +358,7 @@ void CDlgKPInfoDataBrowse::RecalcLayout() {
   m_List.MoveWindow(0, 0, rcClient.Width(), nListHeight);
   m_TitleLine.MoveWindow(0, nListHeight, std::max(0, rcClient.Width() - kToolBarWidth), nLine);
   if (m_ToolBar.m_hWnd) m_ToolBar.MoveWindow(rcClient.Width() - kToolBarWidth, nListHeight, kToolBarWidth, nLine);
-  m_pView->MoveWindow(0, nListHeight + nLine, rcClient.Width(), std::max(0, rcClient.Height() - nListHeight - nLine));
+  m_pViewWnd->MoveWindow(0, nListHeight + nLine, rcClient.Width(), std::max(0, rcClient.Height() - nListHeight - nLine));
   CHeaderCtrl* pHeader = m_List.GetHeaderCtrl();
   const int nColumns = pHeader ? pHeader->GetItemCount() : 0;
   if (nColumns < 2) {
@@ -369,13 +371,13 @@ void CDlgKPInfoDataBrowse::RecalcLayout() {
   m_TitleLine.ShowWindow(SW_SHOW);
   m_TitleLine.Invalidate();
   m_List.SetStyleType(21);
-  m_pView->ShowWindow(SW_SHOW);
+  m_pViewWnd->ShowWindow(SW_SHOW);
 }
 
 LRESULT CDlgKPInfoDataBrowse::OnSplitterMoved(WPARAM, LPARAM lParam) {
   const int d = int(lParam);
   MoveEdge(&m_List, d, 1, FALSE);
-  if (m_pView) MoveEdge(m_pView, d, 0, FALSE);
+  if (m_pViewWnd) MoveEdge(m_pViewWnd, d, 0, FALSE);
   MoveEdge(&m_TitleLine, d, 2, FALSE);
   if (m_ToolBar.m_hWnd) MoveEdge(&m_ToolBar, d, 2, FALSE);
   Invalidate();
@@ -385,7 +387,7 @@ LRESULT CDlgKPInfoDataBrowse::OnSplitterMoved(WPARAM, LPARAM lParam) {
 void CDlgKPInfoDataBrowse::OnSize(UINT nType, int cx, int cy) {
   CQevBaseDialog::OnSize(nType, cx, cy);
   if (nType == SIZE_MAXIMIZED && m_nTemplate == IDD_INFO_BROWSE)
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+    if (CPageFrame* pFrame = GetActivePageFrame()) {
       CRect rc;
       pFrame->GetWindowRect(&rc);
       rc.left += 4;
@@ -406,7 +408,7 @@ void CDlgKPInfoDataBrowse::FreeRows() {
 
 void CDlgKPInfoDataBrowse::ShowInView(const CString& strText, int nMode) {
   m_strShownText = strText;
-  if (m_pView && m_pView->m_hWnd) m_pView->WriteInfoHtml(strText, nMode, nullptr);
+  if (m_pViewWnd && m_pViewWnd->m_hWnd) m_pView->WriteInfoHtml(strText, nMode, nullptr);
 }
 
 void CDlgKPInfoDataBrowse::ClearView() { ShowInView("", 0); }
@@ -505,7 +507,7 @@ void CDlgKPInfoDataBrowse::ShowInfo(LPCSTR pszKey1, const InfoListEntry* pCurren
   m_pStock = nullptr;
   if (pStock) {
     m_Stock = *pStock;
-    if (GetActiveChildFrame()) {
+    if (GetActivePageFrame()) {
       m_pStock = FindStockByCodeText(pStock);
       if (!m_pStock) return;
     }
@@ -777,7 +779,7 @@ LRESULT CDlgKPInfoDataBrowse::OnListReport(WPARAM wParam, LPARAM lParam) { retur
 LRESULT CDlgKPInfoDataBrowse::ActivateRow(WPARAM wCode, LPARAM lRecord) {
   if (wCode == INFOLIST_OWNER_ACTIVE) {
     if (m_pOwner)
-      if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SetActiveView(DYNAMIC_DOWNCAST(CView, m_pOwner));
+      if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SetActiveView(DYNAMIC_DOWNCAST(CView, m_pOwner));
     return 0;
   }
   if (wCode == INFOLIST_ASK_TEMPLATE) return LRESULT(m_nTemplate);
@@ -846,7 +848,7 @@ void CDlgKPInfoDataBrowse::RequestText(const BYTE* pRecord, int nImage) {
                                     INT32(reinterpret_cast<INT_PTR>(this)),
                                     reinterpret_cast<const InfoListEntry*>(pRecord), k2, k3, k4);
   if (pRequest && nLength > 0)
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequestRouted(pRequest, nLength, 1, 0);
+    if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequestRouted(pRequest, nLength, 1, 0);
   delete[] pRequest;
 }
 
@@ -978,7 +980,7 @@ void CDlgKPInfoDataBrowse::ShowGradeTip(BOOL bShow) {
       m_strShownText = strPage;
       if (m_pView) m_pView->ShowInfoPage(strFile, 0);
     }
-  } else if (m_pView && m_pView->m_hWnd && !m_strShownText.IsEmpty()) {
+  } else if (m_pViewWnd && m_pViewWnd->m_hWnd && !m_strShownText.IsEmpty()) {
     ShowInView("", 0);
   }
   RecalcLayout();
@@ -1047,7 +1049,7 @@ void CDlgKPInfoDataBrowse::OnAddFavourites() {
 }
 
 void CDlgKPInfoDataBrowse::SendInfoMenuItem(const CInfoMenuItem& item) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return;
   const UINT nMessage = GetInfoModuleOperateMessage();
   for (INT32 nCommand : {30756, 30757, 30758}) {
@@ -1080,7 +1082,7 @@ void CDlgKPInfoDataBrowse::AddFavourite(int nRow) {
                MB_OK);  // 成功加入资讯收藏夹!
   CString strTitle = strFile.Mid(strFile.ReverseFind('\\') + 1);
   if (strTitle.ReverseFind('.') > 0) strTitle = strTitle.Left(strTitle.ReverseFind('.'));
-  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->AddUserInfoItem(kMyFavourites, strTitle, 5, strFile);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->AddUserInfoItem(kMyFavourites, strTitle, 5, strFile);
   CInfoMenuItem menuItem;
   menuItem.m_strCaption = kMyFavourites;
   menuItem.m_strName = strTitle;
@@ -1149,7 +1151,7 @@ void CDlgKPInfoDataBrowse::OnClearData() {
       return;
     CString strCaption;
     GetWindowText(strCaption);
-    if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RemoveUserInfoItem(kMyFavourites, strCaption);
+    if (IShellCommands* pShell = GetShellCommands()) pShell->RemoveUserInfoItem(kMyFavourites, strCaption);
     RemoveOrEmptyFile(strFile, TRUE);
     FreeRows();
     ClearView();
@@ -1158,12 +1160,12 @@ void CDlgKPInfoDataBrowse::OnClearData() {
 }
 
 void CDlgKPInfoDataBrowse::OnFind() {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->OnMainCommand(28509);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->OnMainCommand(28509);
 }
 
 void CDlgKPInfoDataBrowse::OnGradeApply() {
   // The page frame opens the grade application for the main window's message.
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + 108, 38);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + 108, 38);
 }
 
 void CDlgKPInfoDataBrowse::SendTitleRefresh() {
@@ -1179,7 +1181,7 @@ void CDlgKPInfoDataBrowse::SendTitleRefresh() {
     m_strExpectKey4 = m_strKeys[3];
     GetWindowText(m_strExpectCaption);
     m_bExpectStock = FALSE;
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequestRouted(pRequest, nLength, 5, 0);
+    if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequestRouted(pRequest, nLength, 5, 0);
   }
   delete[] pRequest;
 }
@@ -1213,7 +1215,7 @@ BOOL CDlgKPInfoDataBrowse::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CDlgKPInfoDataBrowse::HandleKey(UINT nChar, LPARAM lParam) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return;
   if (nChar == VK_F12) {
     pFrame->SendMessage(WM_COMMAND, 28912);
@@ -1287,7 +1289,7 @@ void CDlgKPInfoDataBrowse::OnDestroy() {
     m_List.GetWindowRect(&rc);
     values[4] = rc.Width();
     values[5] = rc.Height();
-    if (m_pView && m_pView->m_hWnd) m_pView->GetWindowRect(&rc);
+    if (m_pViewWnd && m_pViewWnd->m_hWnd) m_pViewWnd->GetWindowRect(&rc);
     values[6] = rc.Width();
     values[7] = rc.Height();
     const CString strProfile = ProfileFile();

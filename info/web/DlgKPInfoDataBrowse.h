@@ -18,7 +18,7 @@
 #include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
-class CViewInfo;
+class IInfoPageView;
 class CDlgDownloadAttachFile;
 struct CommNotify;
 struct InfoItemRecord;
@@ -79,7 +79,6 @@ class CDlgKPInfoDataBrowse : public CQevBaseDialog, public CSplitterBarTracker {
   static CDlgKPInfoDataBrowse* GetReceiver();
   static CDlgKPInfoDataBrowse* GetTopLevel();
 
-  CViewInfo* GetInfoView() const { return m_pView; }
   CQevListCtrlBase& GetList() { return m_List; }
   UINT GetTemplateId() const { return m_nTemplate; }
   int GetBrowseMode() const { return m_nBrowseMode; }
@@ -147,7 +146,9 @@ class CDlgKPInfoDataBrowse : public CQevBaseDialog, public CSplitterBarTracker {
   UINT m_nTemplate;
   CDlgKPInfoDataBrowse** m_ppTop;
   CWnd* m_pOwner;
-  CViewInfo* m_pView = nullptr;
+  // The text pane: an info page view, as a window and as an info page view.
+  CWnd* m_pViewWnd = nullptr;
+  IInfoPageView* m_pView = nullptr;
   CQevListCtrlBase m_List;
   CStatic m_TitleLine;
   CToolBarXP m_ToolBar;

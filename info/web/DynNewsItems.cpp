@@ -21,7 +21,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/securities/DragData.h"
 #include "formula/values/NumericValue.h"
-#include "frames/commands/FrameCommands.h"
+#include "core/info/BlockRecords.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/DynNewsSettings.h"
 #include "info/web/QevDynNews.h"

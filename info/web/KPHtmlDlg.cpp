@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "core/base/Paths.h"
 #include "formula/batch/TempFileName.h"
-#include "frames/KPChildFrame.h"
-#include "frames/comm/InfoService.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "info/service/InfoServicePage.h"
 #include "info/web/UrlCommands.h"
 #include "info/web/res/InfoWebIds.h"
 
@@ -37,7 +37,7 @@ CString ParamValue(const CUrlParamList& list, LPCSTR pszKey) {
 }
 
 BOOL SendToActivePage(const void* pRecord, int nLength) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame || !pFrame->GetSafeHwnd()) return FALSE;
   pFrame->SendMessage(g_nMsgZiXunDataRequest, WPARAM(nLength), reinterpret_cast<LPARAM>(pRecord));
   return TRUE;
@@ -129,7 +129,7 @@ int HtmlTabItem::OpenTab(CKPHtmlDlg* pDialog, LPCSTR pszAddress) const {
   } else if (wFlags & HTMLTAB_NOT_URL) {
     pDialog->Navigate(strAddress);
   } else if (wFlags & HTMLTAB_INDEX) {
-    pDialog->Navigate(BuildIndexDownloadAddress(strValue, GetActiveChildFrame() != nullptr));
+    pDialog->Navigate(BuildIndexDownloadAddress(strValue, GetActivePageFrame() != nullptr));
   } else {
     pDialog->Navigate(strAddress.IsEmpty() ? strValue : strAddress);
   }

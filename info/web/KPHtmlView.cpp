@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
-#include "app/startup/app/KPControlApp.h"
-#include "app/startup/app/PageTemplateMap.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "frames/PageOpening.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ViewObject.h"
+#include "chartlib/views/ShellCommands.h"
 #include "info/web/UrlCommands.h"
 #include "reports/tables/TableBaseWnd.h"
 
@@ -24,8 +24,14 @@ constexpr UINT kBrowseWndId = 0xE901;
 constexpr int kReportTemplate = 26201;
 constexpr int kMultiWindowTemplate = 29856;
 
+// The page of a page template, opened by the shell; null without the shell or the page.
+CPageFrame* OpenHtmlLinkPage(int nTemplate) {
+  IShellCommands* pShell = GetShellCommands();
+  return pShell ? pShell->OpenPageByTemplate(nTemplate, TRUE) : nullptr;
+}
+
 // A link text for the page frame, as a drag record of the link's kind.
-void SendLinkRecord(CKPChildFrame* pFrame, int nCommand, const CString& strText) {
+void SendLinkRecord(CPageFrame* pFrame, int nCommand, const CString& strText) {
   DragData record;
   record.command = nCommand;
   record.SetText(strText);
@@ -79,7 +85,7 @@ void CKPBrowseWnd::OnSetFocus(CWnd*) {
 
 SelectStockFn& QueryPageStockChooser() {
   static SelectStockFn fn = [](UINT nMode, PageParams* pParams) -> BOOL {
-    CDlgSelectStock dialog(GetActiveChildFrame());
+    CDlgSelectStock dialog(GetActivePageFrame());
     dialog.m_flags = WORD(nMode);
     dialog.m_pPageParams = pParams;
     return dialog.DoModal() == IDOK;
@@ -176,7 +182,7 @@ void CKPHtmlView::SetMenuTitle() {
   if (CDocument* pDoc = GetDocument()) pDoc->SetTitle("\xD6\xF7\xB2\xCB\xB5\xA5");  // 主菜单
 }
 
-CKPChildFrame* CKPHtmlView::GetTargetFrame() { return GetActiveChildFrame(); }
+CPageFrame* CKPHtmlView::GetTargetFrame() { return GetActivePageFrame(); }
 
 // ---- The navigation filter ----
 
@@ -209,16 +215,16 @@ void CKPHtmlView::OnBeforeNavigate2(LPCSTR lpszURL, DWORD, LPCSTR, CByteArray&, 
     if (m_pOwner) m_pOwner->RunAddUserCommand(ExtractCommandArgument(strUrl, "", '?'));
     *pbCancel = TRUE;
   } else if (strWord.CompareNoCase("QevHttpConnectCommand") == 0) {
-    if (CKPChildFrame* pFrame = GetTargetFrame()) pFrame->SendMessage(WM_COMMAND, 30034, 0);  // 连接到资讯...
+    if (CPageFrame* pFrame = GetTargetFrame()) pFrame->SendMessage(WM_COMMAND, 30034, 0);  // 连接到资讯...
     *pbCancel = TRUE;
   } else if (strWord.CompareNoCase("QevDownIndexCommand") == 0) {
     *pbCancel = TRUE;
   } else if (!m_pOwner && strUrl.Find('?') >= 0) {
     // An address of the web page with a query asks for a page of the program: the
     // application's bridge to the web page opens it, and then nothing is to be loaded.
-    auto* pApp = dynamic_cast<CKPControlApp*>(AfxGetApp());
+    IShellCommands* pShell = GetShellCommands();
     LPCSTR pszLink = strUrl;
-    if (pApp && pApp->OnWebPageRequest(int(g_nMsgGetQevMain), &pszLink) == 1) *pbCancel = TRUE;
+    if (pShell && pShell->RunWebPageRequest(int(g_nMsgGetQevMain), &pszLink) == 1) *pbCancel = TRUE;
   }
 }
 
@@ -235,7 +241,7 @@ int CKPHtmlView::HandleLinkUrl(LPCSTR pszUrl) {
   // program's folder is refused first, and without a frame to act on it the link is dropped.
   const CString strFile = link.kind == WEB_LINK_FILE ? LinkedFilePath(link) : CString();
   if (link.kind == WEB_LINK_FILE && strFile.IsEmpty()) return 1;
-  CKPChildFrame* pFrame = GetTargetFrame();
+  CPageFrame* pFrame = GetTargetFrame();
   if (!pFrame) {
     WriteQuelboError(kSource, __LINE__, CString("no page frame to follow the link ") + pszUrl);
     return 1;
@@ -246,7 +252,7 @@ int CKPHtmlView::HandleLinkUrl(LPCSTR pszUrl) {
     case WEB_LINK_REPORT:
       return OpenReportLink(link.parts);
     case WEB_LINK_PAGE:
-      OpenPageByName(link.parts[2], TRUE);
+      if (IShellCommands* pShell = GetShellCommands()) pShell->OpenPageByName(link.parts[2], TRUE);
       return 1;
     case WEB_LINK_FILE:
       SendLinkRecord(pFrame, 1, GetAppDirectory() + strFile);
@@ -259,8 +265,8 @@ int CKPHtmlView::HandleLinkUrl(LPCSTR pszUrl) {
 }
 
 int CKPHtmlView::OpenReportLink(const std::vector<CString>& parts) {
-  CKPChildFrame* pPage = OpenPageByTemplate(kReportTemplate, TRUE);
-  CViewCutPage* pView = pPage ? pPage->GetCurrentCutPage() : nullptr;
+  CPageFrame* pPage = OpenHtmlLinkPage(kReportTemplate);
+  IPageView* pView = pPage ? pPage->GetCurrentPageView() : nullptr;
   if (!pView) return 0;
   PageParams params;
   params.Clear();
@@ -271,14 +277,14 @@ int CKPHtmlView::OpenReportLink(const std::vector<CString>& parts) {
     params.SetName(parts[3]);
     params.selector = 0x8300;
   }
-  if (CTableBaseWnd* pTable = pView->GetTableWnd()) {
-    pView->SetPageParams(&params);
+  if (auto* pTable = dynamic_cast<CTableBaseWnd*>(pView->GetTableWindow())) {
+    pView->GetPageObject()->SetPageParams(&params);
     pTable->ShowReport(&params, 0, 1);
   } else {
-    pView->CreateCutPage(&params, 1, 1, 0, 0);
-    if (CTableBaseWnd* pNew = pView->GetTableWnd()) pNew->ShowReport(&params, 0, 1);
+    pView->GetPageObject()->CreateCutPage(&params, 1, 1, 0, 0);
+    if (auto* pNew = dynamic_cast<CTableBaseWnd*>(pView->GetTableWindow())) pNew->ShowReport(&params, 0, 1);
   }
-  pView->Layout(CRect(0, 0, 0, 0), -1);
+  pView->Relayout();
   pView->Redraw();
   return 1;
 }
@@ -335,15 +341,15 @@ int CKPHtmlView::OpenPageFromQuery(LPCSTR pszQuery) {
       break;
     }
   }
-  CKPChildFrame* pPage = OpenPageByTemplate(nTemplate, TRUE);
-  CViewCutPage* pView = pPage ? pPage->GetCurrentCutPage() : nullptr;
+  CPageFrame* pPage = OpenHtmlLinkPage(nTemplate);
+  IPageView* pView = pPage ? pPage->GetCurrentPageView() : nullptr;
   if (!pView && nTemplate != -1) {
-    pPage = OpenPageByTemplate(-1, TRUE);
-    pView = pPage ? pPage->GetCurrentCutPage() : nullptr;
+    pPage = OpenHtmlLinkPage(-1);
+    pView = pPage ? pPage->GetCurrentPageView() : nullptr;
   }
   if (!pView) return 0;
-  pView->CreateCutPage(&params, 1, 1, 0, 0);
-  pView->Layout(CRect(0, 0, 0, 0), -1);
+  pView->GetPageObject()->CreateCutPage(&params, 1, 1, 0, 0);
+  pView->Relayout();
   pView->Redraw();
   return 1;
 }
@@ -354,8 +360,9 @@ BOOL CKPHtmlView::PreTranslateMessage(MSG* pMsg) {
   const UINT message = pMsg->message;
   if (m_bPassFunctionKeys && message == WM_KEYDOWN) {
     if (pMsg->wParam >= VK_F1 && pMsg->wParam <= VK_F12)
-      if (CKPChildFrame* pFrame = GetActiveChildFrame())
-        if (CWnd* pView = pFrame->GetCurrentCutPage()) {
+      if (CPageFrame* pFrame = GetActivePageFrame())
+        if (IPageView* pPage = pFrame->GetCurrentPageView()) {
+          CWnd* pView = pPage->GetPageWnd();
           pView->SetActiveWindow();
           pView->SendMessage(WM_KEYDOWN, pMsg->wParam, pMsg->lParam);
         }
@@ -389,7 +396,7 @@ BOOL CKPHtmlView::PreTranslateMessage(MSG* pMsg) {
     const WPARAM ch = pMsg->wParam;
     if (m_pOwner || (ch != 13 && ch != 27 && !(ch >= 37 && ch <= 40))) {
       // Typed codes go to the page frame's keyboard search.
-      if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
+      if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
       return TRUE;
     }
   } else if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) {
@@ -399,7 +406,7 @@ BOOL CKPHtmlView::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CKPHtmlView::OnPageCommand(UINT nID) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return;
   if (nID != 30009) {
     pFrame->OnMainCommand(nID);
@@ -408,7 +415,7 @@ void CKPHtmlView::OnPageCommand(UINT nID) {
   // The next page window, which then asks again for its page's data.
   if (auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) {
     pMain->MDINext();
-    if (CKPChildFrame* pNext = GetActiveChildFrame()) pNext->RefreshPageData();
+    if (CPageFrame* pNext = GetActivePageFrame()) pNext->RefreshPageData();
   }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/html/HtmlView.h"
 #include "platform/platform.h"
 
-class CKPChildFrame;
+class CPageFrame;
 
 // The window that holds the browser control (child id 0xE900) inside the view.
 class CKPBrowseWnd : public CWnd {
@@ -78,7 +78,7 @@ class CKPHtmlView : public CHtmlView {
 
  protected:
   // The page frame that link actions go to.
-  virtual CKPChildFrame* GetTargetFrame();
+  virtual CPageFrame* GetTargetFrame();
   int OpenReportLink(const std::vector<CString>& parts);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);

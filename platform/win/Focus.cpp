@@ -43,7 +43,7 @@ bool Activate(QWnd* wnd, WORD how) {
     if (QCallHooks(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) return false;
   }
   HWND old = f.active;
-  if (QWnd* o = QLiveWnd(old)) {
+  if (QWndRef o = QLiveWnd(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     if (QLiveWnd(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (o->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(hwnd));
   }
@@ -79,7 +79,7 @@ bool Activate(QWnd* wnd, WORD how) {
 // The window that becomes active when the active one goes away: its owner when visible
 // and enabled, else the front-most visible top-level window.
 QWnd* Successor(QWnd* leaving) {
-  if (QWnd* o = QLiveWnd(leaving->owner))
+  if (QWndRef o = QLiveWnd(leaving->owner))
     if ((o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) return o;
   QScreenLock lock(QScreenMutex());
   for (QWnd* t : QDesktop()->children) {
@@ -108,7 +108,7 @@ HWND SetFocus(HWND hwnd) {
     SendMessage(old, WM_KILLFOCUS, 0, 0);
     return old;
   }
-  QWnd* wnd = QLiveWnd(hwnd);
+  QWndRef wnd = QLiveWnd(hwnd);
   if (!wnd) return nullptr;
   if (hwnd == old) return old;
   // A window inside a minimised or disabled ancestor cannot take the focus.
@@ -133,7 +133,7 @@ HWND SetFocus(HWND hwnd) {
 }
 
 void QRestoreFocusAfterModal(HWND focusBefore) {
-  QWnd* wnd = QLiveWnd(focusBefore);
+  QWndRef wnd = QLiveWnd(focusBefore);
   if (!wnd || wnd->destroying || !IsWindowVisible(focusBefore)) return;
   QWnd* top = QTopLevelOf(wnd);
   if (!top || F().active != top->hwnd || GetFocus() == focusBefore) return;
@@ -151,15 +151,14 @@ HWND GetActiveWindow() {
 
 HWND SetActiveWindow(HWND hwnd) {
   HWND old = GetActiveWindow();
-  QWnd* wnd = QLiveWnd(hwnd);
+  QWndRef wnd = QLiveWnd(hwnd);
   if (hwnd && !wnd) return nullptr;
-  if (wnd) wnd = QTopLevelOf(wnd);
-  Activate(wnd, WA_ACTIVE);
+  Activate(wnd ? QTopLevelOf(wnd) : nullptr, WA_ACTIVE);
   return old;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  QWnd* wnd = QLiveWnd(hwnd);
+  QWndRef wnd = QLiveWnd(hwnd);
   if (!wnd) return FALSE;
   return Activate(QTopLevelOf(wnd), WA_ACTIVE) ? TRUE : FALSE;
 }
@@ -194,7 +193,7 @@ void QActivateShown(QWnd* wnd) {
 
 void QFocusAfterHide(QWnd* wnd) {
   // Focus inside a hidden child moves out of it.
-  if (QWnd* fw = QLiveWnd(F().focus)) {
+  if (QWndRef fw = QLiveWnd(F().focus)) {
     bool inside = fw == wnd || IsChild(wnd->hwnd, fw->hwnd);
     if (inside && !wnd->IsTopLevel()) SetFocus(wnd->parent->hwnd == GetDesktopWindow() ? nullptr : wnd->parent->hwnd);
   }
@@ -208,7 +207,7 @@ void QActivateAfterHide(QWnd* wnd) {
 
 void QWindowDisabled(QWnd* wnd) {
   if (GetCapture() == wnd->hwnd) ReleaseCapture();
-  if (QWnd* fw = QLiveWnd(F().focus))
+  if (QWndRef fw = QLiveWnd(F().focus))
     if (fw == wnd || IsChild(wnd->hwnd, fw->hwnd)) SetFocus(nullptr);
 }
 

@@ -289,7 +289,7 @@ void QDrawStaleScrollBars() {
   }
   DWORD thread = QCurrentThreadId();
   for (HWND h : listed) {
-    QWnd* w = QLiveWnd(h);
+    QWndRef w = QLiveWnd(h);
     if (!w) continue;  // gone: nothing to draw
     // Another thread's windows wait for its paint stage; a window with redrawing off keeps
     // its stale bars until redrawing is back on.
@@ -316,14 +316,14 @@ HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
 }
 
 void QSendPendingNcPaint(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !w->ncPaintPending) return;
   w->ncPaintPending = false;
   if (HasFrame(w)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
 void QValidateAfterPaint(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return;
   // A procedure that neither painted nor validated is not asked again and again.
   if (w->update) w->update->rgn.SetEmpty();
@@ -382,7 +382,7 @@ void QTopLevelUncovered(QWnd* wnd, const RECT& oldScreen, bool movedOrSized, boo
     }
   }
   for (auto& [hwnd, part] : beneath)
-    if (QWnd* t = QLiveWnd(hwnd)) Redraw(t, &part, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    if (QWndRef t = QLiveWnd(hwnd)) Redraw(t, &part, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
@@ -453,7 +453,7 @@ void QWindowImageGone(HWND hwnd) {
 static CRegion FromRect(QWnd* w, const RECT* rect) { return rect ? CRegion(*rect) : CRegion(ClientRect(w)); }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
-  QWnd* w = hwnd ? QLiveWnd(hwnd) : QDesktop();
+  QWndRef w = hwnd ? QLiveWnd(hwnd) : QWndRef(QDesktop());
   if (!w) return FALSE;
   if (w == QDesktop()) {
     std::vector<HWND> tops;
@@ -475,7 +475,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (region && !QRegionOf(region)) return FALSE;
   return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
@@ -490,7 +490,7 @@ BOOL ValidateRgn(HWND hwnd, HRGN region) {
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   RECT box = w->update ? w->update->rgn.GetBox() : RECT{0, 0, 0, 0};
   if (rect) *rect = box;
@@ -504,7 +504,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !region) return 0;  // ERROR
   CRegion r = w->update ? w->update->rgn : CRegion();
   QSetRgn(region, r);
@@ -529,11 +529,11 @@ static void UpdateTree(QWnd* w) {
     for (QWnd* c : w->children) kids.push_back(c->hwnd);
   }
   for (HWND k : kids)
-    if (QWnd* c = QLiveWnd(k)) UpdateTree(c);
+    if (QWndRef c = QLiveWnd(k)) UpdateTree(c);
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   // A window inside a hidden parent is not on the screen: it paints when the parent shows.
   if (!QIsVisibleOnScreen(w)) return TRUE;
@@ -548,10 +548,10 @@ BOOL LockWindowUpdate(HWND hwnd) {
     // A window destroyed while locked no longer holds the lock.
     if (QLiveWnd(p.locked) || !QLiveWnd(hwnd)) return FALSE;
     p.locked = hwnd;
-    if (QWnd* w = QLiveWnd(hwnd)) w->redraw = false;
+    if (QWndRef w = QLiveWnd(hwnd)) w->redraw = false;
     return TRUE;
   }
-  if (QWnd* w = QLiveWnd(p.locked)) {
+  if (QWndRef w = QLiveWnd(p.locked)) {
     w->redraw = true;
     Redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
@@ -560,7 +560,7 @@ BOOL LockWindowUpdate(HWND hwnd) {
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !ps) return nullptr;
   extern void QHideCaretForPaint(HWND);
   QHideCaretForPaint(hwnd);
@@ -601,7 +601,7 @@ HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
     }
     return hdc;
   }
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return nullptr;
   bool whole = (flags & DCX_WINDOW) != 0;
   bool clipChildren = (flags & DCX_CLIPCHILDREN) || (!(flags & DCX_WINDOW) && (w->style & WS_CLIPCHILDREN));
@@ -650,7 +650,7 @@ int ReleaseDC(HWND, HDC hdc) {
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clipRect, HRGN update,
                    LPRECT updateRect, UINT flags) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return 0;
   ++P().version;  // pixels move inside the window's image
   // A scroll by more than any window is as good as one by the largest: everything leaves.
@@ -731,7 +731,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
       }
     }
     for (HWND k : kids) {
-      QWnd* c = QLiveWnd(k);
+      QWndRef c = QLiveWnd(k);
       if (!c) continue;
       SetWindowPos(k, nullptr, c->rcWindow.left + dx, c->rcWindow.top + dy, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -785,7 +785,7 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc) {
 bool QSaveWindowImage(HWND hwnd, const char* path) {
   QDrawStaleScrollBars();
   if (hwnd) {
-    QWnd* w = QLiveWnd(hwnd);
+    QWndRef w = QLiveWnd(hwnd);
     if (!w) return false;
     QWnd* top = QTopLevelOf(w);
     TopImage& img = ImageOf(top);

@@ -47,7 +47,7 @@ static BarLook LookOf(const QWnd* w, int bar);
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (bar == SB_CTL)
     return QLiveWnd(hwnd) && info ? static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info))) : 0;
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   SCROLLINFO& si = w->scroll[bar].info;
   const BarLook before = LookOf(w, bar);
@@ -76,7 +76,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (bar == SB_CTL)
     return QLiveWnd(hwnd) && info && SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
   const SCROLLINFO& si = w->scroll[bar].info;
   if (info->fMask & SIF_RANGE) {
@@ -91,7 +91,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
   if (bar == SB_CTL) return QLiveWnd(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_SETPOS, pos, redraw)) : 0;
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   int old = w->scroll[bar].info.nPos;
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
@@ -101,7 +101,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 
 int GetScrollPos(HWND hwnd, int bar) {
   if (bar == SB_CTL) return QLiveWnd(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0)) : 0;
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && (bar == SB_VERT || bar == SB_HORZ) ? w->scroll[bar].info.nPos : 0;
 }
 
@@ -124,7 +124,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
     if (maxPos) *maxPos = hi;
     return TRUE;
   }
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
   if (minPos) *minPos = w->scroll[bar].info.nMin;
   if (maxPos) *maxPos = w->scroll[bar].info.nMax;
@@ -132,7 +132,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (bar == SB_CTL) {
     ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
@@ -144,7 +144,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
 }
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (bar == SB_CTL) return SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
   if (bar == SB_VERT || bar == SB_BOTH) w->scroll[SB_VERT].disabled = arrows;

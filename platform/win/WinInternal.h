@@ -121,8 +121,30 @@ void QLayeredStyleChanged(QWnd* w, DWORD oldExStyle);
 
 // Looks a handle up; null when the window does not exist (or is being freed).
 QWndPtr QFindWnd(HWND hwnd);
-// The window behind a handle while it lives; null once it is destroyed (the registry keeps it).
-QWnd* QLiveWnd(HWND hwnd);
+// A window looked up by its handle, usable while the reference lives. This thread's own
+// windows are freed on this thread alone and need no hold; another thread's window may be
+// destroyed and freed by its thread at any moment, so the reference holds it. A reference
+// that is a temporary gives no pointer: the pointer would outlive the hold.
+class QWndRef {
+ public:
+  QWndRef() = default;
+  // A window that this thread frees (its own, the desktop): nothing to hold.
+  explicit QWndRef(QWnd* own) : wnd_(own) {}
+  explicit QWndRef(QWndPtr other) : hold_(std::move(other)), wnd_(hold_.get()) {}
+  QWnd* get() const& { return wnd_; }
+  QWnd* get() const&& = delete;
+  operator QWnd*() const& { return wnd_; }
+  operator QWnd*() const&& = delete;
+  QWnd* operator->() const { return wnd_; }
+  explicit operator bool() const { return wnd_ != nullptr; }
+
+ private:
+  QWndPtr hold_;
+  QWnd* wnd_ = nullptr;
+};
+
+// The window behind a handle while it lives; empty once it is destroyed (the registry keeps it).
+QWndRef QLiveWnd(HWND hwnd);
 // This thread's window behind a handle, destroyed or not; null for no window or another
 // thread's. Only this thread frees it, so it needs no hold while this thread uses it.
 QWnd* QOwnWnd(HWND hwnd);

@@ -133,11 +133,11 @@ static QWnd* LookUpOwn(HWND hwnd, QWndPtr* other) {
 
 QWnd* QOwnWnd(HWND hwnd) { return LookUpOwn(hwnd, nullptr); }
 
-QWnd* QLiveWnd(HWND hwnd) {
+QWndRef QLiveWnd(HWND hwnd) {
   QWndPtr other;
-  QWnd* w = LookUpOwn(hwnd, &other);
-  if (!w) w = other.get();
-  return w && !w->destroyed ? w : nullptr;
+  if (QWnd* w = LookUpOwn(hwnd, &other)) return w->destroyed ? QWndRef() : QWndRef(w);
+  if (!other || other->destroyed) return QWndRef();
+  return QWndRef(std::move(other));
 }
 
 QWndPtr QFindWnd(HWND hwnd) {
@@ -360,7 +360,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   auto cls = className ? FindClass(className) : nullptr;
   if (!cls) return nullptr;
   QWnd* desktop = QDesktop();
-  QWnd* parent = desktop;
+  QWndRef parent(desktop);
   HWND owner = nullptr;
   bool messageOnly = parentHandle == HWND_MESSAGE;
   if (messageOnly) {
@@ -383,7 +383,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       return nullptr;
     }
   } else if (parentHandle) {
-    QWnd* o = QLiveWnd(parentHandle);
+    QWndRef o = QLiveWnd(parentHandle);
     if (!o) return nullptr;
     owner = GetAncestor(o->hwnd, GA_ROOT);
   }
@@ -606,10 +606,10 @@ void QDestroyWindowsOfThread(DWORD threadId) {
 
 // ---- Tree ----
 
-BOOL IsWindow(HWND hwnd) { return QLiveWnd(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) { return QLiveWnd(hwnd) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && QIsVisibleOnScreen(w);
 }
 
@@ -620,12 +620,12 @@ bool QIsVisibleOnScreen(const QWnd* w) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && !(w->style & WS_DISABLED);
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (QIsForeignWindow(w)) {
     LRESULT r = FALSE;
@@ -647,8 +647,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
-  QWnd* p = QLiveWnd(parent);
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef p = QLiveWnd(parent);
+  QWndRef w = QLiveWnd(hwnd);
   if (!p || !w) return FALSE;
   for (QWnd* x = w->parent; x && x->parent; x = x->parent) {
     if (x == p) return TRUE;
@@ -657,19 +657,19 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 BOOL IsIconic(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && (w->style & WS_MINIMIZE);
 }
 
 BOOL IsZoomed(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && (w->style & WS_MAXIMIZE);
 }
 
 HWND GetParent(HWND hwnd) {
   // Read from the style as it is now (SetWindowLong may have changed it since creation): a
   // pop-up answers its owner, a child its parent, anything else nothing.
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !w->parent) return nullptr;
   if (w->style & WS_POPUP) return w->owner;
   if (w->style & WS_CHILD) return w->parent->hwnd;
@@ -677,7 +677,8 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef held = QLiveWnd(hwnd);
+  QWnd* w = held;
   if (!w || !w->parent) return nullptr;
   switch (flags) {
     case GA_PARENT: return w->parent->hwnd;
@@ -689,10 +690,12 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
       // From the root up through the chain GetParent gives: owners of pop-ups only.
       while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
       for (int guard = 0; guard < 1000; ++guard) {
-        QWnd* next = QLiveWnd(GetParent(w->hwnd));
+        QWndRef nextHeld = QLiveWnd(GetParent(w->hwnd));
+        QWnd* next = nextHeld;
         if (!next || next == QDesktop()) break;
         while (!next->IsTopLevel() && (next->style & WS_CHILD)) next = next->parent;
         if (next == w) break;
+        held = std::move(nextHeld);
         w = next;
       }
       return w->hwnd;
@@ -707,8 +710,8 @@ QWnd* QTopLevelOf(QWnd* w) {
 }
 
 HWND SetParent(HWND child, HWND newParent) {
-  QWnd* w = QLiveWnd(child);
-  QWnd* p = newParent ? QLiveWnd(newParent) : QDesktop();
+  QWndRef w = QLiveWnd(child);
+  QWndRef p = newParent ? QLiveWnd(newParent) : QWndRef(QDesktop());
   if (!w || !p || w == p) return nullptr;
   for (QWnd* x = p; x; x = x->parent)
     if (x == w) return nullptr;  // would make a loop
@@ -729,7 +732,7 @@ HWND SetParent(HWND child, HWND newParent) {
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return nullptr;
   QScreenLock lock(QScreenMutex());
   auto siblings = [&]() -> std::vector<QWnd*>& { return w->parent->children; };
@@ -761,7 +764,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
 
 HWND GetTopWindow(HWND hwnd) {
-  QWnd* w = hwnd ? QLiveWnd(hwnd) : QDesktop();
+  QWndRef w = hwnd ? QLiveWnd(hwnd) : QWndRef(QDesktop());
   QScreenLock lock(QScreenMutex());
   return w && !w->children.empty() ? w->children.front()->hwnd : nullptr;
 }
@@ -770,7 +773,7 @@ HWND GetDesktopWindow() { return QDesktop()->hwnd; }
 
 HWND GetLastActivePopup(HWND hwnd) {
   HWND active = GetActiveWindow();
-  QWnd* a = QLiveWnd(active);
+  QWndRef a = QLiveWnd(active);
   if (a && a->owner == hwnd) return active;
   return hwnd;
 }
@@ -796,7 +799,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  QWnd* p = parent ? QLiveWnd(parent) : QDesktop();
+  QWndRef p = parent ? QLiveWnd(parent) : QWndRef(QDesktop());
   if (!p) return FALSE;
   for (HWND h : Snapshot(p, true))
     if (IsWindow(h) && !proc(h, lParam)) return FALSE;
@@ -805,14 +808,14 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
 
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
   for (HWND h : Snapshot(QDesktop(), false)) {
-    QWnd* w = QLiveWnd(h);
+    QWndRef w = QLiveWnd(h);
     if (w && w->threadId == threadId && !proc(h, lParam)) return FALSE;
   }
   return TRUE;
 }
 
 HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
-  QWnd* p = parent ? QLiveWnd(parent) : QDesktop();
+  QWndRef p = parent ? QLiveWnd(parent) : QWndRef(QDesktop());
   if (!p) return nullptr;
   bool started = childAfter == nullptr;
   QScreenLock lock(QScreenMutex());
@@ -836,7 +839,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  QWnd* d = QLiveWnd(dialog);
+  QWndRef d = QLiveWnd(dialog);
   if (!d) return nullptr;
   for (QWnd* c : d->children)
     if (static_cast<int>(c->id) == id) return c->hwnd;
@@ -844,7 +847,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   return w && !w->IsTopLevel() ? static_cast<int>(w->id) : 0;
 }
 
@@ -856,7 +859,7 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 // ---- Window data ----
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
@@ -880,7 +883,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {
@@ -891,10 +894,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       // root window, as at creation).
       if (!w->IsTopLevel()) return reinterpret_cast<LONG_PTR>(SetParent(hwnd, reinterpret_cast<HWND>(value)));
       if (value) {
-        QWnd* o = QLiveWnd(reinterpret_cast<HWND>(value));
+        QWndRef o = QLiveWnd(reinterpret_cast<HWND>(value));
         if (!o) return 0;
         HWND root = GetAncestor(o->hwnd, GA_ROOT);
-        for (QWnd* x = QLiveWnd(root); x; x = QLiveWnd(x->owner))
+        for (QWndRef x = QLiveWnd(root); x; x = QLiveWnd(x->owner))
           if (x == w) return 0;  // would own itself
         w->owner = root;
       } else {
@@ -925,7 +928,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 
 LONG GetWindowLong(HWND hwnd, int index) {
   if (index >= 0) {
-    QWnd* w = QLiveWnd(hwnd);
+    QWndRef w = QLiveWnd(hwnd);
     if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
     LONG v;
     memcpy(&v, w->extra.data() + index, sizeof v);
@@ -936,7 +939,7 @@ LONG GetWindowLong(HWND hwnd, int index) {
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   if (index >= 0) {
-    QWnd* w = QLiveWnd(hwnd);
+    QWndRef w = QLiveWnd(hwnd);
     if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
     LONG old;
     memcpy(&old, w->extra.data() + index, sizeof old);
@@ -949,7 +952,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
 }
 
 WORD GetWindowWord(HWND hwnd, int index) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
   WORD v;
   memcpy(&v, w->extra.data() + index, sizeof v);
@@ -957,7 +960,7 @@ WORD GetWindowWord(HWND hwnd, int index) {
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
   WORD old;
   memcpy(&old, w->extra.data() + index, sizeof old);
@@ -970,7 +973,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !name) return FALSE;
   std::string key = PropKey(name);
   for (auto& p : w->props)
@@ -983,7 +986,7 @@ BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
 }
 
 HANDLE GetProp(HWND hwnd, LPCSTR name) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !name) return nullptr;
   std::string key = PropKey(name);
   for (auto& p : w->props)
@@ -992,7 +995,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
 }
 
 HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w || !name) return nullptr;
   std::string key = PropKey(name);
   for (auto it = w->props.begin(); it != w->props.end(); ++it)
@@ -1009,7 +1012,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return 0;
   if (w->threadId != QCurrentThreadId()) {
     // Another thread's window is read directly, without asking its procedure.
@@ -1022,7 +1025,7 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
 }
 
 int GetWindowTextLength(HWND hwnd) {
-  QWnd* w = QLiveWnd(hwnd);
+  QWndRef w = QLiveWnd(hwnd);
   if (!w) return 0;
   if (w->threadId != QCurrentThreadId()) return static_cast<int>(w->text.size());
   return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));

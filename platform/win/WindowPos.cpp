@@ -578,7 +578,7 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   wp.cy = now.bottom - now.top;
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   for (auto& [owned, after] : carried) {
-    if (QWnd* w = QLiveWnd(owned)) QWindowPosChanged(w, ScreenRectOf(w), false, false, SWP_NOMOVE | SWP_NOSIZE);
+    if (QWndRef w = QLiveWnd(owned)) QWindowPosChanged(w, ScreenRectOf(w), false, false, SWP_NOMOVE | SWP_NOSIZE);
     SendCarriedPosMessage(owned, after, WM_WINDOWPOSCHANGED);
   }
   // A hidden child gives the focus back to its parent once it is gone from the screen;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <set>
 
-#include "app/mainframe/MainFrame.h"
 #include "blocks/BlockIncludeDlg.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
@@ -17,8 +16,9 @@
 #include "core/securities/StockManager.h"
 #include "formula/batch/CalcWorker.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "frames/comm/RequestSender.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+#include "core/connections/CommDataManager.h"
 #include "grid/ColumnCatalogue.h"
 #include "tools/common/DlgCalcProgress.h"
 
@@ -78,7 +78,7 @@ BlockReportClock ReadBlockReportClock() {
   return {st.wYear * 10000 + st.wMonth * 100 + st.wDay, st.wHour * 10000 + st.wMinute * 100 + st.wSecond};
 }
 
-BOOL IsBlockReportOnline() { return GetActiveChildFrame() && GetConnectedConnectionCount() > 0; }
+BOOL IsBlockReportOnline() { return GetActivePageFrame() && GetConnectedConnectionCount() > 0; }
 
 }  // namespace
 
@@ -373,7 +373,7 @@ int CGridBlockReport::LoadOrRequest() {
   if (!bRequest) return show();
   m_pageParam = INT32(BLOCK_REPORT);
   std::vector<StockRecord*>* pMembers = GetExclusiveStock();
-  if (!GetActiveChildFrame() || !pMembers) {
+  if (!GetActivePageFrame() || !pMembers) {
     SendMessage(g_nMsgCompileData, BLOCK_LOADING_ENDED, 0);
     return 0;
   }
@@ -453,7 +453,7 @@ int CGridBlockReport::SendRequest(CPtrArray* pStocks) {
   }
   if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd()))
     m_pProgress->SetStatusText("\xD5\xFD\xD4\xDA\xCB\xA2\xD0\xC2\xD0\xD0\xC7\xE9\xCA\xFD\xBE\xDD...");  // 正在刷新行情数据...
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
   FreeRequestPacket(pRequest);
   SetTimer(reinterpret_cast<UINT_PTR>(this), kBlockQuoteTimeout, nullptr);
   return 1;
@@ -479,7 +479,7 @@ LRESULT CGridBlockReport::OnCommData(WPARAM wParam, LPARAM lParam) {
   m_awaitingQuotes = 0;
   CopyNowData(pNotify->data, int(pNotify->done));
   ClearResults(TRUE, -1);
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->PostMessage(g_nMsgCompileData, BLOCK_REPORT, 0);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->PostMessage(g_nMsgCompileData, BLOCK_REPORT, 0);
   SetRunning();
   return 1;
 }
@@ -592,7 +592,7 @@ void CGridBlockReport::OpenLeader(UINT nCommand) {
   if (text.IsEmpty()) return;
   // The measure names the security by its name, else by its code.
   StockRecord* pStock = FindStockAny(text, 0, FIND_BY_CODE | FIND_BY_NAME | FIND_NO_DEFAULT);
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pStock || !pFrame) return;
   DragData drag;
   drag.command = 4096;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/DateHelpers.h"
@@ -24,8 +23,10 @@
 #include "formula/compiler/ExprNode.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
-#include "frames/KPChildFrame.h"
-#include "frames/commands/MainCommandServices.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/PageView.h"
+#include "core/base/RegisteredMessages.h"
+#include "chartlib/views/ShellCommands.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "tools/common/DlgSelDatetime.h"
 
@@ -213,7 +214,7 @@ void CGridReportAnalysisBase::StopBackgroundJob() {
 
 BOOL CGridReportAnalysisBase::DestroyWindow() {
   if (m_running) {
-    CKPChildFrame* pFrame = GetActiveChildFrame();
+    CPageFrame* pFrame = GetActivePageFrame();
     if (pFrame && ::IsWindow(pFrame->GetSafeHwnd()) &&
         pFrame->SendMessage(g_nMsgCompileData, ANALYSIS_MAY_CLOSE, 0) == 0)
       return FALSE;
@@ -567,14 +568,14 @@ void CGridReportAnalysisBase::OpenFormulaWindow(UINT nId) {
     default: return;
   }
   m_nChooserCommand = nId;
-  GetMainCommandServices().OpenFormulaWindow(dwType, pszPrompt, this, 0);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->OpenFormulaWindow(dwType, pszPrompt, this, 0);
 }
 
 void CGridReportAnalysisBase::SetCaptionItem(UINT nItem, LPCSTR text) {
   m_captionItems[nItem] = text ? text : "";
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  CWnd* pStrip = pPage ? pPage->m_pTitleStrip : nullptr;
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  CWnd* pStrip = pPage ? pPage->GetTitleStrip() : nullptr;
   if (pStrip && ::IsWindow(pStrip->GetSafeHwnd()))
     if (CWnd* pItem = pStrip->GetDlgItem(int(nItem))) pItem->SetWindowText(text ? text : "");
 }

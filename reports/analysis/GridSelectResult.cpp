@@ -2,10 +2,10 @@
 // their quotes, the caption with the count and ratio, and the result as a block.
 #include "reports/analysis/GridSelectResult.h"
 
-#include "app/mainframe/MainFrame.h"
 #include "blocks/DlgAddToBlock.h"
 #include "formula/batch/CalcWorker.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "grid/ColumnSets.h"
 
 namespace {
@@ -106,7 +106,7 @@ void CGridSelectResult::ClearRunning() {
 }
 
 void CGridSelectResult::ResetGrid() {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(g_nMsgCompileData, 29864, 0);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(g_nMsgCompileData, 29864, 0);
 }
 
 void CGridSelectResult::ClearStatusCaption() {

@@ -1,10 +1,10 @@
 // The indicator ranking: runs of one or more indicators, their captions and commands.
 #include "reports/analysis/GridTechSortResult.h"
 
-#include "app/mainframe/MainFrame.h"
 #include "formula/batch/SelectResult.h"
 #include "formula/evaluation/Expression.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 
 namespace {
 constexpr char kTitle[] = "[\xD6\xB8\xB1\xEA\xC5\xC5\xC1\xD0\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [指标排列分析报表]
@@ -66,7 +66,7 @@ void CGridTechSortResult::ResetGrid() {
   DeleteDataRows();
   ClearResults(TRUE, -1);
   ApplyDefaultStyle();
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
     pFrame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     pFrame->PostMessage(g_nMsgCompileData, 29870, 0);
   }

@@ -157,7 +157,7 @@ void CGridMajorIndexDetail::TakePushedMinute(const BYTE* pEntry, int nSize) {
   ShowAppendedItem(GetItemCount());
 }
 
-int CGridMajorIndexDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceUnit, short nDecimals,
+int CGridMajorIndexDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPriceUnit, short nDecimals,
                                        int nReference) {
   const int i = nItemRow - m_nFixedRows;
   if (!m_pStock || i < 0 || i >= GetItemCount()) return 0;

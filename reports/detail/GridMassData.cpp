@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
@@ -15,7 +14,9 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ViewObject.h"
+#include "chartlib/views/PageView.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
@@ -97,14 +98,8 @@ void CGridMassData::OnTimer(UINT_PTR nIDEvent) {
   }
   KillTimer(nIDEvent);
   m_nRefreshTimer = 0;
-  CKPChildFrame* pActive = GetActiveChildFrame();
-  if (IsWindowVisible() && (!pActive || GetOwnerChildFrame() == pActive)) RequestRowData(-1, -1, 1, 0);
-}
-
-CKPChildFrame* CGridMassData::GetOwnerChildFrame() {
-  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
-    if (auto* pFrame = dynamic_cast<CKPChildFrame*>(pWnd)) return pFrame;
-  return nullptr;
+  CPageFrame* pActive = GetActivePageFrame();
+  if (IsWindowVisible() && (!pActive || GetOwnerPageFrame(this) == pActive)) RequestRowData(-1, -1, 1, 0);
 }
 
 void CGridMassData::SetBand(int nLower, int nUpper) {
@@ -125,9 +120,9 @@ StockRecord* CGridMassData::PageStock() {
   if (m_pRequestStock) return m_pRequestStock;
   if (auto* pHost = dynamic_cast<CDefRightBase*>(GetParent()))
     if (StockRecord* pStock = pHost->GetStock()) return pStock;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  return pPage ? pPage->GetCurrentStock() : nullptr;
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  return pPage ? pPage->GetPageObject()->GetCurrentStock() : nullptr;
 }
 
 void CGridMassData::RequestRowData(int, int, int c, int) {
@@ -396,10 +391,10 @@ void CGridMassData::OpenFocusStock(BOOL bSkipHitTest, CPoint point) {
   }
   StockRecord* pStock = GetRowStock(m_FocusCell.row);
   if (!pStock) return;
-  if (CViewCutPage* pPage = GetOwnerCutPage())
-    if (pPage->SendMessage(WM_KEYDOWN, VK_RETURN, 0) > 0) return;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pCurrent = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  if (IPageView* pPage = GetOwnerPageView(this))
+    if (pPage->GetPageWnd()->SendMessage(WM_KEYDOWN, VK_RETURN, 0) > 0) return;
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pCurrent = pFrame ? pFrame->GetCurrentPageView() : nullptr;
   if (!pCurrent) return;
   // The listed record of the security, not the row's copy.
   StockRecord* pListed = FindStockByCodeText(&pStock->m_Key);
@@ -415,7 +410,11 @@ void CGridMassData::OnRButtonUp(UINT nFlags, CPoint point) {
     HeaderContextMenu(pColumn ? pColumn->title : "", point.x, point.y);
     return;
   }
-  if (CViewCutPage* pView = GetHostView()) {
+  // The page view the grid answers to: its drop window while that is a live page view, else the
+  // page view it lies in.
+  IPageView* pView = m_pDropWnd && ::IsWindow(m_pDropWnd->GetSafeHwnd()) ? PageViewOf(m_pDropWnd) : nullptr;
+  if (!pView) pView = GetOwnerPageView(this);
+  if (pView) {
     if (m_nRows <= m_nFixedRows) {
       m_nLastContextMenu = 31906;
       CPoint screen = point;
@@ -438,7 +437,7 @@ void CGridMassData::ContextMenu(CPoint point) {
   CMenu* pPopup = menu.GetSubMenu(0);
   if (!pPopup) return;
   ClientToScreen(&point);
-  CWnd* pOwner = GetActiveChildFrame();
+  CWnd* pOwner = GetActivePageFrame();
   pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pOwner ? pOwner : this);
 }
 
@@ -492,8 +491,8 @@ LRESULT CDefMassData::OnParentMsg(WPARAM wParam, LPARAM lParam) {
     const UINT nKey = UINT(pRecord[kPanelKeyCodeField]);
     switch (nKey) {
       case VK_RETURN: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_F1: case VK_F2: case VK_F5:
-        if (CKPChildFrame* pFrame = GetActiveChildFrame())
-          if (CViewCutPage* pPage = pFrame->GetCurrentCutPage()) pPage->SendMessage(WM_KEYDOWN, nKey, 0);
+        if (CPageFrame* pFrame = GetActivePageFrame())
+          if (IPageView* pPage = pFrame->GetCurrentPageView()) pPage->GetPageWnd()->SendMessage(WM_KEYDOWN, nKey, 0);
         return 1;
       case VK_UP:
         pRecord[kPanelKeyCodeField] = VK_PRIOR;

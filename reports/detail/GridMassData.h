@@ -67,7 +67,6 @@ class CGridMassData : public CGridReportAnalysisBase {
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnDestroy() override;
   BOOL HasHorzScrollBar() override { return FALSE; }
-  CKPChildFrame* GetOwnerChildFrame() override;
   void RequestRowData(int a, int b, int c, int d) override;
   int GetGridKindFlag() override { return 1; }
   BOOL CanResizeColumn(int, int) override { return FALSE; }

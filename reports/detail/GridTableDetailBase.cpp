@@ -3,7 +3,6 @@
 // allows.
 #include "reports/detail/GridTableDetailBase.h"
 
-#include "app/mainframe/MainFrame.h"
 #include <cstring>
 
 #include "chartlib/data/DataProvider.h"
@@ -13,7 +12,7 @@
 #include "core/base/DateHelpers.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ CGridTableDetailBase::CGridTableDetailBase(CWnd* pOwner) : m_pOwnerWnd(pOwner) {
 
 CGridTableDetailBase::~CGridTableDetailBase() { delete m_pStock; }
 
-int CGridTableDetailBase::FillItemRow(int, int, CKPChildFrame*, int, short, int) { return 0; }
+int CGridTableDetailBase::FillItemRow(int, int, CPageFrame*, int, short, int) { return 0; }
 
 void CGridTableDetailBase::SortItems(int) { ReloadAllRows(GetCurrentPage()); }
 
@@ -76,11 +75,11 @@ void CGridTableDetailBase::ContextMenu(CPoint) {}
 void CGridTableDetailBase::HeaderContextMenu(LPCSTR, int, int) {}
 int CGridTableDetailBase::CanActivateRow(UINT, int, int) { return 0; }
 
-int CGridTableDetailBase::PaneCountForFrame(int nPanes, CKPChildFrame* pFrame) {
+int CGridTableDetailBase::PaneCountForFrame(int nPanes, CPageFrame* pFrame) {
   if (nPanes <= 1 || !pFrame) return 1;
   const int nTemplate = pFrame->GetTemplateId();
   if (nTemplate != kPlainDetailTemplate && !pFrame->IsSplitFrame()) return nPanes;
-  const int nGroup = pFrame->m_PageRecord.m_nGroup;
+  const int nGroup = pFrame->GetPageGroup();
   if (nTemplate == kMultiPaneTemplate || nTemplate == -1 ||
       (nTemplate == kPlainDetailTemplate && nGroup >= 1 && nGroup <= 20))
     return nPanes;
@@ -90,7 +89,7 @@ int CGridTableDetailBase::PaneCountForFrame(int nPanes, CKPChildFrame* pFrame) {
 
 int CGridTableDetailBase::OnCreateDetail(LPCREATESTRUCT lpCreateStruct) {
   if (CKPGridTable::OnCreate(lpCreateStruct) == -1) return -1;
-  const int nPanes = PaneCountForFrame(GetPaneCount(), GetOwnerChildFrame());
+  const int nPanes = PaneCountForFrame(GetPaneCount(), GetOwnerPageFrame(this));
   if (nPanes != GetPaneCount()) SetPaneCount(nPanes);
   return 0;
 }
@@ -106,7 +105,7 @@ void CGridTableDetailBase::ReloadAllRows(CGridRowPage* pPage) {
   if (!pPage || !m_pStock) return;
   if (!SetRowCount(pPage->last - pPage->first + m_nFixedRows + 1)) return;
   if (!m_FocusCell.IsValid()) m_FocusCell = CGridCellPos(m_nFixedRows, m_nFixedCols);
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   int nUnit;
   short nDecimals;
   int nReference;
@@ -173,7 +172,7 @@ void CGridTableDetailBase::ShowAppendedItem(int nItems) {
   short nDecimals;
   int nReference;
   StockScales(nUnit, nDecimals, nReference);
-  FillItemRow(nRow, nItems - 1 + m_nFixedRows, GetActiveChildFrame(), nUnit, nDecimals, nReference);
+  FillItemRow(nRow, nItems - 1 + m_nFixedRows, GetActivePageFrame(), nUnit, nDecimals, nReference);
   if (IsLive()) InvalidateGrid();
 }
 

@@ -11,7 +11,7 @@
 
 #include "grid/KPGridTable.h"
 
-class CKPChildFrame;
+class CPageFrame;
 
 // A field of a record inside `nSize` bytes; zero when it lies past their end.
 template <class T>
@@ -34,7 +34,7 @@ class CGridTableDetailBase : public CKPGridTable {
   // ---- New virtual operations ----
   // Writes the cells of a grid row from the item of an item row (item index plus the fixed
   // rows); nonzero when the row was filled.
-  virtual int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+  virtual int FillItemRow(int nRow, int nItemRow, CPageFrame* pFrame, int nPriceUnit, short nDecimals,
                           int nReference);
   // Reorders the items by a column id; the base redraws the current page.
   virtual void SortItems(int nColumnId);
@@ -55,7 +55,7 @@ class CGridTableDetailBase : public CKPGridTable {
   virtual int OnCreateDetail(LPCREATESTRUCT lpCreateStruct);
   // The pane count a detail grid keeps in a frame: `nPanes` when the frame allows more than
   // one, else 1 (frame null: 1).
-  static int PaneCountForFrame(int nPanes, CKPChildFrame* pFrame);
+  static int PaneCountForFrame(int nPanes, CPageFrame* pFrame);
 
   CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
   // The setter flags of a row's cells: a page being filled is drawn once at its end, so its

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -16,7 +15,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/SmallTables.h"
 #include "datastore/files/KLineConverter.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 
 namespace {
 
@@ -145,7 +144,7 @@ int CGridTechDetail::OnAnswer(WPARAM, LPARAM lParam) {
   const int n = ReadBarAnswer(pData, nLength, bars);
   m_bNeedMore = FALSE;
   if (n <= 0) return 1;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (pFrame && pFrame->IsLocalAnswer(pNotify)) m_Block.m_wSkip = WORD(m_Block.m_wSkip + n);
   else m_Block.m_dwReserved = DWORD(std::max<INT32>(0, INT32(m_Block.m_dwReserved)) + n);
   MergeBars(bars.data(), n);
@@ -255,7 +254,7 @@ void CGridTechDetail::OnPageTurned(WPARAM, LPARAM) {
 
 // ---- Rows ----
 
-int CGridTechDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceUnit, short nDecimals,
+int CGridTechDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPriceUnit, short nDecimals,
                                  int nReference) {
   const int i = nItemRow - m_nFixedRows;
   const TechDetailItem* pItem = GetItem(i);

@@ -46,7 +46,7 @@ class CGridTechDetail : public CGridTableDetailBase {
   int OnAnswer(WPARAM wParam, LPARAM lParam) override;
   void ResetColumnIndex(LPCSTR text) override;
   void SetPageParams(const PageParams* pParams) override;
-  int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+  int FillItemRow(int nRow, int nItemRow, CPageFrame* pFrame, int nPriceUnit, short nDecimals,
                   int nReference) override;
   void SortItems(int nColumnId) override;
 

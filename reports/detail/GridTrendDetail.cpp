@@ -338,7 +338,7 @@ void CGridTrendDetail::ReloadAllRows(CGridRowPage* pPage) {
   CGridTableDetailBase::ReloadAllRows(pPage);
 }
 
-int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceUnit, short nDecimals,
+int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPriceUnit, short nDecimals,
                                   int nReference) {
   const int i = nItemRow - m_nFixedRows;
   if (!m_pStock || i < 0 || i >= GetTickCount()) return 0;

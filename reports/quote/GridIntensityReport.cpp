@@ -2,8 +2,8 @@
 // interval dialog, and the sort by the result texts.
 #include "reports/quote/GridIntensityReport.h"
 
-#include "app/mainframe/MainFrame.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "grid/ColumnCatalogue.h"
 #include "reports/tables/TableParamSetting.h"
 
@@ -85,7 +85,7 @@ void CGridIntensityReport::ResetGrid() {
   DeleteDataRows();
   ClearResults(TRUE, -1);
   ApplyDefaultStyle();
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
     pFrame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     pFrame->PostMessage(g_nMsgCompileData, REPORT_COMMAND, 0);
   }

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <map>
 
-#include "app/mainframe/MainFrame.h"
 #include "core/base/DateHelpers.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "formula/batch/SelectResult.h"
 #include "core/securities/StockRecord.h"
 #include "formula/evaluation/Expression.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "grid/ColumnCatalogue.h"
 #include "tools/common/DlgDateRange.h"
 
@@ -170,7 +170,7 @@ void CGridPhaseReport::ResetGrid() {
   DeleteDataRows();
   ClearResults(TRUE, -1);
   ApplyDefaultStyle();
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
     pFrame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     pFrame->PostMessage(g_nMsgCompileData, WPARAM(m_pageParam), 0);
   }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/PacketTests.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
@@ -16,6 +15,7 @@
 #include "core/securities/StockRecord.h"
 #include "grid/GridLook.h"
 #include "reports/quote/ReportCellValue.h"
+#include "chartlib/data/PageFrame.h"
 
 namespace {
 
@@ -290,7 +290,7 @@ void CGridSpread::AddQuoteEntry(const BYTE* pEntry, int nSize) {
 
 // ---- Rows ----
 
-int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceUnit, short nDecimals, int nReference) {
+int CGridSpread::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPriceUnit, short nDecimals, int nReference) {
   const int i = nItemRow - m_nFixedRows;
   const PriceLevel* pLevel = GetLevel(i);
   if (!m_pStock || !pLevel) return 0;
@@ -354,7 +354,7 @@ void CGridSpread::SortItems(int nColumnId) {
 
 void CGridSpread::OnSize(UINT nType, int cx, int cy) {
   CGridTableDetailBase::OnSize(nType, cx, cy);
-  if (IsPaged() && GetActiveChildFrame() == GetOwnerChildFrame() && FitHeightToParent()) {
+  if (IsPaged() && GetActivePageFrame() == GetOwnerPageFrame(this) && FitHeightToParent()) {
     Paginate(GetPagedRowCount(), -1, 0);
     OnPageTurned(0, 0);
   }

@@ -40,7 +40,7 @@ class CGridSpread : public CGridTableDetailBase {
   int OnAnswer(WPARAM wParam, LPARAM lParam) override;
   void ResetColumnIndex(LPCSTR text) override;
   int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) override;
-  int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+  int FillItemRow(int nRow, int nItemRow, CPageFrame* pFrame, int nPriceUnit, short nDecimals,
                   int nReference) override;
   void ReloadAllRows(CGridRowPage* pPage) override;
   void SortItems(int nColumnId) override;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/compiler/FormulaLexer.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "grid/ColumnSets.h"
 #include "chartlib/display/DisplayTemplates.h"
 #include "grid/GridLook.h"
@@ -119,7 +118,7 @@ int CGridTableReport::ApplyStyleDefault(const PageParams* pp, int nExtra) {
       m_nRows > m_nFixedRows)
     return 3;
   SetPageParams(pp);
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return 1;
   ClearRowStocks();
   LoadColumnTitles(pp);
@@ -340,7 +339,7 @@ void CGridTableReport::RequestRowData(int a, int b, int c, int d) {
 }
 
 void CGridTableReport::OnPageTurned(WPARAM, LPARAM) {
-  CKPChildFrame* pFrame = GetOwnerChildFrame();
+  CPageFrame* pFrame = GetOwnerPageFrame(this);
   if ((pFrame && pFrame->GetTemplateId() == 26043) || !IsSortStale()) CKPGridTable::RequestRowData(-1, -1, 1, 0);
   else RequestSortPage(GetSortColumn(), -1, TRUE);
 }

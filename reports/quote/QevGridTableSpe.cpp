@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
@@ -14,9 +13,10 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "grid/GridLook.h"
 #include "reports/tables/RankingMenus.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
   if (entries.empty()) return;
   RefreshAfterAnswerIfAllowed();
   const int nNameColumn = ColumnIndexOfId(10047);
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (pFrame && pFrame->GetFocusView() == this && !m_FocusCell.IsValid())
     m_FocusCell = CGridCellPos(m_nFixedRows, std::max(nNameColumn, m_nFixedCols));
   const int nScale = GetChartLibraryState() ? 1 : 10000;
@@ -305,7 +305,7 @@ void CQevGridTableSpe::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CQevGridTableSpe::OnLButtonDown(UINT nFlags, CPoint point) {
   CKPGridTable::OnLButtonDown(nFlags, point);
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return;
   CWnd* pPrevious = pFrame->GetFocusView();
   pFrame->SetFocusView(this);
@@ -314,7 +314,7 @@ void CQevGridTableSpe::OnLButtonDown(UINT nFlags, CPoint point) {
 
 BOOL CQevGridTableSpe::MoveFocusMark(CWnd* pPrevious, UINT nKey) {
   auto* pFrom = dynamic_cast<CKPGridTable*>(pPrevious);
-  if (!GetActiveChildFrame() || !pFrom || pFrom == this || !::IsWindow(m_hWnd) || !::IsWindow(pFrom->m_hWnd))
+  if (!GetActivePageFrame() || !pFrom || pFrom == this || !::IsWindow(m_hWnd) || !::IsWindow(pFrom->m_hWnd))
     return FALSE;
   const CGridCellPos from = pFrom->GetFocusCell();
   if (!from.IsValid()) return FALSE;

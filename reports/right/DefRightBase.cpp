@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ViewObject.h"
+#include "chartlib/views/PageView.h"
 #include "reports/right/GridBuySellOrder.h"
 #include "reports/right/GridFinance.h"
 #include "reports/right/GridRightPlacing.h"
@@ -160,10 +161,10 @@ LRESULT CDefRightBase::RelayGridKey(WPARAM wParam, LPARAM lParam) {
   if (!m_pGrid || wParam != WPARAM(m_pGrid) || !lParam) return 0;
   const UINT nKey = UINT(reinterpret_cast<const INT32*>(lParam)[kPanelKeyCodeField]);
   if (nKey >= VK_LEFT && nKey <= VK_DOWN) return 0;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pPage = pFrame ? pFrame->GetCurrentPageView() : nullptr;
   if (!pPage) return 0;
-  pPage->SendMessage(WM_KEYDOWN, nKey, 0);
+  pPage->GetPageWnd()->SendMessage(WM_KEYDOWN, nKey, 0);
   return 1;
 }
 
@@ -270,8 +271,8 @@ void CGridRightBase::DrawRowRange(CDC* pDC, int nFirstRow, int nLastRow, BOOL, U
 }
 
 StockRecord* CGridRightBase::GetFocusStock() {
-  CKPChildFrame* pFrame = GetOwnerChildFrame();
-  auto* pView = pFrame ? dynamic_cast<CKPBaseView*>(pFrame->GetCurrentView()) : nullptr;
+  CPageFrame* pFrame = GetOwnerPageFrame(this);
+  auto* pView = pFrame ? dynamic_cast<CViewObject*>(pFrame->GetCurrentView()) : nullptr;
   return pView ? pView->GetCurrentStock() : nullptr;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/DrawHelpers.h"
@@ -18,7 +17,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/SmallTables.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
@@ -182,7 +181,7 @@ int CGridBuySellOrder::OnAnswer(WPARAM, LPARAM lParam) {
 
 BOOL CGridBuySellOrder::PrepareRows() {
   m_pRowStock = PanelStock();
-  if (!m_pRowStock || !GetActiveChildFrame()) return FALSE;
+  if (!m_pRowStock || !GetActivePageFrame()) return FALSE;
   m_nUnit = GetPriceUnit(m_pRowStock);
   m_nDecimals = short(GetStockPriceDecimals(m_pRowStock));
   const CString code = m_pRowStock->GetCode();
@@ -374,7 +373,7 @@ void CGridBuySellOrder::OnPushData(const RequestHeader*, const BYTE* pEntry, int
 // ---- Mouse ----
 
 void CGridBuySellOrder::OnLButtonDblClk(UINT, CPoint) {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, 26233, 0);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_COMMAND, 26233, 0);
 }
 
 // ---- Drawing ----

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -21,7 +20,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
@@ -196,7 +195,7 @@ void CGridHisBuySellOrder::RequestRowData(int, int, int, int) {
   BYTE* p = BuildRowRequests(nullptr, NextPacketSequence(1), &nLength, 0, nullptr, nullptr, nullptr);
   if (p) {
     m_lastRequest.assign(p, p + nLength);
-    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequestRouted(p, nLength, 2, 0);
+    if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequestRouted(p, nLength, 2, 0);
     FreeRequestPacket(p);
   }
   if (auto* pHost = dynamic_cast<CTableBaseWndDetail*>(GetParent()))
@@ -269,12 +268,12 @@ void CGridHisBuySellOrder::AppendPushedSnapshot(const BYTE* pEntry, int nSize) {
 
 // ---- Rows ----
 
-int CGridHisBuySellOrder::FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+int CGridHisBuySellOrder::FillItemRow(int nRow, int nItemRow, CPageFrame* pFrame, int nPriceUnit, short nDecimals,
                                       int) {
   if (nItemRow < 1 || nItemRow > GetSnapshotCount() || !m_pStock) return 0;
   const WORD wGroup = GetMarketGroup(m_pStock->m_Key.m_wMarketType);
   if (wGroup != 0x1000 && wGroup != DETAIL_GROUP_HONG_KONG) return 0;
-  if (!pFrame && !GetActiveChildFrame()) return 0;
+  if (!pFrame && !GetActivePageFrame()) return 0;
   const BookSnapshot* s = GetSnapshot(nItemRow - 1);
   const BookSnapshot* pPrev = GetSnapshot(nItemRow - 2);
   const int nHand = s->hand ? s->hand : 100;

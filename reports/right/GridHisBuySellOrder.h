@@ -81,7 +81,7 @@ class CGridHisBuySellOrder : public CGridTrendDetail {
   void SetPageParams(const PageParams* pParams) override;
   // The day commands 26217, 26234 and 26235; TRUE when the command was one of them.
   virtual BOOL OnDateCommand(UINT nCommand);
-  int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+  int FillItemRow(int nRow, int nItemRow, CPageFrame* pFrame, int nPriceUnit, short nDecimals,
                   int nReference) override;
   void ClearTicks() override;
   double GetTickValue(const TickRecord* pTick, const TickRecord* pPrevious, int nColumnId) override;

@@ -1,13 +1,14 @@
 #include "reports/tables/RankingMenus.h"
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/PageView.h"
 #include "grid/KPGridTable.h"
 #include "reports/quote/GridTableReport.h"
 #include "reports/tables/ReportTabRecord.h"
 #include "reports/tables/TableBaseWnd.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ int FindRankingCommand(int nColumnId) {
   return -1;
 }
 
-RankingState GetFrameRanking(CKPChildFrame* pFrame) {
+RankingState GetFrameRanking(CPageFrame* pFrame) {
   RankingState state;
-  CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  CTableBaseWnd* pTable = pView ? pView->GetTableWnd() : nullptr;
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  auto* pTable = pView ? DYNAMIC_DOWNCAST(CTableBaseWnd, pView->GetTableWindow()) : nullptr;
   CKPGridTable* pGrid = pTable ? pTable->GetGrid() : nullptr;
   if (pGrid) {
     state.nColumnId = pGrid->GetSortKind();
@@ -99,7 +100,7 @@ int FillRankingMenu(CMenu* pMenu, RankingMenuUpdate* pUpdate, const RankingState
   return nAdded;
 }
 
-int BuildRankingMenu(CWnd* pWnd, CPoint point, CKPChildFrame* pFrame, RankingMenuUpdate* pUpdate) {
+int BuildRankingMenu(CWnd* pWnd, CPoint point, CPageFrame* pFrame, RankingMenuUpdate* pUpdate) {
   const RankingState state = GetFrameRanking(pFrame);
   if (pUpdate) {
     if (!pUpdate->pMenu) return 0;
@@ -186,9 +187,9 @@ int AppendBlockMenu(CMenu* pMenu, UINT nCommandBase, int nLimit, LPCSTR pszCurre
   return nAdded;
 }
 
-int TrackMarketTabMenu(int nBlockClass, CWnd* pWnd, CPoint point, CKPChildFrame* pFrame, const CWordArray& markets,
+int TrackMarketTabMenu(int nBlockClass, CWnd* pWnd, CPoint point, CPageFrame* pFrame, const CWordArray& markets,
                        const CWordArray* pExcluded, LPCSTR pszBlockLabel) {
-  CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
   const PageParams* pCurrent = pView ? pView->GetPageParams() : nullptr;
   const int nCurrent = pCurrent && ReportClassOf(*pCurrent) == REPORT_CLASS_LIST ? pCurrent->stock.m_wMarketType : -1;
   CMenu menu;

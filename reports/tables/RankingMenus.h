@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-class CKPChildFrame;
+class CPageFrame;
 class CMenu;
 
 // The command of the first profile item of the column: its first command when set, else its
@@ -28,13 +28,13 @@ struct RankingState {
   BYTE byDirection = 0;
 };
 // The current ranking of the frame's report (its current cut page's table grid).
-RankingState GetFrameRanking(CKPChildFrame* pFrame);
+RankingState GetFrameRanking(CPageFrame* pFrame);
 // Fills the menu as a popup (append) or at the placeholder of pUpdate (insert): "%i、%s"
 // items of the profile's ranking items, both directions. The number of items added.
 int FillRankingMenu(CMenu* pMenu, RankingMenuUpdate* pUpdate, const RankingState& state);
 // With pUpdate: fills the menu's dynamic list; without: shows the popup for the window at the
 // screen point. 1 when a menu was shown or filled.
-int BuildRankingMenu(CWnd* pWnd, CPoint point, CKPChildFrame* pFrame, RankingMenuUpdate* pUpdate);
+int BuildRankingMenu(CWnd* pWnd, CPoint point, CPageFrame* pFrame, RankingMenuUpdate* pUpdate);
 
 // The sub-types of a market with securities (checked: the one of kind `nCurrent`); sub-types
 // whose kind is in the excluded list are left out. Whether any item was added.
@@ -46,5 +46,5 @@ int AppendMarketGroupMenu(CMenu* pMenu, WORD wGroup, BOOL bNewColumn, BOOL bSepa
 int AppendBlockMenu(CMenu* pMenu, UINT nCommandBase, int nLimit, LPCSTR pszCurrent, LPCSTR pszLabel);
 // The market tab menu: the markets' sub-types, then the block part of the block class (0x300
 // user blocks from 26237 "自定义板块", 0x200 system blocks from 26265 "查看系统板块"). 1.
-int TrackMarketTabMenu(int nBlockClass, CWnd* pWnd, CPoint point, CKPChildFrame* pFrame, const CWordArray& markets,
+int TrackMarketTabMenu(int nBlockClass, CWnd* pWnd, CPoint point, CPageFrame* pFrame, const CWordArray& markets,
                        const CWordArray* pExcluded, LPCSTR pszBlockLabel);

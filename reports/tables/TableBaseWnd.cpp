@@ -5,15 +5,17 @@
 #include <cstring>
 
 #include "blocks/TabManageSet.h"
-#include "app/mainframe/MainFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "grid/GridLook.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "frames/KPChildFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ShellCommands.h"
+#include "chartlib/views/ViewObject.h"
+#include "chartlib/views/PageView.h"
+#include "core/base/RegisteredMessages.h"
 #include "grid/KPGridTable.h"
 #include "reports/quote/GridTableReport.h"
 #include "reports/quote/ReportSettingsFiles.h"
@@ -206,7 +208,7 @@ CWnd* CTableBaseWnd::SetHostView(CWnd* pView) {
   CWnd* pOld = GetParent();
   if (pView && GetSafeHwnd() && pView->GetSafeHwnd() && pView != pOld) SetParent(pView);
   if (pView) m_pHostView = pView;
-  if (m_pGrid) m_pGrid->m_pDropWnd = DYNAMIC_DOWNCAST(CViewCutPage, pView);
+  if (m_pGrid) m_pGrid->m_pDropWnd = PageViewOf(pView) ? pView : nullptr;
   return pOld;
 }
 
@@ -226,7 +228,7 @@ int CTableBaseWnd::RequestData(int a, int b, int c, int d) {
   (void)d;
   if (!HasGrid()) return 0;
   m_pGrid->RequestRowData(a, b, c, 0);
-  SetActivePageTitle("", FALSE);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->SetActivePageTitle("", FALSE);
   return 1;
 }
 
@@ -311,24 +313,23 @@ int CTableBaseWnd::DeleteSelectedRowsOfTab() {
   return pRecord->grid->DeleteSelectedRows(&block);
 }
 
-CKPChildFrame* CTableBaseWnd::GetOwnerFrame() {
+CPageFrame* CTableBaseWnd::GetOwnerFrame() {
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
-    if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pWnd)) return pFrame;
+    if (auto* pFrame = DYNAMIC_DOWNCAST(CPageFrame, pWnd)) return pFrame;
   return nullptr;
 }
 
 int CTableBaseWnd::NotifyPageFrame(CWnd* pView, int nValue) {
-  CKPChildFrame* pFrame = GetOwnerFrame();
+  CPageFrame* pFrame = GetOwnerFrame();
   if (!pFrame) return 0;
-  if (!pView) pView = DYNAMIC_DOWNCAST(CViewCutPage, GetParent());
-  auto* pCut = DYNAMIC_DOWNCAST(CViewCutPage, pView);
+  if (!pView) pView = PageViewOf(GetParent()) ? GetParent() : nullptr;
   CDataProvider* pProvider = pFrame;
-  return pCut ? pProvider->OnRefreshRequest(WPARAM(pCut), LPARAM(nValue)) : 0;
+  return PageViewOf(pView) ? pProvider->OnRefreshRequest(WPARAM(pView), LPARAM(nValue)) : 0;
 }
 
 BOOL CTableBaseWnd::IsEmbeddedStyle() {
-  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, GetParent());
-  return pView && pView->TestHostStyleEx(kEmbeddedStyle);
+  auto* pView = PageViewOf(GetParent());
+  return pView && pView->GetPageObject()->TestHostStyleEx(kEmbeddedStyle);
 }
 
 // ---- Web report ----
@@ -344,13 +345,9 @@ BOOL CTableBaseWnd::UseWebReport() {
 
 void CTableBaseWnd::CreateWebView(LPCSTR pszFile) {
   if (m_pWebView) return;
-  auto* pView = new CKPHtmlView;
-  if (!pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, TABLE_WEB_VIEW_ID)) {
-    delete pView;
-    return;
-  }
-  m_pWebView = pView;
-  pView->Navigate(pszFile);
+  // The HTML view is the shell's: it is made through the shell's commands.
+  if (IShellCommands* pShell = GetShellCommands())
+    m_pWebView = pShell->CreateHtmlView(this, TABLE_WEB_VIEW_ID, pszFile);
 }
 
 // ---- Layout ----
@@ -365,8 +362,8 @@ void CTableBaseWnd::Layout(UINT, int cx, int cy) {
     client.right = (client.right - client.left) / 2;
   }
   LayoutParts(client, FALSE);
-  if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, GetParent()))
-    if (IsLive(pView->m_pTitleStrip)) pView->m_pTitleStrip->Invalidate();
+  if (auto* pView = PageViewOf(GetParent()))
+    if (CWnd* pStrip = pView->GetTitleStrip(); IsLive(pStrip)) pStrip->Invalidate();
   Invalidate();
 }
 
@@ -416,7 +413,7 @@ void CTableBaseWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     CStringArray entries;
     entries.Copy(m_TabEntries);
     if (RunTabManager(entries) == IDOK) {
-      if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, GetParent())) {
+      if (auto* pView = PageViewOf(GetParent())) {
         LoadTabs(pView->GetPageParams(), 2, "", &entries, pView);
         Layout(0, 1, 1);
       }
@@ -631,7 +628,7 @@ LRESULT CTableBaseWnd::OnTabChanged(WPARAM, LPARAM lParam) {
     for (int skip : TAB_NOTICE_NO_CHANGE)
       if (code == skip) return 0;
   }
-  if (!DYNAMIC_DOWNCAST(CKPChildFrame, GetActiveChildFrame())) return 0;
+  if (!GetActivePageFrame()) return 0;
   const int nSel = m_TabBar.GetCurSel();
   if (nSel < 0) return 0;
   const CString text = m_TabBar.GetItemText(nSel);

@@ -8,14 +8,13 @@
 
 #include <functional>
 
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "controls/bars/NotifyScrollBar.h"
 #include "grid/KPGridCtrl.h"
 #include "reports/tables/ReportTabRecord.h"
 
 class CKPGridTable;
-class CKPChildFrame;
-class CViewCutPage;
+class CPageFrame;
 class CKPBaseView;
 class StockRecord;
 
@@ -147,7 +146,7 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   LRESULT OpenMenuTab(ReportTabRecord* pRecord, int nIndex);
 
  protected:
-  CKPChildFrame* GetOwnerFrame();
+  CPageFrame* GetOwnerFrame();
   void LayoutParts(const CRect& client, BOOL bDrag);
 
   afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreate(lpCreateStruct); }
@@ -217,4 +216,4 @@ CString GetUserReportTabIniPath();
 // LIBOR as 现货黄金).
 CString RenamedClass(CString name);
 // The section of the report-tab files of a report: the market group printed "%hx".
-CString FormatReportTabTitle(const PageParams* pp, CKPChildFrame* pFrame);
+CString FormatReportTabTitle(const PageParams* pp, CPageFrame* pFrame);

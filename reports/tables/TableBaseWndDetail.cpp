@@ -10,7 +10,7 @@
 #include "reports/quote/GridSpread.h"
 #include "reports/detail/GridTechDetail.h"
 #include "reports/detail/GridTrendDetail.h"
-#include "views/tabs/SuperTitle.h"
+#include "chartlib/views/PageView.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ void CTableBaseWndDetail::SetDetailTitle(LPCSTR text, const StockKey& key) {
   m_strDetailTitle = text;
   m_TitleKey = key;
   // The page's title bar names the security with the list.
-  CSuperTitle::SetViewTitle(GetParent(), text, &key);
+  if (IPageView* pView = PageViewOf(GetParent())) pView->SetViewTitle(text, &key);
   if (::IsWindow(m_hWnd)) Invalidate();
 }
 

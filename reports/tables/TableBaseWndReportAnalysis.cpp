@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/base/Paths.h"
 #include "grid/KPGridTable.h"
@@ -13,6 +12,7 @@
 #include "reports/quote/GridPhaseReport.h"
 #include "reports/analysis/GridTechSortResult.h"
 #include "reports/tables/TableBaseWndDetail.h"
+#include "chartlib/views/ShellCommands.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ CKPGridTable* CTableBaseWndReportAnalysis::CreateGridForTab(LPCSTR name, const P
   // The hot-block report starts its worker with its command.
   if (pp->type == 0x90) pGrid->SendMessage(kReportCommandMessage, WPARAM(ReportCommandValue(pp)), 0);
   // 5.
-  SetActivePageTitle("", FALSE);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->SetActivePageTitle("", FALSE);
   return pGrid;
 }
 

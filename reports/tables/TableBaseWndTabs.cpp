@@ -44,7 +44,7 @@ CString GetTableColMapPath() { return SettingFile("TableColMap.cfg"); }
 CString GetReportTabIniPath() { return SettingFile("ReportTab.ini"); }
 CString GetUserReportTabIniPath() { return SettingFile("ReportTabUsr.ini"); }
 
-CString FormatReportTabTitle(const PageParams* pp, CKPChildFrame*) {
+CString FormatReportTabTitle(const PageParams* pp, CPageFrame*) {
   CString text;
   if (!pp) return text;
   text.Format("%hx", short(pp->stock.m_wMarketType & 0xF000));

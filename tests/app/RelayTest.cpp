@@ -75,7 +75,7 @@ TEST_F(ShellTest, AHiddenPseudoInactivePageGivesWayToTheFallbackPageFrame) {
   CRecordingPageFrame* pFallback = OpenPage("fallback", 1);
   CRecordingPageFrame* pActive = OpenPage("active", 2);
   ASSERT_EQ(m_pFrame->MDIGetActive(), pActive);
-  g_pFallbackChildFrame = pFallback;
+  g_pFallbackPageFrame = pFallback;
   pActive->ShowWindow(SW_HIDE);
   pActive->m_bPseudoInactive = TRUE;
   ::SendMessage(m_pFrame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pActive->m_hWnd), 0);

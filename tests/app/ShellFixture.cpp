@@ -87,7 +87,7 @@ void ShellTest::TearDown() {
   delete app.m_pDocManager;
   app.m_pDocManager = nullptr;
   ClearDocTemplateMap();
-  g_pFallbackChildFrame = nullptr;
+  g_pFallbackPageFrame = nullptr;
   g_bMainFrameClosing = FALSE;
   PumpUntilIdle();
   MSG msg;

@@ -25,8 +25,8 @@
 #include "frames/DataSideServices.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "info/service/ViewInfo.h"
-#include "views/tabs/QevCoolTab.h"
+#include "views/info/ViewInfo.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 

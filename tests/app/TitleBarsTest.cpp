@@ -16,7 +16,6 @@
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/securities/DragData.h"
-#include "frames/comm/RequestSender.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/files/PathMap.h"
 #include "reports/tables/RankingMenus.h"

@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
+#include "core/files/BazmotLoader.h"
 #include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"

@@ -12,7 +12,7 @@
 #include "chartlib/objects/KPDrawObj.h"
 #include "chartlib/views/KeySwallow.h"
 #include "views/pagefiles/PageRecord.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/pages/ViewMenuPage.h"
 #include "core/tables/KLineRecord.h"
 #include "frames/ChildFrame.h"

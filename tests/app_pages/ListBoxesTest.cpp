@@ -9,9 +9,9 @@
 
 #include "PageTestUtil.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/views/ListBoxes.h"
+#include "reports/tables/ListBoxes.h"
 #include "tools/common/ItemDragListBox.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/display/PublicFonts.h"
 #include "platform/backend/headless/HeadlessBackend.h"

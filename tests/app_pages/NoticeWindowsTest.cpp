@@ -8,7 +8,7 @@
 
 #include "PageTestUtil.h"
 #include "app/res/resource.h"
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/prompts/DlgTip.h"
 #include "frames/DataSide.h"

@@ -6,6 +6,7 @@
 
 #include "PageTestUtil.h"
 #include "app/startup/app/PageTemplateMap.h"
+#include "chartlib/data/PageFrame.h"
 #include "views/pagefiles/PageRecord.h"
 #include "core/base/Paths.h"
 #include "core/securities/PageParams.h"

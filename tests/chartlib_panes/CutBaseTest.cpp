@@ -198,12 +198,12 @@ TEST(CutBaseTest, PendingRedrawsAreFlushedOnce) {
   for (auto* f : {quiet, bits, index, whole}) cut.AddFigureObject(f);
   cut.AttachToView(&view, 1);
   bits->state = 0x40000001;
-  index->GetPainter()->SetPendingIndex(3);
+  PainterOf(index)->SetPendingIndex(3);
   whole->AddStyle(KPSTYLE_REDRAW_VIEW);
   EXPECT_EQ(4, cut.FlushPendingRedraws());
   EXPECT_EQ((std::vector<CKPBase*>{bits, index, nullptr}), view.redrawn);
   EXPECT_EQ(1u, bits->state);
-  EXPECT_EQ(-1, index->GetPainter()->GetPendingIndex());
+  EXPECT_EQ(-1, PainterOf(index)->GetPendingIndex());
   EXPECT_FALSE(whole->HasStyle(KPSTYLE_REDRAW_VIEW));
   view.redrawn.clear();
   cut.FlushPendingRedraws();
@@ -211,7 +211,7 @@ TEST(CutBaseTest, PendingRedrawsAreFlushedOnce) {
 
   cut.SetFigureFlags(0x11, 0);
   cut.SetFigureFlags(0, 0x1);
-  EXPECT_EQ(0x50010u, quiet->GetPainter()->GetFlags());  // the painter's initial style, bit 0 cleared
+  EXPECT_EQ(0x50010u, PainterOf(quiet)->GetFlags());  // the painter's initial style, bit 0 cleared
 }
 
 TEST(CutBaseTest, PendingValueIsTakenOnce) {

@@ -107,8 +107,8 @@ TEST(FigureGroupTest, PainterFlagsMarksAndDisplayState) {
   p.group.ClearMemberFlags(0x10);
   p.group.ApplyToPainters(2, 0x5);
   for (CKPMinuteFigure* f : std::initializer_list<CKPMinuteFigure*>{&p.p1, &p.plain}) {
-    EXPECT_EQ(0x20u, f->GetPainter()->GetFlags() & 0x30u);
-    EXPECT_EQ(0x5u, f->GetPainter()->GetMarkBits());
+    EXPECT_EQ(0x20u, PainterOf(f)->GetFlags() & 0x30u);
+    EXPECT_EQ(0x5u, PainterOf(f)->GetMarkBits());
   }
   p.group.ToggleMemberMark();
   EXPECT_EQ(0x100, p.p1.GetDisplayState());
@@ -138,12 +138,12 @@ TEST(FigureGroupTest, RestackingDrawsMovablePanesLastInGroupOrder) {
   p.group.AddMember(p.p1.GetId(), FALSE);
   p.group.RestackPanes();  // one member: nothing moves
   EXPECT_EQ((std::vector<CKPBase*>{&p.p2, &other, &p.fixed, &p.p1}), p.view.Objects());
-  p.p1.GetPainter()->SetMarkRect(1, 1, 5, 5, nullptr, 0);
+  PainterOf(p.p1)->SetMarkRect(1, 1, 5, 5, nullptr, 0);
   p.group.AddMember(p.fixed.GetId(), FALSE);
   p.group.AddMember(p.p2.GetId(), FALSE);
   p.group.RestackPanes();
   EXPECT_EQ((std::vector<CKPBase*>{&other, &p.fixed, &p.p1, &p.p2}), p.view.Objects());
-  EXPECT_TRUE(p.p1.GetPainter()->GetStoredMarkRect().IsRectEmpty());
+  EXPECT_TRUE(PainterOf(p.p1)->GetStoredMarkRect().IsRectEmpty());
 }
 
 }  // namespace

@@ -29,6 +29,25 @@ struct Axes {
   }
 };
 
+// Every figure draws through the chart pages' painter once it is installed; one made before
+// has none and still lays out, maps and draws without it.
+TEST(MinuteFigureTest, PainterComesFromTheInstalledMaker) {
+  CKPMinuteFigure installed(CRect(0, 0, 202, 100));
+  ASSERT_NE(nullptr, dynamic_cast<CFigurePainter*>(installed.GetPainter()));
+  EXPECT_EQ(CRect(66, 0, 152, 100), installed.GetPlotRect()) << "the plot is the frame less the side margins";
+
+  SetFigurePainterMaker(nullptr);
+  CKPMinuteFigure bare(CRect(0, 0, 202, 100));
+  InstallFigurePainter();
+  EXPECT_EQ(nullptr, bare.GetPainter());
+  bare.SetRect(CRect(0, 0, 300, 120), nullptr);
+  EXPECT_EQ(CRect(0, 0, 300, 120), bare.GetPlotRect());
+  Canvas canvas(300, 120);
+  bare.Draw(&canvas.cdc, 0);
+  EXPECT_EQ(300 * 120, canvas.Count(0xFFFFFF)) << "nothing drawn without a painter";
+  EXPECT_NE(nullptr, PainterOf(CKPMinuteFigure(CRect(0, 0, 10, 10))));
+}
+
 TEST(MinuteFigureTest, ValueToPoint) {
   struct Case {
     const char* name;
@@ -74,7 +93,7 @@ TEST(MinuteFigureTest, PointToValueUsesThePlot) {
   const ValuePoint vp = a.figure.PointToValue(60, 25);
   EXPECT_EQ(1, vp.index);
   EXPECT_DOUBLE_EQ(175.0, vp.value);
-  CFigurePainter* painter = a.figure.GetPainter();
+  CFigurePainter* painter = PainterOf(a.figure);
   painter->SetStyle(PAINTER_TOP_MARGIN | PAINTER_BOTTOM_MARGIN);
   painter->SetMargins(0, 40, 0, 60);
   a.figure.LayOutPainter(CRect(0, 0, 202, 100));
@@ -145,7 +164,7 @@ TEST(MinuteFigureTest, RangeExtremesSkipMissingUndatedAndFilteredRecords) {
   };
   for (const Case& c : cases) {
     Axes a(2);
-    if (c.filter) a.figure.GetPainter()->SetRecordFilter(SkipsLowCloses);
+    if (c.filter) PainterOf(a.figure)->SetRecordFilter(SkipsLowCloses);
     int maxIndex = 77, minIndex = 77;
     INT32 max = c.startMax, min = c.startMin;
     a.figure.GetRangeExtremes(c.kind, bars, c.first, c.end, &maxIndex, &minIndex, &max, &min);

@@ -49,7 +49,7 @@ TEST(TechAnalysisTest, FiguresAreAddedWithGroupsAndSplitters) {
   EXPECT_EQ(3, t.page->GetGroupCount());
   EXPECT_EQ(2, t.page->GetSplitterCount());
   EXPECT_TRUE(t.page->GetMainFigure()->HasStyle(FIGSTYLE_MAIN));
-  EXPECT_EQ(0x20100u, t.page->GetFigure(2)->GetPainter()->GetFlags() & 0x20100u);
+  EXPECT_EQ(0x20100u, PainterOf(t.page->GetFigure(2))->GetFlags() & 0x20100u);
   t.page->SetShownRange(40, 100);
   CDrawTechKLine* kdj = t.page->AddFigure("KDJ", t.page->GetRecord(0), 2, TRUE, TRUE, TRUE, 0);
   CDrawTechKLine* vol = t.page->AddFigure("VOL2", t.page->GetRecord(0), 0, FALSE, FALSE, FALSE, 0);
@@ -78,7 +78,7 @@ TEST(TechAnalysisTest, DeletingFigures) {
   EXPECT_EQ(2, t.page->DeleteChildFigure((int)t.page->GetFigure(1)->GetId(), 0));
   EXPECT_EQ(0, t.page->GetSplitterCount());
   // Without overlays the first group is back in normal coordinates.
-  EXPECT_TRUE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  EXPECT_TRUE(PainterOf(t.page->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES);
 }
 
 TEST(TechAnalysisTest, MovingFiguresBetweenGroups) {
@@ -129,7 +129,7 @@ TEST(TechAnalysisTest, TheOverlayOfTheNewMainSecurityStepsAsideUntilThePageMoves
   EXPECT_TRUE(t.page->GetRecord(1)->GetKey() == a.m_Key);
   EXPECT_EQ(figures, t.page->GetFigureCount());
   // Back in the percentages it had with the overlay, and the user was not asked again.
-  EXPECT_FALSE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  EXPECT_FALSE(PainterOf(t.page->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES);
   EXPECT_TRUE(t.view.wnd.prompts.empty());
 }
 
@@ -289,9 +289,9 @@ TEST(TechAnalysisTest, BandDescriptionsAndFavouriteCombinations) {
 TEST(TechAnalysisTest, ScaleAxisAndTipCommands) {
   TechPage t({"VOL"});
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_NORMAL_SCALE, 0));
-  EXPECT_TRUE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  EXPECT_TRUE(PainterOf(t.page->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES);
   t.page->OnCommand(CMD_TECH_PERCENT_SCALE, 0);
-  EXPECT_FALSE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  EXPECT_FALSE(PainterOf(t.page->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES);
   const int axes[] = {4, 8, 5, 7};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_AXIS_FIRST + i, 0));

@@ -20,7 +20,7 @@ TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheBars) {
   t.SetBars({20240102, 20240103, 20240105, 20240108, 20240109});
   CDrawTechKLine* main = t.page->GetMainFigure();
   main->SetDataRange(1, 4, FALSE);
-  CDrawLineStudy* study = main->CreateLineStudy(30084, CRect(0, 0, 10, 10));
+  auto* study = static_cast<CDrawLineStudy*>(main->CreateLineStudy(30084, CRect(0, 0, 10, 10)));
   ASSERT_NE(nullptr, study);
   main->AddStudy(study);
   const struct {
@@ -47,7 +47,7 @@ TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheBars) {
   CDrawTechKLine* overlay = nullptr;
   ASSERT_EQ(0, t.page->Overlay(&other, 0, "KLINE", 0, &overlay));
   overlay->SetDataRange(0, 5, FALSE);
-  CDrawLineStudy* onOverlay = overlay->CreateLineStudy(30084, CRect(0, 0, 10, 10));
+  auto* onOverlay = static_cast<CDrawLineStudy*>(overlay->CreateLineStudy(30084, CRect(0, 0, 10, 10)));
   overlay->AddStudy(onOverlay);
   onOverlay->Anchors() = LineStudyAnchors{20240108, 0, 0, 0, 1, 1.0, 0, 1.0};
   Canvas canvas(50, 50);
@@ -103,13 +103,13 @@ TEST(PageStateTest, PercentageRangeComesFromTheShownBarsInNormalCoordinates) {
   };
   for (const auto& c : cases) {
     main->SetDataRange(c.first, c.count, FALSE);
-    main->GetPainter()->SetFlags(c.normal ? PAINTER_NORMAL_COORDINATES : 0, c.normal ? 0 : PAINTER_NORMAL_COORDINATES);
+    PainterOf(main)->SetFlags(c.normal ? PAINTER_NORMAL_COORDINATES : 0, c.normal ? 0 : PAINTER_NORMAL_COORDINATES);
     t.page->UpdatePercentRange();
     EXPECT_EQ(c.max, t.page->GetPercentMax()) << c.first << "," << c.count;
     EXPECT_EQ(c.min, t.page->GetPercentMin()) << c.first << "," << c.count;
   }
   // Arriving main bars set the range again.
-  main->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
+  PainterOf(main)->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
   main->SetDataRange(0, 2, FALSE);
   KLineRecord bars[2] = {{20240108, 90, 95, 80, 85, 0, 0, 0, 0, 0, 0}, {20240109, 85, 99, 70, 75, 0, 0, 0, 0, 0, 0}};
   ASSERT_EQ(1, t.page->TakeKLineAnswer(GetTechRequestCounter(), t.stock.m_Key, bars, 2));

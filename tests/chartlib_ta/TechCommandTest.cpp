@@ -59,8 +59,8 @@ TEST(TechCommandTest, DataModeAsksForEveryRecordAgain) {
 
 TEST(TechCommandTest, ExpertFiguresGoWithTheFirstIndicator) {
   CommandPage t({"VOL", "EXP1", "MACD", "EXP2"});
-  t.page->GetFigure(2)->GetPainter()->SetFlags(0x4, 0);
-  t.page->GetFigure(4)->GetPainter()->SetFlags(0x8, 0);
+  PainterOf(t.page->GetFigure(2))->SetFlags(0x4, 0);
+  PainterOf(t.page->GetFigure(4))->SetFlags(0x8, 0);
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DELETE_EXPERT, 0));
   EXPECT_EQ((std::vector<CString>{"KLINE", "MACD"}), t.Names());
   // Without indicators only the main figure is left, and stays.
@@ -118,7 +118,7 @@ TEST(TechCommandTest, StatisticsAndDataEditGoToTheView) {
 
 TEST(TechCommandTest, MarksQuickFormulaAndPriceAxes) {
   CommandPage t({"VOL"});
-  CFigurePainter* painter = t.page->GetMainFigure()->GetPainter();
+  CFigurePainter* painter = PainterOf(t.page->GetMainFigure());
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_MARKS, 0));
   EXPECT_TRUE(painter->GetFlags() & PAINTER_HIDE_MARKS);
   t.page->OnCommand(CMD_TECH_MARKS, 0);

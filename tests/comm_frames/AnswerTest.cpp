@@ -3,7 +3,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/connections/DataWindowRegistry.h"
-#include "frames/comm/InflatePacket.h"
+#include "commlib/wire/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
 
 namespace frametest {

@@ -2,6 +2,7 @@
 // subscriptions; the window data exchange.
 #include <algorithm>
 
+#include "chartlib/data/PageFrame.h"
 #include "tests/frames/FrameTestUtil.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestBundle.h"
@@ -14,6 +15,7 @@
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/StartupTransfer.h"
 #include "tests/platform_net/PumpUntil.h"
+#include "core/connections/CommDataManager.h"
 
 namespace frametest {
 namespace {

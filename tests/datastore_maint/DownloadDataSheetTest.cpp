@@ -17,6 +17,8 @@
 #include "datastore/res/DataMaintainIds.h"
 #include "core/securities/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tools/analysis/DataBuildData.h"
+#include "tools/res/DataBuildIds.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 
 namespace {
@@ -85,7 +87,7 @@ class DownloadDataSheetTest : public testing::Test {
   // Runs the sheet on the build page (0) or the install page (1) with the steps.
   INT_PTR Run(UINT nPage, std::vector<ScriptedOwner::Step> steps, std::vector<ModalSteps::Step> nested = {}) {
     ScriptedOwner owner(std::move(steps));
-    CDrivenSheet sheet(Gbk("数据管理").c_str(), CWnd::FromHandle(owner.hwnd()), nPage);
+    CDrivenSheet sheet(Gbk("数据管理").c_str(), new CDataBuildData, CWnd::FromHandle(owner.hwnd()), nPage);
     sheet.steps = std::move(nested);
     sheet_ = &sheet;
     const INT_PTR result = sheet.DoModal();

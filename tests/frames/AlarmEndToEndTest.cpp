@@ -36,7 +36,7 @@ class AlarmEndToEndTest : public PageProgram {
   }
   void TearDown() override {
     PageProgram::TearDown();
-    g_pFallbackChildFrame = nullptr;
+    g_pFallbackPageFrame = nullptr;
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     FreeAllMarketInfos();
     AlarmState() = 0;
@@ -83,7 +83,7 @@ TEST_F(AlarmEndToEndTest, APushBreakingTheUpPriceRaisesARowWithTheSoundAndOutliv
   UseSimulatorPort(sim.Port());
   CKPChildFrame* first = NewFrame();
   CKPChildFrame* second = NewFrame();
-  g_pFallbackChildFrame = second;  // the active page frame
+  g_pFallbackPageFrame = second;  // the active page frame
   second->StartAutoConnect();
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
@@ -121,7 +121,7 @@ TEST_F(AlarmEndToEndTest, APushBreakingTheUpPriceRaisesARowWithTheSoundAndOutliv
   EXPECT_GE(Sounds(), 1);
 
   // One page frame goes: the list stays and the next pushes still raise hits.
-  g_pFallbackChildFrame = second;
+  g_pFallbackPageFrame = second;
   first->DestroyWindow();
   frames.erase(frames.begin());
   ASSERT_EQ(list, AlarmListWindow());
@@ -133,7 +133,7 @@ TEST_F(AlarmEndToEndTest, APushBreakingTheUpPriceRaisesARowWithTheSoundAndOutliv
 // sends the watched securities' lists (0x0A03 and its 0x0201 copy) only while alerting runs.
 TEST_F(AlarmEndToEndTest, TheAlertJobsMakeTheListKeepTheSwitchAndListTheWatchedSecurities) {
   CKPChildFrame* frame = NewFrame();
-  g_pFallbackChildFrame = frame;
+  g_pFallbackPageFrame = frame;
   frame->OnCompileData(40, 0);
   auto* list = dynamic_cast<CDlgHQAlarmList*>(AlarmListWindow());
   ASSERT_NE(nullptr, list);

@@ -9,7 +9,7 @@
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "controls/periphery/QevSystemTray.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "frames/FormulaShell.h"
 #include "app/startup/app/StartupTrace.h"
 #include "app/views/StatusWnd.h"

@@ -16,7 +16,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/prompts/PromptWindow.h"
-#include "app/views/IndexTicker.h"
+#include "core/settings/IndexTickerConfig.h"
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "controls/buttons/KPDataTip.h"

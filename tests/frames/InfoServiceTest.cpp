@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "FrameTestUtil.h"
-#include "app/bars/DlgToolBarInfoXiaDan.h"
+#include "core/files/BazmotLoader.h"
 #include "app/startup/libraries/DownloadDllLoader.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/comm/InfoService.h"
+#include "info/service/InfoServicePage.h"
 #include "platform/win/TimerClock.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FrameTestUtil.h"
-#include "app/startup/app/PacketDelivery.h"
+#include "grid/PacketDelivery.h"
 #include "views/pageview/CutPageBox.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"

@@ -7,7 +7,7 @@
 
 #include "CommandTestUtil.h"
 #include "app/mainframe/MainFrame.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "info/service/ZiXunUserGrade.h"
 #include "core/settings/IniSettings.h"
 #include "frames/PageFrameServices.h"
@@ -379,7 +379,7 @@ TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
     return probe.checked;
   };
   for (UINT id : {40510u, 40511u, 40512u, 40513u}) EXPECT_EQ(checked(id), 0) << id;
-  g_pFallbackChildFrame = frame;  // the split commands go to the active page's split view
+  g_pFallbackPageFrame = frame;  // the split commands go to the active page's split view
   Command(40511);
   Command(40513);
   EXPECT_EQ(checked(40510), 0);
@@ -387,7 +387,7 @@ TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
   EXPECT_EQ(checked(40512), 0);
   EXPECT_EQ(checked(40513), 1);
   Command(40511);
-  g_pFallbackChildFrame = nullptr;
+  g_pFallbackPageFrame = nullptr;
   EXPECT_EQ(checked(40511), 0) << "the second command unlocks";
   // Without a split view the items keep their state.
   frame->SetActiveView(page, FALSE);
@@ -475,7 +475,7 @@ TEST_F(FrameCommandTest, NewsItemsOpenTheirLinks) {
   Installation::Write("tools/news.exe", "1");
   WriteProgramFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini",
                    "[A-B]\r\nweb=info/a.htm;urlie\r\nprogram=tools/news.exe;EXE\r\nplain=notes\r\n");
-  g_pFallbackChildFrame = frame;
+  g_pFallbackPageFrame = frame;
   frame->keepDrags = true;
   std::vector<QShellRequest> shell;
   {
@@ -485,7 +485,7 @@ TEST_F(FrameCommandTest, NewsItemsOpenTheirLinks) {
     Command(28530);  // no such item
     shell = recorder.shell;
   }
-  g_pFallbackChildFrame = nullptr;
+  g_pFallbackPageFrame = nullptr;
   ::DeleteFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini");
   ASSERT_EQ(frame->drags.size(), 1u);
   EXPECT_EQ(frame->drags[0], (std::pair<WPARAM, std::string>{4115, "info/a.htm"}));

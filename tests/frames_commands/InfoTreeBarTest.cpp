@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/bars/DlgToolBarInfoTree.h"
-#include "app/bars/Favorites.h"
-#include "info/web/DlgPrompt.h"
+#include "chartlib/display/Favorites.h"
+#include "views/info/DlgPrompt.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/connections/QevComm.h"

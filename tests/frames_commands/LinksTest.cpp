@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/info/InfoProvider.h"
 #include "core/base/Folders.h"
@@ -49,7 +50,7 @@ class Links : public CommandProgram {
   void SetUp() override {
     CommandProgram::SetUp();
     SetPageReadyFlag(1);
-    g_pFallbackChildFrame = frame;
+    g_pFallbackPageFrame = frame;
     m_shell = QSetShellRunner(RecordStart);
     Started().clear();
     frame->keepDrags = true;
@@ -57,7 +58,7 @@ class Links : public CommandProgram {
   void TearDown() override {
     QSetShellRunner(m_shell);
     SetPageReadyFlag(0);
-    g_pFallbackChildFrame = nullptr;
+    g_pFallbackPageFrame = nullptr;
     for (const char* name : {"InfoTree.ini", "ServiceTree.ini"}) ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
     CommandProgram::TearDown();
   }

@@ -9,7 +9,7 @@
 #include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "blocks/BlockMessages.h"
 #include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/WatchListCodes.h"

@@ -62,6 +62,13 @@ std::string ReadBytes(const CString& path) {
 class PageMenuCommands : public HeadlessPageProgram {
  protected:
   PageMenuCommands() : HeadlessPageProgram(1000, 700) {}
+  // The grid opens its settings dialogs through the program's main window.
+  CMDIFrameWnd* MakeMainWindow() override {
+    auto* pMain = new CMainFrame;
+    if (pMain->Create(nullptr, "Quelbo")) return pMain;
+    delete pMain;
+    return nullptr;
+  }
   void SetUp() override {
     HeadlessPageProgram::SetUp();
     FreeAllMarketInfos();

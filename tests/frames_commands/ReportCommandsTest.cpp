@@ -279,9 +279,9 @@ TEST_F(CommandProgram, MarketItemsAndFuturesSubTypeCommandsReachTheirOwnHandlers
 
 TEST_F(CommandProgram, TheSystemStockPoolIsAskedOfTheServerAndShown) {
   frame->keepDrags = true;
-  g_pFallbackChildFrame = frame;
+  g_pFallbackPageFrame = frame;
   Command(27190);
-  g_pFallbackChildFrame = nullptr;
+  g_pFallbackPageFrame = nullptr;
   ASSERT_EQ(frame->sent.size(), 1u);
   const std::vector<BYTE>& r = frame->sent[0].bytes;
   ASSERT_EQ(r.size(), 64u);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "CommandTestUtil.h"
+#include "chartlib/data/PageFrame.h"
 #include "datastore/download/InstallDataJob.h"
 #include "frames/DataSide.h"
 #include "tools/common/DlgCalcProgress.h"

@@ -15,14 +15,14 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "views/pagefiles/PageConfig.h"
@@ -177,7 +177,7 @@ TEST_F(PagesProgram, FramesStayMaximisedAndAnswerTheirPageName) {
   EXPECT_TRUE(pSplit->IsSplitFrame());
   EXPECT_EQ(pSplit->LayoutSearchPanes(), nullptr);
   EXPECT_EQ(pSplit->GetTemplateId(), 28497);
-  EXPECT_EQ(g_pFallbackChildFrame, pSplit) << "the newest page frame";
+  EXPECT_EQ(g_pFallbackPageFrame, pSplit) << "the newest page frame";
 }
 
 TEST_F(PagesProgram, PageFramesGiveTheirPopupMenusTheXPLook) {

@@ -23,7 +23,7 @@
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/StartupTransfer.h"
 #include "info/web/DlgAutoInfoPrompt.h"
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
 #include "tests/core/Installation.h"
 #include "tests/datastore_import/ZipArchive.h"
 

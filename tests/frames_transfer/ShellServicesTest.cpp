@@ -10,7 +10,7 @@
 #include "app/startup/libraries/ChatDllLoader.h"
 #include "app/startup/prompts/ClientWindowInfo.h"
 #include "app/startup/prompts/DlgTip.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "app/startup/prompts/PromptWindow.h"
 #include "controls/periphery/SplitterBarTracker.h"
 #include "core/settings/IniSettings.h"

@@ -8,7 +8,6 @@
 #include "EditorFixture.h"
 #include "htmleditor/EditorProperties.h"
 #include "htmleditor/res/HtmlEditorIds.h"
-#include "tools/common/res/CommonIds.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "InfoDialogsProgram.h"
-#include "info/web/DlgPrompt.h"
-#include "info/web/KPHtmlManView.h"
-#include "info/web/KPIEView.h"
+#include "views/info/DlgPrompt.h"
+#include "views/info/KPHtmlManView.h"
+#include "views/info/KPIEView.h"
 
 namespace {
 const testing::Environment* const g_infoDialogsHome = testing::AddGlobalTestEnvironment(new Installation);

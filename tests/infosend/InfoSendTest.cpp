@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ModalScript.h"
+#include "chartlib/data/PageFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/QevComm.h"

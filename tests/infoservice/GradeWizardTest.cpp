@@ -29,7 +29,7 @@
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoUserAnswer.h"
-#include "info/service/ViewInfo.h"
+#include "views/info/ViewInfo.h"
 #include "info/service/ZiXunUserGrade.h"
 #include "info/service/res/InfoServiceIds.h"
 #include "platform/win/Paint.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
@@ -83,6 +84,16 @@ class HtmlPane : public HeadlessPageProgram {
   QShellRunner m_previousRunner;
 };
 
+// The fixture with the program's main frame, for what asks the shell to open pages.
+class ShellHtmlPane : public HtmlPane {
+ protected:
+  // The pane's page links open their pages through the shell.
+  CMDIFrameWnd* MakeMainWindow() override {
+    auto* pMain = new CMainFrame;
+    return pMain->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW) ? pMain : nullptr;
+  }
+};
+
 TEST_F(HtmlPane, LinkTextsBecomeCommands) {
   struct Case {
     const char* text;
@@ -117,7 +128,7 @@ TEST_F(HtmlPane, OnlyWebAddressesGoToTheDesktop) {
   }
 }
 
-TEST_F(HtmlPane, PageLinksOpenTheUserMenuFile) {
+TEST_F(ShellHtmlPane, PageLinksOpenTheUserMenuFile) {
   Installation::Write("SelfMenu/p1.htm", "<html><title>p1</title><body>p1</body></html>");
   EXPECT_EQ(m_pPane->RunLinkText("x&y&PAGE&p1.htm"), 1);
   PumpUntilIdle();

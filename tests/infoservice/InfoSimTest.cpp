@@ -28,9 +28,10 @@
 #include "frames/ChildFrame.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/InfoItemContent.h"
-#include "info/service/InfoTextCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
+#include "views/info/InfoTextCtrl.h"
+#include "info/service/InfoTreeServices.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "info/web/res/InfoBrowseIds.h"
 #include "platform/sys/shell/Shell.h"
@@ -41,7 +42,7 @@
 #include "tests/grid_table/ListedMarket.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 const testing::Environment* const g_simHome = testing::AddGlobalTestEnvironment(new Installation);

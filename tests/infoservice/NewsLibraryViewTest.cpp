@@ -11,7 +11,7 @@
 
 #include "core/base/RegisteredMessages.h"
 #include "frames/ChildFrame.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/NewsLibraryView.h"
 #include "tests/HeadlessPageProgram.h"
 
 namespace {

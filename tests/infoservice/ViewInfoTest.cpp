@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -19,9 +19,10 @@
 #include "core/info/BlockFileReader.h"
 #include "core/info/InfoItemFile.h"
 #include "core/connections/DataWindowRegistry.h"
-#include "info/service/InfoTextCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
+#include "views/info/InfoTextCtrl.h"
+#include "info/service/InfoTreeServices.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"

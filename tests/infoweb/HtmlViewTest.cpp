@@ -14,17 +14,18 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/DragData.h"
 #include "frames/ChildFrame.h"
-#include "info/web/KPDialogFavHis.h"
-#include "info/web/KPHtmlManView.h"
+#include "views/info/KPDialogFavHis.h"
+#include "views/info/KPHtmlManView.h"
 #include "info/web/KPHtmlView.h"
-#include "info/web/KPIEView.h"
-#include "info/web/res/InfoWebIds.h"
+#include "views/info/KPIEView.h"
+#include "views/res/WebBrowserIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/commlib_windows/ModalScript.h"
@@ -137,7 +138,17 @@ class WebPage : public HeadlessPageProgram {
   CWebTestOwner m_Owner;
 };
 
-TEST_F(WebPage, FilterTurnsLinksAndCommandWordsIntoActions) {
+// The fixture with the program's main frame, for what asks the shell to open pages.
+class ShellWebPage : public WebPage {
+ protected:
+  // The web page's links and queries open their pages through the shell.
+  CMDIFrameWnd* MakeMainWindow() override {
+    auto* pMain = new CMainFrame;
+    return pMain->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW) ? pMain : nullptr;
+  }
+};
+
+TEST_F(ShellWebPage, FilterTurnsLinksAndCommandWordsIntoActions) {
   const std::string app = std::string(GetAppDirectory());
   struct Case {
     const char* url;
@@ -257,7 +268,7 @@ TEST_F(WebPage, HostReachesPastTheViewByAClientEdge) {
   EXPECT_EQ(browser.Size(), host.Size());
 }
 
-TEST_F(WebPage, QueryPagesChooseTheirSecurityAndTemplate) {
+TEST_F(ShellWebPage, QueryPagesChooseTheirSecurityAndTemplate) {
   std::vector<UINT> modes;
   BOOL bAccept = TRUE;
   QueryPageStockChooser() = [&](UINT nMode, PageParams* p) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/ModalAnswer.h"
+
 #include "app/startup/prompts/ClientWindowInfo.h"
 #include "app/startup/prompts/DlgTip.h"
 #include "app/startup/app/KPDocManager.h"
@@ -18,17 +20,16 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
-#include "info/web/KPSplitViewBase.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
 #include "chartlib/views/ViewObject.h"
@@ -183,17 +184,24 @@ TEST_F(SplitUnits, EmptyUnitShowsTheHintAndTheLinkingBandItsNumber) {
   UnitPicture empty(unit);
   EXPECT_GT(empty.CountNot(GetChartBackgroundColour()), 0) << "the hint is drawn";
   unit->OnUnitCommand(40533);
-  std::vector<std::string> titles;
-  CKPSplitViewBase::LinkedUnitsDialog() = [&](CKPSplitViewBase* p) {
-    titles.push_back(std::string(p->GetUnitTitle()));
-    UnitPicture band(p);
-    EXPECT_EQ(band.At(2, 2), ::GetSysColor(COLOR_INFOBK)) << "the edited unit's band uses the tooltip colours";
-  };
-  unit->OnUnitCommand(40509);
-  CKPSplitViewBase::LinkedUnitsDialog() = nullptr;
-  char expected[32];
-  snprintf(expected, sizeof expected, "\xB7\xD6\xCE\xF6\xB5\xA5\xD4\xAA\xA3\xBA%d", unit->GetUnitNumber());
-  EXPECT_EQ(titles, std::vector<std::string>{expected});
+  // The linked-pages dialog opens for the unit, named in its caption, while the unit's band
+  // is drawn highlighted.
+  std::vector<std::string> captions;
+  {
+    ModalAnswer answer(0);
+    answer.Next(IDCANCEL, nullptr, [&](HWND box) {
+      char caption[128] = {};
+      ::GetWindowText(box, caption, sizeof caption);
+      captions.push_back(caption);
+      UnitPicture band(unit);
+      EXPECT_EQ(band.At(2, 2), ::GetSysColor(COLOR_INFOBK)) << "the edited unit's band uses the tooltip colours";
+    });
+    unit->OnUnitCommand(40509);
+  }
+  char expected[64];
+  snprintf(expected, sizeof expected, "\xC7\xEB\xB8\xF8\"\xB7\xD6\xCE\xF6\xB5\xA5\xD4\xAA\xA3\xBA%d\"\xC9\xE8\xB6\xA8\xB9\xD8\xC1\xAA\xD2\xB3\xC3\xE6",
+           unit->GetUnitNumber());
+  EXPECT_EQ(captions, std::vector<std::string>{expected});
   EXPECT_FALSE(unit->TestStateFlags(UNIT_TITLE_BAND | UNIT_BAND_HIGHLIGHT | UNIT_LINKING));
   unit->DestroyWindow();
 }

@@ -8,7 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/securities/StockManager.h"
 #include "frames/ChildFrame.h"
-#include "info/web/KPTabManagerView.h"
+#include "views/info/KPTabManagerView.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"

@@ -86,7 +86,7 @@ TEST_F(IndexEndToEndTest, LeadPageShowsTheSimulatorsIndexDayWithItsLeadLines) {
   page->GetTrendFigure()->Draw(&canvas.cdc, 0);
   page->GetVolumeFigure()->Draw(&canvas.cdc, 0);
   canvas.Snapshot("index-lead-page");
-  const CRect plot = page->GetTrendFigure()->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(page->GetTrendFigure())->GetDrawRect();
   int price = 0, average = 0, rise = 0, fall = 0;
   const uint32_t pxPrice = ColourPixel("\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF");  // 分时图, 价格线
   const uint32_t pxAverage = ColourPixel("\xBE\xF9\xCF\xDF");                               // 均线

@@ -133,7 +133,7 @@ TEST(IndexFiguresTest, FlatLongShortDrawsItsFrameOnlyAndAdlItsLine) {
                                     GetBValue(pLine->colour)
                               : 0xFFFFFF;
     int n = 0;
-    const CRect plot = figure.GetPainter()->GetDrawRect();
+    const CRect plot = PainterOf(figure)->GetDrawRect();
     for (int x = plot.left + 2; x < plot.left + 20; ++x)
       for (int y = plot.top + 1; y < plot.bottom; ++y) n += canvas.At(x, y) == px;
     return n;
@@ -424,7 +424,7 @@ TEST(IndexPageTest, TheMouseShowsAMarksTipOnceAsItComesToTheMark) {
   EXPECT_EQ(m, p.page->FindMarkedMinute(m - 3));
   EXPECT_EQ(-1, p.page->FindMarkedMinute(m + 4));
 
-  CRect plot = p.page->GetTrendFigure()->GetPainter()->GetDrawRect();
+  CRect plot = PainterOf(p.page->GetTrendFigure())->GetDrawRect();
   const int y = plot.top + plot.Height() / 2;
   auto xOf = [&](int i) { return (int)std::lround(p.page->GetTrendFigure()->GetPointX(i)); };
   p.page->OnMouseMove(0, xOf(m), y, 0);
@@ -457,7 +457,7 @@ TEST(IndexPageTest, AMarkByTheFirstMinuteTipsAndADoubleClickOpensItsItem) {
   ASSERT_LT(m, 3);
   EXPECT_EQ(m, p.page->FindMarkedMinute(0));
 
-  CRect plot = p.page->GetTrendFigure()->GetPainter()->GetDrawRect();
+  CRect plot = PainterOf(p.page->GetTrendFigure())->GetDrawRect();
   const int y = plot.top + plot.Height() / 2;
   const int x0 = (int)std::lround(p.page->GetTrendFigure()->GetPointX(0));
   p.page->OnMouseMove(0, x0, y, 0);
@@ -483,7 +483,7 @@ TEST(IndexPageTest, TitleNamesTheLeadLinesOnlyOnLeadPages) {
     IndexPage p(type);
     paintertest::Canvas canvas(400, 300);
     canvas.Clear(0);
-    CFigurePainter* pPainter = p.page->GetTrendFigure()->GetPainter();
+    CFigurePainter* pPainter = PainterOf(p.page->GetTrendFigure());
     pPainter->BeginDraw(&canvas.cdc);
     const int nEnd = p.page->DrawTitle(pPainter);
     pPainter->EndDraw(&canvas.cdc);

@@ -109,7 +109,7 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   ASSERT_TRUE(pLine);
   const uint32_t linePixel = (uint32_t)GetRValue(pLine->colour) << 16 | (uint32_t)GetGValue(pLine->colour) << 8 |
                              GetBValue(pLine->colour);
-  const CRect rcPlot = page.GetFigure(0)->GetPainter()->GetDrawRect();
+  const CRect rcPlot = PainterOf(page.GetFigure(0))->GetDrawRect();
   for (int i = 0; i < n; i += 10) {
     const int x = (int)page.GetFigure(0)->GetPointX(i);
     bool found = false;

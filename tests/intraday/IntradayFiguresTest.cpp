@@ -1,6 +1,7 @@
 // The intraday figures: value ranges, scale modes, the field buffers, interval statistics, and
 // what the page's figures put on screen.
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "IntradayTestUtil.h"
@@ -156,7 +157,7 @@ TEST(IntradayFiguresTest, VolumeTopFallsOnlyWithAFullAnswer) {
   figure.UpdateSeries(Update(3, 2, 1000, {volumes.data()}, storage), nullptr);
   EXPECT_EQ(50, figure.GetTop()) << "an update of the last points keeps the top";
   figure.GetDrawRect(&rcDrawn);
-  CRect rcTail = figure.GetPainter()->GetDrawRect();
+  CRect rcTail = PainterOf(figure)->GetDrawRect();
   rcTail.left = (int)figure.GetPointX(1) - 1;
   EXPECT_EQ(rcTail, rcDrawn) << "and repaints the plot from the point before the changed one";
   figure.UpdateSeries(Update(3, 0, 1000, {volumes.data()}, storage), nullptr);
@@ -230,7 +231,7 @@ TEST(IntradayFiguresTest, ValueTitles) {
   EXPECT_TRUE(canvas.cdc.Find("1.23")) << "the ratio x 100 with two decimals";
   // The axis too: its labels between the lowest and the highest ratio are all different.
   std::vector<std::string> labels;
-  const int plotLeft = ratio.GetPainter()->GetDrawRect().left;
+  const int plotLeft = PainterOf(ratio)->GetDrawRect().left;
   for (const auto& t : canvas.cdc.texts)
     if (t.x < plotLeft && !t.text.empty() && std::isdigit((unsigned char)t.text[0])) labels.push_back(t.text);
   ASSERT_GE(labels.size(), 3u);
@@ -320,7 +321,7 @@ TEST(IntradayFiguresTest, IntervalStatistics) {
 TEST(IntradayFiguresTest, ThePointUnderAnX) {
   PriceFigure f;
   f.figure.SetTotalPoints(241);
-  const PlotRegion& plot = f.figure.GetPainter()->GetPlot();
+  const PlotRegion& plot = PainterOf(f.figure)->GetPlot();
   ASSERT_GT(plot.width, 100);
   for (int i : {0, 1, 120, 240}) {
     const int x = (int)std::lround(f.figure.GetPointX(i));
@@ -405,7 +406,7 @@ TEST_F(PageDrawingTest, PriceLineAndVolumeBarsAtThePointsX) {
   canvas_.Snapshot("intraday-figures");
   CIntradayFigure* price = page_->GetFigure(0);
   CIntradayFigure* volume = page_->GetFigure(1);
-  const CRect rcPrice = price->GetPainter()->GetDrawRect(), rcVolume = volume->GetPainter()->GetDrawRect();
+  const CRect rcPrice = PainterOf(price)->GetDrawRect(), rcVolume = PainterOf(volume)->GetDrawRect();
   // A segment covers the column of its first point (the last point closes the line).
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(ColumnHas((int)price->GetPointX(i), rcPrice.top, rcPrice.bottom, kPriceColour)) << "price point " << i;
@@ -431,7 +432,7 @@ TEST_F(PageDrawingTest, OverlayDrawsInItsColourOverThePriceFigure) {
   ASSERT_EQ(2, overlay->filledCount);
   EXPECT_EQ(TRENDSCALE_PERCENT, page_->scale.mode) << "an overlay puts the page on the percentage scale";
   DrawFigures();
-  const CRect rcPrice = page_->GetFigure(0)->GetPainter()->GetDrawRect();
+  const CRect rcPrice = PainterOf(page_->GetFigure(0))->GetDrawRect();
   EXPECT_TRUE(ColumnHas((int)overlay->GetPointX(0), rcPrice.top, rcPrice.bottom, kOverlayColour));
 }
 
@@ -465,7 +466,7 @@ TEST_F(PageDrawingTest, APushRepaintsTheTailOfThePlotsAsAWholeRepaintDraws) {
     for (const auto& [object, rc] : view_.rects) {
       auto* figure = dynamic_cast<CIntradayFigure*>(object);
       if (!figure || (figure != figures[0] && figure != figures[1])) continue;
-      const CRect plot = figure->GetPainter()->GetDrawRect();
+      const CRect plot = PainterOf(figure)->GetDrawRect();
       EXPECT_EQ(plot.right, rc.right) << c.minute;
       EXPECT_EQ(plot.top, rc.top) << c.minute;
       EXPECT_EQ(plot.bottom, rc.bottom) << c.minute;

@@ -351,7 +351,7 @@ TEST(TrendCursorTest, TitleStrip) {
   CursorPage history(0x1201, "000002", TRENDSTYLE_HISTORY);
   EXPECT_TRUE(TitleTexts(history.page).empty());
   history.page.legendRight = 33;
-  EXPECT_EQ(33, history.page.DrawTitle(history.page.priceFigure->GetPainter())) << "a history page draws no strip";
+  EXPECT_EQ(33, history.page.DrawTitle(PainterOf(history.page.priceFigure))) << "a history page draws no strip";
 
   CursorPage etf(0x1201, "000002", TRENDSTYLE_FACTORY, 52);
   etf.page.GetLineBuffers().AddField(3);  // beside the price and IOPV lines of a new page
@@ -359,7 +359,7 @@ TEST(TrendCursorTest, TitleStrip) {
   ASSERT_EQ(3u, legend.size());
   EXPECT_EQ(std::string(GetTrendLineStyle(3)->name), legend[1]) << "field order";
   etf.page.legendRight = 77;
-  EXPECT_EQ(77, etf.page.DrawTitle(etf.page.priceFigure->GetPainter()));
+  EXPECT_EQ(77, etf.page.DrawTitle(PainterOf(etf.page.priceFigure)));
   EXPECT_EQ(77, etf.page.legendRight);
 }
 
@@ -486,7 +486,7 @@ TEST(TrendCursorTest, TheTitleStripAndTheTopLabelStayInsideThePage) {
       return n;
     };
     EXPECT_EQ(0, inkIn(0, 0, 400, rc.top)) << "the page paints above its top edge, style " << style;
-    const CRect plot = p.page.priceFigure->GetPainter()->GetDrawRect();
+    const CRect plot = PainterOf(p.page.priceFigure)->GetDrawRect();
     EXPECT_GE(plot.top - rc.top, 12) << "no band for the title strip above the plot";
     EXPECT_GT(inkIn(plot.left + 2, rc.top, plot.right, plot.top), 30) << "no title strip above the plot";
     // The lowest value label stands above the price figure's bottom edge, where the bar

@@ -16,10 +16,6 @@ namespace journeys {
 namespace {
 
 const std::map<std::string, const char*> kOpenFaults = {
-    // The system menu's letters.
-    {"print-mnemonic-over-popup", "a key that reaches a menu while it still fades in is dropped, so Alt+S then P "
-                                  "at once sometimes opens the system menu but no print dialog (once in a full "
-                                  "run side by side on a loaded machine)"},
 };
 
 std::vector<std::string> g_expected;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pagefiles/PageRecord.h"

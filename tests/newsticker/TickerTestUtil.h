@@ -11,6 +11,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "frames/commands/FrameCommands.h"
+#include "core/info/BlockRecords.h"
 #include "info/web/DynNewsSettings.h"
 #include "tests/newsticker/FreshDynNewsSettings.h"
 #include "info/web/QevDynNews.h"

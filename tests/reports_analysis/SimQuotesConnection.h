@@ -13,7 +13,6 @@
 #include "core/connections/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
-#include "frames/comm/RequestSender.h"
 #include "platform/platform.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"

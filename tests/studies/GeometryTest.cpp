@@ -57,7 +57,7 @@ TEST(LineGeometryTest, IntersectionAndDistances) {
 
 // A trend line between two screen points of the fixture figure.
 CDrawLineStudy* AddLine(BarFigure& figure, POINT a, POINT b, DWORD dwOpen = 0) {
-  CDrawLineStudy* study = figure.CreateLineStudy(30084, CRect(a.x, a.y, b.x, b.y));
+  auto* study = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(30084, CRect(a.x, a.y, b.x, b.y)));
   study->SetStyleBits(study->GetStyleBits() | dwOpen);
   study->RectFromAnchors();
   figure.AddStudy(study);

@@ -39,7 +39,7 @@ TEST_F(StudyFileTest, EmptyListWritesHeaderAndCount) {
 
 TEST_F(StudyFileTest, TrendLineEntryByteForByte) {
   BarFigure figure;
-  CDrawLineStudy* line = figure.CreateLineStudy(30084, CRect(60, 100, 220, 160));
+  auto* line = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(30084, CRect(60, 100, 220, 160)));
   line->SetKind(30084);
   line->SetStudyName("\xCF\xDF\xB6\xCE");  // 线段
   figure.AddStudy(line);
@@ -63,7 +63,7 @@ TEST_F(StudyFileTest, EveryToolComesBackAsItsClass) {
   const int kinds[] = {30084, 30085, 30095, 30096, 30097, 30098, 30099, 30100};
   BarFigure figure;
   for (int kind : kinds) {
-    CDrawLineStudy* study = figure.CreateLineStudy(kind, CRect(60, 40, 160, 140));
+    auto* study = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(kind, CRect(60, 40, 160, 140)));
     ASSERT_NE(nullptr, study) << kind;
     study->SetKind(kind);
     figure.AddStudy(study);
@@ -75,14 +75,14 @@ TEST_F(StudyFileTest, EveryToolComesBackAsItsClass) {
   ASSERT_TRUE(loaded.SerializeDrawLines(&view.stock, FALSE));
   ASSERT_EQ((int)std::size(kinds), loaded.GetStudyCount());
   for (int i = 0; i < loaded.GetStudyCount(); ++i) {
-    CDrawLineStudy* a = figure.GetStudyAt(i);
-    CDrawLineStudy* b = loaded.GetStudyAt(i);
+    auto* a = static_cast<CDrawLineStudy*>(figure.GetStudyAt(i));
+    auto* b = static_cast<CDrawLineStudy*>(loaded.GetStudyAt(i));
     EXPECT_EQ(kinds[i], b->GetKind());
     EXPECT_EQ(typeid(*a), typeid(*b)) << kinds[i];
     EXPECT_EQ(&loaded, b->GetFigure());
     EXPECT_EQ(std::string(a->GetSection()), b->GetSection());
   }
-  EXPECT_EQ(STUDY_OPEN_LEFT | STUDY_OPEN_RIGHT, loaded.GetStudyAt(1)->GetStyleBits() & (STUDY_OPEN_LEFT | STUDY_OPEN_RIGHT));
+  EXPECT_EQ(STUDY_OPEN_LEFT | STUDY_OPEN_RIGHT, static_cast<CDrawLineStudy*>(loaded.GetStudyAt(1))->GetStyleBits() & (STUDY_OPEN_LEFT | STUDY_OPEN_RIGHT));
   EXPECT_EQ(0.25, static_cast<CDrawHalfArc*>(loaded.GetStudyAt(4))->GetRatios()[6]);
   EXPECT_STREQ("note", static_cast<CDrawText*>(loaded.GetStudyAt(5))->GetText());
 }
@@ -108,7 +108,7 @@ TEST_F(StudyFileTest, StudiesKeepTheirPeriod) {
 
 TEST_F(StudyFileTest, PointsOutsideTheSeriesComeBackInPlace) {
   BarFigure figure;
-  CDrawLineStudy* line = figure.CreateLineStudy(30084, CRect(0, 0, 0, 0));
+  auto* line = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(30084, CRect(0, 0, 0, 0)));
   line->SetKind(30084);
   line->Anchors() = LineStudyAnchors{0, 0, 0, 0, -3, 150, 24, 120};
   figure.AddStudy(line);
@@ -139,7 +139,7 @@ TEST_F(StudyFileTest, PointsOutsideTheSeriesComeBackInPlace) {
 
 TEST_F(StudyFileTest, OlderFilesMarkPointsOutsideAsOneBarPastTheLast) {
   BarFigure figure;
-  CDrawLineStudy* line = figure.CreateLineStudy(30084, CRect(60, 100, 220, 160));
+  auto* line = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(30084, CRect(60, 100, 220, 160)));
   line->SetKind(30084);
   figure.AddStudy(line);
   ASSERT_TRUE(figure.SerializeDrawLines(&view.stock, TRUE));
@@ -161,7 +161,7 @@ TEST_F(StudyFileTest, OlderFilesMarkPointsOutsideAsOneBarPastTheLast) {
 TEST_F(StudyFileTest, DamagedFilesAreKeptAsideWithTheStudiesReadBefore) {
   BarFigure figure;
   for (int i = 0; i < 2; ++i) {
-    CDrawLineStudy* line = figure.CreateLineStudy(30084, CRect(60, 100 + 10 * i, 220, 160));
+    auto* line = static_cast<CDrawLineStudy*>(figure.CreateLineStudy(30084, CRect(60, 100 + 10 * i, 220, 160)));
     line->SetKind(30084);
     figure.AddStudy(line);
   }

@@ -146,7 +146,7 @@ TEST(StudyHostTest, PressesKeysAndTheirAnswers) {
   EXPECT_EQ(STUDY_JUST_PLACED, view.GetPendingTool());
   EXPECT_EQ(5, figure.GetStudyState()) << "the rectangle's corner follows the mouse";
   ASSERT_EQ(1, figure.GetStudyCount());
-  EXPECT_STREQ("\xBE\xD8\xD0\xCE", figure.GetStudyAt(0)->GetStudyName());  // 矩形
+  EXPECT_STREQ("\xBE\xD8\xD0\xCE", static_cast<CDrawLineStudy*>(figure.GetStudyAt(0))->GetStudyName());  // 矩形
   figure.EndStudyMouse(&view);
   EXPECT_EQ(0, view.GetPendingTool());
   EXPECT_TRUE(FileExists(kToolsFile)) << "the release saves";

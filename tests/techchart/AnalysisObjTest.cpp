@@ -259,8 +259,8 @@ TEST_F(ObjectFixture, LevelsWidenTheRange) {
   auto bars = Bars(20);
   Pane pane("RSI6");
   Feed(pane, bars);
-  pane.GetPainter()->AddScaleLevel(20, FALSE);
-  pane.GetPainter()->AddScaleLevel(80, FALSE);
+  PainterOf(pane)->AddScaleLevel(20, FALSE);
+  PainterOf(pane)->AddScaleLevel(80, FALSE);
   CTechAnalysisObj* o = pane.GetTechObject();
   o->CalcRange(&pane, 0, 20, 1);
   EXPECT_DOUBLE_EQ(20, o->GetLowest());

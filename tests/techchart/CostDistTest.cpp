@@ -24,12 +24,12 @@ namespace costdisttests {
 struct Plot {
   explicit Plot(int H) : pane() {
     pane.SetRect(CRect(0, 0, 300, H + 200), nullptr);
-    CFigurePainter* p = pane.GetPainter();
+    CFigurePainter* p = PainterOf(pane);
     p->SetMargins(0, 0, 0, 0);
     p->SetRect(CRect(0, 0, 300, H));
     p->SetValueRange(0, H, 0, 0, 1, 2, -1);
   }
-  CFigurePainter* painter() { return pane.GetPainter(); }
+  CFigurePainter* painter() { return PainterOf(pane); }
   CDrawTechKLine pane;
 };
 

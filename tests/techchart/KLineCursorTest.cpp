@@ -448,7 +448,7 @@ TEST_F(Cursor, CostDistributionFromItsCommandDrawsBesideTheCandles) {
   canvas.Snapshot("kline-cursor-cost");
   ASSERT_EQ(1, page->GetCostState().ready);
   // The rows in the cost colour lie in the right third of the main pane's plot.
-  const CRect plot = main->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(main)->GetDrawRect();
   const uint32_t cost = paintertest::Px(GetCostColourScheme().bands[4].colour);
   int inThird = 0, outside = 0;
   for (int y = plot.top; y < plot.bottom; ++y)
@@ -490,7 +490,7 @@ TEST_F(Cursor, TheLineOrCandleUnderThePointerTellsItsValues) {
   EXPECT_EQ(1, page->ShowMarkHint(macd, x, y, view.GetWindow()));
 
   // Above every line nothing answers.
-  const int top = macd->GetPainter()->GetDrawRect().top + 1;
+  const int top = PainterOf(macd)->GetDrawRect().top + 1;
   for (int i = 0; i < macd->GetTechObject()->GetLineCount(); ++i)
     ASSERT_GT(macd->ValueToPoint(bar, macd->GetTechObject()->GetLine(i)->values[bar].value).y, top + 10);
   EXPECT_EQ(0, macd->GetTipText(&tip, bar, CPoint(x, top)));
@@ -514,7 +514,7 @@ TEST_F(Cursor, AClickOnTheDeleteBoxTakesThePaneOff) {
   ASSERT_NE(nullptr, macd);
   const int before = page->GetFigureCount();
   macd->SetPaneFlags(macd->GetPaneFlags() | TITLEBUTTON_ICON_A);
-  const CRect box = macd->GetPainter()->GetCornerRect(2);
+  const CRect box = PainterOf(macd)->GetCornerRect(2);
   // Beside the box the click only places the cursor.
   EXPECT_EQ(0, macd->OnTitleButton(CPoint(box.left + 20, box.top + 4)));
   page->OnLButtonDown(0, box.left + 4, box.top + 4, 0);
@@ -563,7 +563,7 @@ TEST_F(Cursor, APressWithoutADragOnlyPlacesTheCursor) {
 TEST_F(Cursor, ADragAlongTheTimeAxisStretchesTheBars) {
   Make(300);
   CDrawTechKLine* pBottom = page->GetFigure(page->GetFigureCount() - 1);
-  const CRect axis = pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  const CRect axis = PainterOf(pBottom)->GetMarginRect(PAINTER_BOTTOM_MARGIN);
   ASSERT_GT(axis.Height(), 0);
   const float fWidth = main->GetBarWidth();
   const int y = (axis.top + axis.bottom) / 2;

@@ -58,7 +58,7 @@ void ExpectEveryLineDrawn(CCutTechAnalysis& page, const paintertest::Canvas& can
     CDrawTechKLine* figure = page.GetFigure(i);
     CTechAnalysisObj* object = figure ? figure->GetTechObject() : nullptr;
     if (!object || object->IsKLineObject()) continue;
-    CRect plot = figure->GetPainter()->GetDrawRect();
+    CRect plot = PainterOf(figure)->GetDrawRect();
     plot.DeflateRect(1, 1);
     std::set<COLORREF> colours;
     for (int k = 0; k < object->GetLineCount(); ++k) {
@@ -89,7 +89,7 @@ void ExpectPricesRead(CCutTechAnalysis& page, const paintertest::Canvas& canvas,
       EXPECT_NEAR(lastPrice, std::atof(texts[i + 1].text.c_str()), lastPrice * 0.3) << texts[i + 1].text;
     }
   EXPECT_GT(titles, 0);
-  const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(page.GetMainFigure())->GetDrawRect();
   int labels = 0;
   for (const auto& t : texts) {
     if (t.x >= plot.left || t.y < plot.top || t.y > plot.bottom) continue;
@@ -196,7 +196,7 @@ void ExpectNewestBarsFillThePlot(CCutTechAnalysis& page, const char* what) {
   ASSERT_GT(count, 50);
   CDrawTechKLine* top = page.GetMainFigure();
   EXPECT_EQ(std::max(0, count - top->GetShownCount()), top->GetFirstIndex());
-  const CRect plot = top->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(top)->GetDrawRect();
   EXPECT_GT(top->GetBarX(count - 1), plot.left + plot.Width() * 0.8);
   for (int i = 0; i < page.GetFigureCount(); ++i) {
     if (!page.GetFigure(i)->IsVisible()) continue;
@@ -274,7 +274,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
     ExpectEveryLineDrawn(page, canvas);
     EXPECT_EQ(nullptr, canvas.cdc.Find(kNetValueIndicator)) << "a share has no net value";
     // The candles in the scheme's rise and fall colours.
-    const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
+    const CRect plot = PainterOf(page.GetMainFigure())->GetDrawRect();
     for (const char* name : {"\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)", "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)"})
       EXPECT_GT(CountIn(canvas, plot, paintertest::Px(paintertest::NamedColour(name))), 500) << name;
     ExpectPricesRead(page, canvas, (double)last.m_lClose / GetPriceUnit(&stock));

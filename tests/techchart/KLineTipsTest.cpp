@@ -248,7 +248,7 @@ TEST_F(MarkPage, AClickOnAnExRightsMarkOpensTheExRightsData) {
   WriteMemos(stock.m_Key, {{20240131, "note"}});
   ASSERT_EQ(1, Take());
   CDrawTechKLine* main = page.GetMainFigure();
-  const CRect plot = main->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(main)->GetDrawRect();
   const int lower = plot.bottom - 5, middle = plot.bottom - 25;
   auto click = [&](int bar, int y) {
     page.SetCursor(bar, -1, &view);
@@ -281,7 +281,7 @@ TEST_F(MarkPage, AClickOnAnInfoMarkOpensTheFirstItemOfThatDay) {
   ASSERT_EQ(1, Take());
   ASSERT_TRUE(page.HasInfoMark(19));
   CDrawTechKLine* main = page.GetMainFigure();
-  const CRect plot = main->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(main)->GetDrawRect();
   SetInfoItemDisplay(RecordOpened);
   const struct {
     int bar, y;
@@ -318,7 +318,7 @@ TEST_F(MarkPage, MemosAndExRightsDaysMarkTheirBarsAndAnswerTheirHints) {
   EXPECT_EQ(0, Flags(35) & 0x0080);
 
   CDrawTechKLine* main = page.GetMainFigure();
-  const CRect plot = main->GetPainter()->GetDrawRect();
+  const CRect plot = PainterOf(main)->GetDrawRect();
   const int lower = plot.bottom - 5, middle = plot.bottom - 25, upper = plot.top + 5;
   struct Case {
     int bar, y;
@@ -420,7 +420,7 @@ TEST_F(MarkPage, SelectionHitsMarkTheirBarsFromThePagesOwnCopies) {
   EXPECT_EQ(0, Flags(15) & 0x0100);
 
   CDrawTechKLine* main = page.GetMainFigure();
-  const int lower = main->GetPainter()->GetDrawRect().bottom - 5;
+  const int lower = PainterOf(main)->GetDrawRect().bottom - 5;
   auto hint = [&](int bar) {
     CString title, body;
     if (!main->GetMarkHint(bar, (int)main->GetBarX(bar), lower, &title, &body)) return CString();

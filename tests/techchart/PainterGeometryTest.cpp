@@ -15,7 +15,7 @@ namespace {
 // A figure over (0, 0, w, h) whose painter has the given style, all margins as given.
 struct Laid {
   Laid(int w, int h, DWORD style, int left = 0, int right = 0, int top = 0, int bottom = 0)
-      : figure(CRect(0, 0, w, h)), painter(*figure.GetPainter()) {
+      : figure(CRect(0, 0, w, h)), painter(*PainterOf(figure)) {
     LoadCatalogue();
     painter.SetStyle(style);
     painter.SetMargins(left, top, right, bottom);
@@ -28,7 +28,7 @@ struct Laid {
 TEST(PainterGeometry, StartsWithTheFigureDefaults) {
   LoadCatalogue();
   CKPMinuteFigure figure(CRect(0, 0, 400, 200));
-  CFigurePainter& p = *figure.GetPainter();
+  CFigurePainter& p = *PainterOf(figure);
   EXPECT_EQ(0x50010u, p.GetStyle());
   EXPECT_EQ(0xFFFF, p.GetHitKind());
   const int* m = p.GetMargins();
@@ -338,7 +338,7 @@ TEST(PainterHitTest, TitleButtonsWhereverTheFigureStands) {
   for (int left : {0, 199}) {
     LoadCatalogue();
     Figure figure(CRect(left, 0, left + 300, 100));
-    CFigurePainter& p = *figure.GetPainter();
+    CFigurePainter& p = *PainterOf(figure);
     p.SetStyle(0x10010 | PAINTER_TOP_MARGIN);
     p.SetMargins(66, 20, 0, 0);
     figure.LayOutPainter(CRect(left, 0, left + 300, 100));

@@ -36,7 +36,7 @@ struct Items {
     p.DrawFormulaItem(0, 0, &line, P, Q, value, extra, index, w, entry, R, S, 0);
   }
   Figure figure{CRect(0, 0, 300, 200)};
-  CFigurePainter& p = *figure.GetPainter();
+  CFigurePainter& p = *PainterOf(figure);
   Canvas canvas{300, 200};
   ColorItem line{RGB(0, 0, 255), 0, 1};
   SeriesValue value{80.0};

@@ -51,7 +51,7 @@ struct Chart {
   }
   std::vector<KLineRecord> records;
   Figure figure{CRect(0, 0, 300, 200)};
-  CFigurePainter& p = *figure.GetPainter();
+  CFigurePainter& p = *PainterOf(figure);
   Canvas canvas{300, 200};
   KLineKindState state;
   std::vector<BYTE> positions;

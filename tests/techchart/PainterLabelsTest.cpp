@@ -33,7 +33,7 @@ struct Page {
       groupList.Add(groups_.back().get());
     }
     groups_[group]->AddMember(f->GetId(), FALSE);
-    f->GetPainter()->SetFigureList(&list, &groupList);
+    PainterOf(f)->SetFigureList(&list, &groupList);
     return f;
   }
   CKPBase page;
@@ -55,7 +55,7 @@ int Width(Canvas& c, CFigurePainter& p, int fontKind, const char* text) {
 
 // The painter's layout over a rectangle with a style and margins.
 void Lay(Figure* f, const CRect& rc, DWORD style, int left, int top, int right, int bottom) {
-  CFigurePainter* p = f->GetPainter();
+  CFigurePainter* p = PainterOf(f);
   p->SetStyle(style);
   p->SetMargins(left, top, right, bottom);
   f->LayOutPainter(rc);
@@ -68,7 +68,7 @@ TEST(PainterScales, UnitLabelsOfNarrowScales) {
 
   Page page;
   Figure* f = page.Add(CRect(0, 0, 400, 200), 1);  // not the main chart: plain values
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   Canvas c(400, 200);
   // The width of the widest label in the scale's font, and the room that leaves it short by
   // two and a half, or nine and a half characters.
@@ -105,7 +105,7 @@ TEST(PainterScales, ReferenceLevelsStandAloneOnTheRight) {
   Page page;
   Figure* f = page.Add(CRect(0, 0, 300, 100), 1);
   Lay(f, CRect(0, 0, 300, 100), 0x50050, 66, 0, 50, 0);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetValueRange(0, 100, -1, -1, 1, 0, -1);
   p.AddScaleLevel(20, FALSE);
   p.AddScaleLevel(80, FALSE);
@@ -127,7 +127,7 @@ TEST(PainterScales, MainChartDifferencesAndPercentages) {
   Page page;
   Figure* f = page.Add(CRect(0, 0, 300, 100), 0);
   Lay(f, CRect(0, 0, 300, 100), 0x50050 | PAINTER_FIRST_VALUE_LABEL | PAINTER_LAST_VALUE_LABEL, 66, 0, 50, 0);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetValueRange(9.5, 10.5, -1, 10.0, 1, 2, -1);
   Canvas c(300, 101);
   p.BeginDraw(&c.cdc);
@@ -166,7 +166,7 @@ TEST(PainterScales, BottomLabelsTooCloseAreDroppedWithTheirTicks) {
   Page page;
   Figure* f = page.Add(CRect(0, 0, 200, 60), 1);
   Lay(f, CRect(0, 0, 200, 60), PAINTER_BOTTOM_SCALE | PAINTER_BOTTOM_MARGIN, 0, 0, 0, 23);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetHorizontalRange(0, 1000000, -1, -1, 1, 0, -1);
   Canvas c(200, 60);
   p.BeginDraw(&c.cdc);
@@ -238,7 +238,7 @@ TEST_F(TitleFixture, LinesWithParametersValuesAndTriangles) {
   Page page;
   Figure* f = page.Add(CRect(0, 0, 500, 120), 0);
   Lay(f, CRect(0, 0, 500, 120), 0x70010, 66, 20, 50, 0);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   Canvas c(500, 120);
   p.BeginDraw(&c.cdc);
   const int end = p.DrawIndicatorTitle(f, &link, &lines, 2, 0, 3, 1, 0, 0, 0);
@@ -274,13 +274,13 @@ TEST_F(TitleFixture, OverlaidFiguresContinueAndWrongPeriodsSaySo) {
   Figure* second = page.Add(CRect(0, 0, 500, 120), 0);
   for (Figure* f : {first, second}) Lay(f, CRect(0, 0, 500, 120), 0x70010, 66, 20, 50, 0);
   Canvas c(500, 120);
-  CFigurePainter& p1 = *first->GetPainter();
+  CFigurePainter& p1 = *PainterOf(first);
   p1.BeginDraw(&c.cdc);
   first->SetTitleEnd(p1.DrawIndicatorTitle(first, &link, &lines, 2, 0, 3, 0, 0, 0, 0));
   p1.EndDraw(&c.cdc);
   FormulaLink other;
   other.name = "VOL";
-  CFigurePainter& p2 = *second->GetPainter();
+  CFigurePainter& p2 = *PainterOf(second);
   p2.BeginDraw(&c.cdc);
   const int end = p2.DrawIndicatorTitle(second, &other, nullptr, 2, 0, 3, 0, 0, 0, 0);
   p2.EndDraw(&c.cdc);
@@ -325,7 +325,7 @@ TEST(PainterTitles, IndicatorTitlesPartTheirNameAndLines) {
     Page page;
     Figure* f = page.Add(CRect(0, 0, 700, 120), 0);
     Lay(f, CRect(0, 0, 700, 120), 0x70010, 66, 20, 50, 0);
-    CFigurePainter& p = *f->GetPainter();
+    CFigurePainter& p = *PainterOf(f);
     std::vector<std::unique_ptr<FormulaLineData>> owned;
     CPtrArray lines;
     for (const auto& [name, value] : k.lines) {
@@ -361,7 +361,7 @@ TEST(PainterTitles, ItemsWithValuesTrianglesAndHighlight) {
   Page page;
   Figure* f = page.Add(CRect(0, 0, 400, 80), 0);
   Lay(f, CRect(0, 0, 400, 80), 0x70010, 66, 20, 50, 0);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   TitleTextItem a, b;
   a.m_strText = "Open";
   a.m_dValue = 12.5;
@@ -394,7 +394,7 @@ TEST_F(TitleFixture, FigurePaintsFrameGridScalesAndTitle) {
   Lay(f, CRect(0, 0, 480, 240), 0x50010 | PAINTER_TOP_MARGIN | PAINTER_BOTTOM_MARGIN | PAINTER_BOTTOM_SCALE |
                                      PAINTER_RIGHT_SCALE | PAINTER_FILL_BACKGROUND,
       66, 20, 50, 23);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetValueRange(9.0, 11.0, -1, 10.0, 1, 2, -1);
   p.SetHorizontalRange(0, 100, -1, -1, 1, 0, -1);
   Canvas c(480, 240);
@@ -420,7 +420,7 @@ namespace {
 TEST(PainterFigure, EveryFigureDrawsThroughItsPainter) {
   LoadCatalogue();
   Figure f(CRect(0, 0, 400, 200));
-  CFigurePainter& p = *f.GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetStyle(0x50010 | PAINTER_TOP_MARGIN);
   p.SetMargins(66, 20, 50, 0);
   f.LayOutPainter(CRect(0, 0, 400, 200));
@@ -444,7 +444,7 @@ TEST(PainterScales, CentredScalesColourByPlace) {
   Figure* f = page.Add(CRect(0, 0, 300, 100), 1);
   Lay(f, CRect(0, 0, 300, 100), 0x50050 | PAINTER_CENTRED | PAINTER_FIRST_VALUE_LABEL | PAINTER_LAST_VALUE_LABEL, 66,
       0, 50, 0);
-  CFigurePainter& p = *f->GetPainter();
+  CFigurePainter& p = *PainterOf(f);
   p.SetValueRange(0, 100, -1, 50, 1, 0, -1);
   Canvas c(300, 100);
   p.BeginDraw(&c.cdc);

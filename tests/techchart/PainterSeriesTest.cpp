@@ -34,7 +34,7 @@ struct Series {
     p.EndDraw(&canvas.cdc);
   }
   Figure figure{CRect(0, 0, 300, 200)};
-  CFigurePainter& p = *figure.GetPainter();
+  CFigurePainter& p = *PainterOf(figure);
   Canvas canvas{300, 200};
   std::vector<SeriesValue> values;
   std::vector<BYTE> positions;

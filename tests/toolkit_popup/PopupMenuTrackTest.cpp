@@ -395,6 +395,58 @@ TEST_F(PopupTrackTest, InputAfterTheFadeInsTimeIsTakenBeforeALateTimer) {
       << "the click was swallowed";
 }
 
+// Keys typed at once after the keys that open a menu come while it still fades in: none is
+// lost, each takes effect in order, a sub-menu opened by one of them takes the next; Escape
+// closes the menu. Alt alone (still held from the opening) is swallowed and the fade goes on.
+TEST_F(PopupTrackTest, KeysTypedWhileTheMenuFadesInTakeEffectInOrder) {
+  TkPopupGlobalSettings().nDefaultAnimation = TKANIM_FADE;
+  const std::string print = "command " + std::to_string(ID_PM_PRINT);
+  const std::string open = "command " + std::to_string(ID_PM_OPEN);
+  const std::string find = "command " + std::to_string(ID_PM_FIND);
+  struct Case {
+    const char* name;
+    UINT nMenuID;
+    std::vector<UINT> keys;
+    std::string command;  // delivered, the tracking over; empty: still tracking
+    int nCurIndex;        // of the top menu while still tracking
+  } const cases[] = {
+      {"mnemonic", IDM_POPUP, {'P'}, print, -1},
+      {"arrows in order", IDM_POPUP, {VK_DOWN, VK_DOWN}, "", 2},
+      {"arrow then Enter", IDM_POPUP, {VK_DOWN, VK_RETURN}, open, -1},
+      {"into a sub-menu", IDM_CASCADE, {'L', 'F'}, find, -1},
+      {"Escape", IDM_POPUP, {VK_ESCAPE}, "", -1},
+      {"Alt alone", IDM_POPUP, {VK_MENU}, "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* menu = new CTkPopupMenuWnd;  // the tracking deletes it
+    ASSERT_TRUE(menu->LoadMenu(target->m_hWnd, c.nMenuID));
+    ASSERT_TRUE(menu->TrackPopupMenu(0, 100, 100, nullptr, 0, nullptr, nullptr));
+    Pump();
+    ASSERT_FALSE(menu->IsAnimationFinished());
+    TakeLog();
+    for (const UINT vk : c.keys) InjectKeyPress(vk);
+    Pump();
+    const std::vector<std::string> log = WithoutPrompts(TakeLog());
+    const bool bEscape = c.keys.front() == VK_ESCAPE;
+    const bool bAlt = c.keys.front() == VK_MENU;
+    EXPECT_EQ(IsPopupMenuTracking(), c.command.empty() && !bEscape);
+    if (!c.command.empty()) {
+      EXPECT_EQ(log, (std::vector<std::string>{"menu message " + c.command.substr(8), c.command}));
+      continue;
+    }
+    EXPECT_TRUE(log.empty());
+    if (bEscape) continue;
+    EXPECT_EQ(menu->IsAnimationFinished(), !bAlt);
+    EXPECT_EQ(menu->GetCurrentIndex(), c.nCurIndex);
+    Tick(300);
+    EXPECT_TRUE(IsPopupMenuTracking());
+    EXPECT_TRUE(menu->IsAnimationFinished());
+    CancelPopupMenuTracking();
+    Pump();
+  }
+}
+
 TEST_F(PopupTrackTest, ScrollsWhileTheMouseRestsOnAScrollButton) {
   auto* menu = new CTkPopupMenuWnd;
   ASSERT_TRUE(menu->CreatePopupMenu(target->m_hWnd));

@@ -10,7 +10,7 @@
 
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"

@@ -8,10 +8,10 @@
 
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
-#include "app/bars/Favorites.h"
+#include "chartlib/display/Favorites.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "chartlib/objects/ArchiveFileHeader.h"
+#include "core/files/ArchiveFileHeader.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "controls/dialogs/KPPropertySheetBase.h"
 #include "core/base/Paths.h"

@@ -8,8 +8,8 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
 #include "tests/tools_common/CommonTestUtil.h"
-#include "tools/analysis/UpdatePanHouData.h"
-#include "tools/res/AnalysisIds.h"
+#include "datastore/download/UpdatePanHouData.h"
+#include "datastore/res/DataDownloadIds.h"
 
 using namespace analysistest;
 

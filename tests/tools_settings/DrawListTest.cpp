@@ -21,7 +21,8 @@ namespace {
 // Properties rename and recolour the study; delete and delete all remove studies.
 class RecordingFigure : public CKPMinuteFigure {
  public:
-  int SetActiveStudy(CDrawLineStudy* pStudy, CViewObject* pView, int nType, int) override {
+  int SetActiveStudy(CLineStudyBase* pBase, CViewObject* pView, int nType, int) override {
+    auto* pStudy = static_cast<CDrawLineStudy*>(pBase);
     calls.emplace_back(nType, pStudy ? std::string(pStudy->GetStudyName()) : "");
     EXPECT_NE(pView, nullptr);
     if (nType == 0) {

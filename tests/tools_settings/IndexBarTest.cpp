@@ -10,7 +10,7 @@
 #include "SettingsTestUtil.h"
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
-#include "app/views/IndexTicker.h"
+#include "core/settings/IndexTickerConfig.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -51,7 +51,7 @@ class IndexBarTest : public SettingsTest {
     main = new CFrameWnd;
     main->Create(nullptr, "main");
     g_testApp.m_pMainWnd = main;
-    g_pFallbackChildFrame = &frame;
+    g_pFallbackPageFrame = &frame;
     config.Slot(1, 0).stock.m_Key = KeyOf(0x1101, "000001");
     config.Slot(1, 1).stock.m_Key = KeyOf(0x1101, "000002");
     config.Slot(2, 0).stock.m_Key = KeyOf(0x1101, "999999");  // no longer listed
@@ -59,7 +59,7 @@ class IndexBarTest : public SettingsTest {
     config.Slot(1, 0).quote.lLast = 1234;
   }
   void TearDown() override {
-    g_pFallbackChildFrame = nullptr;
+    g_pFallbackPageFrame = nullptr;
     g_testApp.m_pMainWnd = nullptr;
     main->DestroyWindow();
     RemoveMarketInfo(0x1100);
@@ -173,7 +173,7 @@ TEST_F(IndexBarTest, WithoutASecurityListTheGroupsAreKeptAndOnlyTheShowFlagsChan
 
 TEST_F(IndexBarTest, WithoutAPageFrameADropIsRefused) {
   AddMarkets();
-  g_pFallbackChildFrame = nullptr;
+  g_pFallbackPageFrame = nullptr;
   Run([&](CDlgIndexUserDef& dlg) {
     dlg.m_pCurList = &dlg.m_list4;
     EXPECT_EQ(Drop(dlg, 0x1101, "000004"), 1);

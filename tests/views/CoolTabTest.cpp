@@ -9,7 +9,7 @@
 
 #include "core/base/RegisteredMessages.h"
 #include "platform/win/Paint.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mainframe/MainFrame.h"
+#include "tests/HeadlessPageProgram.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/objects/DrawList.h"
 #include "core/connections/QevComm.h"
@@ -19,11 +21,11 @@
 #include "platform/sys/shell/Shell.h"
 #include "tests/ScriptedOwner.h"
 #include "tools/common/KPFloatWnd.h"
-#include "views/tabs/CoolTabCommands.h"
+#include "reports/tables/CoolTabCommands.h"
 #include "views/pagefiles/DlgNewPage.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pagefiles/PageRecord.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/pages/ViewMenuPage.h"
 #include "views/tabs/WindowTabs.h"
 #include "views/pagefiles/WorkMan.h"
@@ -433,8 +435,20 @@ TEST(TabBarCommands, BlockEntriesReplaceOrAppend) {
   EXPECT_STREQ("Land=82;200;1101;Land", entries[2]);
 }
 
+// The tab bar's buttons run through the program's main window, as in the program.
+class TabBarProgram : public HeadlessPageProgram {
+ protected:
+  TabBarProgram() : HeadlessPageProgram(800, 600) {}
+  CMDIFrameWnd* MakeMainWindow() override {
+    auto* pMain = new CMainFrame;
+    if (pMain->Create(nullptr, "Quelbo")) return pMain;
+    delete pMain;
+    return nullptr;
+  }
+};
+
 // A configured program starts with its arguments, never through a shell's command line.
-TEST(TabBarCommands, AConfiguredProgramStartsWithItsArguments) {
+TEST_F(TabBarProgram, AConfiguredProgramStartsWithItsArguments) {
   const CString program = GetPathOfType(PATH_SETTING) + "tool test.sh";
   ::WritePrivateProfileString("x", "x", "x", program);
   std::filesystem::permissions(std::string(QMapPath(program)), std::filesystem::perms::owner_all);

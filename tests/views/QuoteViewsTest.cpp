@@ -16,7 +16,7 @@
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"
 #include "tests/HeadlessPageProgram.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/tabs/STSplitterWnd.h"
 #include "views/pages/ViewQuote.h"
 #include "views/pages/ViewRight.h"

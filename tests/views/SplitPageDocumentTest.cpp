@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/startup/app/KPDoc.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/panes/CutBase.h"
 #include "core/base/Paths.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/FrameUtilities.h"
-#include "frames/KPChildFrame.h"
+#include "tools/common/CommonDialogs.h"
 #include "tools/res/AlertIds.h"
 
 namespace {
@@ -154,7 +154,7 @@ LRESULT CDlgHQAlarmList::OnCompileData(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
       case 3:
       case 4: {
-        CKPChildFrame* pFrame = GetActiveChildFrame();
+        CPageFrame* pFrame = GetActivePageFrame();
         if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return -1;
         WaitForGlobalValue(wParam == 3 ? 1 : -1);
         pFrame->SendMessage(g_nMsgCompileData, 43, static_cast<LPARAM>(-1));
@@ -198,7 +198,7 @@ LRESULT CDlgHQAlarmList::OnCommData(WPARAM, LPARAM lParam) {
 }
 
 void CDlgHQAlarmList::OnSettings() {
-  if (CKPChildFrame* pFrame = GetActiveChildFrame())
+  if (CPageFrame* pFrame = GetActivePageFrame())
     pFrame->SendMessage(g_nMsgCompileData, 42, reinterpret_cast<LPARAM>(this));
 }
 
@@ -248,7 +248,7 @@ void CDlgHQAlarmList::OnListDoubleClick(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   const int nRow = m_List.GetNextItem(-1, LVNI_SELECTED);
   if (nRow < 0 || nRow >= m_pHits->GetSize()) return;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return;
   DragData record;
   record.SetData(&static_cast<AlarmHit*>(m_pHits->GetAt(nRow))->m_Key);

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ShellCommands.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/FrameUtilities.h"
-#include "frames/KPChildFrame.h"
-#include "frames/KeyboardWizard.h"
 #include "tools/alerts/DlgHQAlarmList.h"
+#include "tools/common/CommonDialogs.h"
 #include "tools/res/AlertIds.h"
 
 namespace {
@@ -321,10 +321,11 @@ LRESULT CHQAlarmSetPageStock::OnDragData(WPARAM, LPARAM lParam) {
 }
 
 BOOL CHQAlarmSetPageStock::OpenKeyboardWizard(const MSG* pMsg) {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  // The keyboard wizard is offered only while a page is open.
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return FALSE;
-  KeyboardWizardJob job{pMsg, this};
-  return pFrame->SendMessage(g_nMsgCompileData, 23, reinterpret_cast<LPARAM>(&job)) != 0;
+  IShellCommands* pShell = GetShellCommands();
+  return pShell && pShell->ShowKeyboardWizardForKey(this, pMsg);
 }
 
 BOOL CHQAlarmSetPageStock::PreTranslateMessage(MSG* pMsg) {
@@ -462,7 +463,7 @@ BOOL CHQAlarmSetSheet::ApplyAndClose() {
     WriteErrorLine(MODULE_QUELBO, "HQAlarmSetPageStock", __LINE__, TEXT_NO_SET);
   }
   // The page frame asks for the quotes of the securities now stored.
-  if (CKPChildFrame* pFrame = GetActiveChildFrame(); pFrame && ::IsWindow(pFrame->GetSafeHwnd()))
+  if (CPageFrame* pFrame = GetActivePageFrame(); pFrame && ::IsWindow(pFrame->GetSafeHwnd()))
     pFrame->SendMessage(g_nMsgCompileData, 43, static_cast<LPARAM>(-1));
   EndDialog(IDOK);
   return TRUE;

@@ -1,10 +1,11 @@
 #include "tools/analysis/AnalysisCommands.h"
 
 #include "charts/techchart/CutTechAnalysis.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/PageView.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
-#include "frames/KPChildFrame.h"
 #include "tools/analysis/AreaStatisticsDlg.h"
 #include "tools/analysis/FutureDlg.h"
 #include "tools/analysis/ReplayDlg.h"
@@ -28,8 +29,9 @@ void RunAreaStatistics(CViewObject* pPage, const StockRecord* pStock, const Inte
   dialog.DoModal();
 }
 
-BOOL OpenAnalysisWindow(UINT nID, CKPChildFrame* pFrame) {
-  CViewObject* pPage = pFrame ? static_cast<CViewObject*>(pFrame->GetCurrentCutPage()) : nullptr;
+BOOL OpenAnalysisWindow(UINT nID, CPageFrame* pFrame) {
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  CViewObject* pPage = pView ? pView->GetPageObject() : nullptr;
   switch (nID) {
     case 30065:
       RunAreaStatistics(pPage, pFrame ? pFrame->GetCurrentStock() : nullptr, nullptr);

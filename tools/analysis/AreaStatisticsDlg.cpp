@@ -5,7 +5,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "core/connections/QevComm.h"
@@ -13,7 +14,6 @@
 #include "core/connections/PacketSequence.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "tools/common/DlgDateRange.h"
 #include "tools/res/AnalysisIds.h"
@@ -188,7 +188,7 @@ void CAreaStatisticsDlg::RequestTicks() {
   BYTE request[AREA_TICK_REQUEST_SIZE];
   BuildAreaTickRequest(m_pStock->m_Key, m_lRequesterKey, NextPacketSequence(1), request);
   const int nConnection = GetMarketGroup(m_pStock->m_Key.m_wMarketType) == MARKET_HK ? CONNECTION_HK : CONNECTION_QUOTES;
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(request, AREA_TICK_REQUEST_SIZE, 0, nConnection);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequest(request, AREA_TICK_REQUEST_SIZE, 0, nConnection);
 }
 
 LRESULT CAreaStatisticsDlg::OnCommData(WPARAM, LPARAM lParam) {

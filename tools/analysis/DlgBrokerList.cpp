@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "charts/panels/hongkong/HKPanelRecords.h"
 #include "core/connections/QevComm.h"
 #include "core/base/FixedField.h"
@@ -11,7 +12,6 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "frames/KPChildFrame.h"
 #include "core/connections/FrameRequesterKey.h"
 #include "chartlib/data/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
@@ -216,7 +216,7 @@ void CDlgBrokerList::RequestQueues() {
   const std::vector<BYTE> request = m_bAllSeats
                                         ? BuildBrokerQueueRequest(m_cSequence, m_lRequesterKey, m_pBroker->GetSeatCode(0), m_pBroker->m_nCount)
                                         : BuildBrokerQueueRequest(m_cSequence, m_lRequesterKey, m_seat, 1);
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(request.data(), int(request.size()), 2, CONNECTION_HK);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequest(request.data(), int(request.size()), 2, CONNECTION_HK);
 }
 
 LRESULT CDlgBrokerList::OnCommData(WPARAM, LPARAM lParam) {

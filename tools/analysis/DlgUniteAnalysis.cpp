@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -16,7 +17,6 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
 #include "platform/base/CodePage.h"
 #include "platform/sys/files/PathMap.h"
 #include "chartlib/data/QuoteEntries.h"
@@ -413,7 +413,7 @@ void CDlgUniteAnalysis::FillColumn(int nColumn) {
 int CDlgUniteAnalysis::SendQuoteRequest() {
   const std::vector<BYTE> request = BuildQuoteRequest(NextPacketSequence(1));
   m_nRequestSeq = SHORT(static_cast<signed char>(NextPacketSequence(0)));
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return 0;
   // The connection comes from the record: the first key names it.
   pFrame->SendRequestRouted(request.data(), int(request.size()), 1, 0);

@@ -25,7 +25,7 @@ constexpr int kValueIds[6] = {IDC_FUTURE_OPEN, IDC_FUTURE_CLOSE, IDC_FUTURE_HIGH
                               IDC_FUTURE_LOW,  IDC_FUTURE_VOLUME, IDC_FUTURE_AMOUNT};
 constexpr int kPercentIds[6] = {IDC_FUTURE_OPEN_PCT, IDC_FUTURE_CLOSE_PCT,  IDC_FUTURE_HIGH_PCT,
                                 IDC_FUTURE_LOW_PCT,  IDC_FUTURE_VOLUME_PCT, IDC_FUTURE_AMOUNT_PCT};
-constexpr int kFieldVolume = 4, kFieldAmount = 5;
+constexpr int kFutureFieldVolume = 4, kFutureFieldAmount = 5;
 
 INT32& FieldOf(KLineRecord& r, int nField) {
   switch (nField) {
@@ -240,14 +240,14 @@ void CFutureDlg::SelectSeries() {
 }
 
 double CFutureDlg::UnitOf(int nField) const {
-  if (nField < kFieldVolume) return m_nPriceUnit;
-  if (nField == kFieldAmount) return m_dAmountFactor;
+  if (nField < kFutureFieldVolume) return m_nPriceUnit;
+  if (nField == kFutureFieldAmount) return m_dAmountFactor;
   return 1;
 }
 
 double CFutureDlg::ReferenceOf(int nField) const {
-  if (nField == kFieldVolume) return m_Previous.m_lVolume;
-  if (nField == kFieldAmount) return m_Previous.m_lAmount;
+  if (nField == kFutureFieldVolume) return m_Previous.m_lVolume;
+  if (nField == kFutureFieldAmount) return m_Previous.m_lAmount;
   return m_Previous.m_lClose;
 }
 
@@ -310,7 +310,7 @@ void CFutureDlg::OnEdited(int nId) {
   } else {
     const int v = int(std::lround(ref * (typed * 0.01 + 1)));
     const int nDivisor = int(UnitOf(nField));
-    result = SignedText(v, nDivisor, nField == kFieldVolume || (nField == kFieldAmount && WholeAmounts(m_wMarketType))
+    result = SignedText(v, nDivisor, nField == kFutureFieldVolume || (nField == kFutureFieldAmount && WholeAmounts(m_wMarketType))
                                          ? 0 : m_nDecimals);
   }
   SetDlgItemText(nPartner, result);

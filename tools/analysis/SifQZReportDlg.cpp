@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "chartlib/views/ShellCommands.h"
 #include "core/base/RegisteredMessages.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/DragData.h"
-#include "frames/KeyboardWizard.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
 
@@ -106,7 +106,9 @@ BOOL CSifQZReportDlg::PreTranslateMessage(MSG* pMsg) {
   // A code typed into the underlying box opens the keyboard wizard, which drops the choice here.
   if (pMsg->message == WM_KEYDOWN) {
     HWND hCombo = ::GetDlgItem(GetSafeHwnd(), IDC_HKOPT_UNDERLYING);
-    if (hCombo && (pMsg->hwnd == hCombo || ::IsChild(hCombo, pMsg->hwnd)) && ShowKeyboardWizardForKey(this, pMsg))
+    IShellCommands* pShell = GetShellCommands();
+    if (hCombo && (pMsg->hwnd == hCombo || ::IsChild(hCombo, pMsg->hwnd)) && pShell &&
+        pShell->ShowKeyboardWizardForKey(this, pMsg))
       return TRUE;
   }
   return CQevBaseDialog::PreTranslateMessage(pMsg);

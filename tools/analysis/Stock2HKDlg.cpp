@@ -4,23 +4,24 @@
 #include <cstring>
 #include <string>
 
-#include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ShellCommands.h"
+#include "core/base/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
+#include "chartlib/views/PageView.h"
 #include "core/connections/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "frames/KPChildFrame.h"
-#include "frames/PageFrameServices.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "core/connections/FrameRequesterKey.h"
+#include "grid/GridStockPages.h"
 #include "platform/sys/files/PathMap.h"
-#include "frames/comm/RequestSender.h"
 #include "chartlib/data/QuoteEntries.h"
 #include "tools/res/AnalysisIds.h"
 
@@ -122,7 +123,7 @@ BOOL CStock2HKDlg::OnInitDialog() {
       "A\xB9\xC9", "H\xB9\xC9", "\xB9\xAB\xCB\xBE", "H\xB9\xC9(\xB8\xDB\xD4\xAA)", "A\xB9\xC9(\xB8\xDB\xD4\xAA)",
       "\xB2\xEE\x83r(\xB8\xDB\xD4\xAA)", "\xB2\xEE\x83r(%)"};  // A股 H股 公司 H股(港元) A股(港元) 差價(港元) 差價(%)
   for (int i = 0; i < 7; ++i) m_list.InsertColumn(i, kColumns[i], LVCFMT_RIGHT, 72);
-  if (LoadPairs(GetPathOfType(PATH_SETTING) + "HACompare.txt", GetActiveChildFrame() != nullptr) > 0)
+  if (LoadPairs(GetPathOfType(PATH_SETTING) + "HACompare.txt", GetActivePageFrame() != nullptr) > 0)
     SetTimer(kQuoteTimer, 800, nullptr);
   return TRUE;
 }
@@ -192,7 +193,7 @@ int CStock2HKDlg::SendQuoteRequests() {
     lengths.Add(WORD(nLength));
   }
   const int nRequests = int(packets.GetSize());
-  AddPushSubscriptions(packets, lengths);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->AddPushSubscriptions(packets, lengths);
   DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 0x801);
   return nRequests;
 }
@@ -271,6 +272,9 @@ LRESULT CStock2HKDlg::OnListReport(WPARAM, LPARAM) {
   else if (nX >= nWidthA && nX < nWidthA + nWidthH) pChosen = &pPair->h;
   if (!pChosen) return 0;
   StockRecord* pListed = FindStockByCode(&pChosen->m_Key, FALSE);
-  OpenStockInPage(GetActiveChildFrame(), pListed ? pListed : pChosen);
+  // The page of the security, chosen as from the active page's current view.
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  OpenStockInPage(pListed ? pListed : pChosen, CWnd::GetFocus(), pView ? pView->GetPageWnd() : nullptr, 0);
   return 0;
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "chartlib/views/ShellCommands.h"
 #include "core/base/RegisteredMessages.h"
 #include "core/securities/StockKey.h"
 #include "core/securities/DragData.h"
-#include "frames/KeyboardWizard.h"
 #include "tools/calculators/BreakEvenPrice.h"
 #include "platform/sys/shell/Shell.h"
 #include "tools/res/CalcIds.h"
@@ -198,7 +198,7 @@ BOOL CDlgInvestCalc::PreTranslateMessage(MSG* pMsg) {
       const HWND hOk = ::GetDlgItem(GetSafeHwnd(), IDOK), hClose = ::GetDlgItem(GetSafeHwnd(), IDCANCEL);
       if (hFocus != hOk && hFocus != hClose) NextDialogControl(this);
     } else if (hFocus && hFocus == ::GetDlgItem(GetSafeHwnd(), IDC_INVEST_CODE) &&
-               ShowKeyboardWizardForKey(this, pMsg)) {
+               GetShellCommands() && GetShellCommands()->ShowKeyboardWizardForKey(this, pMsg)) {
       return TRUE;
     }
   }

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/ShellCommands.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/connections/QevComm.h"
 #include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "frames/KeyboardWizard.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/FileApi.h"
@@ -235,7 +235,7 @@ BOOL CProfitCalcDlg::AddTrade(BOOL bAdd) {
 void CProfitCalcDlg::SendQuoteRequest(const std::vector<StockKey>& keys) {
   const std::vector<BYTE> request = BuildProfitQuoteRequest(keys);
   if (request.empty()) return;
-  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(request.data(), int(request.size()), 0, 1);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendRequest(request.data(), int(request.size()), 0, 1);
 }
 
 void CProfitCalcDlg::ShowResultTotals() { m_strResult.Format("%.2f/%.2f", m_Book.SumRealised(), m_Book.SumFloating()); }
@@ -275,14 +275,14 @@ void CProfitCalcDlg::OnChoose() {
   msg.hwnd = GetSafeHwnd();
   msg.message = WM_CHAR;
   msg.wParam = 0;
-  ShowKeyboardWizardForKey(this, &msg);
+  if (IShellCommands* pShell = GetShellCommands()) pShell->ShowKeyboardWizardForKey(this, &msg);
 }
 
 BOOL CProfitCalcDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && m_CodeCombo.GetSafeHwnd()) {
     const HWND hFocus = ::GetFocus();
     if (hFocus && (hFocus == m_CodeCombo.GetSafeHwnd() || ::IsChild(m_CodeCombo.GetSafeHwnd(), hFocus)) &&
-        ShowKeyboardWizardForKey(this, pMsg))
+        GetShellCommands() && GetShellCommands()->ShowKeyboardWizardForKey(this, pMsg))
       return TRUE;
   }
   return CQevBaseDialog::PreTranslateMessage(pMsg);

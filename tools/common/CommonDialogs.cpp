@@ -1,10 +1,35 @@
 #include "tools/common/CommonDialogs.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
+
+namespace {
+#define TEXT_ERROR_PROMPT "\xB4\xED\xCE\xF3\xCC\xE1\xCA\xBE...\r\n\r\n"  // 错误提示...\r\n\r\n
+}
 
 int CommonMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
   const HWND hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
   return ::MessageBox(hOwner, pszText, pszCaption, nType);
+}
+
+int ShowErrorPrompt(LPCSTR pszFormat, ...) {
+  char szText[2048];
+  va_list args;
+  va_start(args, pszFormat);
+  std::vsnprintf(szText, sizeof szText, pszFormat ? pszFormat : "", args);
+  va_end(args);
+  if (CPageFrame* pFrame = GetActivePageFrame()) {
+    // The frame shows the text in its prompt window, as it shows the data store's job logs.
+    const CString strText = CString(TEXT_ERROR_PROMPT) + szText;
+    pFrame->SendMessage(g_nMsgDownloadData, 8, reinterpret_cast<LPARAM>(&strText));
+    return 1;
+  }
+  AfxMessageBox(szText);
+  return 0;
 }
 
 CDataProvider* GetActiveFrameProvider() {

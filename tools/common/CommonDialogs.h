@@ -1,5 +1,5 @@
 // What the shared small dialogs have in common: their message boxes (tests answer them in
-// place of the user) and the page frame they hand their requests to.
+// place of the user), the error prompt, and the page frame they hand their requests to.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,9 @@ class CDataProvider;
 
 // The dialogs' message boxes: the pressed button.
 int CommonMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
+// "错误提示...\r\n\r\n" and the text to the active page frame's prompt window (1), else a
+// message box with the text (0).
+int ShowErrorPrompt(LPCSTR pszFormat, ...);
 
 // The active page frame's window and its data provider (the main window is asked); null when
 // no page frame is open.

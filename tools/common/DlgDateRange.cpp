@@ -1,6 +1,6 @@
 #include "tools/common/DlgDateRange.h"
 
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/ClassNames.h"
 #include "chartlib/views/ViewObject.h"

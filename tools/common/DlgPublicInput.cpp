@@ -66,3 +66,9 @@ void CDlgPublicInput::OnOK() {
   }
   CQevBaseDialog::OnOK();
 }
+
+CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames, int nStyle) {
+  CDlgPublicInput dialog(AfxGetMainWnd());
+  if (dialog.DoInput(pszTitle, pszPrompt, pszDefault, pNames, nStyle) == IDOK) return dialog.m_strText;
+  return CString();
+}

@@ -26,3 +26,8 @@ class CDlgPublicInput : public CQevBaseDialog {
   void Refuse(LPCSTR pszText);
   DECLARE_MESSAGE_MAP()
 };
+
+// The text-input dialog "输入" over the main window; the entered text, or an empty text when
+// it is cancelled.
+CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames = nullptr,
+                      int nStyle = 0);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/views/ShellCommands.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -277,7 +277,7 @@ void CBasicParamPage::OnOK() {
   if (bAlone && !ValidateEdits()) return;
   SaveControls();
   BroadcastDisplaySettings();
-  if (auto* pMain = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) pMain->ApplySettings();
+  if (IShellCommands* pShell = GetShellCommands()) pShell->ApplyMainSettings();
   CKPPropertyPageBase::OnOK();
   if (bAlone) EndDialog(IDOK);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "formula/evaluation/Expression.h"

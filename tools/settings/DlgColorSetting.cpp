@@ -1,8 +1,8 @@
 #include "tools/settings/DlgColorSetting.h"
 
 #include "chartlib/display/PublicData.h"
-#include "frames/FrameUtilities.h"
 #include "tools/common/CommonDialogs.h"
+#include "tools/common/DlgPublicInput.h"
 #include "tools/settings/BasicParamPage.h"
 #include "tools/settings/SettingsServices.h"
 #include "tools/settings/res/SettingsIds.h"

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "chartlib/data/PageFrame.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/evaluation/Expression.h"
-#include "frames/FrameUtilities.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/KPGridTable.h"
 #include "chartlib/display/DisplayTemplates.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/DlgIndicatorPick.h"
+#include "tools/common/DlgPublicInput.h"
 #include "tools/settings/DlgColumnFormat.h"
 #include "tools/settings/res/SettingsIds.h"
-#include "views/pagefiles/PageConfig.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ int CDlgDisplayFields::FillFieldList(int nMode, CListBox* pTarget, LPCSTR pszNam
       CString strOwner;
       strOwner.Format("%i", m_nOwnerId);
       CStringArray linked;
-      if (CPageConfig* pConfig = GetPageConfig()) pConfig->ReadPageList(strOwner, linked, nullptr);
+      if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->ReadPageList(strOwner, linked);
       int nNumber = 0;
       for (const LinkedUnit& unit : m_Units) {
         if (unit.id == m_nOwnerId || unit.name.IsEmpty()) continue;
@@ -675,7 +675,7 @@ void CDlgDisplayFields::SaveLinkedUnits() {
   }
   CString strOwner;
   strOwner.Format("%i", m_nOwnerId);
-  if (CPageConfig* pConfig = GetPageConfig()) pConfig->WritePageValue(strOwner, strValue, nullptr);
+  if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->WritePageValue(strOwner, strValue);
 }
 
 // ---- Start and end ----

@@ -11,7 +11,6 @@
 #include "controls/dialogs/QevBaseDialog.h"
 #include "grid/RankingMenuItem.h"
 
-class CKPSplitViewBase;
 
 class CDlgDisplayFields : public CQevBaseDialog, public CItemDragListOwner {
   DECLARE_DYNAMIC(CDlgDisplayFields)

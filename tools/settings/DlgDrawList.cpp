@@ -49,7 +49,7 @@ BOOL CDlgDrawList::OnInitDialog() {
   if (m_pFigure && m_List.GetSafeHwnd()) {
     int nNext = 0;
     for (int i = 0; i < m_pFigure->GetStudyCount(); ++i)
-      if (CDrawLineStudy* pStudy = m_pFigure->GetStudyAt(i)) SetEntry(nNext++, pStudy);
+      if (auto* pStudy = static_cast<CDrawLineStudy*>(m_pFigure->GetStudyAt(i))) SetEntry(nNext++, pStudy);
     m_List.SetCurSel(0);
   }
   CenterWindow();
@@ -61,7 +61,7 @@ void CDlgDrawList::OnProperties() {
   if (!m_pFigure || !pView) return;
   const int nSel = m_List.GetCurSel();
   if (nSel < 0) return;
-  CDrawLineStudy* pStudy = m_pFigure->GetStudyAt(nSel);
+  auto* pStudy = static_cast<CDrawLineStudy*>(m_pFigure->GetStudyAt(nSel));
   if (!pStudy) return;
   m_pFigure->SetActiveStudy(pStudy, pView, kStudyProperties, 0);
   // The properties may have renamed or recoloured the study: its entry shows it as it is now.
@@ -78,7 +78,7 @@ void CDlgDrawList::OnDelete() {
   const int nSel = m_List.GetCurSel();
   if (nSel < 0) return;
   m_List.DeleteItem(nSel);
-  if (CDrawLineStudy* pStudy = m_pFigure->GetStudyAt(nSel)) m_pFigure->SetActiveStudy(pStudy, pView, kStudyDelete, 0);
+  if (auto* pStudy = static_cast<CDrawLineStudy*>(m_pFigure->GetStudyAt(nSel))) m_pFigure->SetActiveStudy(pStudy, pView, kStudyDelete, 0);
   m_List.SetCurSel(-1);
 }
 

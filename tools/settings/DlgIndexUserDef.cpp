@@ -1,14 +1,14 @@
 #include "tools/settings/DlgIndexUserDef.h"
 
-#include "app/mainframe/MainFrame.h"
-#include "app/views/IndexTicker.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "core/securities/PageParams.h"
-#include "frames/KPChildFrame.h"
+#include "core/settings/IndexTickerConfig.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/settings/res/SettingsIds.h"
 
@@ -103,7 +103,7 @@ LRESULT CDlgIndexUserDef::OnDragData(WPARAM, LPARAM lParam) {
 
 LRESULT CDlgIndexUserDef::AddSecurity(const StockKey* pKey) {
   if (!m_pCurList || !pKey) return 0;
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (!pFrame) return 1;
   StockRecord* pStock = FindStockByCodeText(pKey);
   if (!pStock) return 0;

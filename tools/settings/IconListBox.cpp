@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/PublicFonts.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "controls/buttons/DropColorPaletteControl.h"
 #include "controls/buttons/DropColorPaletteWnd.h"
-#include "frames/KPChildFrame.h"
+#include "core/base/RegisteredMessages.h"
 #include "tools/settings/BasicParamPage.h"
 #include "tools/settings/LineStyleDialogs.h"
 #include "tools/settings/SettingsServices.h"
@@ -366,7 +366,7 @@ void CIconListBox::EditSelected() {
 }
 
 void CIconListBox::OpenFinanceWindow() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CPageFrame* pFrame = GetActivePageFrame();
   if (auto* pView = pFrame ? dynamic_cast<CViewObject*>(pFrame->GetCurrentView()) : nullptr)
     pView->OnViewCommand(kCmdFinanceWindow, 0);
 }
@@ -377,7 +377,7 @@ void CIconListBox::ChooseFloatingRow() {
   CString strText;
   if (KeepsStrings(GetStyle())) GetText(nSel, strText);
   else if (const IconListItem* pRecord = GetItemRecord(nSel)) strText = pRecord->text;
-  if (CKPChildFrame* pFrame = GetActiveChildFrame())
+  if (CPageFrame* pFrame = GetActivePageFrame())
     pFrame->SendMessage(g_nMsgCompileDragData, kDragIndicatorSet, reinterpret_cast<LPARAM>(strText.GetString()));
 }
 
@@ -416,7 +416,7 @@ void CIconListBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   }
   if (nChar != VK_UP && nChar != VK_DOWN) {
     // The entry lists sit in page views: the other keys belong to the page.
-    if (CKPChildFrame* pFrame = GetActiveChildFrame())
+    if (CPageFrame* pFrame = GetActivePageFrame())
       if (CWnd* pView = pFrame->GetCurrentView()) {
         if (auto* pPageView = dynamic_cast<CView*>(pView)) pFrame->SetActiveView(pPageView);
         pView->SendMessage(WM_KEYDOWN, nChar, LPARAM(0xFFFF0000));

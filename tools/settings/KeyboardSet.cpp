@@ -2,10 +2,10 @@
 
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
-#include "frames/FrameUtilities.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/FileFind.h"
 #include "platform/sys/files/MemFile.h"
+#include "tools/common/DlgPublicInput.h"
 #include "tools/res/SettingsPageIds.h"
 
 namespace {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "app/mainframe/MainFrame.h"
 #include "charts/techchart/CostDistribution.h"
 #include "chartlib/display/PublicData.h"
 #include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/FigurePainter.h"
-#include "frames/FrameUtilities.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ViewObject.h"
 #include "tools/common/CommonDialogs.h"
-#include "frames/KPChildFrame.h"
+#include "tools/common/DlgPublicInput.h"
 #include "tools/settings/res/SettingsIds.h"
 
 namespace {
@@ -122,9 +123,10 @@ void CMoveCostDlg::FillDayList(COLORREF base, const INT32* pDays, int nCount, LP
 }
 
 void CMoveCostDlg::RefreshChart() {
-  CKPChildFrame* pFrame = GetActiveChildFrame();
-  CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  if (auto* pTech = pView ? dynamic_cast<CCutTechAnalysis*>(pView->GetTechAnalysisPage()) : nullptr)
+  CPageFrame* pFrame = GetActivePageFrame();
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  CViewObject* pPage = pView ? pView->GetPageObject() : nullptr;
+  if (auto* pTech = pPage ? dynamic_cast<CCutTechAnalysis*>(pPage->GetTechAnalysisPage()) : nullptr)
     pTech->UpdateCostDistribution(nullptr, -1);
 }
 

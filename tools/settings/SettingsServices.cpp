@@ -1,11 +1,11 @@
 #include "tools/settings/SettingsServices.h"
 
-#include "app/mainframe/MainFrame.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/ShellCommands.h"
 #include "core/base/ComponentRecords.h"
-#include "frames/DataSideServices.h"
-#include "frames/KPChildFrame.h"
 #include "tools/common/ColorListCtrl.h"
+#include "tools/common/FormulaDllLoader.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ ControlColorBlock g_SettingsColorBlock;
 
 }  // namespace
 
-void BroadcastDisplaySettings() { CKPChildFrame::BroadcastSettingsChange(GetActiveChildFrame()); }
+void BroadcastDisplaySettings() {
+  if (IShellCommands* pShell = GetShellCommands()) pShell->BroadcastSettingsChange(GetActivePageFrame());
+}
 
 const COLORREF* GetControlColorPairs() { return g_ControlColorPairs; }
 
@@ -36,6 +38,7 @@ void UpdateControlColors(int nFlag) {
     if (entry.hBrush) DeleteObject(entry.hBrush);
     entry.hBrush = CreateSolidBrush(entry.crFirst);
   }
-  CDataSideServices& services = GetDataSideServices();
-  if (services.HasFormulaLoader()) services.SetControlColor(nFlag, &g_SettingsColorBlock);
+  // The formula component's library is loaded on this first question.
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  if (loader.Load()) loader.SetControlColor(nFlag, &g_SettingsColorBlock);
 }

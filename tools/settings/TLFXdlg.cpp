@@ -1,15 +1,17 @@
 #include "tools/settings/TLFXdlg.h"
 
-#include "app/bars/Favorites.h"
-#include "app/mainframe/MainFrame.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
+#include "chartlib/display/Favorites.h"
+#include "chartlib/views/PageView.h"
+#include "chartlib/views/ShellCommands.h"
+#include "chartlib/views/ViewObject.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
-#include "frames/KPChildFrame.h"
-#include "frames/PageOpening.h"
 #include "tools/common/CommonDialogs.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "tools/res/SettingsPageIds.h"
 #include "tools/settings/TechUnionDlg.h"
 #include "formula/evaluation/Expression.h"
@@ -93,9 +95,9 @@ BOOL CTLFXdlg::OnInitDialog() {
   m_comboOperator.SetCurSel(1);
   m_pTargetEdit = &m_editStock1;
   m_ppTarget = &m_pStock1;
-  if (CKPChildFrame* pFrame = GetActiveChildFrame())
-    if (CViewCutPage* pPage = pFrame->GetCurrentCutPage())
-      if (StockRecord* pCurrent = pPage->GetCurrentStock())
+  if (CPageFrame* pFrame = GetActivePageFrame())
+    if (IPageView* pPage = pFrame->GetCurrentPageView())
+      if (StockRecord* pCurrent = pPage->GetPageObject()->GetCurrentStock())
         if (StockRecord* pListed = FindStockByCodeText(&pCurrent->m_Key)) {
           m_pStock1 = pListed;
           ShowStock(&m_editStock1, pListed);
@@ -112,7 +114,7 @@ StockRecord* CTLFXdlg::PickSecurity() {
   dialog.m_flags = SELECT_PICK_ONE;
   dialog.m_pPageParams = &params;
   dialog.m_marketFilter = kFuturesFilter;
-  if (dialog.DoModal() != IDOK || !GetActiveChildFrame()) return nullptr;
+  if (dialog.DoModal() != IDOK || !GetActivePageFrame()) return nullptr;
   return FindStockByCodeText(&params.stock);
 }
 
@@ -137,7 +139,7 @@ void CTLFXdlg::OnChooseSecond() {
 
 LRESULT CTLFXdlg::OnDragData(WPARAM, LPARAM lParam) {
   if (!m_pTargetEdit || !m_ppTarget || !lParam) return 0;
-  if (!GetActiveChildFrame()) return 1;
+  if (!GetActivePageFrame()) return 1;
   const auto* pData = reinterpret_cast<const DragData*>(lParam);
   if (StockRecord* pStock = FindStockByCodeText(&pData->stock)) {
     *m_ppTarget = pStock;
@@ -216,12 +218,13 @@ void CTLFXdlg::OnOK() {
     ShowTlfxMessage(this, TEXT_PARSE_ERROR);
     return;
   }
-  CKPChildFrame* pFrame = OpenPageByName(TEXT_PAGE, FALSE);
+  IShellCommands* pShell = GetShellCommands();
+  CPageFrame* pFrame = pShell ? pShell->OpenPageByName(TEXT_PAGE, FALSE) : nullptr;
   if (!pFrame) {
     ShowTlfxMessage(this, TEXT_NO_PAGE);
     return;
   }
-  CViewCutPage* pPage = pFrame->GetCurrentCutPage();
+  IPageView* pPage = pFrame->GetCurrentPageView();
   if (!pPage) {
     ShowTlfxMessage(this, TEXT_PAGE_ERROR);
     return;
@@ -231,8 +234,8 @@ void CTLFXdlg::OnOK() {
   if (items.empty())
     ShowTlfxMessage(this, TEXT_NO_COMBINATION);
   else
-    pPage->SendMessage(g_nMsgCompileDragData, kDragRawData, reinterpret_cast<LPARAM>(&items));
-  pPage->SetCurrentStock(m_pStock1);
+    pPage->GetPageWnd()->SendMessage(g_nMsgCompileDragData, kDragRawData, reinterpret_cast<LPARAM>(&items));
+  pPage->GetPageObject()->SetCurrentStock(m_pStock1);
   pFrame->RefreshPageData();
   CQevBaseDialog::OnOK();
 }

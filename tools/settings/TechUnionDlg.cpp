@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/bars/Favorites.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "chartlib/display/Favorites.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/views/ShellCommands.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
-#include "frames/FrameUtilities.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/common/DlgIndicatorPick.h"
+#include "tools/common/DlgPublicInput.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "tools/res/SettingsPageIds.h"
 #include "tools/settings/CommonTechSetDlg.h"
 
@@ -207,7 +208,8 @@ void CTechUnionDlg::SaveCombination() {
 }
 
 void CTechUnionDlg::UpdateFavoritesTree(const CString& strName, BOOL bRemove) {
-  CWnd* pWnd = FindNavToolBarButton(kNavFavouritesFolder);
+  IShellCommands* pShell = GetShellCommands();
+  CWnd* pWnd = pShell ? pShell->FindNavToolBarButton(kNavFavouritesFolder) : nullptr;
   auto* pTree = pWnd ? DYNAMIC_DOWNCAST(CTreeCtrl, pWnd) : nullptr;
   if (!pTree || !::IsWindow(pTree->GetSafeHwnd())) return;
   HTREEITEM hRoot = pTree->GetRootItem();

@@ -1,7 +1,7 @@
 #include "views/pagefiles/PageConfig.h"
 
 #include "app/mainframe/MainFrame.h"
-#include "app/startup/libraries/FormulaDllLoader.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -1,6 +1,5 @@
 #include "views/pagefiles/PageMenus.h"
 
-#include "app/startup/app/KPControlApp.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/bars/QevMenu.h"
 #include "core/base/Paths.h"
@@ -12,7 +11,6 @@ namespace {
 #define TEXT_CUSTOM_BLOCKS "\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9"  // 自定义板块
 #define TEXT_OWN_BLOCK "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9"              // 自选板块
 #define TEXT_SYSTEM_BLOCKS "\xCF\xB5\xCD\xB3\xB0\xE5\xBF\xE9..."       // 系统板块...
-#define TEXT_FAVOURITES "\xCE\xD2\xB5\xC4\xCA\xD5\xB2\xD8\xBC\xD0"     // 我的收藏夹
 
 constexpr int kMaxUserBlocks = 20;
 constexpr int kBlocksPerColumn = 20;
@@ -274,27 +272,4 @@ void FlattenMenu(CMenu* pMenu, int nLevel, CArray<MenuItemRecord, const MenuItem
     items.Add(record);
     if (pSub) FlattenMenu(pSub, nLevel + 1, items);
   }
-}
-
-namespace {
-// The program profile: the application's, else the installation's.
-CString ProfilePath() {
-  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName && *pApp->m_pszProfileName)
-    return pApp->m_pszProfileName;
-  return g_strProfilePath;
-}
-}  // namespace
-
-int ReadFavoriteNames(CStringArray& names) {
-  const CString path = ProfilePath();
-  if (path.IsEmpty()) return 0;
-  const INT_PTR nBefore = names.GetSize();
-  CPublicData::ReadSectionKeys(TEXT_FAVOURITES, names, path, "");
-  return int(names.GetSize() - nBefore);
-}
-
-void WriteFavoriteEntry(LPCSTR pszName, LPCSTR pszValue) {
-  const CString path = ProfilePath();
-  if (!pszName || path.IsEmpty()) return;
-  ::WritePrivateProfileString(TEXT_FAVOURITES, pszName, pszValue, path);
 }

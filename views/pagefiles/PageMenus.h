@@ -1,7 +1,6 @@
 // The menu helpers of the page views: the text searches of popup menus, the block choices
 // that page menus list (and the way back from a chosen block command to the block's page),
-// the command-state update of a built menu, its flat item list, and the favourites of
-// indicator charts in the program profile.
+// the command-state update of a built menu and its flat item list.
 #pragma once
 
 #include "platform/platform.h"
@@ -85,7 +84,3 @@ void UpdateMenuCommandStates(CMenu* pMenu, CCmdTarget* pTarget, BOOL bAll);
 // The items of a menu depth first (a sub-menu item, then its items one level deeper).
 void FlattenMenu(CMenu* pMenu, int nLevel, CArray<MenuItemRecord, const MenuItemRecord&>& items);
 
-// The entry names of the favourites section "我的收藏夹" of the program profile; their number.
-int ReadFavoriteNames(CStringArray& names);
-// Writes an entry of that section (a null value deletes it).
-void WriteFavoriteEntry(LPCSTR pszName, LPCSTR pszValue);

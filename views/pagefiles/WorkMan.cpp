@@ -2,7 +2,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "frames/FrameUtilities.h"
+#include "tools/common/DlgPublicInput.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pagefiles/PageRecord.h"
 #include "views/tabs/WindowTabs.h"

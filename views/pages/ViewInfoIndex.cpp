@@ -16,8 +16,8 @@
 #include "core/connections/QevComm.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
-#include "info/service/InfoTextCtrl.h"
-#include "info/service/ViewInfo.h"
+#include "views/info/InfoTextCtrl.h"
+#include "views/info/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "views/res/PageManageIds.h"
 

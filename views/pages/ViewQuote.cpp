@@ -18,7 +18,7 @@
 #include "reports/tables/RankingMenus.h"
 #include "reports/tables/TableBaseWnd.h"
 #include "reports/tables/TableBaseWndDetail.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 #include "views/tabs/STSplitterWnd.h"
 #include "views/tabs/SuperTitle.h"
 #include "views/pages/ViewRight.h"

@@ -8,7 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "controls/dialogs/TipDialogText.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
@@ -830,6 +830,10 @@ StockRecord* CViewCutPage::GetTableStock() { return IsTableShown() ? m_pTableWnd
 
 CWnd* CViewCutPage::GetTableWindow() { return GetTableWnd(); }
 
+void CViewCutPage::SetViewTitle(LPCSTR pszText, const StockKey* pKey) {
+  CSuperTitle::SetViewTitle(this, pszText, pKey);
+}
+
 void CViewCutPage::OnTableHook(WPARAM wParam, LPARAM lParam) {
   if (m_pCurrentPage || !IsTableShown()) return;
   m_pTableWnd->PassValues(wParam, lParam);
@@ -995,3 +999,12 @@ int CViewCutPage::RefreshPage(WPARAM, LPARAM) {
 }
 
 int CViewCutPage::SwitchPageKind(int) { return 0; }
+
+// ---- What the page's content asks of its view ----
+
+BOOL CViewCutPage::IsZoomedSplitUnit() {
+  // The split view keeps its units' pages under this state while one unit is zoomed.
+  constexpr int kSplitZoomState = 0x400;
+  auto* pSplit = dynamic_cast<CKPBaseView*>(GetOwnerSplitView());
+  return pSplit && pSplit->HasState(kSplitZoomState);
+}

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/views/KPBaseView.h"
+#include "chartlib/views/PageView.h"
 
 class CCutPageBox;
 class CDlgFinanceExRight;
@@ -75,7 +76,7 @@ struct TabGroup {
   CStringArray members;
 };
 
-class CViewCutPage : public CKPBaseView {
+class CViewCutPage : public CKPBaseView, public IPageView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -118,6 +119,9 @@ class CViewCutPage : public CKPBaseView {
   CViewCutPage* GetSecondPane() const { return m_pSecondPane; }
   ST_SplitterWnd* GetSplitter() const { return m_pSplitter; }
   CViewCutPage* GetLinkedView() const { return m_pLinkedView; }
+  IPageView* GetLinkedPageView() override { return m_pLinkedView; }
+  CWnd* GetPageWnd() override { return this; }
+  CViewObject* GetPageObject() override { return this; }
   // Links the two views both ways; null unlinks both sides (a destroyed view unlinks first).
   CViewCutPage* SetLinkedView(CViewCutPage* pView);
   // The view's own data box when its view object is linked (styles 2, 0x1000000), else the
@@ -185,7 +189,7 @@ class CViewCutPage : public CKPBaseView {
   // description per band; their number.
   int ReadIndicatorGroup(LPCSTR pszSection, LPCSTR pszKey, CStringArray* pList) override;
   // The context menu at a screen point (key or button).
-  virtual void OnContextMenuAt(CPoint point);
+  void OnContextMenuAt(CPoint point) override;
   // The general context menu of the view; nothing here.
   // Without a page object: on a table page, the detail commands of its security ("买卖盘明细"
   // and, on the bid/ask history, its day commands).
@@ -221,14 +225,14 @@ class CViewCutPage : public CKPBaseView {
   virtual BOOL IsInfoNotice(LPARAM lRecord);
   virtual BOOL IsChartPage();
   virtual BOOL IsChartPageOf() { return IsChartPage(); }
-  virtual BOOL IsActiveUnit();
+  BOOL IsActiveUnit() override;
   virtual BOOL IsEmptyView();
   virtual BOOL AreAllUnitsActive();
   // 1 when the splitter is a live window; a splitter whose window is gone is deleted.
   virtual BOOL HasSplitter();
   // A unit whose row or column is at its minimum, or inside such a container.
   virtual BOOL IsHiddenUnit();
-  virtual void RefreshView(CPoint point);
+  void RefreshView(CPoint point) override;
   // Removes the first view of the array whose self key is the key; that view or null.
   static CViewCutPage* RemoveFromList(CPtrArray* pViews, void* pKey);
   // The page-kind menu of the page type, -1 when none.
@@ -254,6 +258,10 @@ class CViewCutPage : public CKPBaseView {
   // page's commands (F10, the intraday and the technical page) act on over a report.
   StockRecord* GetTableStock() override;
   CWnd* GetTableWindow() override;
+  void SetViewTitle(LPCSTR pszText, const StockKey* pKey) override;
+  CWnd* GetTitleStrip() override { return m_pTitleStrip; }
+  CWnd* GetTabPageWnd(DWORD_PTR dwData) override { return GetTabPage(dwData); }
+  BOOL CollapseListPane() override { return FALSE; }
   // Passes two values to the shown table; nothing for a page object.
   void OnTableHook(WPARAM wParam, LPARAM lParam) override;
   CPtrArray* GetStockList(int nIndex) override;
@@ -265,8 +273,8 @@ class CViewCutPage : public CKPBaseView {
   // The page object takes the rectangle (empty: the client area), or the shown table is moved
   // to the client area less the margins when its size changed.
   virtual void Layout(const CRect& rect, int nFlags);
-  virtual void Relayout() { Layout(CRect(0, 0, 0, 0), 0); }
-  virtual void Redraw();
+  void Relayout() override { Layout(CRect(0, 0, 0, 0), 0); }
+  void Redraw() override;
   virtual void DetachTable(int nArg);
   virtual void OnActivateTable();
   virtual void OnShowContent(int nShow);
@@ -516,7 +524,7 @@ class CViewCutPage : public CKPBaseView {
   // A tab of the view's tab bar in a page document: storing writes the tab's page (pTab),
   // loading makes the tab again with its caption and reads its page. FALSE when the view
   // keeps no pages in tabs (nothing is written or read then).
-  virtual BOOL SerializeTabPage(CArchive&, CWnd*, LPCSTR) { return FALSE; }
+  BOOL SerializeTabPage(CArchive&, CWnd*, LPCSTR) override { return FALSE; }
   // The enclosing split view's link group, 0xFFFF without one.
   virtual WORD GetLinkGroup();
   virtual void SetLinkGroup(WORD wGroup);
@@ -568,6 +576,11 @@ class CViewCutPage : public CKPBaseView {
   virtual int SwitchPageKind(int nKind);
   virtual int GetPageType() { return m_PageParams.type; }
   BOOL IsPageType(int nType) { return GetPageType() == nType; }
+
+  // ---- What the page's content asks of its view (IPageView) ----
+  BOOL ShowStockPage(StockRecord* pRecord) override { return SwitchStockPage(pRecord, 0, nullptr); }
+  void GetViewClientRect(CRect* pRect) override { CKPBaseView::GetViewClientRect(pRect); }
+  BOOL IsZoomedSplitUnit() override;
 
  protected:
   // The page frame that shows a template: the open one (activated), else a new one.

@@ -14,6 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
+#include "core/info/LinkKind.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/objects/KPBase.h"
 #include "charts/panels/manager/CutRMainManager.h"

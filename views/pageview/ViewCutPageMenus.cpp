@@ -13,15 +13,16 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "app/views/KPBaseView.h"
+#include "chartlib/display/Favorites.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/IndicatorListMap.h"
@@ -37,6 +38,7 @@
 #include "views/pagefiles/PageMenus.h"
 #include "views/tabs/SuperTitle.h"
 #include "views/pageview/ViewCutPage.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 #define TEXT_ADD_TO_BLOCK "\xBC\xD3\xC8\xEB\xB5\xBD\xB0\xE5\xBF\xE9"                        // 加入到板块

@@ -10,6 +10,7 @@
 #include "reports/tables/TableBaseWndDetail.h"
 #include "reports/tables/TableBaseWndReportAnalysis.h"
 #include "views/pageview/ViewCutPage.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 namespace {
 

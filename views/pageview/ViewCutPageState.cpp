@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/startup/app/KPDoc.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/views/KPSplitterWnd.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "views/pageview/CutPageBox.h"

@@ -1,12 +1,11 @@
 // Ids of the page-management resources: the keyboard menu page, the page dialog, the
-// workspace dialog, the info index menu, the tab bar's page and tab-set menus and the floating
+// workspace dialog, the info index menu, the tab bar's page menu and the floating
 // commentary window.
 #pragma once
 
 #define IDR_MENU_PAGE_MENU 26027
 #define IDR_INFO_INDEX_MENU 466
 #define IDR_TAB_PAGE_MENU 10192
-#define IDR_TAB_SET_MENU 10281
 
 #define IDD_NEW_PAGE 10110
 #define IDC_PAGE_NAME 10269

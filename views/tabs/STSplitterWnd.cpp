@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/RegisteredMessages.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 
 namespace {
 

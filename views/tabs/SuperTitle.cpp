@@ -13,13 +13,14 @@
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
-#include "info/web/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "reports/tables/RankingMenus.h"
 #include "toolkit/menus/buttons/TkButton.h"
 #include "toolkit/menus/toolbars/TkToolControlBar.h"
 #include "views/pagefiles/PageMenus.h"
 #include "views/tabs/STSplitterWnd.h"
 #include "views/pageview/ViewCutPage.h"
+#include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
 IMPLEMENT_DYNAMIC(CSuperTitle, CQevBaseDialog)
 

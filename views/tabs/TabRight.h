@@ -6,7 +6,7 @@
 // group each time the page changes.
 #pragma once
 
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 class CViewCutPage;
 

@@ -9,7 +9,7 @@
 #include "frames/KPChildFrame.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pagefiles/PageRecord.h"
-#include "views/tabs/QevCoolTab.h"
+#include "reports/tables/QevCoolTab.h"
 
 namespace {
 constexpr char kGroupKey[] = "TAB\xD2\xB3\xC3\xE6\xB7\xD6\xD7\xE9";  // TAB页面分组

@@ -2,7 +2,8 @@
 
 #include "controls/bars/MenuXP.h"
 
-#include "app/bars/Favorites.h"
+#include "chartlib/display/Favorites.h"
+#include "chartlib/display/ProfileHelpers.h"
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "app/startup/prompts/ClientWindowInfo.h"
@@ -17,14 +18,14 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "chartlib/display/PublicData.h"
@@ -35,7 +36,6 @@
 #include "chartlib/display/DisplayTemplates.h"
 #include "tools/StyleKeyTemplate.h"
 
-CString g_strProfilePath = "ZindleStar.ini";
 ULONGLONG g_qwExRightsViewFlags = 0;
 
 namespace {

@@ -5,10 +5,6 @@
 
 #include "platform/platform.h"
 
-// The profile: "ZindleStar.ini" until start-up puts the settings folder before it. Every
-// profile value of the program lives there, never in the registry.
-extern CString g_strProfilePath;
-
 class CKPControlApp : public CWinApp {
  public:
   explicit CKPControlApp(LPCSTR lpszAppName = nullptr);

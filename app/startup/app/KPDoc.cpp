@@ -2,7 +2,8 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
+#include "chartlib/data/PageFrame.h"
 #include "views/pagefiles/PageRecord.h"
 #include "views/pageview/ViewCutPage.h"
 #include "views/pages/ViewMulti.h"
@@ -158,7 +159,7 @@ BOOL CKPDoc::OnOpenDocument(LPCSTR lpszPathName) {
     text.Format("\xD2\xB3\xC3\xE6\xCE\xC4\xBC\xFE\xD3\xEB\xD2\xB3\xC3\xE6\xB2\xBB\xB7\xFB,\xCE\xB4\xC4\xDC\xB4\xF2\xBF\xAA: %s", lpszPathName);  // 页面文件与页面不符,未能打开: %s
     WriteQuelboError("KPDoc", __LINE__, text);
   }
-  CKPChildFrame* pFallback = g_pFallbackChildFrame;
+  CKPChildFrame* pFallback = static_cast<CKPChildFrame*>(g_pFallbackPageFrame);
   CWnd* pMain = AfxGetMainWnd();
   if (pMain && pFallback && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
     ::SendMessage(static_cast<CMDIFrameWnd*>(pMain)->m_hWndMDIClient, WM_MDIACTIVATE, WPARAM(pFallback->GetSafeHwnd()), 0);

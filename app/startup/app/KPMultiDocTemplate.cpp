@@ -1,5 +1,6 @@
 #include "app/startup/app/KPMultiDocTemplate.h"
 
+#include "chartlib/data/PageFrame.h"
 #include "platform/afx/AfxRes.h"
 
 #include "app/mainframe/MainFrame.h"

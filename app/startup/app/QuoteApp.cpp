@@ -17,15 +17,18 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
-#include "app/views/KPSplitViewBase.h"
+#include "views/info/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
+#include "charts/panels/manager/ChartViewObject.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
-#include "info/service/InfoTreeDisp.h"
-#include "info/service/ViewInfo.h"
-#include "info/service/NewsLibraryView.h"
+#include "info/service/InfoTreeServices.h"
+#include "views/info/InfoTreeDisp.h"
+#include "views/info/ViewInfo.h"
+#include "views/info/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
+#include "studies/DrawLineStudy.h"
 #include "platform/platform.h"
 #include "app/startup/app/StartupTrace.h"
 #include "views/finance/GraphicFinanceView.h"
@@ -126,6 +129,8 @@ BOOL CQuoteApp::InitInstance() {
   AfxInitRichEdit2();
   InstallInfoTreeServices();
   InstallInfoItemDisplay();
+  InstallChartParts();
+  InstallLineStudyTools();
   TraceStartupStep("controls and services installed");
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");

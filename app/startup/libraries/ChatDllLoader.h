@@ -3,7 +3,7 @@
 // no user. Failures leave an error text for the caller to show.
 #pragma once
 
-#include "app/startup/libraries/OutsideLibrary.h"
+#include "core/files/OutsideLibrary.h"
 
 class CChatDllLoader : public COutsideLibrary {
  public:

@@ -1,7 +1,7 @@
 // The download component "Download.dll": files and info-site requests over HTTP.
 #pragma once
 
-#include "app/startup/libraries/OutsideLibrary.h"
+#include "core/files/OutsideLibrary.h"
 
 class CDownloadDllLoader : public COutsideLibrary {
  public:

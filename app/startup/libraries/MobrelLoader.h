@@ -1,7 +1,7 @@
 // The resource library "Mobrel.dll", used once by the profile set-up.
 #pragma once
 
-#include "app/startup/libraries/OutsideLibrary.h"
+#include "core/files/OutsideLibrary.h"
 
 class CMobrelLoader : public COutsideLibrary {
  public:

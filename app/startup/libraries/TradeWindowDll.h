@@ -1,7 +1,7 @@
 // The trading window component "kpjy.dll".
 #pragma once
 
-#include "app/startup/libraries/OutsideLibrary.h"
+#include "core/files/OutsideLibrary.h"
 
 class CTradeWindowDll : public COutsideLibrary {
  public:

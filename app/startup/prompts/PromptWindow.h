@@ -4,7 +4,7 @@
 // while the window is being made is the one it shows.
 #pragma once
 
-#include "info/web/DlgPrompt.h"
+#include "views/info/DlgPrompt.h"
 #include "platform/platform.h"
 
 void ShowPromptWindowText(LPCSTR pszText);

@@ -6,9 +6,12 @@
 #include "charts/intraday/CutMulIndex.h"
 #include "charts/intraday/CutSHSZIndex.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/intraday/DrawCursorLabel.h"
 #include "charts/panels/manager/CutRMainManager.h"
 #include "charts/panels/quotes/DrawRBasicInfo.h"
+#include "charts/panels/tables/DrawRCursorValues.h"
 #include "charts/techchart/CutTechAnalysis.h"
+#include "charts/techchart/FigurePainter.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 
@@ -19,6 +22,12 @@ constexpr const char* kInitialIndicatorGroup =
     "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF";
 
 }  // namespace
+
+void InstallChartParts() {
+  InstallFigurePainter();
+  InstallCursorLabels();
+  InstallCursorValues();
+}
 
 int CChartViewObject::InstallTechAnalysis(StockRecord* pStock, int nArg) {
   CKPBase* pPage = m_OwnPages[VIEWPAGE_TECH_ANALYSIS];

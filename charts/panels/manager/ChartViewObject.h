@@ -18,3 +18,7 @@ class CChartViewObject : public CViewObject {
   void ShowRightColumn(StockRecord* pStock) override;
   void PlaceRightColumn(RECT& rect) override;
 };
+
+// Gives every figure and page made afterwards this library's painter, cursor labels and cursor
+// value table; the program runs it at start.
+void InstallChartParts();

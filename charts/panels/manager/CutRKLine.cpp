@@ -49,7 +49,7 @@ CDrawTechKLine* CCutRKLine::CreateFigure(int) {
   } else {
     return nullptr;
   }
-  if (CFigurePainter* pPainter = pFigure->GetPainter()) {
+  if (CFigurePainter* pPainter = PainterOf(pFigure)) {
     pPainter->SetStyle((pPainter->GetStyle() & ~dwClear) | 0x20100);
     pPainter->SetFigureList(nullptr, nullptr);
   }

@@ -144,3 +144,21 @@ void CDrawRCursorValues::SetData(LPARAM lData) {
   m_lData = lData;
   if (lData && m_pView) SetValueTexts(*reinterpret_cast<const CStringArray*>(lData), m_pView, nullptr);
 }
+
+namespace {
+CKPDrawObj* MakeCursorValues(int nKind, CViewObject* pView) {
+  auto* pTable = new CDrawRCursorValues(CRect(0, 0, 0, 0));
+  pTable->SetOwner(pView);
+  pTable->Init(nKind, pView);
+  return pTable;
+}
+
+void SetCursorValues(CKPDrawObj* pTable, LPARAM lData) {
+  if (auto* pValues = dynamic_cast<CDrawRCursorValues*>(pTable)) pValues->SetData(lData);
+}
+}  // namespace
+
+void InstallCursorValues() { SetCursorValuesMaker(&MakeCursorValues, &SetCursorValues); }
+
+// Every module that links the table gives its pages this table from the start.
+[[maybe_unused]] static const bool g_bCursorValuesInstalled = (InstallCursorValues(), true);

@@ -4,6 +4,7 @@
 // window as text instead of being drawn.
 #pragma once
 
+#include "chartlib/panes/CursorOverlays.h"
 #include "charts/panels/tables/DrawRTable.h"
 #include "platform/base/Array.h"
 
@@ -32,4 +33,7 @@ class CDrawRCursorValues : public CDrawRTable {
   CStringArray m_Captions;
   LPARAM m_lData = 0;
 };
+
+// Makes every chart page made afterwards lay this table over itself as its cursor values.
+void InstallCursorValues();
 

@@ -88,6 +88,14 @@ void CTkPopupBaseWnd::CatchUpAnimation() {
   }
 }
 
+void CTkPopupBaseWnd::FinishAnimation() {
+  if (IsAnimationFinished()) return;
+  m_nPrevPercent = m_nPercent;
+  m_nPercent = 100;
+  m_nState |= 1;
+  AnimationStep();
+}
+
 bool CTkPopupBaseWnd::IsOverVisibleScreen() const {
   if (!m_hWnd || strcmp(QGetBackend().Name(), "headless") == 0) return true;
   CRect rc;

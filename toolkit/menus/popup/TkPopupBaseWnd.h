@@ -74,6 +74,8 @@ class CTkPopupBaseWnd : public CWnd {
   // thread reads input before its timer messages, and input is judged against the popup as
   // its animation has it by now, not as a late timer left it.
   void CatchUpAnimation();
+  // Ends the animation at once, as its last step does: the popup shows its content.
+  void FinishAnimation();
   bool IsAnimationFinished() const { return (m_nState & 1) != 0; }
 
   CRect m_rcExclude;

@@ -38,10 +38,37 @@ bool IsButtonMessage(UINT message) {
   return false;
 }
 
+// Keys that only change what other keys mean: pressed alone they are no input for a menu.
+bool IsModifierKey(WPARAM vk) {
+  switch (vk) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CTkPopupMenuTracker::CatchUpAnimation() {
   if (m_pAnimatingMenu && m_pAnimatingMenu->GetSafeHwnd()) m_pAnimatingMenu->CatchUpAnimation();
+}
+
+void CTkPopupMenuTracker::FinishAnimation() {
+  CTkPopupMenuWnd* pMenu = m_pAnimatingMenu;
+  if (!pMenu) return;
+  if (pMenu->GetSafeHwnd())
+    pMenu->FinishAnimation();  // its end hands it the keys and clears m_pAnimatingMenu
+  if (m_pAnimatingMenu == pMenu) m_pAnimatingMenu = nullptr;
 }
 
 CTkPopupMenuTracker& TkPopupMenuTrackingState() {
@@ -181,6 +208,15 @@ LRESULT CALLBACK CTkPopupMenuTracker::KeyboardHookProc(int nCode, WPARAM wParam,
       return 1;
     }
     g_dwLastKeyTime = now;
+    if (!IsModifierKey(wParam) && state.m_pAnimatingMenu) {
+      // A key typed while a menu still fades in is not lost: the menu shows its content at
+      // once and takes it, as it takes every key after the fade. Shift, Ctrl and Alt alone
+      // (still held from the keys that opened the menu) leave the fade running and are
+      // swallowed.
+      state.FinishAnimation();
+      pActive = state.m_pActiveMenu;
+      if (state.IsClosing() || !state.m_pTopMenu || !pActive || !pActive->GetSafeHwnd()) return 1;
+    }
     bool bPassOn = false;
     const bool bHandled = pActive->OnKeyDown(UINT(wParam), UINT(lParam & 0xFFFF), UINT(lParam >> 16), bPassOn);
     if (!bHandled && bPassOn) return ::CallNextHookEx(hHook, nCode, wParam, lParam);

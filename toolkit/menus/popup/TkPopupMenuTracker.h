@@ -17,6 +17,8 @@ struct CTkPopupMenuTracker {
   void Done();
   // Input is about to be judged: the animating menu takes the steps whose time has come.
   void CatchUpAnimation();
+  // A key is typed: the animating menu shows its content at once and takes the key.
+  void FinishAnimation();
 
   // Dispatches the messages waiting in the thread's queue; the end of the application is
   // posted again and ends the pumping. With bRunIdle the idle processing runs afterwards.

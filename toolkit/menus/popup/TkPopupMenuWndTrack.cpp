@@ -561,6 +561,8 @@ bool CTkPopupMenuWnd::OnMouseClick(UINT message, CPoint point, bool& bPassOn) {
 
 bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bool& bPassOn) {
   CTkPopupMenuTracker& state = GetTrackingState();
+  // Shift, Ctrl or Alt alone while a menu still fades in: the hook ends the fade for any
+  // other key before it comes here.
   if (!IsAnimationFinished() || state.IsClosing() || state.m_pAnimatingMenu) return true;
   const bool bShift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
   const bool bCtrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;

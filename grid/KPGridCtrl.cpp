@@ -21,13 +21,6 @@ bool g_bBigFontLoaded = false;
 DWORD g_dwDefaultAlignment = GRID_DEFAULT_FORMAT;
 COLORREF g_crDefaultColourMarker = GRID_DEFAULT_COLOUR;
 
-// The nearest ancestor window of a class, by run-time class.
-CWnd* FindAncestorOfClass(CWnd* pWnd, CRuntimeClass* pClass) {
-  for (CWnd* p = pWnd ? pWnd->GetParent() : nullptr; p; p = p->GetParent())
-    if (p->IsKindOf(pClass)) return p;
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- Records ----
@@ -814,10 +807,7 @@ int CKPGridCtrl::CanActivateRow(UINT, int, int) { return 1; }
 int CKPGridCtrl::AcceptsInfoRows(int) { return 0; }
 BOOL CKPGridCtrl::CanResizeColumn(int, int) { return TRUE; }
 
-CPageFrame* CKPGridCtrl::GetOwnerChildFrame() {
-  if (!::IsWindow(m_hWnd)) return nullptr;
-  return static_cast<CPageFrame*>(FindAncestorOfClass(this, RUNTIME_CLASS(CPageFrame)));
-}
+CPageFrame* CKPGridCtrl::GetOwnerChildFrame() { return GetOwnerPageFrame(this); }
 
 IPageView* CKPGridCtrl::GetOwnerCutPage() { return GetOwnerPageView(this); }
 

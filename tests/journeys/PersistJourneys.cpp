@@ -304,6 +304,10 @@ TEST_F(PersistJourneys, WhatAPersonChangesIsKeptWhenTheProgramStartsAgain) {
   }
   Check(nullptr, dropped, "the drop-down of 资讯配置 lists the providers");
   ClickAt(providers, kProviderSecond);
+  // A busy program takes the click late: the box is judged once it shows the other provider,
+  // not when it merely holds still, which it does before the click is taken too.
+  Check(nullptr, WaitFor([&] { return Screen().Grab(shown).Changed(first, shown) > 20; }, kPatience),
+        "the second row of 资讯配置's drop-down shows in its box");
   StillPicture(Screen(), shown, kPatience);
   ClickAt(providers, kProviderOk);
   Gone(providers);

@@ -635,11 +635,12 @@ LRESULT DispatchMessage(const MSG* msg) {
   QWndPtr wnd = QFindWnd(msg->hwnd);
   if (!wnd || wnd->destroyed) return 0;
   if (wnd->threadId != QCurrentThreadId()) return 0;
+  const unsigned elsewhere = wnd->invalidatedElsewhere;
   LRESULT r = QCallWndProc(wnd.get(), msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
     // A procedure that did not paint would be asked again at once; validate for it.
-    extern void QValidateAfterPaint(HWND);
-    QValidateAfterPaint(msg->hwnd);
+    extern void QValidateAfterPaint(HWND, unsigned);
+    QValidateAfterPaint(msg->hwnd, elsewhere);
   }
   return r;
 }

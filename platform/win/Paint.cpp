@@ -179,6 +179,11 @@ void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
   if (flags & RDW_INVALIDATE) {
     AddTo(Update(w), area);
     if ((flags & RDW_ERASE) && !area.IsEmpty()) w->erasePending = true;
+    if (!area.IsEmpty() && w->threadId != QCurrentThreadId()) {
+      // The window's thread may be waiting for a message: the paint is one for it.
+      ++w->invalidatedElsewhere;
+      if (auto loop = QEventLoop::ForThread(w->threadId)) loop->Wake();
+    }
     if (flags & RDW_FRAME) w->ncPaintPending = true;
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
   }
@@ -322,9 +327,12 @@ void QSendPendingNcPaint(HWND hwnd) {
   if (HasFrame(w)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
-void QValidateAfterPaint(HWND hwnd) {
+void QValidateAfterPaint(HWND hwnd, unsigned invalidatedElsewhereBefore) {
   QWndRef w = QLiveWnd(hwnd);
   if (!w) return;
+  QScreenLock lock(QScreenMutex());
+  // What another thread invalidated while the procedure painted is not what it painted.
+  if (w->invalidatedElsewhere != invalidatedElsewhereBefore) return;
   // A procedure that neither painted nor validated is not asked again and again.
   if (w->update) w->update->rgn.SetEmpty();
   w->internalPaint = false;
@@ -518,8 +526,9 @@ static void UpdateTree(QWnd* w) {
   if (NeedsPaint(w) && w->threadId == QCurrentThreadId()) {
     QSendPendingNcPaint(hwnd);
     if (QLiveWnd(hwnd) && NeedsPaint(w)) {
+      const unsigned elsewhere = w->invalidatedElsewhere;
       SendMessage(hwnd, WM_PAINT, 0, 0);
-      QValidateAfterPaint(hwnd);
+      QValidateAfterPaint(hwnd, elsewhere);
     }
   }
   if (!QLiveWnd(hwnd)) return;
@@ -566,19 +575,30 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   QHideCaretForPaint(hwnd);
   QSendPendingNcPaint(hwnd);
   if (!QLiveWnd(hwnd)) return nullptr;
-  CRegion upd = w->update ? w->update->rgn : CRegion();
+  // The update region and its erase are taken in one step: another thread may invalidate the
+  // window meanwhile, and what it adds after the step waits for the next WM_PAINT.
+  CRegion upd;
+  bool erase = false;
+  {
+    QScreenLock lock(QScreenMutex());
+    if (w->update) {
+      upd = w->update->rgn;
+      w->update->rgn.SetEmpty();
+    }
+    erase = w->erasePending;
+    w->erasePending = false;
+    w->internalPaint = false;
+  }
   CRegion clip = Visible(w, false, (w->style & WS_CLIPCHILDREN) != 0, (w->style & WS_CLIPSIBLINGS) != 0);
-  clip.Intersect(UpdateInTop(w));
-  if (w->update) w->update->rgn.SetEmpty();
-  w->internalPaint = false;
+  CRegion inTop = upd;
+  const RECT client = ClientInTop(w, QTopLevelOf(w));
+  inTop.Offset(client.left, client.top);
+  clip.Intersect(inTop);
   memset(ps, 0, sizeof *ps);
   ps->rcPaint = upd.GetBox();
   HDC hdc = MakeDC(w, false, clip);
   ps->hdc = hdc;
-  if (w->erasePending) {
-    w->erasePending = false;
-    ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
-  }
+  if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
   return hdc;
 }
 

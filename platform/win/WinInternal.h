@@ -88,6 +88,9 @@ struct QWnd {
   bool erasePending = false;
   bool ncPaintPending = false;
   bool internalPaint = false;
+  // Invalidations by threads other than the window's: a paint under way when one comes
+  // leaves it for the next WM_PAINT instead of validating it with what it painted.
+  std::atomic<unsigned> invalidatedElsewhere{0};
 
   QScrollState scroll[2];
 

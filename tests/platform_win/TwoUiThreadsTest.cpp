@@ -175,4 +175,78 @@ TEST(TwoUiThreads, EverySendAcrossThreadsGetsItsOwnAnswer) {
   CloseHandle(a.done);
 }
 
+
+// A window of one thread invalidated by another while it paints: what came after the paint
+// began is painted by a WM_PAINT of its own, erased first, and the painting thread is woken
+// for it from its wait (a download window on its own thread, covered and uncovered by the main
+// thread's windows while it paints).
+struct RacedPaint {
+  HANDLE painting = nullptr;     // the first paint has begun
+  HANDLE invalidated = nullptr;  // the other thread has invalidated the window
+  HANDLE done = nullptr;
+  HWND hwnd = nullptr;
+  std::atomic<int> paints{0};
+  std::atomic<int> erases{0};
+};
+RacedPaint* g_raced = nullptr;
+
+LRESULT CALLBACK RacedPaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ERASEBKGND) {
+    ++g_raced->erases;
+    return 1;
+  }
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    if (++g_raced->paints == 1) {
+      SetEvent(g_raced->painting);
+      WaitForSingleObject(g_raced->invalidated, 60000);
+    }
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+UINT PaintUntilDone(LPVOID param) {
+  auto* r = static_cast<RacedPaint*>(param);
+  r->hwnd = CreateWindowEx(0, "TwoThreadsPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                           nullptr);
+  while (MsgWaitForMultipleObjects(1, &r->done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+  DestroyWindow(r->hwnd);
+  return 0;
+}
+
+TEST(TwoUiThreads, AnInvalidationWhileAnotherThreadPaintsIsPaintedNext) {
+  WNDCLASS wc{};
+  wc.lpszClassName = "TwoThreadsPaint";
+  wc.lpfnWndProc = RacedPaintProc;
+  RegisterClass(&wc);
+  RacedPaint r;
+  g_raced = &r;
+  r.painting = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  r.invalidated = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  r.done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  CWinThread* painter = AfxBeginThread(PaintUntilDone, &r, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(painter, nullptr);
+  painter->m_bAutoDelete = FALSE;
+  painter->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(r.painting, 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(InvalidateRect(r.hwnd, nullptr, TRUE));
+  SetEvent(r.invalidated);
+  for (int i = 0; i < 500 && r.paints < 2; ++i) Sleep(10);
+  EXPECT_EQ(r.paints.load(), 2) << "the invalidation made during the paint was not painted";
+  EXPECT_EQ(r.erases.load(), 2);
+  // Invalidated while its thread waits for messages, the window paints without other input.
+  Sleep(50);
+  EXPECT_TRUE(InvalidateRect(r.hwnd, nullptr, TRUE));
+  for (int i = 0; i < 500 && r.paints < 3; ++i) Sleep(10);
+  EXPECT_EQ(r.paints.load(), 3) << "the waiting thread did not paint what another thread invalidated";
+  SetEvent(r.done);
+  EXPECT_EQ(WaitForSingleObject(painter->m_hThread, 60000), WAIT_OBJECT_0);
+  delete painter;
+  g_raced = nullptr;
+  for (HANDLE h : {r.painting, r.invalidated, r.done}) CloseHandle(h);
+}
+
 }  // namespace

@@ -142,10 +142,12 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
   const Rect page = PageArea();
   // Right of the info tree's bar, when an earlier step left it open.
   const Rect rows{page.x + page.w / 3, page.y + 32, 200, 40};
-  // The codes and names of the rows below the first (which the way back selected), with the
-  // info tree's bar when it is open: the prices' pushes leave them, another report's rows
-  // change them all.
-  const Rect names{page.x, page.y + 56, page.w / 4, 100};
+  // The codes and names of the rows below the first (which the way back selected): the prices'
+  // pushes leave them, another report's rows change them all. The info tree's bar, when an
+  // earlier step left it open, stays out: its selection repaints as the menu takes and gives
+  // back the focus, which is no new report.
+  const int left = InfoTreeBarShown() ? 130 : 0;
+  const Rect names{page.x + left, page.y + 56, page.w / 4, 100};
   const Image earlier = Screen().Grab(names);
   ASSERT_TRUE(ChooseMenuItem(0, "香港股市"));
   // A person clicks a row once the Hong Kong report's own rows are on the screen: a busy
@@ -170,6 +172,7 @@ TEST_F(ShellLeftJourneys, TheBrokerNameItemsSwitchTheQueueOfAHongKongPage) {
     // Another page than the Hong Kong report, and not the report shown before it.
     opened = WaitFor([&] { return Caption() != report && Caption() != before; }, kPatience);
   }
+  Shot("hong-kong-row-opened");
   ASSERT_TRUE(opened) << "Return on the Hong Kong report opened no intraday page"
                       << (Caption() == before ? " (the report shown before 香港股市 came back)" : "");
   // The right-hand column's tabs (笔 价 买 卖 关 值) under its foot; 买 shows the buyers' queue.

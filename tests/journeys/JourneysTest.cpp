@@ -876,7 +876,13 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.bad = o.bad || !hidden;
   }
   if (!CloseOthers()) {
-    o.outcome += "(a window stayed open after Escape and its close box) ";
+    // Named with its place, so that a window that comes of its own (at start, on a busy
+    // machine) is told from one the item opened.
+    std::string left;
+    for (const TopWindow& w : Others())
+      left += " '" + w.title + "' at " + std::to_string(w.rect.x) + "," + std::to_string(w.rect.y) + " " +
+              std::to_string(w.rect.w) + "x" + std::to_string(w.rect.h);
+    o.outcome += "(a window stayed open after Escape and its close box:" + left + ") ";
     o.bad = true;
   }
   if (auto it = kUndoKeys.find(id); it != kUndoKeys.end()) {

@@ -244,13 +244,14 @@ HDC MakeDC(QWnd* w, bool wholeWindow, const CRegion& clip) {
 }
 
 // The update region in image coordinates.
-CRegion UpdateInTop(QWnd* w) {
-  QWnd* top = QTopLevelOf(w);
-  CRegion r = w->update ? w->update->rgn : CRegion();
-  RECT c = ClientInTop(w, top);
+// A region of the window's client area (an update region) in its top-level window's image.
+CRegion ClientRegionInTop(QWnd* w, CRegion r) {
+  const RECT c = ClientInTop(w, QTopLevelOf(w));
   r.Offset(c.left, c.top);
   return r;
 }
+
+CRegion UpdateInTop(QWnd* w) { return ClientRegionInTop(w, w->update ? w->update->rgn : CRegion()); }
 
 // NULLREGION, SIMPLEREGION or COMPLEXREGION.
 int RegionKind(const CRegion& r) {
@@ -590,10 +591,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->internalPaint = false;
   }
   CRegion clip = Visible(w, false, (w->style & WS_CLIPCHILDREN) != 0, (w->style & WS_CLIPSIBLINGS) != 0);
-  CRegion inTop = upd;
-  const RECT client = ClientInTop(w, QTopLevelOf(w));
-  inTop.Offset(client.left, client.top);
-  clip.Intersect(inTop);
+  clip.Intersect(ClientRegionInTop(w, upd));
   memset(ps, 0, sizeof *ps);
   ps->rcPaint = upd.GetBox();
   HDC hdc = MakeDC(w, false, clip);

@@ -19,6 +19,11 @@ void Pump() {
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
+// Runs the calling thread's loop, waiting for messages, until `done` is set.
+void PumpUntil(HANDLE done) {
+  while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+}
+
 UINT WindowsOnThisThread(LPVOID param) {
   int seed = static_cast<int>(reinterpret_cast<intptr_t>(param));
   for (int i = 0; i < kRounds; ++i) {
@@ -137,7 +142,7 @@ UINT AnswerUntilDone(LPVOID param) {
   auto* a = static_cast<Answering*>(param);
   a->hwnd = CreateWindowEx(0, "TwoThreadsEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetEvent(a->ready);
-  while (MsgWaitForMultipleObjects(1, &a->done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+  PumpUntil(a->done);
   DestroyWindow(a->hwnd);
   return 0;
 }
@@ -212,7 +217,7 @@ UINT PaintUntilDone(LPVOID param) {
   auto* r = static_cast<RacedPaint*>(param);
   r->hwnd = CreateWindowEx(0, "TwoThreadsPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
                            nullptr);
-  while (MsgWaitForMultipleObjects(1, &r->done, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+  PumpUntil(r->done);
   DestroyWindow(r->hwnd);
   return 0;
 }

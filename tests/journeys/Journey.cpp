@@ -748,10 +748,19 @@ bool Journey::CloseOthers() {
   // boxes before their calculations ended on a loaded machine: the rounds ran out.)
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
+  // Whether a window was answered otherwise than by Escape: its answer (确定 on a notice) may
+  // lead on to the next window of the same work (the indicator report's notice to its choice of
+  // indicator), which a busy program opens late.
+  bool answered = false;
   for (int round = 0; round < 6; ++round) {
     // The topmost window first: the one a person sees and answers (taken once: a window may
     // go of its own between two looks).
-    const std::vector<TopWindow> open = Others();
+    std::vector<TopWindow> open = Others();
+    if (open.empty() && answered) {
+      RestWatch rest(App().Pid());
+      WaitFor([&] { return !(open = Others()).empty() || rest.Rested(1); }, kAnswerPatience);
+    }
+    answered = false;
     if (open.empty()) break;
     const TopWindow top = open.back();
     const auto gone = [&] {
@@ -768,6 +777,9 @@ bool Journey::CloseOthers() {
       closeBox();
       continue;
     }
+    // A progress box ("请等待...") is waited out, as a person waits: its stop button, when it
+    // shows one, would end the work the step opened.
+    if (top.title == "请等待..." && WaitFor(gone, kRetryPatience)) continue;
     // A window that did not answer Escape before (a frame window, as the info browser) is
     // closed by its close box at once, as a person who knows it does.
     if (s_escapeless.count(top.title) && closeBox()) continue;
@@ -788,6 +800,7 @@ bool Journey::CloseOthers() {
     WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
     if (gone()) continue;
     std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
+    answered = true;
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not
     // close (是/否, or a notice with only 确定) is answered 否 (N), else with its default
     // button; a window, whose default button may start its work, by its close box.

@@ -176,20 +176,21 @@ function(quelbo_on_standin_comm target)
   add_dependencies(${target} CommoraStandIn)
   # The links are made once, by one target, for every program of the folder: made by each
   # program after its link, two programs linked at once raced on the same link.
+  # Each link is an output of its own, made again only when missing: a build with nothing to do
+  # does nothing here either.
   if(NOT TARGET standin_links)
-    set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/standin)
-    set(libs)
+    set(links)
     foreach(lib Kestrom Quarn)
       if(TARGET ${lib})
-        list(APPEND libs ${lib})
-        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${lib}>
-             ${CMAKE_BINARY_DIR}/standin/$<TARGET_FILE_NAME:${lib}>)
+        set(link ${CMAKE_BINARY_DIR}/standin/lib${lib}.so)
+        add_custom_command(OUTPUT ${link}
+                           COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/standin
+                           COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${lib}> ${link}
+                           DEPENDS ${lib} VERBATIM)
+        list(APPEND links ${link})
       endif()
     endforeach()
-    add_custom_target(standin_links ${commands} VERBATIM)
-    if(libs)
-      add_dependencies(standin_links ${libs})
-    endif()
+    add_custom_target(standin_links DEPENDS ${links})
   endif()
   add_dependencies(${target} standin_links)
 endfunction()

@@ -243,7 +243,6 @@ HDC MakeDC(QWnd* w, bool wholeWindow, const CRegion& clip) {
   return hdc;
 }
 
-// The update region in image coordinates.
 // A region of the window's client area (an update region) in its top-level window's image.
 CRegion ClientRegionInTop(QWnd* w, CRegion r) {
   const RECT c = ClientInTop(w, QTopLevelOf(w));
@@ -251,6 +250,7 @@ CRegion ClientRegionInTop(QWnd* w, CRegion r) {
   return r;
 }
 
+// The update region in image coordinates.
 CRegion UpdateInTop(QWnd* w) { return ClientRegionInTop(w, w->update ? w->update->rgn : CRegion()); }
 
 // NULLREGION, SIMPLEREGION or COMPLEXREGION.

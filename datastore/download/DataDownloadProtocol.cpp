@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/KLineFileLock.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/KLineTime.h"
@@ -217,24 +218,20 @@ CString SaveDownloadedKLines(const DownloadKLineAnswer& answer, BOOL bMerge) {
   CString path;
   GetDataFilePath(path, &answer.m_Key, answer.m_wPeriod, DATA_PATH_SUBFOLDER, CString(), nullptr);
   if (path.IsEmpty()) return CString();
+  std::vector<KLineRecord> received = RecordsOf(answer.m_pData, answer.m_dwLength);
+  DropUnsoundKLineRecords(received, path, "received");
+  if (received.empty()) return CString();
   CKLineFileLock lock(path);
-  const LONGLONG oldLength = GetDataFileLength(path);
-  if (!bMerge || oldLength < 1 || oldLength % KLINE_RECORD_SIZE != 0)
-    return ReplaceDataFile(path, answer.m_pData, answer.m_dwLength) ? path : CString();
-
-  std::vector<BYTE> oldBytes(static_cast<size_t>(oldLength));
-  CFile* file = OpenDataFile(path, TRUE);
-  if (file == nullptr) return CString();
-  const UINT got = file->Read(oldBytes.data(), static_cast<UINT>(oldBytes.size()));
-  file->Close();
-  delete file;
-  if (got != oldBytes.size()) return CString();
-  const std::vector<KLineRecord> oldRecords = RecordsOf(oldBytes.data(), oldBytes.size());
-  const std::vector<KLineRecord> received = RecordsOf(answer.m_pData, answer.m_dwLength);
-  std::vector<KLineRecord> merged;
-  if (!MergeKLineRecords(merged, oldRecords.data(), static_cast<int>(oldRecords.size()), received.data(),
-                         static_cast<int>(received.size())))
-    return CString();
+  // The old file's readable records, a damaged file's too: the days it holds outside the
+  // received ones stay.
+  std::vector<KLineRecord> merged, oldRecords;
+  if (bMerge && ReadSoundKLineFile(path, oldRecords) && !oldRecords.empty()) {
+    if (!MergeKLineRecords(merged, oldRecords.data(), static_cast<int>(oldRecords.size()), received.data(),
+                           static_cast<int>(received.size())))
+      return CString();
+  } else {
+    merged.swap(received);
+  }
   std::vector<BYTE> bytes(merged.size() * KLINE_RECORD_SIZE);
   WriteKLineRecords(merged.data(), static_cast<int>(merged.size()), bytes.data(), bytes.size());
   return ReplaceDataFile(path, bytes.data(), bytes.size()) ? path : CString();

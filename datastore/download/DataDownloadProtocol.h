@@ -121,7 +121,9 @@ bool MergeKLineRecords(std::vector<KLineRecord>& out, const KLineRecord* pOld, i
                        const KLineRecord* pReceived, int nReceived);
 
 // Writes a K-line answer into its file of the store, replacing it or merging into it, under
-// the file's lock. Returns the path written; empty when the answer was skipped (no data,
-// another period, not whole records, an unsorted block) or the file could not be written,
-// and the old file is then kept.
+// the file's lock. Received records with an impossible time or price are left out; a merge
+// keeps every readable record of the old file outside the received days (a damaged file's
+// too, one without a readable record is set aside). Returns the path written; empty when the
+// answer was skipped (no data, nothing sound, another period, not whole records, an unsorted
+// block) or the file could not be written, and the old file is then kept.
 CString SaveDownloadedKLines(const DownloadKLineAnswer& answer, BOOL bMerge);

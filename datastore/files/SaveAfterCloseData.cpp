@@ -4,6 +4,7 @@
 
 #include "core/base/Paths.h"
 #include "core/tables/SmallTables.h"
+#include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/KLineFileLock.h"
 #include "datastore/files/ProgramOptions.h"
 #include "platform/platform.h"
@@ -39,12 +40,21 @@ int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecord
     WriteRunLog(kNoPath);
     return 0;
   }
+  // A record that cannot be right is not written back into the store.
+  std::vector<KLineRecord> sound(pRecords, pRecords + nCount);
+  const int nSound = DropUnsoundKLineRecords(sound, path, "to save");
+  if (nSound <= 0) {
+    WriteRunLog(kNoData);
+    return 0;
+  }
+  const KLineRecord* pKept = sound.data();
+  nCount = nSound;
   if (nCount > AFTER_CLOSE_MAX_RECORDS) {
-    pRecords += nCount - AFTER_CLOSE_MAX_RECORDS;
+    pKept += nCount - AFTER_CLOSE_MAX_RECORDS;
     nCount = AFTER_CLOSE_MAX_RECORDS;
   }
   std::vector<BYTE> bytes(static_cast<size_t>(nCount) * KLINE_RECORD_SIZE);
-  WriteKLineRecords(pRecords, nCount, bytes.data(), bytes.size());
+  WriteKLineRecords(pKept, nCount, bytes.data(), bytes.size());
   if (pBatch != nullptr) {
     if (!pBatch->Add(path, bytes.data(), bytes.size())) {
       WriteRunLog(CString(kCannotOpen) + path);

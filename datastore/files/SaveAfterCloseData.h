@@ -9,7 +9,8 @@ class CDataFileBatch;
 // A stored K-line file holds at most this many records; a longer array keeps its newest.
 #define AFTER_CLOSE_MAX_RECORDS 19999
 
-// Replaces the file of `pPart`'s security, data type and period with `nCount` records.
+// Replaces the file of `pPart`'s security, data type and period with `nCount` records; those
+// with an impossible time or price are left out with a line in the run log (none left: 0).
 // Returns 1 when the file was written, 0 after a line in the run log; the old file stays
 // as it was whenever 0 is returned.
 // With a batch the file is only written to its temporary name and joins the batch (1), to be

@@ -5,10 +5,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/base/Paths.h"
 #include "datastore/files/KLineConverter.h"
+#include "datastore/files/KLineFileCheck.h"
+#include "datastore/files/KLineFileLock.h"
 #include "datastore/files/LocalDataPath.h"
 #include "platform/platform.h"
 
@@ -18,10 +21,6 @@ struct ReaderInstallSource {
   std::mutex lock;
   CString folder;
 };
-
-// "K线文件长度不是40的整数倍：", GBK.
-const char kBrokenKLineFile[] =
-    "K\xCF\xDF\xCE\xC4\xBC\xFE\xB3\xA4\xB6\xC8\xB2\xBB\xCA\xC7" "40\xB5\xC4\xD5\xFB\xCA\xFD\xB1\xB6\xA3\xBA";
 
 ReaderInstallSource& ReaderSource() {
   static ReaderInstallSource source;
@@ -136,32 +135,40 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   CFile* file = OpenDataFile(path, TRUE);
   if (file == nullptr) return nullptr;
   const LONGLONG length = static_cast<LONGLONG>(file->GetLength());
+  // Whole records only: a broken last record is left out, the records before it still count.
   const LONGLONG total = length / KLINE_RECORD_SIZE;
-  KLineRecord* records = nullptr;
-  int n = 0;
-  if (length > 0 && length % KLINE_RECORD_SIZE != 0) {
-    WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenKLineFile) + path);
-  } else if (length <= 0 || total > 0x7FFFFFFF / KLINE_RECORD_SIZE ||
-             (nMode != KLINE_READ_ALL && skip * KLINE_RECORD_SIZE >= length)) {
+  LONGLONG first = 0, want = 0;
+  if (total <= 0 || total > 0x7FFFFFFF / KLINE_RECORD_SIZE || (nMode != KLINE_READ_ALL && skip >= total)) {
   } else if (nMode == KLINE_READ_ALL || nMode == KLINE_READ_FILE) {
-    n = ReadRecordsAt(*file, 0, static_cast<int>(total), nMode, records);
+    want = total;
   } else if (total < skip + count) {
-    n = ReadRecordsAt(*file, 0, static_cast<int>(total - skip), nMode, records);
+    want = total - skip;
   } else {
-    n = ReadRecordsAt(*file, length - (skip + count) * KLINE_RECORD_SIZE, static_cast<int>(count), nMode, records);
+    first = total - skip - count;
+    want = count;
   }
+  KLineRecord* records = nullptr;
+  const int n = ReadRecordsAt(*file, first * KLINE_RECORD_SIZE, static_cast<int>(want), nMode, records);
   file->Close();
   delete file;
-  if (n <= 0) return nullptr;
+  const int kept = KeepSoundKLineRecords(records, n);
+  const BOOL whole = first == 0 && want == total;
+  if (length % KLINE_RECORD_SIZE != 0 || kept < n || (whole && kept == 0 && length > 0)) {
+    // A file with nothing readable is set aside: no writer may replace it meanwhile.
+    std::optional<CKLineFileLock> lock;
+    if (whole && kept == 0) lock.emplace(path);
+    ReportKLineFileDamage(path, length, n, n - kept, whole);
+  }
+  if (kept <= 0) return nullptr;
 
   KLineBuffer* result = nullptr;
   if (nMode == KLINE_READ_ALL) {
-    result = ConvertKLineRecords(records, n, pPart, nMode, nFlag);
+    result = ConvertKLineRecords(records, kept, pPart, nMode, nFlag);
   } else {
     // The file already holds the period it was chosen for.
     const SHORT saved = pPart->m_nPeriod;
     pPart->m_nPeriod = 1;
-    result = ConvertKLineRecords(records, n, pPart, nMode, nFlag);
+    result = ConvertKLineRecords(records, kept, pPart, nMode, nFlag);
     pPart->m_nPeriod = saved;
   }
   return result != nullptr && result->m_nCount > 0 ? result : nullptr;

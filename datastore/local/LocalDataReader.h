@@ -46,9 +46,10 @@ class CLocalDataReader : public CDataSourceBase {
   // is set, else from the store. The block stays valid until the thread's next Read.
   DataSourceBlock* Read(const void* pRequest, int nArgument) override;
 
-  // The K-lines that `pPart` asks for, read and converted (see the modes). Null when the
-  // request is incomplete, the file is missing, empty or not a whole number of records,
-  // or nothing is left. The result stays valid until the thread's next conversion into
+  // The K-lines that `pPart` asks for, read and converted (see the modes). Records with an
+  // impossible time or price are left out, as is a broken last record, with a line in the run
+  // log; a file of which nothing could be read is set aside as "<file>.bad". Null when the
+  // request is incomplete, the file is missing or empty, or nothing is left. The result stays valid until the thread's next conversion into
   // the same buffer (modes 0 and 2 share one, mode 1 has its own).
   KLineBuffer* ReadKLineData(const RequestHeader* pHeader, KLineRequestPart* pPart, int nMode, int nFlag);
 

@@ -236,6 +236,84 @@ TEST(LocalDataReader, BrokenFilesAndFuturesMonthFiles) {
   EXPECT_EQ(got->m_nCount, 12);
 }
 
+std::string RunLog() {
+  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(log)), {});
+}
+
+std::vector<BYTE> BytesOf(const std::vector<KLineRecord>& records) {
+  std::vector<BYTE> bytes(records.size() * KLINE_RECORD_SIZE);
+  WriteKLineRecords(records.data(), static_cast<int>(records.size()), bytes.data(), bytes.size());
+  return bytes;
+}
+
+void WriteBytes(const CString& path, const std::vector<BYTE>& bytes) {
+  CFile* file = OpenDataFile(path, FALSE);
+  ASSERT_NE(file, nullptr);
+  if (!bytes.empty()) file->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+  file->Close();
+  delete file;
+}
+
+// Damaged day files: what can be read of them is read, the rest never reaches the caller, the
+// run log names the file, and a file of which nothing can be read is set aside.
+TEST(LocalDataReader, DamagedFilesGiveTheirReadableRecordsOnly) {
+  std::vector<BYTE> random(45 * KLINE_RECORD_SIZE);
+  unsigned seed = 12345;
+  for (BYTE& b : random) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::vector<KLineRecord> good = DayRecords(760);
+  std::vector<KLineRecord> oneBad = good;
+  oneBad[500].m_dwTime = 0xEFBEADDE;
+  std::vector<KLineRecord> badPrices = DayRecords(20);
+  badPrices[3].m_lHigh = badPrices[3].m_lLow - 1;
+  badPrices[7].m_lOpen = -1;
+  std::vector<BYTE> cut = BytesOf(DayRecords(380));
+  cut.insert(cut.end(), 17, 0x33);
+
+  struct Case {
+    const char* name;
+    const char* code;
+    std::vector<BYTE> bytes;
+    int mode, count;
+    size_t expected;       // records given back
+    const char* logged;    // in the run log after the read
+    bool setAside;
+  } cases[] = {
+      {"one record's date overwritten", "600020", BytesOf(oneBad), 2, 0, 759, "1 of its 760", false},
+      {"its tail", "600021", BytesOf(oneBad), 0, 300, 299, "1 of its 300", false},
+      {"impossible prices", "600022", BytesOf(badPrices), 1, 0, 18, "2 of its 20", false},
+      {"a broken last record", "600023", cut, 2, 0, 380, "K线文件长度不是40的整数倍：", false},
+      {"random bytes", "600024", random, 2, 0, 0, "without one readable K-line record", true},
+      {"shorter than a record", "600025", std::vector<BYTE>(17, 0x20), 2, 0, 0, "17 bytes", true},
+      {"empty", "600026", {}, 2, 0, 0, nullptr, false},
+  };
+  CLocalDataReader reader;
+  for (const Case& c : cases) {
+    const StockKey key = Key(0x1101, c.code);
+    CString path;
+    GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+    WriteBytes(path, c.bytes);
+    const size_t logged = RunLog().size();
+    Request r(key, KLINE_DATA_DAY, 0, c.count);
+    const KLineBuffer* out = reader.ReadKLineData(&r.req.m_Header, &r.req.m_KLine, c.mode, 0);
+    EXPECT_EQ(out ? static_cast<size_t>(out->m_nCount) : 0u, c.expected) << c.name;
+    for (int i = 0; out && i < out->m_nCount; ++i) {
+      KLineTimeParts parts{};
+      ASSERT_TRUE(SplitKLineTime(out->m_pData[i].m_dwTime, 2024, parts)) << c.name << " " << i;
+      ASSERT_LE(out->m_pData[i].m_lLow, out->m_pData[i].m_lHigh) << c.name << " " << i;
+    }
+    const std::string log = RunLog().substr(logged);
+    if (c.logged != nullptr) {
+      EXPECT_NE(log.find(Gbk(c.logged)), std::string::npos) << c.name << ": " << log;
+      EXPECT_NE(log.find(std::string(c.code) + ".day"), std::string::npos) << c.name << ": " << log;
+    } else {
+      EXPECT_EQ(log, "") << c.name;
+    }
+    EXPECT_EQ(GetDataFileLength(path + ".bad"), c.setAside ? static_cast<LONGLONG>(c.bytes.size()) : 0) << c.name;
+    EXPECT_EQ(GetDataFileLength(path), c.setAside ? 0 : static_cast<LONGLONG>(c.bytes.size())) << c.name;
+  }
+}
+
 TEST(LocalDataReader, DataFolderRemovedWhileRunningIsMadeAgain) {
   const StockKey key = Key(0x1101, "600010");
   WriteFile(key, KLINE_DATA_DAY, DayRecords(5));

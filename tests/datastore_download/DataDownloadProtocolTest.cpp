@@ -218,14 +218,29 @@ TEST(DataDownloadProtocol, SavedFilesReplaceMergeAndKeepOldDataOnBadBlocks) {
   ASSERT_TRUE(save({Bar(b, 4)}, FALSE));
   EXPECT_EQ(Times(FileRecords(key, KLINE_DATA_MIN1)), (std::vector<DWORD>{b}));
 
-  // A damaged file (not whole records) is replaced by the block, cut to its length.
-  std::vector<BYTE> damaged = RecordBytes({Bar(a, 0), Bar(b, 0), Bar(c, 0)});
+  // A damaged file keeps its readable records in a merge: a broken last record and a record
+  // of an impossible time go, the days the block does not cover stay.
+  KLineRecord wrecked = Bar(b, 0);
+  wrecked.m_dwTime = 0xEFBEADDE;
+  std::vector<BYTE> damaged = RecordBytes({Bar(a, 0), wrecked, Bar(b, 0), Bar(c, 0)});
   damaged.push_back(0x55);
   WriteRawFile(key, KLINE_DATA_MIN1, damaged);
   ASSERT_TRUE(save({Bar(c, 5)}, TRUE));
-  const std::vector<KLineRecord> after = FileRecords(key, KLINE_DATA_MIN1);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0].m_lLevel, 5);
+  std::vector<KLineRecord> after = FileRecords(key, KLINE_DATA_MIN1);
+  EXPECT_EQ(Times(after), (std::vector<DWORD>{a, b, c}));
+  EXPECT_EQ(after.back().m_lLevel, 5);
+  // Received records of an impossible time are not written; a block of nothing else is skipped.
+  ASSERT_TRUE(save({Bar(a, 6), wrecked}, FALSE));
+  EXPECT_EQ(Times(FileRecords(key, KLINE_DATA_MIN1)), (std::vector<DWORD>{a}));
+  EXPECT_FALSE(save({wrecked}, TRUE));
+  EXPECT_EQ(Times(FileRecords(key, KLINE_DATA_MIN1)), (std::vector<DWORD>{a}));
+  // A file with nothing readable is set aside, and the block takes its place.
+  WriteRawFile(key, KLINE_DATA_MIN1, RecordBytes({wrecked, wrecked}));
+  ASSERT_TRUE(save({Bar(b, 7)}, TRUE));
+  EXPECT_EQ(Times(FileRecords(key, KLINE_DATA_MIN1)), (std::vector<DWORD>{b}));
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_MIN1, DATA_PATH_SUBFOLDER, CString(), nullptr);
+  EXPECT_EQ(GetDataFileLength(path + ".bad"), 80);
 }
 
 TEST(DataDownloadProtocol, MergesOfOneFileFromManyThreadsLoseNothing) {
@@ -237,7 +252,7 @@ TEST(DataDownloadProtocol, MergesOfOneFileFromManyThreadsLoseNothing) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&key, t] {
       std::vector<KLineRecord> bars;
-      for (int d = 0; d < kDays; ++d) bars.push_back(Bar(static_cast<DWORD>(20000000 + (t + 1) * 10000 + d + 1), t));
+      for (int d = 0; d < kDays; ++d) bars.push_back(Bar(static_cast<DWORD>(20000000 + (t + 1) * 100 + d + 1), t));
       const std::vector<BYTE> answer = BuildDownloadAnswer(1, DOWNLOAD_ANSWER_MERGE, &key, KLINE_DATA_DAY, bars.data(),
                                                            static_cast<int>(bars.size()));
       DownloadKLineAnswer read;

@@ -23,10 +23,18 @@ std::string ReadWhole(const CString& path) {
   return bytes;
 }
 
+// Days one after the other from 2000-01-01 on.
 std::vector<KLineRecord> Records(int count, int firstLevel = 1) {
   std::vector<KLineRecord> out;
-  for (int i = 0; i < count; ++i)
-    out.push_back(KLineRecord{static_cast<DWORD>(20000101 + i), i, i, i, i, i, i, firstLevel + i, 0, 0, 0});
+  int year = 2000, month = 1, day = 1;
+  for (int i = 0; i < count; ++i) {
+    out.push_back(KLineRecord{static_cast<DWORD>(year * 10000 + month * 100 + day), i, i, i, i, i, i, firstLevel + i,
+                              0, 0, 0});
+    if (++day > 28) {
+      day = 1;
+      if (++month > 12) month = 1, ++year;
+    }
+  }
   return out;
 }
 
@@ -147,10 +155,36 @@ TEST(SaveAfterCloseData, AFailedWriteKeepsTheOldFile) {
   const std::vector<KLineRecord> bigger = Records(100, 500);
   int result;
   {
+    // The limit holds for the run log too: it starts empty, so that the line fits.
+    ::DeleteFile(GetRunLogPath());
     const ScopedFileSizeLimit limit(1000);
     result = SaveAfterCloseData(&part, bigger.data(), 100);
   }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadWhole(PathOf(part)), before);
   EXPECT_NE(ReadWhole(GetRunLogPath()).find(std::string("\xC5\xCC\xBA\xF3\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCE\xC4\xBC\xFE\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA")), std::string::npos);  // 盘后数据保存:文件不能打开
+}
+
+TEST(SaveAfterCloseData, RecordsThatCannotBeRightAreNotWritten) {
+  TestHome();
+  const KLineRequestPart part = Part("600104", KLINE_DATA_DAY, 1);
+  std::vector<KLineRecord> records = Records(6, 100);
+  records[1].m_dwTime = 0xEFBEADDE;  // no valid time
+  records[2].m_dwTime = 20231341;    // month 13
+  records[3].m_lHigh = records[3].m_lLow - 1;
+  records[3].m_lLow += 5;            // low above high
+  records[4].m_lClose = -3;          // close below the low
+  const std::string log = LoggedBy([&] { EXPECT_EQ(SaveAfterCloseData(&part, records.data(), 6), 1); });
+  const std::string bytes = ReadWhole(PathOf(part));
+  ASSERT_EQ(bytes.size(), 80u);
+  KLineRecord kept[2];
+  ASSERT_EQ(ReadKLineRecords(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), kept, 2), 2);
+  EXPECT_EQ(kept[0].m_lLevel, 100);
+  EXPECT_EQ(kept[1].m_lLevel, 105);
+  EXPECT_NE(log.find("600104.day: 4 of the 6"), std::string::npos) << log;
+
+  // Nothing sound to write: refused, and the file stays as it was.
+  std::vector<KLineRecord> wrecked(3, records[1]);
+  EXPECT_EQ(SaveAfterCloseData(&part, wrecked.data(), 3), 0);
+  EXPECT_EQ(ReadWhole(PathOf(part)), bytes);
 }

@@ -201,6 +201,9 @@ put("intraday", "offsets-outside", head + slot(b"600000", 0x7FFFFFF0, 0x7FFFFFF0
 block_at = 16 + 2 * 318
 put("intraday", "data-blocks", head + slot(b"600000", 24, block_at, 468, 540) + slot(b"600001", 16 + 318 + 8, block_at + 540, 432, 540)
     + bytes(range(256)) * 4 + b"\x11" * 56)
+# An entry offset near 2 GB: the head written back there grew the file to 2 GB.
+put("intraday", "entry-offset-near-2gb", head + slot(b"600000", 0x7FFFFF00, block_at, 432, 540)
+    + slot(b"600001", 16 + 318 + 8, 0, 0) + b"\x33" * 540)
 put("intraday", "block-length-past-end", head + slot(b"600000", 24, block_at, 0x7FFFFFF0, 540) + slot(b"600001", 16 + 318 + 8, 0, 0)
     + b"\x22" * 100)
 

@@ -1,5 +1,6 @@
 #include "datastore/files/IntradayStoreFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,6 +10,7 @@
 #include "core/base/RecordBytes.h"
 #include "core/securities/StockManager.h"
 #include "datastore/files/MemBlock.h"
+#include "datastore/files/StoreErrorLog.h"
 #include "platform/platform.h"
 
 namespace {
@@ -31,6 +33,33 @@ auto Guarded(int failed, F&& f) -> int {
     e->Delete();
     return failed;
   }
+}
+
+// The file offset of the entry of slot i (the byte after its key): fixed by the layout.
+INT32 SlotEntryOffset(int i) {
+  return static_cast<INT32>(sizeof(IntradayStoreHeader) + static_cast<size_t>(i) * sizeof(IntradayEntrySlot) +
+                            sizeof(StockKey));
+}
+
+// The first slot whose head does not fit a file of `length` bytes: its entry where the layout
+// puts it, and its data block (when it has one) after the slots and inside the file, with
+// its length inside its room. -1 when every head fits.
+int FindBadIndexSlot(const std::vector<IntradayEntrySlot>& slots, ULONGLONG length) {
+  const LONGLONG slotsEnd =
+      static_cast<LONGLONG>(sizeof(IntradayStoreHeader) + slots.size() * sizeof(IntradayEntrySlot));
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const IntradayEntryHead head = slots[i].m_Entry.m_Head;  // a copy: the slots are packed
+    const bool entryFits = head.m_nEntryOffset == SlotEntryOffset(static_cast<int>(i));
+    const bool sizesFit = head.m_nCapacity >= 0 && head.m_nDataLength >= 0 &&
+                          (head.m_nCapacity == 0 || head.m_nDataLength <= head.m_nCapacity);
+    const LONGLONG room = head.m_nCapacity > head.m_nDataLength ? head.m_nCapacity : head.m_nDataLength;
+    const LONGLONG end = static_cast<LONGLONG>(head.m_nDataOffset) + room;
+    const bool blockFits = head.m_nDataOffset == 0
+                               ? head.m_nDataLength == 0
+                               : head.m_nDataOffset >= slotsEnd && end <= static_cast<LONGLONG>(length);
+    if (!entryFits || !sizesFit || !blockFits) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -130,45 +159,55 @@ int CIntradayStoreFile::BuildIndex(const IntradayStoreHeader& wantedIn, const st
   IntradayStoreHeader wanted = wantedIn;
   if (wanted.m_nCount > INTRADAY_STORE_MAX_SLOTS) wanted.m_nCount = INTRADAY_STORE_MAX_SLOTS;
   return Guarded(-1, [&] {
-    bool writeMode = true;
-    int count = static_cast<int>(pStocks->size());
+    std::vector<IntradayEntrySlot> slots;
+    IntradayStoreHeader found{};
     if (m_pFile->GetLength() > sizeof(IntradayStoreHeader)) {
-      IntradayStoreHeader found{};
       if (!bRebuild && ReadHeader(found) && CompareHeaders(found, wanted) == 0) {
-        writeMode = false;
-        count = found.m_nCount;
+        if (found.m_nCount <= 0) return 0;
+        slots.resize(static_cast<size_t>(std::min(found.m_nCount, INTRADAY_STORE_MAX_SLOTS)));
+        const size_t bytes = slots.size() * sizeof(IntradayEntrySlot);
+        m_pFile->Seek(sizeof(IntradayStoreHeader), CFile::begin);
+        if (m_pFile->Read(slots.data(), static_cast<UINT>(bytes)) != bytes) {
+          WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenStoreFile) + m_strPath);
+          return 0;
+        }
+        const int bad = FindBadIndexSlot(slots, m_pFile->GetLength());
+        if (bad >= 0) {
+          // Its offsets would send reads and writes anywhere: the file is set aside and made
+          // anew, to be filled again from the server's answers.
+          slots.clear();
+          m_pFile->Close();
+          CString why;
+          why.Format("%sthe index entry of slot %d points outside the file", kBrokenStoreFile, bad);
+          SetDamagedFileAside(__FILE__, __LINE__, m_strPath, why);
+          OpenFile(TRUE);
+          if (!IsFileOpen()) return 0;
+        }
       } else {
         m_pFile->SetLength(0);
       }
     }
+    const bool writeMode = slots.empty();
+    const int count = writeMode ? std::min(static_cast<int>(pStocks->size()), INTRADAY_STORE_MAX_SLOTS)
+                                : static_cast<int>(slots.size());
     if (count <= 0) return 0;
-    if (count > INTRADAY_STORE_MAX_SLOTS) count = INTRADAY_STORE_MAX_SLOTS;
     auto& map = m_pMarket->m_mapStoreTexts;
     // Heads of a file that is written anew would point into other securities' slots.
     if (writeMode) map.clear();
     if (map.empty()) map.reserve(static_cast<size_t>(count * 1.2));
 
-    std::vector<IntradayEntrySlot> slots(static_cast<size_t>(count));
-    const size_t bytes = slots.size() * sizeof(IntradayEntrySlot);
     if (writeMode) {
+      slots.assign(static_cast<size_t>(count), IntradayEntrySlot{});
       IntradayStoreHeader header = wanted;
       header.m_nCount = count;
-      memset(slots.data(), 0, bytes);
       for (int i = 0; i < count; ++i) {
-        const StockRecord* record = i < static_cast<int>(pStocks->size()) ? (*pStocks)[static_cast<size_t>(i)] : nullptr;
+        const StockRecord* record = (*pStocks)[static_cast<size_t>(i)];
         if (record != nullptr) slots[static_cast<size_t>(i)].m_Key = record->m_Key;
-        slots[static_cast<size_t>(i)].m_Entry.m_Head.m_nEntryOffset =
-            static_cast<INT32>(sizeof(IntradayStoreHeader) + i * sizeof(IntradayEntrySlot) + sizeof(StockKey));
+        slots[static_cast<size_t>(i)].m_Entry.m_Head.m_nEntryOffset = SlotEntryOffset(i);
       }
       if (!WriteHeader(header)) return 0;
       m_pFile->Seek(sizeof(IntradayStoreHeader), CFile::begin);
-      m_pFile->Write(slots.data(), static_cast<UINT>(bytes));
-    } else {
-      m_pFile->Seek(sizeof(IntradayStoreHeader), CFile::begin);
-      if (m_pFile->Read(slots.data(), static_cast<UINT>(bytes)) != bytes) {
-        WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenStoreFile) + m_strPath);
-        return 0;
-      }
+      m_pFile->Write(slots.data(), static_cast<UINT>(slots.size() * sizeof(IntradayEntrySlot)));
     }
     for (const IntradayEntrySlot& slot : slots) {
       map[IntradayCodeOf(slot.m_Key)] = std::make_shared<IntradayEntryHead>(slot.m_Entry.m_Head);
@@ -187,7 +226,12 @@ IntradayEntryHead* CIntradayStoreFile::FindEntryHead(const StockKey* pKey) const
 }
 
 int CIntradayStoreFile::RewriteEntryHead(const IntradayEntryHead& head) {
-  if (head.m_nEntryOffset <= 0) return 0;
+  // Heads stand inside the slots: never a write that would grow the file elsewhere.
+  if (head.m_nEntryOffset <= 0 ||
+      static_cast<ULONGLONG>(head.m_nEntryOffset) + sizeof(IntradayEntry) > m_pFile->GetLength()) {
+    WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenStoreFile) + m_strPath);
+    return 0;
+  }
   BYTE bytes[sizeof head];
   WriteIntradayEntryHead(head, bytes, sizeof bytes);
   m_pFile->Seek(head.m_nEntryOffset, CFile::begin);

@@ -1,10 +1,15 @@
 // Intraday store: the input is a market's index file (FenshiDat/<type>.fen). The market it was
 // written for is made from it (its trading date and number of securities from the header, at
 // most 64, and the codes from the slots), so that the store takes the file's index as its own;
-// then every security's entry and data block are read, and the entries whole.
+// then every security's entry and data block are read, and the entries whole; last every
+// security's block and snapshot are written, which must never grow the file past the room that
+// its securities' blocks can take.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -50,7 +55,7 @@ QUELBO_FUZZ_TARGET(intraday)(const uint8_t* data, size_t size) {
   if (size > 16) ReadIntradayEntryHead(data + 16, size - 16, head);
 
   const WORD type = 0x1100;
-  fuzz::WriteFile("FenshiDat/" + std::to_string(type) + ".fen", data, size);
+  const std::string path = fuzz::WriteFile("FenshiDat/" + std::to_string(type) + ".fen", data, size);
   RemoveMarketInfo(type);
   MarketInfo* market = MakeMarket(type, data, size);
   if (!AddMarketInfo(market)) {
@@ -70,6 +75,20 @@ QUELBO_FUZZ_TARGET(intraday)(const uint8_t* data, size_t size) {
       MemBlock block;
       if (store->ReadDataBlock(&key, &block, buffer, 310)) block.Free();
     }
+    constexpr int kCapacity = 540;
+    BYTE block[kCapacity] = {};
+    for (int i = 0; i < market->GetStockCount(); ++i) {
+      const StockRecord* r = market->GetStockAt(i);
+      if (r == nullptr) continue;
+      StockKey key = r->m_Key;
+      store->WriteDataBlock(&key, block, 468, kCapacity);
+      store->WriteBody(&key, block, 0, 24);
+    }
+    store->Close();
+    const size_t slots = sizeof(IntradayStoreHeader) + 64 * sizeof(IntradayEntrySlot);
+    std::error_code ec;
+    const uintmax_t grown = std::filesystem::file_size(path, ec);
+    if (!ec && grown > (size > slots ? size : slots) + 64 * static_cast<uintmax_t>(kCapacity)) __builtin_trap();
   }
   RemoveMarketInfo(type);
   return 0;

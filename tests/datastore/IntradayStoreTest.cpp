@@ -140,9 +140,10 @@ TEST_F(IntradayStore, DataBlocksKeepTheirPlace) {
   block.Free();
 }
 
-TEST_F(IntradayStore, DataBlockPastTheFileEndIsRefused) {
-  // A damaged index whose block length runs past the end of the file: the block is not
-  // read (nor room made for it) and the run log names the file; a sound block still reads.
+TEST_F(IntradayStore, ADamagedIndexSetsTheFileAsideAndStartsAnew) {
+  // An index whose heads point outside the file would send reads and writes there (a block of
+  // up to 2 GB asked for, a head written near 2 GB that grows the file): the file is set aside
+  // as ".bad", the run log names it, and the store starts with an empty index of its own.
   MarketInfo* market = AddTestMarket(0x1100, 2, 600000);
   ASSERT_TRUE(SaveMarketInitFile(market, TRUE));
   CMarketIntradayStore* store = GetMarketIntradayStore(market);
@@ -151,31 +152,57 @@ TEST_F(IntradayStore, DataBlockPastTheFileEndIsRefused) {
   ASSERT_EQ(store->WriteDataBlock(&first, data.data(), 468, 540), 1);
   ASSERT_EQ(store->WriteDataBlock(&second, data.data(), 468, 540), 1);
   store->Close();
+  const std::vector<BYTE> bytes = FileBytes(FenFile(0x1100));
+  const size_t fresh = 16 + 2 * 318;
+  ASSERT_EQ(bytes.size(), fresh + 2 * 540);
+  // The first slot's head: room at 24, entry offset at 28, data offset at 32, data length at 36.
   struct Damage {
-    size_t at;  // the word of the first slot's head that is changed
+    const char* what;
+    size_t at;
     INT32 value;
-  } damages[] = {{16 + 8 + 12, 0x7FFFFFF0}, {16 + 8 + 12, 541 + 540}, {16 + 8 + 8, 0x7FFFFF00}};
+  } damages[] = {
+      {"block length past the end", 36, 0x7FFFFFF0},  {"block length past its room", 36, 541},
+      {"block offset past the end", 32, 0x7FFFFF00},  {"block inside the slots", 32, 20},
+      {"entry offset near 2 GB", 28, 0x7FFFFF00},     {"entry offset of another slot", 28, 16 + 318 + 8},
+      {"negative room", 24, -1},
+  };
+  const std::string bad = FenFile(0x1100) + ".bad";
   for (const Damage& d : damages) {
-    std::vector<BYTE> bytes = FileBytes(FenFile(0x1100));
     std::vector<BYTE> damaged = bytes;
     memcpy(damaged.data() + d.at, &d.value, 4);
     std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     market->m_mapStoreTexts.clear();
-    ASSERT_TRUE(SaveMarketInitFile(market, FALSE));  // the same market: the file's index is taken
+    const std::string log = TestHome() + "/Setting/runlog.dat";
+    const size_t logged = FileBytes(log).size();
+    ASSERT_TRUE(SaveMarketInitFile(market, FALSE)) << d.what;
+    EXPECT_EQ(FileBytes(bad), damaged) << d.what;
+    EXPECT_EQ(FileBytes(FenFile(0x1100)).size(), fresh) << d.what;
+    const std::vector<BYTE> logBytes = FileBytes(log);
+    const std::string added(logBytes.begin() + static_cast<std::ptrdiff_t>(logged), logBytes.end());
+    EXPECT_NE(added.find(Gbk("分时数据文件已损坏：")), std::string::npos) << d.what;
+    EXPECT_NE(added.find("4352.fen"), std::string::npos) << d.what << ": " << added;
     MemBlock block;
-    EXPECT_EQ(store->ReadDataBlock(&first, &block, nullptr, 0), nullptr) << d.value;
-    EXPECT_EQ(block.m_pData, nullptr);
-    ASSERT_EQ(store->ReadDataBlock(&second, &block, nullptr, 0), &block);
+    EXPECT_EQ(store->ReadDataBlock(&first, &block, nullptr, 0), nullptr) << d.what;
+    EXPECT_EQ(store->ReadDataBlock(&second, &block, nullptr, 0), nullptr) << d.what;
+    // Written again from the next answers, in the new file's own place.
+    ASSERT_EQ(store->WriteDataBlock(&first, data.data(), 468, 540), 1) << d.what;
+    EXPECT_EQ(FileBytes(FenFile(0x1100)).size(), fresh + 540) << d.what;
+    ASSERT_EQ(store->ReadDataBlock(&first, &block, nullptr, 0), &block) << d.what;
     EXPECT_EQ(block.m_nSize, 468);
     block.Free();
     store->Close();
-    std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
-  const std::string logText((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(logText.find(Gbk("分时数据文件已损坏：")), std::string::npos);
+  // The sound file is taken as it is.
+  std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::filesystem::remove(bad);
+  market->m_mapStoreTexts.clear();
+  ASSERT_TRUE(SaveMarketInitFile(market, FALSE));
+  MemBlock block;
+  ASSERT_EQ(store->ReadDataBlock(&second, &block, nullptr, 0), &block);
+  block.Free();
+  EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
 TEST_F(IntradayStore, LargeMarketsEmptyListsAndForeignFiles) {

@@ -167,6 +167,67 @@ void CreateEmptyFile(const CString& path) {
   if (file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary)) file.Close();
 }
 
+enum class CatalogueState { kMissing, kSound, kDamaged };
+
+// The bytes of a catalogue and what they are: a sound one is text that names at least one
+// block under a category.
+CatalogueState ReadCatalogue(const CString& path, std::string& bytes) {
+  bytes.clear();
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return CatalogueState::kMissing;
+  try {
+    bytes.resize(size_t(file.GetLength()));
+    if (!bytes.empty()) bytes.resize(file.Read(bytes.data(), UINT(bytes.size())));
+    file.Close();
+  } catch (CFileException* e) {
+    e->Delete();
+    file.Abort();
+    return CatalogueState::kDamaged;
+  }
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t') return CatalogueState::kDamaged;
+  CStringArray sections;
+  CPublicData::ReadSectionKeys(nullptr, sections, path, "");
+  for (INT_PTR s = 0; s < sections.GetSize(); ++s) {
+    CStringArray keys;
+    CPublicData::ReadSectionKeys(sections[s], keys, path, "");
+    if (keys.GetSize() > 0) return CatalogueState::kSound;
+  }
+  return CatalogueState::kDamaged;
+}
+
+bool HoldsName(const CStringArray& names, const CString& name) {
+  for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    if (names[i].CompareNoCase(name) == 0) return true;
+  return false;
+}
+
+// The union of two catalogues as one text, laid out as the profile functions write it: the
+// categories of the first, then those only the second has, each with the keys of both.
+std::string MergedCatalogue(const CString& first, const CString& second) {
+  CStringArray listed, sections;
+  CPublicData::ReadSectionKeys(nullptr, listed, first, second);
+  for (INT_PTR s = 0; s < listed.GetSize(); ++s)
+    if (!HoldsName(sections, listed[s])) sections.Add(listed[s]);
+  std::string text;
+  for (INT_PTR s = 0; s < sections.GetSize(); ++s) {
+    CStringArray found, keys;
+    CPublicData::ReadSectionKeys(sections[s], found, first, second);
+    for (INT_PTR i = 0; i < found.GetSize(); ++i)
+      if (!HoldsName(keys, Trimmed(found[i]))) keys.Add(Trimmed(found[i]));
+    text += "[" + std::string(Trimmed(sections[s]).GetString()) + "]\r\n";
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) text += std::string(keys[i].GetString()) + "=\r\n";
+  }
+  return text;
+}
+
+// A line about the catalogues, with the last error.
+void LogCatalogueLine(int line, const CString& what) {
+  CString error;
+  error.Format(" (error %lu)", static_cast<unsigned long>(::GetLastError()));
+  WriteChartLibError("PublicData", line, what + error);
+}
+
 // The block-change notice to the current page frame.
 void NotifyBlockChange() {
   CDataProvider* provider = GetDataProvider(nullptr);
@@ -505,21 +566,35 @@ BOOL CPublicData::MergeBlockDefinitions() {
   if (CreationTime(system, systemTime) && CreationTime(arrived, arrivedTime) && SameTime(systemTime, arrivedTime))
     return TRUE;
 
-  DeleteFile(arrived);
-  // Without a catalogue yet (a first start) nothing arrived: an empty copy stands for it, so
-  // that it can carry the new catalogue's time like any other.
-  if (!MoveFile(system, arrived)) CreateEmptyFile(arrived);
-  CreateEmptyFile(system);
-  CreateEmptyFile(BlockFolder() + kBlockInfoFile);
-
-  const CString user = CatalogueFile(FALSE);
-  CStringArray sections;
-  ReadSectionKeys(nullptr, sections, arrived, user);
-  for (INT_PTR s = 0; s < sections.GetSize(); ++s) {
-    CStringArray keys;
-    ReadSectionKeys(sections[s], keys, arrived, user);
-    for (INT_PTR i = 0; i < keys.GetSize(); ++i) WritePrivateProfileString(sections[s], keys[i], "", system);
+  // The new catalogue becomes the arrived copy whole, and the merged one replaces it whole: the
+  // old files stay until the new ones are in place, so that a stop at any moment leaves the
+  // blocks in one file or the other. A damaged catalogue never takes the copy's place.
+  std::string bytes;
+  const CatalogueState state = ReadCatalogue(system, bytes);
+  if (state == CatalogueState::kSound) {
+    if (!WriteKeptFile(arrived, bytes.data(), bytes.size())) {
+      LogCatalogueLine(__LINE__, system + ": its copy " + arrived + " could not be written, both are kept as they are");
+      return TRUE;
+    }
+  } else {
+    if (state == CatalogueState::kDamaged) {
+      const CString bad = system + ".bad";
+      const BOOL moved = ::MoveFileEx(system, bad, MOVEFILE_REPLACE_EXISTING);
+      WriteChartLibError("PublicData", __LINE__,
+                         system + ": damaged" + (moved ? ", kept as " + bad : CString()) + ", rebuilt from its copy " +
+                             arrived + " and " + BLOCK_USER_CATALOGUE);
+    }
+    // Without a catalogue yet (a first start) nothing arrived: an empty copy stands for it, so
+    // that it can carry the new catalogue's time like any other.
+    if (::GetFileAttributes(arrived) == INVALID_FILE_ATTRIBUTES) CreateEmptyFile(arrived);
   }
+
+  const std::string merged = MergedCatalogue(arrived, CatalogueFile(FALSE));
+  if (!WriteKeptFile(system, merged.data(), merged.size())) {
+    LogCatalogueLine(__LINE__, system + ": the merged catalogue could not be written, " + arrived + " is kept");
+    return TRUE;
+  }
+  CreateEmptyFile(BlockFolder() + kBlockInfoFile);
 
   if (!CreationTime(system, systemTime)) return TRUE;
   // Setting the creation time sets the modification time here, which is what is compared.

@@ -185,4 +185,51 @@ TEST_F(CatalogueMerge, AFirstStartWithoutACatalogueIsQuiet) {
   EXPECT_EQ(ReadFile(Info()), "kept") << "merged only once";
 }
 
+// A catalogue that arrives damaged (cut to nothing by a stop, or overwritten with other bytes)
+// never replaces the copy of the last good one: the system's categories come from the copy,
+// the damaged file is kept as ".bad" and the run log says so.
+TEST_F(CatalogueMerge, ADamagedCatalogueIsRebuiltFromTheLastGoodCopy) {
+  std::string industries;
+  for (int i = 1; i <= 30; ++i) industries += "ind" + std::to_string(i) + "=\r\n";
+  const std::string good = "[" + Gbk("行业板块") + "]\r\n" + industries;
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\n");
+  const std::string damages[] = {std::string(), std::string("\xDE\xAD\xBE\xEF\x00\x01[x]\r\ny=\r\n", 16),
+                                 "no category here\r\n"};
+  for (const std::string& damaged : damages) {
+    WriteFile(SystemCatalogue(), good);
+    SetDate(SystemCatalogue(), 2026, 5, 6);
+    ASSERT_TRUE(GetPublicData()->MergeBlockDefinitions());
+    ASSERT_EQ(ReadFile(Arrived()), good);
+    const std::string log = QMapPath(GetRunLogPath());
+    fs::remove(log);
+    WriteFile(SystemCatalogue(), damaged);
+    SetDate(SystemCatalogue(), 2026, 5, 7);
+    EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+    EXPECT_EQ(ReadFile(Arrived()), good) << "the good copy stays";
+    EXPECT_EQ(ReadFile(SystemCatalogue() + ".bad"), damaged);
+    EXPECT_EQ(Names(Gbk("行业板块").c_str(), SystemCatalogue()).size(), 30u);
+    EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), std::vector<std::string>{"m"});
+    EXPECT_NE(ReadFile(log).find("block.def: damaged"), std::string::npos) << ReadFile(log);
+    // Merged once: the next start finds nothing new.
+    const std::string merged = ReadFile(SystemCatalogue());
+    WriteFile(Info(), "kept");
+    EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+    EXPECT_EQ(ReadFile(Info()), "kept");
+    EXPECT_EQ(ReadFile(SystemCatalogue()), merged);
+  }
+}
+
+// The merged catalogue is written whole in one piece: the copy holds the arrived catalogue
+// before it, and no half-written file is left beside them.
+TEST_F(CatalogueMerge, TheMergedCatalogueIsWrittenWholeBesideTheCopy) {
+  WriteFile(SystemCatalogue(), "[A]\r\nx=\r\n[" + mine + "]\r\nk=\r\n");
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\nK=\r\n[C]\r\nz=\r\n");
+  SetDate(SystemCatalogue(), 2026, 6, 1);
+  ASSERT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  // A category of both files is listed once, each of its names once.
+  EXPECT_EQ(ReadFile(SystemCatalogue()), "[A]\r\nx=\r\n[" + mine + "]\r\nk=\r\nm=\r\n[C]\r\nz=\r\n");
+  EXPECT_EQ(ReadFile(Arrived()), "[A]\r\nx=\r\n[" + mine + "]\r\nk=\r\n");
+  for (const char* left : {".new", ".def.new", ".bad"}) EXPECT_FALSE(fs::exists(SystemCatalogue() + left)) << left;
+}
+
 }  // namespace

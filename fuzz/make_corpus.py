@@ -187,6 +187,12 @@ put("kline", "day-file-weeks", kline_request(0, 0, 1, 0, 200, days))
 put("kline", "day-file-all-as-months", kline_request(0, 1, 2, 0, 0, days))
 put("kline", "day-file-years-skipped", kline_request(0, 0, 4, 20, 60000, days))
 put("kline", "five-minute-file-half-hours", kline_request(1, 0, 6, 0, 500, minute_records((4, 5, 6), 5)))
+# A day file with one record's date overwritten, and with a broken record at its end too, read
+# as stored.
+wrecked = bytearray(days)
+wrecked[40 * 150:40 * 150 + 4] = struct.pack("<I", 0xEFBEADDE)
+put("kline", "day-file-overwritten", kline_request(0, 2, 0, 0, 0, bytes(wrecked)))
+put("kline", "day-file-overwritten-and-cut", kline_request(0, 2, 0, 0, 0, bytes(wrecked) + b"\x5a" * 17))
 put("kline", "one-minute-file-as-stored", kline_request(2, 2, 0, 0, 0, minute_records((4,), 1)))
 
 # ---- intraday index file: header, then slots of key + entry head + body

@@ -1,11 +1,13 @@
 // K-line records: the input read as the day and minute files' records and written back; then,
 // past six bytes that pick the request (the file's kind and the read mode, the period, the
 // newest records left out and the records wanted), as a security's K-line file that the local
-// store reads and converts to the period asked for.
+// store reads and converts to the period asked for (and, read as stored, gives back only
+// records that can be right).
 #include <cstdint>
 #include <vector>
 
 #include "core/tables/KLineRecord.h"
+#include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
 #include "fuzz/FuzzTarget.h"
@@ -53,7 +55,12 @@ void ReadAsFile(fuzz::Input in) {
   file->Close();
   delete file;
   CLocalDataReader reader;
-  reader.ReadKLineData(&request.m_Header, &request.m_KLine, kind / 3 % 3, 0);
+  const int mode = kind / 3 % 3;
+  const KLineBuffer* got = reader.ReadKLineData(&request.m_Header, &request.m_KLine, mode, 0);
+  // The records as stored reach the caller only when they can be right.
+  if (got != nullptr && mode == KLINE_READ_FILE)
+    for (int i = 0; i < got->m_nCount; ++i)
+      if (!IsSoundKLineRecord(got->m_pData[i])) __builtin_trap();
 }
 
 }  // namespace

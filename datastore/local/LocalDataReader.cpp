@@ -152,7 +152,8 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   file->Close();
   delete file;
   const int kept = KeepSoundKLineRecords(records, n);
-  const BOOL whole = first == 0 && want == total;
+  // Only a file read to its end may be judged whole: a read that failed tells nothing of it.
+  const BOOL whole = first == 0 && want == total && n == want;
   if (length % KLINE_RECORD_SIZE != 0 || kept < n || (whole && kept == 0 && length > 0)) {
     // A file with nothing readable is set aside: no writer may replace it meanwhile.
     std::optional<CKLineFileLock> lock;

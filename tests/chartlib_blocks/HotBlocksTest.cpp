@@ -10,6 +10,7 @@
 #include "BlockTestUtil.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "tests/datastore/FileSizeLimit.h"
 
 namespace {
 
@@ -217,6 +218,28 @@ TEST_F(CatalogueMerge, ADamagedCatalogueIsRebuiltFromTheLastGoodCopy) {
     EXPECT_EQ(ReadFile(Info()), "kept");
     EXPECT_EQ(ReadFile(SystemCatalogue()), merged);
   }
+}
+
+// A merge that cannot write the merged catalogue (here: a file-size limit below it) leaves the
+// arrived catalogue whole in both files and no part-written file; the next start merges it.
+TEST_F(CatalogueMerge, AMergeThatCannotWriteLeavesBothFilesWhole) {
+  std::string industries = "[" + Gbk("行业板块") + "]\r\n";
+  for (int i = 1; i <= 30; ++i) industries += "ind" + std::to_string(i) + "=\r\n";
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\n");
+  WriteFile(SystemCatalogue(), industries);
+  SetDate(SystemCatalogue(), 2026, 7, 1);
+  fs::remove(QMapPath(GetRunLogPath()));
+  {
+    const ScopedFileSizeLimit limit(industries.size() + 1);
+    EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  }
+  EXPECT_EQ(ReadFile(SystemCatalogue()), industries);
+  EXPECT_EQ(ReadFile(Arrived()), industries);
+  EXPECT_FALSE(fs::exists(SystemCatalogue() + ".new"));
+  EXPECT_NE(ReadFile(QMapPath(GetRunLogPath())).find("could not be written"), std::string::npos);
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(Names(Gbk("行业板块").c_str(), SystemCatalogue()).size(), 30u);
+  EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), std::vector<std::string>{"m"});
 }
 
 // The merged catalogue is written whole in one piece: the copy holds the arrived catalogue

@@ -215,6 +215,17 @@ int CExSession::SendData(const BYTE* data, int length, DWORD sendFlags) {
 }
 
 int CExSession::IdleCall() {
+  // A record must come whole within the silence limit. Its bytes keep the keep-alive's
+  // reference fresh, so a frame that announced more than the server sends (a header that is
+  // no record's, or a record broken off) would otherwise hold every record behind it, the
+  // pushes keeping the link looking alive, for good.
+  if (m_state == COMM_STATE_READY && RecordPending()) {
+    const int32_t pending = static_cast<int32_t>(Now() - m_recordBegun);
+    if (pending > static_cast<int32_t>(kSilenceLimitMs)) {
+      LogSilence(__LINE__, "has left a record unfinished for", pending);
+      return 0;
+    }
+  }
   {
     std::lock_guard lock(m_queueMutex);
     if (!m_queue.empty()) {
@@ -232,12 +243,6 @@ int CExSession::IdleCall() {
   if (!m_keepAliveSet) TouchKeepAlive();
   int32_t silence = static_cast<int32_t>(Now() - m_keepAliveReference);
   const bool silent = silence > static_cast<int32_t>(kSilenceLimitMs);
-  // A record the server broke off half way holds back every answer behind it, so the link is
-  // dead for the terminal whether or not the server owes keep-alive answers.
-  if (silent && m_reader.InProgress()) {
-    LogSilence(__LINE__, "sent no more of a record begun for", silence);
-    return 0;
-  }
   // Without the keep-alive the server owes no answers, so its silence proves nothing: the
   // idle record goes out however long it has been quiet.
   if (!m_keepAliveEnabled) {
@@ -419,6 +424,8 @@ void CExSession::ReadFramed(const BYTE* data, size_t length) {
 }
 
 void CExSession::ReadTunnel(const BYTE* data, size_t length) {
+  const bool wasInResponse = m_tunnel.InResponse();
+  bool taken = false;
   m_tunnel.Feed(data, length);
   // The tunnel's progress is for the monitor only.
   CommNotify progress{36, m_handle, COMM_RECEIVED, m_connectionCode, COMM_PROGRESS, nullptr, 3,
@@ -427,6 +434,7 @@ void CExSession::ReadTunnel(const BYTE* data, size_t length) {
   NotifyMonitor(progress);
   ByteBuffer record;
   while (m_socket && !m_closePending && m_tunnel.Next(record)) {
+    taken = true;
     TouchKeepAlive();
     if (m_flags & QEV_FLAG_RAW) continue;  // consumed, not reported
     if (m_state == COMM_STATE_READY) {
@@ -436,16 +444,28 @@ void CExSession::ReadTunnel(const BYTE* data, size_t length) {
       if (!ProcessLoginAnswer(record.data(), record.size())) return;
     }
   }
-  // A response whose header has been read is on its way.
-  if (m_tunnel.InResponse()) m_answerProgress = true;
+  // A response whose header has been read is on its way; one that began in this read counts
+  // its time from now.
+  if (m_tunnel.InResponse()) {
+    m_answerProgress = true;
+    if (!wasInResponse || taken) m_recordBegun = Now();
+  }
 }
 
 void CExSession::OnRecordStart(size_t length) {
   // The marker and length are bytes of the record: its silence counts from here, not from
   // the record before it.
   TouchKeepAlive();
+  m_recordBegun = Now();
   if (length >= kLoginAnswerMinimum) m_answerProgress = true;
   NotifyData(COMM_RECEIVED, COMM_START, length, 0, m_reader.Buffer());
+}
+
+void CExSession::OnLengthRefused(int32_t announced) {
+  char text[160];
+  std::snprintf(text, sizeof text, "announced a record of %ld bytes, which no record has: skipped",
+                static_cast<long>(announced));
+  LogServer(__LINE__, text);
 }
 
 void CExSession::OnRecordBytes() {

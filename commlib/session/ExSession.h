@@ -68,6 +68,9 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void OnRecordStart(size_t length) override;
   void OnRecordBytes() override;
   bool OnRecordComplete(ByteBuffer& record) override;
+  void OnLengthRefused(int32_t announced) override;
+  // A received record (or tunnel response) has begun and not yet completed.
+  bool RecordPending() const { return m_reader.InProgress() || m_tunnel.InResponse(); }
 
   // Steps of a proxied connection.
   enum ProxyStage { kNoProxyStage, kSocks4Reply, kSocks5Method, kSocks5Auth, kSocks5Connect, kHttpConnectReply };
@@ -116,6 +119,7 @@ class CExSession : public CSession, private CFrameReader::Sink {
   bool m_keepAliveEnabled = false;
   bool m_keepAliveSet = false;
   DWORD m_keepAliveReference = 0;
+  DWORD m_recordBegun = 0;  // when the record being received began
   bool m_shortAnswerSeen = false;
   bool m_loginTimer = false;
   bool m_answerProgress = false;  // the last read brought bytes of an answer or a reply

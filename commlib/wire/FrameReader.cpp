@@ -40,9 +40,10 @@ bool CFrameReader::Feed(const BYTE* data, size_t length, Sink& sink) {
                                                  m_lengthBytes[2] << 16 |
                                                  static_cast<uint32_t>(m_lengthBytes[3]) << 24);
         m_matched = 0;
-        if (announced < 0 || announced >= kMaxRecordLength) {
+        if (announced < 0 || announced > kLargestRecord) {
           // Not a record start: scan on after the length field.
           m_state = kMarker;
+          sink.OnLengthRefused(announced);
           break;
         }
         m_state = kBody;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "commlib/wire/WireRecords.h"
 
@@ -18,6 +19,9 @@ class CFrameReader {
     virtual void OnRecordBytes() {}
     // A record is complete; the sink may take it. False stops the reading at once.
     virtual bool OnRecordComplete(ByteBuffer& record) = 0;
+    // A frame announced a length that no record has (negative, or beyond kLargestRecord); the
+    // reader scans on behind it for the next marker.
+    virtual void OnLengthRefused(int32_t announced) { (void)announced; }
   };
 
   // Feeds the bytes of one read; false when the sink stopped the reading.

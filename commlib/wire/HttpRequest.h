@@ -46,7 +46,7 @@ class CHttpTunnelReader {
   size_t Expected() const;
 
   // Responses that name more than this are taken as garbage.
-  static constexpr long long kMaxContent = kMaxRecordLength + 8LL;
+  static constexpr long long kMaxContent = kLargestRecord + 8LL;
   static constexpr size_t kMaxHeader = 65536;
 
  private:

@@ -19,6 +19,13 @@ using ByteBuffer = std::vector<BYTE>;
 
 // Limits of a received record's announced length: 0 to kMaxRecordLength - 1.
 inline constexpr int32_t kMaxRecordLength = 104857600;
+// The longest record the protocol carries. The largest answers are a security's whole K-line
+// history in one download answer (40-byte bars: this holds 838,860 of them, over a dozen
+// years of one-minute bars) and the market initialisation packets (16-bit security counts of
+// 32-byte entries, about a megabyte a market); a server may compress either, which only
+// shortens them. A frame that announces more is no record of this protocol: reading it
+// would swallow every record behind it.
+inline constexpr int32_t kLargestRecord = 32 * 1024 * 1024;
 // The most that a deflate stream can expand: its bytes times this.
 inline constexpr int64_t kMaxInflateRatio = 1032;
 // Payloads longer than this are compressed before framing.

@@ -102,7 +102,15 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       SendPushSubscriptions();
       CPtrArray packets, stocks;
       CWordArray lengths;
-      CollectRequests(&packets, nullptr, &stocks, &lengths);
+      {
+        // A market is applied after every login, a new one after a lost link among them: the
+        // page asks again for all it shows, as a refresh. Its charts send their requests only
+        // when they change otherwise, and gathered without it they give nothing but their
+        // securities: the new connection's server would send them no pushes, and what came
+        // while the link was down would stay missing.
+        const GatheringForRefresh refresh;
+        CollectRequests(&packets, nullptr, &stocks, &lengths);
+      }
       if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, &stocks, 1);
       // The keyboard wizard lists the securities of the markets applied now (the list made at
       // start-up, before any market, is empty).

@@ -127,9 +127,13 @@ TEST_F(HostileServerTest, DamagedRecordsLeaveTheLinkUsable) {
     const char* name;
     std::string script;
     std::vector<ByteBuffer> before;  // what the damaged part delivers ahead of 0a0b
+    const char* line = nullptr;      // the run-log line it leaves
   } cases[] = {
-      {"negative length", "garbage 30343139ffffffff\n", {}},
+      {"negative length", "garbage 30343139ffffffff\n", {}, "announced a record of -1 bytes"},
       {"length at the record limit", "garbage 3034313900004006\n", {}},
+      // Below the frame's limit, far beyond any record: taken as one, it would swallow the rest.
+      {"length beyond the largest record", "send 01\ngarbage 3034313980f0fa02\n", {ByteBuffer{1}},
+       "announced a record of 50000000 bytes, which no record has"},
       {"zero length", "send\n", {ByteBuffer{}}},
       {"unknown type", "send fefe0000\n", {ByteBuffer{0xfe, 0xfe, 0, 0}}},
       // A compressed head whose stream was cut off: handed over as it came, for the owner to
@@ -145,6 +149,8 @@ TEST_F(HostileServerTest, DamagedRecordsLeaveTheLinkUsable) {
     owner.seen.clear();
     handle = nullptr;
     SimProcess sim(SimArgs(), c.script + "send 0a0b\n");
+    const std::string line = c.line ? "server 127.0.0.1:" + std::to_string(sim.Port()) + " " + c.line : "";
+    const size_t lines = c.line ? RunLogLinesWith(line) : 0;
     LargestAllocation largest;
     ASSERT_TRUE(Connect(sim.Port()));
     ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() >= c.before.size() + 1; }));
@@ -152,6 +158,9 @@ TEST_F(HostileServerTest, DamagedRecordsLeaveTheLinkUsable) {
     expected.push_back({0x0a, 0x0b});
     EXPECT_EQ(expected, owner.Received());
     EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+    if (c.line) {
+      EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+    }
     // No field of a few received bytes makes the library allocate what it claims.
     if (LargestAllocation::Available()) {
       EXPECT_LT(largest.Bytes(), 4u << 20);
@@ -290,7 +299,7 @@ TEST_F(HostileServerTest, ChatterWithoutALoginAnswerTimesOut) {
 TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   QScopedFakeClock clock;
   SimProcess sim(SimArgs(), "send 01\ngarbage 30343139 00010000 41424344\n");
-  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " sent no more of a record begun for 51 s";
+  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " has left a record unfinished for 51 s";
   const size_t lines = RunLogLinesWith(line);
   ASSERT_TRUE(Connect(sim.Port()));
   ASSERT_TRUE(PumpUntil([&] {
@@ -300,6 +309,30 @@ TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   clock.Advance(50000);
   EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow server, maybe
   clock.Advance(1000);
+  EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+}
+
+// A record whose bytes keep coming but never make it whole (a header that announced more than
+// the server sends, the pushes behind it taken as its bytes) holds back every answer all the
+// same: once it has been on its way for the silence limit the link counts as broken.
+TEST_F(HostileServerTest, RecordThatNeverCompletesIsABrokenLink) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs(), "send 01\ngarbage 30343139 00000001 41424344\ndelay 300\ngarbage 45464748\n");
+  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " has left a record unfinished for 51 s";
+  const size_t lines = RunLogLinesWith(line);
+  ASSERT_TRUE(Connect(sim.Port()));
+  auto done = [&](DWORD n) {
+    return PumpUntil([&] {
+      const Seen* progress = owner.Last(COMM_RECEIVED, COMM_PROGRESS);
+      return progress && progress->done == n;
+    });
+  };
+  ASSERT_TRUE(done(4));
+  clock.Advance(30000);
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+  ASSERT_TRUE(done(8));  // more of it, 30 s on
+  clock.Advance(21000);
   EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
   EXPECT_EQ(lines + 1, RunLogLinesWith(line));
 }

@@ -182,6 +182,15 @@ TEST(HttpTunnelReader, WaitsForTheWholeBodyAndDropsGarbage) {
   // A length no record can have is garbage: the buffer goes, the next response is read.
   EXPECT_TRUE(ReadAll(reader, "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n0419").empty());
   EXPECT_EQ(0u, reader.Buffered());
+  // So is one beyond the largest record, far below the frame's own limit; the largest record
+  // is waited for.
+  EXPECT_TRUE(ReadAll(reader, "HTTP/1.1 200 OK\r\nContent-Length: 50000008\r\n\r\n0419").empty());
+  EXPECT_EQ(0u, reader.Buffered());
+  const std::string largest =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLargestRecord + 8LL) + "\r\n\r\n0419";
+  EXPECT_TRUE(ReadAll(reader, largest).empty());
+  EXPECT_TRUE(reader.InResponse());
+  reader.Reset();
   EXPECT_EQ(std::vector<std::string>{"next"}, ReadAll(reader, Response("next")));
 }
 

@@ -21,8 +21,10 @@ ByteBuffer Pattern(size_t n, bool random) {
 struct Collect : CFrameReader::Sink {
   std::vector<ByteBuffer> records;
   std::vector<size_t> starts;
+  std::vector<int32_t> refused;
   int stopAfter = -1;
   void OnRecordStart(size_t n) override { starts.push_back(n); }
+  void OnLengthRefused(int32_t n) override { refused.push_back(n); }
   bool OnRecordComplete(ByteBuffer& r) override {
     records.push_back(r);
     return stopAfter < 0 || static_cast<int>(records.size()) < stopAfter;
@@ -97,6 +99,42 @@ TEST(FrameReader, GarbageAndBadLengths) {
     reader.Feed(c.stream.data(), c.stream.size(), sink);
     EXPECT_EQ(c.records, sink.records.size()) << c.name;
     EXPECT_EQ(WireBytes("ok"), sink.records.back()) << c.name;
+  }
+}
+
+// A frame may announce any record the protocol carries, and nothing longer: a longer one would
+// swallow the records behind it while it waits for bytes that never come.
+TEST(FrameReader, AnnouncedLengthBounds) {
+  struct Case {
+    int32_t announced;
+    bool starts;
+  } cases[] = {
+      {kLargestRecord, true},
+      {kLargestRecord + 1, false},
+      {50000000, false},
+      {kMaxRecordLength - 1, false},
+      {-1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.announced);
+    ByteBuffer header(8);
+    std::memcpy(header.data(), "0419", 4);
+    std::memcpy(header.data() + 4, &c.announced, 4);
+    ByteBuffer stream = Concat({BuildFrame((const BYTE*)"a", 1), header, BuildFrame((const BYTE*)"ok", 2)});
+    CFrameReader reader;
+    Collect sink;
+    reader.Feed(stream.data(), stream.size(), sink);
+    if (c.starts) {
+      EXPECT_TRUE(reader.InProgress());
+      EXPECT_EQ(static_cast<size_t>(c.announced), reader.Expected());
+      EXPECT_EQ(10u, reader.Filled());  // the frame behind it is taken as its bytes
+      EXPECT_EQ(1u, sink.records.size());
+      EXPECT_TRUE(sink.refused.empty());
+    } else {
+      EXPECT_FALSE(reader.InProgress());
+      EXPECT_EQ((std::vector<ByteBuffer>{WireBytes("a"), WireBytes("ok")}), sink.records);
+      EXPECT_EQ(std::vector<int32_t>{c.announced}, sink.refused);
+    }
   }
 }
 

@@ -1,5 +1,5 @@
-// A K-line page in a page frame against quelbo-sim: the frame's data refresh gathers the
-// page's bar request again, while the other gatherings of the frame (the ticker's) take only
+// A K-line page in a page frame against quelbo-sim: the frame's data refresh and an applied
+// market initialisation gather the page's bar request again, while the other gatherings of the frame (the ticker's) take only
 // the page's security, so that their code lists keep its pushes without asking its bars twice.
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ class ChartRefresh : public PagesProgram {
   std::vector<LocalKLineRequest> sent;
 };
 
-TEST_F(ChartRefresh, TheDataRefreshAsksAKLinePageForItsBarsAgainAndOtherGatheringsDoNot) {
+TEST_F(ChartRefresh, TheDataRefreshAndAnAppliedMarketAskAKLinePageForItsBarsAgainAndOtherGatheringsDoNot) {
   FindDocTemplate(-1)->OpenDocumentFile(nullptr, TRUE, nullptr);
   PumpUntilIdle();
   CKPChildFrame* frame = GetActiveChildFrame();
@@ -185,6 +185,16 @@ TEST_F(ChartRefresh, TheDataRefreshAsksAKLinePageForItsBarsAgainAndOtherGatherin
   raw = main->LockRawKLines();
   EXPECT_EQ(lastDate, raw[main->GetRawCount() - 1].m_dwTime);
   main->UnlockRawKLines();
+
+  // A market applied, as after every login (a new connection after a lost one among them):
+  // the page asks for its bars again too, so that the new connection's server sends them and
+  // the pushes of its security.
+  sent.clear();
+  frame->SendMessage(getMain, getMain + GETMAIN_PUSH_ONLY, 0);
+  Flush();
+  ASSERT_EQ(1u, sent.size()) << "the applied market has the page ask for its bars again";
+  EXPECT_TRUE(sent[0].m_KLine.m_Key == key);
+  EXPECT_EQ(held, (int)sent[0].m_KLine.m_wCount);
 }
 
 }  // namespace chartrefreshtests

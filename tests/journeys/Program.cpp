@@ -51,6 +51,23 @@ bool PortFree(int port) {
   return ok;
 }
 
+// Whether a socket listens on the port (a line of /proc/net/tcp in state 0A): the closed
+// connections of a server that went keep the port from binding for a while, listened on or not.
+bool Listening(int port) {
+  std::istringstream table(ReadAll("/proc/net/tcp"));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, ":%04X", unsigned(port));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (fields >> slot >> local >> remote >> state && state == "0A" && local.size() > 5 &&
+        local.compare(local.size() - 5, 5, hex) == 0)
+      return true;
+  }
+  return false;
+}
+
 // Field 4 (parent) and 5 (process group) of /proc/PID/stat, and the command name.
 bool ProcStat(pid_t pid, std::string* comm, pid_t* pgrp, char* state) {
   const std::string line = ReadAll("/proc/" + std::to_string(pid) + "/stat");
@@ -223,6 +240,59 @@ bool Program::Start() {
   Reaper::Get().Watch(pid);
   m_pid = m_simPid = -1;
   return true;
+}
+
+int Program::FreePort() {
+  std::mt19937 rng(unsigned(getpid()) ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<int> pick(40000, 49999);
+  for (int i = 0; i < 200; ++i)
+    if (const int port = pick(rng); PortFree(port)) return port;
+  return 0;
+}
+
+bool Program::RestartSim(int port) {
+  if (m_group <= 0) return false;
+  if (const pid_t old = SimPid(); old > 0) {
+    kill(old, SIGKILL);
+    // Gone once it no longer stands in the group; one this process started is reaped here.
+    for (int i = 0; i < 100 && InGroup("quelbo-sim") > 0; ++i) {
+      waitpid(old, nullptr, WNOHANG);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  m_simPid = -1;
+  // The arguments start.sh gives it: the web provider stays on the port the pages name.
+  std::vector<std::string> args = {m_build + "/bin/quelbo-sim", "--port", std::to_string(port ? port : m_port),
+                                    "--http-port", std::to_string(m_port + 1000), "--text-table-dir",
+                                    m_source + "/sim/tables", "--store-dir", m_store};
+  std::istringstream options(m_simOptions);
+  for (std::string word; options >> word;) args.push_back(word);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string log = m_out + "/start.log";
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setpgid(0, m_group);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(pid, m_group);
+  // Up once it listens.
+  const int listening = port ? port : m_port;
+  for (int i = 0; i < 200; ++i) {
+    if (Listening(listening)) return true;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 pid_t Program::InGroup(const char* name) {

@@ -45,6 +45,11 @@ class Program {
   pid_t Pid();
   // The simulator serving it (-1 when it runs none).
   pid_t SimPid();
+  // Kills the simulator (as a server that dies) and starts a new one as start.sh started it,
+  // on `port` (0: the port the terminal was pointed at); false when none could be started.
+  bool RestartSim(int port = 0);
+  // A free port of the loopback address (0 when none was found).
+  static int FreePort();
 
   const std::string& Home() const { return m_home; }
   const std::string& OutDir() const { return m_out; }

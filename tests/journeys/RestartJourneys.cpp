@@ -1,10 +1,24 @@
 // Closing the program through its menu (系统 > 退出, answered 是) and starting it again on the
 // same installation: the main window writes its bar layout as it closes, and the program comes
-// up again.
+// up again. And the links to the server across its failures: the simulator killed and started
+// again under an open chart page, and a stream that a relay between the two breaks.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ChartRoad.h"
 #include "Journey.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +26,206 @@ namespace fs = std::filesystem;
 namespace journeys {
 namespace {
 
-class RestartJourneys : public Journey {
+// Sends all of the bytes; false once the peer is gone.
+bool SendAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t sent = send(fd, data, n, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data += sent;
+    n -= size_t(sent);
+  }
+  return true;
+}
+
+// A relay where the terminal connects, passing every connection on to the simulator both ways.
+// Into the stream that the quotes server sends (the connection whose login names the quotes
+// login type) it puts bytes of its own on demand, between two records.
+class Relay {
+ public:
+  Relay(int port, int serverPort) : m_serverPort(serverPort) {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a = Loopback(port);
+    m_listening = bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(m_listener, 16) == 0;
+    if (m_listening) m_accepting = std::thread([this] { Accept(); });
+  }
+  ~Relay() {
+    m_stop = true;
+    if (m_accepting.joinable()) m_accepting.join();
+    for (std::thread& t : m_links) t.join();
+    close(m_listener);
+  }
+  bool Listening() const { return m_listening; }
+  // How many quotes connections have come through.
+  int QuotesLinks() const { return m_quotesLinks; }
+  // The bytes go into every quotes stream at its next record boundary.
+  void Inject(std::string bytes) {
+    std::lock_guard lock(m_mutex);
+    m_inject = std::move(bytes);
+    ++m_injections;
+    m_taken = 0;
+  }
+  // Whether a quotes stream took the last injection.
+  bool Injected() {
+    std::lock_guard lock(m_mutex);
+    return m_taken > 0;
+  }
+
+ private:
+  static sockaddr_in Loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  void Accept() {
+    while (!m_stop) {
+      pollfd p{m_listener, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const int client = accept(m_listener, nullptr, nullptr);
+      if (client < 0) continue;
+      const int server = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a = Loopback(m_serverPort);
+      if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(server);
+        close(client);
+        continue;
+      }
+      m_links.emplace_back([this, client, server] { Pass(client, server); });
+    }
+  }
+  // One connection: the terminal's bytes as they come; the server's frame by frame, so that an
+  // injection lands where a record has ended.
+  void Pass(int client, int server) {
+    std::string upstream;  // the terminal's first bytes: the login record names the server kind
+    bool quotes = false, known = false;
+    int injections = 0;  // the injections this stream has taken or let pass
+    size_t headerHave = 0, bodyLeft = 0;
+    unsigned char header[8];
+    char buf[65536];
+    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    while (!m_stop) {
+      if (poll(p, 2, 100) <= 0) continue;
+      if (p[0].revents) {
+        const ssize_t n = recv(client, buf, sizeof buf, 0);
+        if (n <= 0 || !SendAll(server, buf, size_t(n))) break;
+        if (!known) {
+          upstream.append(buf, size_t(n));
+          if (upstream.size() >= 10) {
+            known = true;
+            quotes = (unsigned char)upstream[8] == 0x02 && (unsigned char)upstream[9] == 0x01;
+            if (quotes) ++m_quotesLinks;
+            std::lock_guard lock(m_mutex);
+            injections = m_injections;  // what came before it is no business of its own
+          }
+        }
+      }
+      if (p[1].revents) {
+        const ssize_t n = recv(server, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        std::string out;
+        for (ssize_t i = 0; i < n;) {
+          if (headerHave == 0 && bodyLeft == 0 && quotes) {
+            std::lock_guard lock(m_mutex);
+            if (injections < m_injections) {
+              out += m_inject;
+              injections = m_injections;
+              ++m_taken;
+            }
+          }
+          if (bodyLeft == 0) {
+            header[headerHave++] = (unsigned char)buf[i];
+            out += buf[i++];
+            if (headerHave == 8) {
+              headerHave = 0;
+              std::memcpy(&bodyLeft, header + 4, 4);
+              bodyLeft &= 0xFFFFFFFFu;
+            }
+          } else {
+            const size_t take = std::min(bodyLeft, size_t(n - i));
+            out.append(buf + i, take);
+            i += ssize_t(take);
+            bodyLeft -= take;
+          }
+        }
+        if (!SendAll(client, out.data(), out.size())) break;
+      }
+    }
+    close(client);
+    close(server);
+  }
+
+  int m_serverPort;
+  int m_listener = -1;
+  bool m_listening = false;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_quotesLinks{0};
+  std::mutex m_mutex;
+  std::string m_inject;
+  int m_injections = 0, m_taken = 0;
+  std::thread m_accepting;
+  std::vector<std::thread> m_links;
+};
+
+// A frame header that announces `length` bytes.
+std::string FrameHeader(uint32_t length) {
+  std::string h = "0419";
+  for (int i = 0; i < 4; ++i) h += char(length >> (8 * i) & 0xFF);
+  return h;
+}
+
+class RestartJourneys : public ChartRoad {
  protected:
+  // The run-log lines since the last look, kept for the steps that look for their own.
+  const std::vector<std::string>& LogLines() {
+    for (std::string& l : App().LogSinceMark()) m_log.push_back(std::move(l));
+    App().Mark();
+    return m_log;
+  }
+  bool Logged(const std::string& text) {
+    for (const std::string& l : LogLines())
+      if (Has(l, text)) return true;
+    return false;
+  }
+  // Fails on error lines other than those of the links that the journey broke itself: the
+  // server's and the library's lines about the server at 127.0.0.1.
+  void ExpectNoOtherErrors(const std::string& step) {
+    LogLines();
+    for (const std::string& e : Program::Errors(m_log))
+      if (!Has(e, "server 127.0.0.1:")) ADD_FAILURE() << step << ": the run log says " << e;
+    m_log.clear();
+  }
+  // Whether the pixels of the region change within the time, with no window over the page
+  // (the market commentary pops up of its own; its window is closed and the picture taken
+  // again without it).
+  bool Moves(const Rect& r, double seconds) {
+    Image before = Screen().Grab(r);
+    return WaitFor([&] {
+      const bool popup = ClosePopups();
+      if (popup || !Others().empty()) {
+        Settle(0.5);
+        before = Screen().Grab(r);
+        return false;
+      }
+      return Screen().Grab(r).Changed(before, r) > 10;
+    }, seconds);
+  }
+  // The simulator killed and started again; whether the terminal has logged in to it again and
+  // applied a market initialisation from it within the time.
+  bool ServerRestarted() {
+    LogLines();
+    m_log.clear();
+    if (!App().RestartSim()) return false;
+    return WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience);
+  }
+  // The report's rows, from the code to the last column shown.
+  Rect QuoteRows() {
+    const Rect page = PageArea();
+    return {page.x, page.y + 32, page.w, 200};
+  }
+
   // 系统 > 退出(&X), and 是 to the question whether to leave: the program ends by itself.
   bool ExitThroughTheMenu() {
     CloseOthers();
@@ -34,6 +246,8 @@ class RestartJourneys : public Journey {
     }
     return WaitFor([&] { return !App().Running(); }, kPatience);
   }
+
+  std::vector<std::string> m_log;
 };
 
 TEST_F(RestartJourneys, ExitThroughTheMenuWritesTheBarLayoutAndTheProgramStartsAgain) {
@@ -51,6 +265,81 @@ TEST_F(RestartJourneys, ExitThroughTheMenuWritesTheBarLayoutAndTheProgramStartsA
   EXPECT_TRUE(StartedToReport(true)) << "the program started again shows no report";
   Shot("started-again");
   ExpectNoErrors("start again");
+}
+
+// The simulator killed and started again under an open chart page, the intraday page of 600038,
+// its K-line page and the Shanghai index's page in turn: the terminal logs in again, and the
+// page asks again for what it shows and follows the pushes, as one opened after the restart
+// would.
+TEST_F(RestartJourneys, AChartPageFollowsTheServerAgainAfterItRestarts) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_FALSE(OpenByWizard("600038").empty()) << "600038 typed on the report opened no page";
+  const Rect page = PageArea();
+  // F5 turns the intraday page to the K-line page; F3 opens the Shanghai index's page.
+  for (const auto& [kind, key] : {std::pair{"intraday", ""}, {"K-line", "F5"}, {"Shanghai index", "F3"}}) {
+    SCOPED_TRACE(kind);
+    if (*key) {
+      const std::string before = Caption();
+      FocusMain();
+      Screen().Key(key);
+      ASSERT_TRUE(WaitFor([&] { return Caption() != before; }, kPatience)) << key << " did not open the " << kind << " page";
+    }
+    ASSERT_TRUE(Moves(page, kPatience)) << "the pushes do not move the " << kind << " page";
+    ASSERT_TRUE(ServerRestarted()) << "the terminal did not log in again to the restarted simulator";
+    std::string shot = std::string(kind) + "-after-restart";
+    std::replace(shot.begin(), shot.end(), ' ', '-');
+    Shot(shot);
+    Check(nullptr, Moves(page, kPatience),
+          std::string("the ") + kind + " page follows the pushes again after the simulator restarted");
+  }
+  Screen().Key("Escape");
+  ExpectNoOtherErrors("a chart page across a restart of the server");
+}
+
+// A frame header in the middle of the quotes stream that announces far more than any record
+// (50,000,000 bytes, below the frame's own limit): the terminal logs it and reads on, and the
+// quotes keep moving. A header that announces a record the protocol may carry, which the
+// server then never fills, holds the pushes behind it until the silence limit: the terminal
+// logs it, connects again, and the quotes move again.
+TEST_F(RestartJourneys, AStreamThatNoRecordEndsIsLoggedAndTheQuotesMoveAgain) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  const Rect rows = QuoteRows();
+  ASSERT_TRUE(Moves(rows, kPatience)) << "the report's quotes do not move";
+  // The simulator goes behind the relay, which takes the terminal's port.
+  const int simPort = Program::FreePort();
+  ASSERT_NE(0, simPort);
+  LogLines();
+  m_log.clear();
+  ASSERT_TRUE(App().RestartSim(simPort)) << "no simulator on port " << simPort;
+  auto relay = std::make_unique<Relay>(App().Port(), simPort);
+  ASSERT_TRUE(relay->Listening()) << "the relay cannot listen on the terminal's port " << App().Port();
+  ASSERT_TRUE(WaitFor([&] { return relay->QuotesLinks() > 0 && Logged("初始化包"); }, 3 * kPatience))
+      << "the terminal did not log in again through the relay";
+  ASSERT_TRUE(Moves(rows, kPatience)) << "the quotes do not move through the relay";
+
+  relay->Inject(FrameHeader(50000000));
+  ASSERT_TRUE(WaitFor([&] { return relay->Injected(); }, kPatience)) << "the quotes stream brought no record";
+  Check(nullptr, WaitFor([&] { return Logged("announced a record of 50000000 bytes"); }, kPatience),
+        "the frame of 50,000,000 bytes has its line in the run log");
+  Check(nullptr, Moves(rows, kPatience), "the quotes move on behind the frame of 50,000,000 bytes");
+  Shot("behind-the-oversized-frame");
+
+  const int links = relay->QuotesLinks();
+  relay->Inject(FrameHeader(16u << 20));
+  ASSERT_TRUE(WaitFor([&] { return relay->Injected(); }, kPatience)) << "the quotes stream brought no record";
+  // The silence limit (50 s) and the connection's watch, which looks every 11 s or so.
+  const bool again = WaitFor([&] { return relay->QuotesLinks() > links; }, 50 + 11 + kPatience);
+  Check(nullptr, Logged("has left a record unfinished"), "the record that never ends has its line in the run log");
+  Check(nullptr, again, "the terminal connects again once the record has not ended within the silence limit");
+  Check(nullptr, again && Moves(rows, kPatience), "the quotes move again after the new connection");
+  Shot("after-the-unfinished-record");
+
+  // The simulator back on the terminal's port, without the relay.
+  relay.reset();
+  EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
+  EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
+  ExpectNoOtherErrors("a stream that no record ends");
 }
 
 }  // namespace

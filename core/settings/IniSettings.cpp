@@ -11,6 +11,7 @@
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 
@@ -184,7 +185,10 @@ CIniSettings::CIniSettings() = default;
 CIniSettings::~CIniSettings() = default;
 
 CString CIniSettings::GetFileName() {
-  if (m_strFileName.IsEmpty()) m_strFileName = GetPathOfType(4) + kCommunicationIni;
+  if (m_strFileName.IsEmpty()) {
+    m_strFileName = GetPathOfType(4) + kCommunicationIni;
+    QKeepFileOwnerOnly(m_strFileName);  // it keeps the saved passwords
+  }
   return m_strFileName;
 }
 

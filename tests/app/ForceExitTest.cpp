@@ -179,6 +179,35 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheInstallation) {
   }
 }
 
+// A copy of another user cannot be ended: the new start finds it still running on the
+// installation, which makes the program give way.
+TEST_F(ForceExitCopies, ACopyThatCannotBeEndedIsSeenStillRunning) {
+  if (::getuid() != 0) GTEST_SKIP() << "a copy of another user needs root to start";
+  const pid_t first = StartWaiting(root_ / "a" / "probe");
+  const fs::path program = root_ / "b" / "probe", out = root_ / "other-user.out";
+  std::vector<std::string> env = Environment(root_ / "home-a");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string log = (root_ / "other-user.log").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), const_cast<char*>("copy"),
+                  nullptr};
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fd, 1);
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(fd);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(out), "0 1\n");
+  EXPECT_TRUE(Alive(first));
+}
+
 TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {
   EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, root_ / "home-a"), "");
 }

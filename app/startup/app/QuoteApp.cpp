@@ -40,6 +40,7 @@
 #include "grid/KPGridTable.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/settings/IniSettings.h"
 #include "core/connections/CommDataManager.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "core/securities/MarketInitWorker.h"
@@ -150,6 +151,10 @@ BOOL CQuoteApp::InitInstance() {
   // 4, 5
   InitAppDirectory();
   WriteStartupRunLog(MODULE_QUELBO);
+  // A damaged connection settings file is put aside before anything reads it; the user is told,
+  // as the servers to connect to have to be set again.
+  if (const CString strDamaged = CheckCommunicationIni(); !strDamaged.IsEmpty())
+    ::MessageBox(nullptr, strDamaged, "\xCC\xE1\xCA\xBE", MB_OK | MB_ICONWARNING);  // 提示
   // What the HTML engine changes in a page it shows (a document nested too deeply) is noted
   // in the run log.
   qhtml::SetNoticeReceiver([](const char* text) { WriteQuelboError("HtmlPage", __LINE__, text); });

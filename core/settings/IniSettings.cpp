@@ -314,7 +314,9 @@ int CIniSettings::ReadSiteBlock(SiteBlock* block, LPCSTR file) {
 }
 
 BOOL CIniSettings::WriteSiteBlock(const SiteBlock* block, LPCSTR file) {
-  return WriteIniBinary(kSiteSection, kSiteSection, block, sizeof(SiteBlock), DefaultFileOf(FileOrDefault(file)));
+  const CString def = DefaultFileOf(FileOrDefault(file));
+  QKeepFileOwnerOnly(def);  // the block holds the common and the proxy passwords
+  return WriteIniBinary(kSiteSection, kSiteSection, block, sizeof(SiteBlock), def);
 }
 
 int CIniSettings::ReadServerRecord(LPCSTR section, ServerRecord* record, int kind, LPCSTR file) {
@@ -328,7 +330,9 @@ int CIniSettings::ReadServerRecord(LPCSTR section, ServerRecord* record, int kin
 }
 
 BOOL CIniSettings::WriteServerRecord(LPCSTR name, const ServerRecord* record, LPCSTR file) {
-  return WriteIniBinary(name, name, record, sizeof(ServerRecord), FileOrDefault(file));
+  const CString path = FileOrDefault(file);
+  QKeepFileOwnerOnly(path);  // a record holds the server's user and password
+  return WriteIniBinary(name, name, record, sizeof(ServerRecord), path);
 }
 
 int CIniSettings::ListServers(CStringArray& names, int kind, LPCSTR file) {

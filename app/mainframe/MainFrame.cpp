@@ -60,6 +60,7 @@
 #include "toolkit/bars/paint/TkPaintManagerOffice2003.h"
 #include "views/pageview/ViewCutPage.h"
 #include "views/tabs/WindowTabs.h"
+#include "platform/sys/process/EndRequest.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -92,6 +93,8 @@ enum {
 #define OPTION_FULL_SCREEN 0x100
 #define TEXT_LAYOUT_NOT_SAVED \
   "\xA3\xBA\xB9\xA4\xBE\xDF\xC0\xB8\xB2\xBC\xBE\xD6\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE\xB2\xBB\xB1\xE4"  // ：工具栏布局未能保存，原文件不变
+
+#define TEXT_ENDED_FROM_OUTSIDE "\xCA\xD5\xB5\xBD\xBD\xE1\xCA\xF8\xC7\xEB\xC7\xF3\xA3\xA8\xD7\xA2\xCF\xFA\xBB\xF2\xD6\xD5\xD6\xB9\xA3\xA9\xA3\xAC\xB1\xA3\xB4\xE6\xBA\xF3\xCD\xCB\xB3\xF6"  // 收到结束请求（注销或终止），保存后退出
 
 // Process-wide tip settings that the shared tip window reads.
 int g_nTipMaxLines = 10;
@@ -244,6 +247,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   ApplyWindowTabSetting(this);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
+  // Ended from outside, the program closes as 退出 closes it, its layout saved; the latest main
+  // window is the one closed.
+  const HWND hWnd = m_hWnd;
+  QCallOnEndRequest([hWnd] {
+    auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(hWnd));
+    if (!pFrame || !::IsWindow(hWnd) || g_bMainFrameClosing) return;
+    WriteRunLog(TEXT_ENDED_FROM_OUTSIDE);
+    pFrame->CloseProgram();
+  });
   return 0;
 }
 
@@ -496,6 +508,10 @@ void CMainFrame::OnClose() {
   if (pAsk && atoi(*pAsk) != 0 &&
       ::MessageBox(m_hWnd, TEXT_ASK_EXIT, TEXT_PROMPT_CAPTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
+  CloseProgram();
+}
+
+void CMainFrame::CloseProgram() {
   // 2-4
   DetachWindowTabs();
   g_bMainFrameClosing = TRUE;

@@ -163,6 +163,9 @@ class CMainFrame : public CMDIFrameWnd, public IShellCommands {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  // The close without the question: the layout is saved and the program ends. A request to
+  // end from outside (a log-out, a kill) comes here.
+  void CloseProgram();
   // Writes the docking layout and the command profile into the bar-layout file.
   void SaveBarLayout();
   afx_msg void OnDestroy();

@@ -79,15 +79,21 @@ void WriteRunLog(CString strText) {
 
   std::lock_guard<std::mutex> lock(s_lock);
   const int fd = open(QMapPath(strPath, true).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size > RUNLOG_MAX_SIZE && ftruncate(fd, 0) != 0) {
-    // Not emptied: the line is still appended.
+  ssize_t nWritten = -1;
+  if (fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > RUNLOG_MAX_SIZE && ftruncate(fd, 0) != 0) {
+      // Not emptied: the line is still appended.
+    }
+    // One write per line, at the end (O_APPEND), so lines of other writers never mix in.
+    nWritten = write(fd, strLine.GetString(), (size_t)strLine.GetLength());
+    close(fd);
   }
-  // One write per line, at the end (O_APPEND), so lines of other writers never mix in.
-  const ssize_t nWritten = write(fd, strLine.GetString(), (size_t)strLine.GetLength());
-  (void)nWritten;
-  close(fd);
+  // A log on a full or read-only disk cannot take the line, which tells of that very failure
+  // often enough: it goes to the standard error instead of nowhere.
+  if (nWritten != (ssize_t)strLine.GetLength()) {
+    [[maybe_unused]] const ssize_t nShown = write(STDERR_FILENO, strLine.GetString(), (size_t)strLine.GetLength());
+  }
 }
 
 CString FormatErrorLine(LPCSTR pszModule, LPCSTR pszFile, int nLine, LPCSTR pszDescription) {

@@ -12,6 +12,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/platform.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 
@@ -122,7 +123,10 @@ CString GetLoginPassword(CCommConnection* pConnection) {
 
 
 CString GetCommSettingsFile() {
-  if (g_strSettingsFile.IsEmpty()) g_strSettingsFile = GetPathOfType(PATH_SETTING) + "Communication.ini";
+  if (g_strSettingsFile.IsEmpty()) {
+    g_strSettingsFile = GetPathOfType(PATH_SETTING) + "Communication.ini";
+    QKeepFileOwnerOnly(g_strSettingsFile);  // it keeps the saved passwords
+  }
   return g_strSettingsFile;
 }
 

@@ -10,7 +10,9 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 
@@ -177,6 +179,57 @@ void CopyServerRecord(QevConnectBlock* block, const ServerRecord* record, const 
 }
 
 // ---------------------------------------------------------------------------------------------
+// A damaged settings file
+
+CString FindCommunicationIniDamage(const std::string& bytes) {
+  CString strWhy = FindIniDamage(bytes);
+  if (!strWhy.IsEmpty()) return strWhy;
+  // A key named as its section holds a record: the site block or a server record, as letter
+  // pairs.
+  std::string section;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      const size_t close = line.rfind(']');
+      section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || section.empty() || line.compare(0, equals, section) != 0) continue;
+    const size_t nWanted = 2 * (section == kSiteSection ? sizeof(SiteBlock) : sizeof(ServerRecord));
+    if (line.size() - equals - 1 != nWanted) {
+      // [%s] 的记录长度不对
+      strWhy.Format("[%s] \xB5\xC4\xBC\xC7\xC2\xBC\xB3\xA4\xB6\xC8\xB2\xBB\xB6\xD4", section.c_str());
+      return strWhy;
+    }
+  }
+  return CString();
+}
+
+CString CheckCommunicationIni() {
+  const CString path = GetPathOfType(4) + kCommunicationIni;
+  const CString def = DefaultFileOf(path);
+  const BOOL bDefault = FileExists(def);
+  // 改用 Communication_Default.ini 的站点设置，服务器地址需重新设置 / 站点设置与服务器地址需重新设置
+  CString strWhatNow = bDefault ? CString("\xB8\xC4\xD3\xC3 ") + kCommunicationDefaultIni +
+                                      " \xB5\xC4\xD5\xBE\xB5\xE3\xC9\xE8\xD6\xC3\xA3\xAC\xB7\xFE\xCE\xF1\xC6\xF7"
+                                      "\xB5\xD8\xD6\xB7\xD0\xE8\xD6\xD8\xD0\xC2\xC9\xE8\xD6\xC3"
+                                : CString("\xD5\xBE\xB5\xE3\xC9\xE8\xD6\xC3\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7"
+                                          "\xB5\xD8\xD6\xB7\xD0\xE8\xD6\xD8\xD0\xC2\xC9\xE8\xD6\xC3");
+  const CString strText = CheckSettingsFile(path, DamagedFileAction::kMoveAside, strWhatNow, FindCommunicationIniDamage);
+  if (strText.IsEmpty() || FileExists(path)) return strText;
+  // Without a settings file the site block would not be read at all: the default file's copy
+  // stands in.
+  if (bDefault && !::CopyFile(def, path, FALSE))
+    WriteCoreError("IniSettings", __LINE__, "cannot copy " + def + " to " + path);
+  QKeepFileOwnerOnly(path);
+  return strText;
+}
+
+// ---------------------------------------------------------------------------------------------
 // CIniSettings
 
 CIniSettings::CIniSettings() = default;
@@ -184,7 +237,10 @@ CIniSettings::CIniSettings() = default;
 CIniSettings::~CIniSettings() = default;
 
 CString CIniSettings::GetFileName() {
-  if (m_strFileName.IsEmpty()) m_strFileName = GetPathOfType(4) + kCommunicationIni;
+  if (m_strFileName.IsEmpty()) {
+    m_strFileName = GetPathOfType(4) + kCommunicationIni;
+    QKeepFileOwnerOnly(m_strFileName);  // it keeps the saved passwords
+  }
   return m_strFileName;
 }
 
@@ -258,7 +314,9 @@ int CIniSettings::ReadSiteBlock(SiteBlock* block, LPCSTR file) {
 }
 
 BOOL CIniSettings::WriteSiteBlock(const SiteBlock* block, LPCSTR file) {
-  return WriteIniBinary(kSiteSection, kSiteSection, block, sizeof(SiteBlock), DefaultFileOf(FileOrDefault(file)));
+  const CString def = DefaultFileOf(FileOrDefault(file));
+  QKeepFileOwnerOnly(def);  // the block holds the common and the proxy passwords
+  return WriteIniBinary(kSiteSection, kSiteSection, block, sizeof(SiteBlock), def);
 }
 
 int CIniSettings::ReadServerRecord(LPCSTR section, ServerRecord* record, int kind, LPCSTR file) {
@@ -272,7 +330,9 @@ int CIniSettings::ReadServerRecord(LPCSTR section, ServerRecord* record, int kin
 }
 
 BOOL CIniSettings::WriteServerRecord(LPCSTR name, const ServerRecord* record, LPCSTR file) {
-  return WriteIniBinary(name, name, record, sizeof(ServerRecord), FileOrDefault(file));
+  const CString path = FileOrDefault(file);
+  QKeepFileOwnerOnly(path);  // a record holds the server's user and password
+  return WriteIniBinary(name, name, record, sizeof(ServerRecord), path);
 }
 
 int CIniSettings::ListServers(CStringArray& names, int kind, LPCSTR file) {

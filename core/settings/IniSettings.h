@@ -4,6 +4,8 @@
 // Linked into the program and into the communication library.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 struct QevConnectBlock;
@@ -123,6 +125,16 @@ LPCSTR GetIniKeyPrefix();
 CString GetSiteServerName(const SiteBlock* site, int kind);
 BYTE GetSiteRandomFlag(const SiteBlock* site, int kind);
 int GetMainConnectionId();
+
+// Why the bytes cannot be Communication.ini as the settings code writes it: not an ini text,
+// or a stored record (the site block, a server) cut or grown, which would be read as a server
+// with half its fields. "" when they can.
+CString FindCommunicationIniDamage(const std::string& bytes);
+// Run at start, before the settings are read: a damaged Communication.ini is moved aside to
+// Communication.ini.damaged and the settings start again from Communication_Default.ini (its
+// copy takes the file's place when it is there), with a line in the run log. Returns what the
+// user is told, "" when the file is sound or missing.
+CString CheckCommunicationIni();
 
 class CIniSettings {
  public:

@@ -21,7 +21,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
-#include "core/base/KeptFile.h"
+#include "platform/sys/files/FileSystemSync.h"
 #include "core/securities/HiddenStocks.h"
 #include "platform/sys/settings/IniText.h"
 #include "core/settings/IniSettings.h"
@@ -237,16 +237,9 @@ class IniEdit {
       out += s.header.text + s.header.eol;
       join(s.body);
     }
+    // A temporary of this thread's own: two threads may write the file at once.
     const std::string suffix = ".new" + std::to_string(GetCurrentThreadId());
-    const std::string temp = path_ + suffix;
-    struct stat st {};
-    const bool existed = stat(path_.c_str(), &st) == 0;
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file || (existed && chmod(temp.c_str(), st.st_mode & 07777) != 0) ||
-        !CommitKeptFile(file_ + suffix.c_str(), file_)) {
-      unlink(temp.c_str());
+    if (!QWriteFileReplacing(file_, out.data(), out.size(), suffix.c_str())) {
       WriteCoreError(kSettingsSourceName, __LINE__, ("ProcessServerSettings: cannot write " + path_).c_str());
     }
   }

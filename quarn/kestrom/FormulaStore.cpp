@@ -1,6 +1,8 @@
 #include "quarn/kestrom/FormulaStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "core/base/Paths.h"
 #include "formula/compiler/CompileErrors.h"
@@ -11,6 +13,7 @@
 #include "formula/values/ExpValue.h"
 #include "formula/values/OrderedValueMap.h"
 #include "platform/sys/files/Archive.h"
+#include "platform/sys/files/MemFile.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "core/base/KeptFile.h"
 
@@ -214,25 +217,29 @@ BOOL CFormulaStore::DeleteUserFormula(const CString& strName, int nType) {
 }
 
 BOOL CFormulaStore::WriteFile(CString& strError) {
-  // Written beside and then moved over the old file, so that a failed write keeps it.
+  // Built in memory and written beside the old file, which it replaces only once whole on the
+  // disk: a full disk or a read-only folder keeps the old file and leaves nothing beside it.
   const CString strPath = GetFilePath();
-  const CString strTemp = strPath + ".new";
-  CFile file;
-  if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite)) {
-    strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;  // 保存失败
-    WriteQuelboError("FormulaStore", __LINE__, strError);
-    return FALSE;
-  }
-  {
-    CArchive ar(&file, CArchive::store);
+  std::string bytes;
+  try {
+    CMemFile memory(4096);
+    CArchive ar(&memory, CArchive::store);
     ar << kUserFormulaMagic << kUserFormulaVersion << static_cast<DWORD>(m_user.size());
     for (const auto& f : m_user) f->Serialize(ar);
     ar.Close();
+    const size_t nLength = size_t(memory.GetLength());
+    BYTE* pBytes = memory.Detach();
+    bytes.assign(reinterpret_cast<const char*>(pBytes), nLength);
+    free(pBytes);
+  } catch (CException* e) {
+    e->Delete();
+    bytes.clear();
   }
-  file.Close();
-  if (!CommitKeptFile(strTemp, strPath)) {
-    strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;
-    WriteQuelboError("FormulaStore", __LINE__, strError);
+  if (bytes.empty() || !WriteKeptFile(strPath, bytes.data(), bytes.size())) {
+    strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;  // 保存失败
+    CString strLine;
+    strLine.Format("%s (error %lu)", strError.GetString(), static_cast<unsigned long>(GetLastError()));
+    WriteQuelboError("FormulaStore", __LINE__, strLine);
     return FALSE;
   }
   return TRUE;

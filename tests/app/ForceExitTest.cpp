@@ -1,7 +1,7 @@
 // Ending another copy of the program: copies of a small program that calls ForceExit as the
 // program does, started from folders of their own on installation folders of their own. The
-// second copy of one file on one installation ends the first and says so in the run log; a
-// copy on another installation, a copy of another path and a process of another program end
+// second copy on one installation ends the first, whatever file it was started from, and says
+// so in the run log; a copy on another installation and a process of another program end
 // nothing. And the application log's size limit.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -110,15 +110,25 @@ class ForceExitCopies : public testing::Test {
     return r == 0;
   }
 
+  void TheSecondCopyEndsTheFirst(const fs::path& secondProgram);
+
   fs::path root_;
   std::vector<pid_t> started_;
 };
 
-TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
+TEST_F(ForceExitCopies, TheSecondCopyOnAnInstallationEndsTheFirst) {
+  for (const char* folder : {"a", "b"}) {
+    SCOPED_TRACE(std::string("second copy started from ") + folder);
+    TheSecondCopyEndsTheFirst(root_ / folder / "probe");
+  }
+}
+
+void ForceExitCopies::TheSecondCopyEndsTheFirst(const fs::path& secondProgram) {
+  fs::remove(root_ / "home-a" / "Setting" / "runlog.dat");
   pid_t first = StartWaiting(root_ / "a" / "probe");
   const fs::path out = root_ / "second.out";
   const pid_t second =
-      Start(root_ / "a" / "probe", {(root_ / "second.log").string(), "0", "wait"}, out, root_ / "home-a");
+      Start(secondProgram, {(root_ / "second.log").string(), "0", "wait"}, out, root_ / "home-a");
   for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadAll(out), "1\n");
   int status = 0;
@@ -139,12 +149,13 @@ TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
   EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "third.log").string(), "0"}, root_ / "home-a"), "1\n");
   EXPECT_EQ(::waitpid(second, &status, 0), second);
   started_.clear();
+  fs::remove(root_ / "second.log");
 }
 
-TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
+TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheInstallation) {
   pid_t first = StartWaiting(root_ / "a" / "probe");
   // A refusal is logged; finding no other copy is the ordinary start and logs nothing.
-  const fs::path same = root_ / "home-a", other = root_ / "home-b";
+  const fs::path other = root_ / "home-b";
   struct Case {
     const char* name;
     fs::path program;
@@ -154,7 +165,6 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
     bool logged;
   } cases[] = {
       {"the same file on another installation: no other copy", root_ / "a" / "probe", other, {"0"}, "0\n", false},
-      {"a copy of another path on the same installation", root_ / "b" / "probe", same, {"0"}, "0\n", true},
       {"a copy of another path on another installation", root_ / "b" / "probe", other, {"0"}, "0\n", false},
       {"the first copy named by its id, from another path", root_ / "b" / "probe", other, {std::to_string(first)}, "0\n", true},
       {"a process of another program, named by its id", root_ / "a" / "probe", other, {"child"}, "0 1\n", true},
@@ -167,6 +177,35 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
     EXPECT_TRUE(Alive(first)) << c.name;
     EXPECT_EQ(c.logged, ReadAll(log).find("ForceExit") != std::string::npos) << c.name;
   }
+}
+
+// A copy of another user cannot be ended: the new start finds it still running on the
+// installation, which makes the program give way.
+TEST_F(ForceExitCopies, ACopyThatCannotBeEndedIsSeenStillRunning) {
+  if (::getuid() != 0) GTEST_SKIP() << "a copy of another user needs root to start";
+  const pid_t first = StartWaiting(root_ / "a" / "probe");
+  const fs::path program = root_ / "b" / "probe", out = root_ / "other-user.out";
+  std::vector<std::string> env = Environment(root_ / "home-a");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string log = (root_ / "other-user.log").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), const_cast<char*>("copy"),
+                  nullptr};
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fd, 1);
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(fd);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(out), "0 1\n");
+  EXPECT_TRUE(Alive(first));
 }
 
 TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {

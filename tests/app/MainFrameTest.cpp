@@ -28,6 +28,8 @@
 #include "platform/sys/shell/Shell.h"
 #include "platform/win/TimerClock.h"
 #include "tests/platform_net/PumpUntil.h"
+#include "core/base/Paths.h"
+#include "platform/sys/files/PathMap.h"
 
 namespace fs = std::filesystem;
 
@@ -293,6 +295,46 @@ TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
     TearDown();
     m_pFrame = nullptr;
   }
+  app.m_strBarStatePath = strLayout;
+}
+
+// A layout that cannot be written is said in the run log, or on the standard error when the
+// run log cannot take the line either (a read-only or full disk holds both).
+TEST_F(ShellTest, ABarLayoutThatCannotBeWrittenIsLogged) {
+  BoxAnswerer answerer(false);
+  CQuoteApp& app = TestApp();
+  const CString strLayout = app.m_strBarStatePath;
+  const std::string runLog = std::string(QMapPath(GetRunLogPath()));
+  app.m_strBarStatePath = CString((TestHome() + "Setting").c_str());  // a folder: not writable
+  SetSetting(26211, "0");
+  for (const bool logWritable : {true, false}) {
+    SCOPED_TRACE(logWritable ? "into the run log" : "onto the standard error");
+    std::ifstream in(runLog, std::ios::binary);
+    const size_t before = std::string(std::istreambuf_iterator<char>(in), {}).size();
+    CMainFrame* pFrame = MakeMainFrame();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    if (logWritable) {
+      EXPECT_EXIT(pFrame->SendMessage(WM_CLOSE), ::testing::ExitedWithCode(0), "");
+      std::ifstream after(runLog, std::ios::binary);
+      const std::string added = std::string(std::istreambuf_iterator<char>(after), {}).substr(before);
+      EXPECT_NE(added.find(TestHome() + "Setting"), std::string::npos) << added;
+    } else {
+      EXPECT_EXIT(
+          {
+            std::error_code error;
+            fs::rename(runLog, runLog + ".aside", error);
+            fs::create_directory(runLog, error);
+            pFrame->SendMessage(WM_CLOSE);
+          },
+          ::testing::ExitedWithCode(0), "Setting");
+      std::error_code error;
+      fs::remove(runLog, error);
+      fs::rename(runLog + ".aside", runLog, error);
+    }
+    TearDown();
+    m_pFrame = nullptr;
+  }
+  SetSetting(26211, "1");
   app.m_strBarStatePath = strLayout;
 }
 

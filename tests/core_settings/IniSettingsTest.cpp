@@ -130,6 +130,21 @@ TEST_F(IniSettingsTest, MainMarketDefaultsToQuotes) {
   EXPECT_EQ(GetMainConnectionId(), 3);
 }
 
+// Server records and the site block hold passwords: their files are readable by their owner
+// alone, also when they were not before.
+TEST_F(IniSettingsTest, PasswordsAreWrittenOwnerOnly) {
+  for (const std::string& f : {file_, default_}) {
+    Write(f, "[x]\r\nk=v\r\n");
+    fs::permissions(f, fs::perms(0644));
+  }
+  CIniSettings settings;
+  SiteBlock block = {};
+  ASSERT_TRUE(settings.WriteSiteBlock(&block, file_.c_str()));
+  AddServer("\xD0\xD0\xC7\xE9-a", "10.0.0.1", 8001);  // 行情-a
+  for (const std::string& f : {file_, default_})
+    EXPECT_EQ(fs::perms(0600), fs::status(f).permissions() & fs::perms::mask) << f;
+}
+
 TEST_F(IniSettingsTest, ServersOfAKindAndTheNextOne) {
   AddServer("\xD0\xD0\xC7\xE9-a", "10.0.0.1", 8001);  // 行情-a
   AddServer("\xC6\xDA\xBB\xF5-f", "10.0.0.9", 8002);  // 期货-f

@@ -1,10 +1,13 @@
 // Closing the program through its menu (系统 > 退出, answered 是) and starting it again on the
 // same installation: the main window writes its bar layout as it closes, and the program comes
 // up again. And the links to the server across its failures: the simulator killed and started
-// again under an open chart page, and a stream that a relay between the two breaks.
+// again under an open chart page, and a stream that a relay between the two breaks. Ended from
+// outside (a log-out's SIGTERM) it closes the same way. Started on a damaged connection settings
+// file, it says so, keeps the file aside and comes up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -340,6 +344,58 @@ TEST_F(RestartJourneys, AStreamThatNoRecordEndsIsLoggedAndTheQuotesMoveAgain) {
   EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
   EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
   ExpectNoOtherErrors("a stream that no record ends");
+}
+
+TEST_F(RestartJourneys, ALogOutsTerminationClosesAsTheMenuDoes) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(StartedToReport(false));
+  const std::string layout = App().Home() + "/Setting/Zindle.UIstate";
+  std::error_code ec;
+  fs::remove(layout, ec);
+  App().Mark();
+  ASSERT_EQ(0, ::kill(App().Pid(), SIGTERM));
+  ASSERT_TRUE(WaitFor([&] { return !App().Running(); }, kPatience)) << "SIGTERM left the program running";
+  EXPECT_TRUE(fs::exists(layout, ec)) << "ended by SIGTERM, the program wrote no bar layout";
+  bool said = false;
+  for (const std::string& line : App().LogSinceMark()) said |= line.find("收到结束请求") != std::string::npos;
+  EXPECT_TRUE(said) << App().RunLogText();
+  ExpectNoErrors("SIGTERM");
+}
+
+TEST_F(RestartJourneys, ADamagedConnectionSettingsFileIsToldOfAndKeptAside) {
+  ASSERT_TRUE(EnsureRunning());
+  App().Stop();
+  const std::string settings = App().Home() + "/Setting/Communication.ini";
+  std::string damaged;
+  {
+    std::ifstream in(settings, std::ios::binary);
+    damaged = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  damaged.resize(damaged.size() / 2);  // cut short, as by a power loss while it was written
+  std::ofstream(settings, std::ios::binary | std::ios::trunc) << damaged;
+  App().Mark();
+  ASSERT_TRUE(App().Install(false) && App().Start());
+  // The start tells the user before the main window comes.
+  TopWindow box;
+  WaitFor([&] {
+    for (const TopWindow& w : Screen().Windows(App().Pid()))
+      if (w.mapped && w.title == "提示") box = w;
+    return box.id != 0;
+  }, 2 * kPatience);
+  Shot("damaged-settings-box");
+  ASSERT_NE(0u, box.id) << "nothing told the user that Communication.ini is damaged";
+  Screen().Focus(box.id);
+  Screen().Key("Return");
+  // Without servers to connect to there is no report to wait for: the main window is enough.
+  EXPECT_TRUE(WaitForMainWindow([] { return true; }));
+  Shot("damaged-settings-started");
+  const std::string log = App().RunLogText();
+  EXPECT_NE(log.find("Communication.ini 已损坏"), std::string::npos) << log;
+  // Kept aside as it was (the start script points its servers at the simulator first).
+  std::error_code ec;
+  EXPECT_EQ(damaged.size(), fs::file_size(settings + ".damaged", ec)) << "the damaged file was not kept aside";
+  // The journeys after this one start on a fresh installation.
+  App().Stop();
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "formula/evaluation/Expression.h"
@@ -15,6 +18,8 @@
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
+#include "platform/sys/files/PathMap.h"
+#include "tests/FullDisk.h"
 
 namespace {
 
@@ -188,6 +193,41 @@ TEST_F(FormulaManagerTest, ADamagedFileKeepsTheBuiltInFormulas) {
   CFormulaStore::Get().Load();
   EXPECT_NE(nullptr, CFormulaStore::Get().Find("MACD", 1));
   EXPECT_TRUE(CFormulaStore::Get().List(1).size() > 5);
+}
+
+// A disk that is full when the formula is saved: the editor says the save failed and stays
+// open, the file written before is kept, and nothing is left beside it.
+TEST_F(FormulaManagerTest, ASaveOnAFullDiskIsReportedAndKeepsTheOldFile) {
+  CFormulaEditorWnd* editor = NewFormula("KEPT1", "N=5", "M:MA(CLOSE,N);");
+  ASSERT_NE(nullptr, editor);
+  ASSERT_TRUE(editor->Save());
+  PumpUntilIdle();
+  CKestromComponent::Get().CloseCompile(nullptr);
+  PumpUntilIdle();
+  const std::string path = QMapPath(CFormulaStore::GetFilePath());
+  auto bytesOf = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytesOf(path);
+  ASSERT_FALSE(before.empty());
+
+  // The file with both formulas is longer than the room left.
+  editor = NewFormula("KEPT2", "N=5", "M:MA(CLOSE,N);");
+  ASSERT_NE(nullptr, editor);
+  {
+    FullDisk disk(before.size());
+    EXPECT_FALSE(editor->Save());
+  }
+  PumpUntilIdle();
+  ASSERT_EQ(editor, CFormulaEditorWnd::GetOpen());
+  const CString status = editor->GetStatusText();
+  EXPECT_NE(-1, status.Find("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC")) << status.GetString();  // 保存失败
+  EXPECT_EQ(before, bytesOf(path));
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("UserFormula.dat", 0) != 0 || name == "UserFormula.dat") << name << " left behind";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/files/WindowStyleConfig.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/base/ComponentRecords.h"
 #include "core/securities/DragData.h"
@@ -336,7 +337,14 @@ int CPageConfig::ReadPageList(LPCSTR lpszKey, CStringArray& list, CWnd* pFrame) 
 
 // Never destroyed, so that objects ending after it at exit may still ask it.
 CPageConfig* GetPageConfig() {
-  static auto* config = new CPageConfig;
+  static auto* config = [] {
+    auto* pConfig = new CPageConfig;
+    // 读取其中完好的页面，其余页面不再列出
+    CheckSettingsFile(pConfig->GetPath(), DamagedFileAction::kCopyAside,
+                      "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xD2\xB3\xC3\xE6\xA3\xAC"
+                      "\xC6\xE4\xD3\xE0\xD2\xB3\xC3\xE6\xB2\xBB\xD4\xD9\xC1\xD0\xB3\xF6");
+    return pConfig;
+  }();
   return config;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Folders.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/base/Paths.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "platform/afx/AfxRes.h"
@@ -63,6 +64,8 @@ BOOL CKPControlApp::InitInstance() {
     g_strProfilePath = GetPathOfType(PATH_SETTING) + g_strProfilePath;
   free(const_cast<char*>(m_pszProfileName));
   m_pszProfileName = strdup(g_strProfilePath);
+  // 读取其中完好的设置，其余取缺省值
+  CheckSettingsFile(g_strProfilePath, DamagedFileAction::kCopyAside, "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xC9\xE8\xD6\xC3\xA3\xAC\xC6\xE4\xD3\xE0\xC8\xA1\xC8\xB1\xCA\xA1\xD6\xB5");
   // P2
   m_strBarStatePath = GetPathOfType(PATH_SETTING) + "Zindle.UIstate";
   m_strBarStateName = "ZindleStar";

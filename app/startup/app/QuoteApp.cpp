@@ -40,6 +40,7 @@
 #include "grid/KPGridTable.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/settings/IniSettings.h"
 #include "core/connections/CommDataManager.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "core/securities/MarketInitWorker.h"
@@ -135,9 +136,25 @@ BOOL CQuoteApp::InitInstance() {
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);
+  if (AnotherCopyRunsHere()) {
+    // Two copies would rewrite the same kept files: this start gives way.
+    // 本安装目录中已有另一副本在运行，且无法结束它。本次启动已取消。
+    const char* const kCopyRuns =
+        "\xB1\xBE\xB0\xB2\xD7\xB0\xC4\xBF\xC2\xBC\xD6\xD0\xD2\xD1\xD3\xD0\xC1\xED\xD2\xBB\xB8\xB1\xB1\xBE"
+        "\xD4\xDA\xD4\xCB\xD0\xD0\xA3\xAC\xC7\xD2\xCE\xDE\xB7\xA8\xBD\xE1\xCA\xF8\xCB\xFC\xA1\xA3\xB1\xBE\xB4\xCE"
+        "\xC6\xF4\xB6\xAF\xD2\xD1\xC8\xA1\xCF\xFB\xA1\xA3";
+    WriteQuelboError("QuoteApp", __LINE__, kCopyRuns);
+    ::MessageBox(nullptr, kCopyRuns, "\xCC\xE1\xCA\xBE", MB_OK | MB_ICONWARNING);  // 提示
+    m_nExitCode = 1;
+    return FALSE;
+  }
   // 4, 5
   InitAppDirectory();
   WriteStartupRunLog(MODULE_QUELBO);
+  // A damaged connection settings file is put aside before anything reads it; the user is told,
+  // as the servers to connect to have to be set again.
+  if (const CString strDamaged = CheckCommunicationIni(); !strDamaged.IsEmpty())
+    ::MessageBox(nullptr, strDamaged, "\xCC\xE1\xCA\xBE", MB_OK | MB_ICONWARNING);  // 提示
   // What the HTML engine changes in a page it shows (a document nested too deeply) is noted
   // in the run log.
   qhtml::SetNoticeReceiver([](const char* text) { WriteQuelboError("HtmlPage", __LINE__, text); });

@@ -22,8 +22,12 @@ class CInstallationMark {
   BOOL Take() {
     if (m_bHeld) return TRUE;
     if (m_hFile == INVALID_HANDLE_VALUE)
-      m_hFile = ::CreateFile(GetPathOfType(PATH_SETTING) + "running.dat", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      m_hFile = ::CreateFile(Path(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Another user's mark can still be read, to tell that a copy runs.
+    if (m_hFile == INVALID_HANDLE_VALUE)
+      m_hFile = ::CreateFile(Path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hFile == INVALID_HANDLE_VALUE || !::LockFile(m_hFile, 0, 0, 1, 0)) return FALSE;
     char szId[16];
     const int n = snprintf(szId, sizeof szId, "%lu\r\n", (unsigned long)::GetCurrentProcessId());
@@ -43,6 +47,10 @@ class CInstallationMark {
     szId[dwRead] = 0;
     return DWORD(strtoul(szId, nullptr, 10));
   }
+
+  // TRUE when another process holds the mark (a mark that cannot be opened tells nothing).
+  BOOL IsHeldByOther() const { return m_hFile != INVALID_HANDLE_VALUE && !m_bHeld; }
+  static CString Path() { return GetPathOfType(PATH_SETTING) + "running.dat"; }
 
  private:
   HANDLE m_hFile = INVALID_HANDLE_VALUE;  // open for the process's life
@@ -64,7 +72,10 @@ CString ProcessProgramPath(HANDLE hProcess) {
   ::GetModuleFileNameExA(hProcess, nullptr, szPath, sizeof szPath);
   return szPath;
 }
+
 }  // namespace
+
+BOOL AnotherCopyRunsHere() { return InstallationMark().IsHeldByOther(); }
 
 void SetAppLogPath(LPCSTR pszPath) { lstrcpyn(g_szAppLogPath, pszPath ? pszPath : "", sizeof g_szAppLogPath); }
 
@@ -95,8 +106,13 @@ BOOL ForceExit(int nProcessId) {
   if (DWORD(nProcessId) == ::GetCurrentProcessId()) ::TerminateProcess(::GetCurrentProcess(), 0);
 
   BOOL bEnded = FALSE;
-  if (HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, DWORD(nProcessId))) {
-    // Only a process that runs this very program file is ended.
+  if (bOtherCopy) {
+    // The copy that holds this installation's mark is ended whatever program file it runs. The
+    // id in the mark may be older than its lock (the holder writes it just after taking it):
+    // only a process that has the mark open is ended.
+    bEnded = QTerminateProcessHoldingFile(DWORD(nProcessId), CInstallationMark::Path());
+  } else if (HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, DWORD(nProcessId))) {
+    // A process named by its id is ended only when it runs this very program file.
     if (ProcessProgramPath(hProcess) == szSelf) bEnded = ::TerminateProcess(hProcess, 0);
     else ::SetLastError(ERROR_ACCESS_DENIED);
     ::CloseHandle(hProcess);

@@ -5,11 +5,15 @@
 #include "platform/platform.h"
 
 // Ends process nProcessId, or for 0 the other copy that runs on this installation folder
-// (the one holding its mark in the settings folder; a copy of another installation or of
-// another user is left alone) and then takes the mark itself; ending that copy also writes a
-// line to the run log. A process that does not run this program's file is never ended, even
-// when named by its id. Ending the own process does not return.
+// (the one holding its mark in the settings folder, whatever program file it was started
+// from; a copy of another installation is left alone) and then takes the mark itself; ending
+// that copy also writes a line to the run log. A process named by its id is ended only when it
+// runs this program's file. Ending the own process does not return.
 BOOL ForceExit(int nProcessId);
+
+// After ForceExit(0): TRUE when another copy still runs on this installation, one that could not
+// be ended (a copy of another user).
+BOOL AnotherCopyRunsHere();
 
 // The application log that ForceExit writes (at most 255 characters; empty: no log).
 void SetAppLogPath(LPCSTR pszPath);

@@ -6,8 +6,70 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace qsys {
+
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+std::mutex g_ownerOnlyLock;
+std::set<std::string>& OwnerOnlyFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+bool IsOwnerOnly(const std::string& linuxPath) {
+  std::lock_guard<std::mutex> lock(g_ownerOnlyLock);
+  return OwnerOnlyFiles().count(linuxPath) != 0;
+}
+
+std::string FolderOf(const std::string& linuxPath) {
+  const size_t slash = linuxPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : linuxPath.substr(0, slash);
+}
+
+// fsync of an open descriptor, closing it; false with errno of the first failure.
+bool SyncAndClose(int fd) {
+  bool ok = fsync(fd) == 0 || errno == EINVAL;
+  int err = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  errno = err;
+  return ok;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+// The mode a new version of `linuxPath` gets.
+mode_t ModeFor(const std::string& linuxPath) {
+  if (IsOwnerOnly(linuxPath)) return kOwnerOnly;
+  struct stat st;
+  if (stat(linuxPath.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
 
 bool ReadWholeFile(const std::string& linuxPath, std::string* bytes) {
   bytes->clear();
@@ -30,46 +92,53 @@ bool ReadWholeFile(const std::string& linuxPath, std::string* bytes) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& linuxPath, const std::string& bytes) {
-  std::string tmpl = linuxPath + ".~XXXXXX";
-  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+bool CommitFileAtomically(const std::string& writtenPath, const std::string& linuxPath) {
+  // Renamed before its contents reach the disk, the new name could survive a power loss with
+  // nothing behind it.
+  const int fd = open(writtenPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || !SyncAndClose(fd) || rename(writtenPath.c_str(), linuxPath.c_str()) != 0) {
+    const int err = errno;
+    unlink(writtenPath.c_str());
+    errno = err;
+    return false;
+  }
+  const int folder = open(FolderOf(linuxPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return folder >= 0 && SyncAndClose(folder);
+}
+
+bool WriteFileAtomically(const std::string& linuxPath, const std::string& bytes,
+                         const std::string& tempSuffix) {
+  std::string temp = linuxPath + (tempSuffix.empty() ? std::string(".~XXXXXX") : tempSuffix);
+  const mode_t mode = ModeFor(linuxPath);
+  const int fd = tempSuffix.empty() ? mkostemp(temp.data(), O_CLOEXEC)
+                                    : open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
   if (fd < 0) return false;
-  struct stat st;
-  mode_t mode = 0;
-  if (stat(linuxPath.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += n;
-  }
-  if (ok && fsync(fd) != 0) ok = false;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
   int err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && rename(tmpl.c_str(), linuxPath.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
-    unlink(tmpl.c_str());
+    unlink(temp.c_str());
     errno = err;
+    return false;
   }
-  return ok;
+  return CommitFileAtomically(temp, linuxPath);
+}
+
+bool WriteFileAtomically(const std::string& linuxPath, const std::string& bytes) {
+  return WriteFileAtomically(linuxPath, bytes, std::string());
+}
+
+bool KeepOwnerOnly(const std::string& linuxPath) {
+  {
+    std::lock_guard<std::mutex> lock(g_ownerOnlyLock);
+    OwnerOnlyFiles().insert(linuxPath);
+  }
+  struct stat st;
+  if (stat(linuxPath.c_str(), &st) != 0) return errno == ENOENT;
+  return (st.st_mode & 07777) == kOwnerOnly || chmod(linuxPath.c_str(), kOwnerOnly) == 0;
 }
 
 }  // namespace qsys

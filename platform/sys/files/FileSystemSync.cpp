@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <set>
 
+#include "platform/sys/files/AtomicFile.h"
 #include "platform/sys/process/LastError.h"
 #include "platform/sys/files/PathMap.h"
 
@@ -51,4 +52,33 @@ BOOL QFlushFolder(LPCSTR folder) {
   if (f.fd < 0) return QFailFromErrno();
   if (fsync(f.fd) != 0 && errno != EINVAL) return QFailFromErrno();
   return TRUE;
+}
+
+BOOL QCommitFileReplacing(LPCSTR written, LPCSTR path) {
+  const std::string from = QMapPath(written);
+  const std::string to = QMapPath(path, true);
+  if (from.empty() || to.empty()) {
+    errno = ENOENT;
+    return QFailFromErrno();
+  }
+  return qsys::CommitFileAtomically(from, to) ? TRUE : QFailFromErrno();
+}
+
+BOOL QWriteFileReplacing(LPCSTR path, const void* data, size_t size, LPCSTR tempSuffix) {
+  const std::string to = QMapPath(path, true);
+  if (to.empty()) {
+    errno = ENOENT;
+    return QFailFromErrno();
+  }
+  const std::string bytes(static_cast<const char*>(data), size);
+  return qsys::WriteFileAtomically(to, bytes, tempSuffix ? tempSuffix : "") ? TRUE : QFailFromErrno();
+}
+
+BOOL QKeepFileOwnerOnly(LPCSTR path) {
+  const std::string linuxPath = QMapPath(path, true);
+  if (linuxPath.empty()) {
+    errno = ENOENT;
+    return QFailFromErrno();
+  }
+  return qsys::KeepOwnerOnly(linuxPath) ? TRUE : QFailFromErrno();
 }

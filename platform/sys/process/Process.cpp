@@ -1,5 +1,6 @@
 #include "platform/sys/process/Process.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "platform/sys/files/FileApi.h"
@@ -292,6 +294,33 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     return QFailFromErrno();
   }
   return TRUE;
+}
+
+BOOL QTerminateProcessHoldingFile(DWORD processId, LPCSTR path) {
+  const std::string file = QMapPath(path);
+  struct stat target;
+  if (file.empty() || stat(file.c_str(), &target) != 0) return QFailFromErrno();
+  const std::string proc = "/proc/" + std::to_string(processId);
+  struct stat st;
+  bool holds = false;
+  if (processId != 0 && stat(proc.c_str(), &st) == 0 && st.st_uid == getuid()) {
+    if (DIR* fds = opendir((proc + "/fd").c_str())) {
+      while (dirent* e = readdir(fds)) {
+        struct stat open;
+        if (e->d_name[0] != '.' && stat((proc + "/fd/" + e->d_name).c_str(), &open) == 0 &&
+            open.st_dev == target.st_dev && open.st_ino == target.st_ino) {
+          holds = true;
+          break;
+        }
+      }
+      closedir(fds);
+    }
+  }
+  if (!holds) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return kill(pid_t(processId), SIGKILL) == 0 ? TRUE : QFailFromErrno();
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {

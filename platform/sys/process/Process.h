@@ -71,6 +71,10 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // same program file run by the same user, can be ended; others give FALSE with
 // ERROR_ACCESS_DENIED.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// Ends process `processId` by force when it runs as this user and holds the file at `path` open
+// (a lock file's holder, whatever program it runs). FALSE with the last error set otherwise:
+// ERROR_ACCESS_DENIED for a process that does not hold the file or belongs to another user.
+BOOL QTerminateProcessHoldingFile(DWORD processId, LPCSTR path);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
 // Ends this process normally: exit handlers and destructors of static objects run.

@@ -2,7 +2,8 @@
 // application log to LOG, calls ForceExit(ID) (0: another copy of this file), prints the
 // result, and with "wait" stays until it is ended (at most 30 s). "probe LOG child" starts
 // a child process and calls ForceExit on its id: a process of another program file. "probe
-// LOG self" ends itself.
+// LOG self" ends itself. "probe LOG copy" calls ForceExit(0) and prints its result and whether
+// another copy still runs on the installation.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     BOOL bRunning = GetExitCodeProcess(pi.hProcess, &dwCode) && dwCode == STILL_ACTIVE;
     TerminateProcess(pi.hProcess, 0);
     printf("%d %d\n", bEnded, bRunning);
+    return 0;
+  }
+  if (strcmp(argv[2], "copy") == 0) {
+    const BOOL bEnded = ForceExit(0);
+    printf("%d %d\n", bEnded, AnotherCopyRunsHere());
     return 0;
   }
   if (strcmp(argv[2], "self") == 0) {

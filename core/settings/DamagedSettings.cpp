@@ -1,0 +1,90 @@
+#include "core/settings/DamagedSettings.h"
+
+#include "core/base/Paths.h"
+#include "platform/sys/files/FileSystemSync.h"
+
+namespace {
+
+// 已损坏, 已另存为, 已移到
+const char kDamaged[] = "\xD2\xD1\xCB\xF0\xBB\xB5";
+const char kCopiedTo[] = "\xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA";
+const char kMovedTo[] = "\xD2\xD1\xD2\xC6\xB5\xBD";
+
+bool IsBlankOrComment(const std::string& line) {
+  const size_t at = line.find_first_not_of(" \t");
+  return at == std::string::npos || line[at] == ';' || line[at] == '#';
+}
+
+bool IsSection(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t");
+  const size_t last = line.find_last_not_of(" \t");
+  return first != std::string::npos && line[first] == '[' && line[last] == ']' && last > first;
+}
+
+bool ReadFileBytes(LPCSTR pszPath, std::string* pBytes) {
+  CFile file;
+  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone)) return false;
+  try {
+    const ULONGLONG nLength = file.GetLength();
+    pBytes->resize(size_t(nLength));
+    pBytes->resize(pBytes->empty() ? 0 : file.Read(pBytes->data(), UINT(pBytes->size())));
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CString FindIniDamage(const std::string& bytes) {
+  if (bytes.empty()) return "\xCE\xC4\xBC\xFE\xCE\xAA\xBF\xD5";  // 文件为空
+  for (const unsigned char c : bytes)
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
+      return "\xBA\xAC\xD3\xD0\xB7\xC7\xCE\xC4\xB1\xBE\xD7\xD6\xBD\xDA";  // 含有非文本字节
+  bool bInSection = false;
+  int nLine = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(at, end - at);
+    at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    ++nLine;
+    if (IsBlankOrComment(line)) continue;
+    if (IsSection(line)) {
+      bInSection = true;
+      continue;
+    }
+    CString strWhy;
+    if (!bInSection)
+      strWhy.Format("\xB5\xDA%d\xD0\xD0\xD4\xDA\xB6\xCE\xC3\xFB\xD6\xAE\xC7\xB0", nLine);  // 第%d行在段名之前
+    else if (line.find('=') == std::string::npos)
+      strWhy.Format("\xB5\xDA%d\xD0\xD0\xB2\xBB\xCA\xC7\xC9\xE8\xD6\xC3\xD0\xD0", nLine);  // 第%d行不是设置行
+    if (!strWhy.IsEmpty()) return strWhy;
+  }
+  return CString();
+}
+
+CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
+                          CString (*pfnFind)(const std::string&)) {
+  std::string bytes;
+  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, &bytes)) return CString();
+  const CString strWhy = pfnFind ? pfnFind(bytes) : FindIniDamage(bytes);
+  if (strWhy.IsEmpty()) return CString();
+  const CString strAside = CString(pszPath) + ".damaged";
+  BOOL bAside = FALSE;
+  if (action == DamagedFileAction::kMoveAside) {
+    // A file that cannot be moved (a read-only folder) stays: it is not thrown away uncopied.
+    bAside = ::MoveFileEx(pszPath, strAside, MOVEFILE_REPLACE_EXISTING);
+  } else {
+    bAside = QWriteFileReplacing(strAside, bytes.data(), bytes.size(), ".new");
+  }
+  CString strText;
+  // "<file> 已损坏（<why>），已另存为 <copy>：<what now>"; without a copy the copy is not named.
+  strText.Format("%s %s\xA3\xA8%s\xA3\xA9", pszPath, kDamaged, strWhy.GetString());
+  if (bAside)
+    strText += CString("\xA3\xAC") + (action == DamagedFileAction::kMoveAside ? kMovedTo : kCopiedTo) + " " + strAside;
+  if (pszWhatNow && *pszWhatNow) strText += CString("\xA3\xBA") + pszWhatNow;
+  WriteCoreError("DamagedSettings", __LINE__, strText);
+  return strText;
+}

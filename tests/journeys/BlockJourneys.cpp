@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,70 @@ TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   Shot("common-blocks-after-restart");
   EXPECT_FALSE(AnyTicked(dialog)) << "the emptied list of common blocks is empty after the restart";
   CloseOthers();
+}
+
+// Whether a block file holds a security's code among its keys (8 bytes each after the magic:
+// the market type, then the code).
+bool BlockHolds(const std::string& path, const std::string& code) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 4; at + 8 <= bytes.size(); at += 8)
+    if (bytes.compare(at + 2, 6, code.substr(0, 6)) == 0) return true;
+  return false;
+}
+
+// Insert on a report row adds its security to the watch list, as the row's menu says
+// ("加入到自选板块 Ins"), and Insert again takes it out. Opening the watch-list dialog first (工具 >
+// 设置自选) leaves an empty watch-list file, which is an empty block like any other.
+TEST_F(BlockJourneys, InsertOnAReportRowKeepsItsSecurityInTheWatchList) {
+  App().Stop();
+  ASSERT_TRUE(App().Install());
+  ASSERT_TRUE(StartedAgain());
+  const std::string watchList = App().Home() + "/Block/自选板块.blk";
+  TopWindow dialog = OpenWith([&] { return ChooseMenuItem(4, "设置自选(B)..."); }, "自定义板块");
+  ASSERT_NE(dialog.id, 0u) << "工具 > 设置自选... opens no dialog";
+  Shot("watch-list-dialog");
+  ASSERT_TRUE(CloseOthers()) << "Escape closes the watch-list dialog";
+  EXPECT_TRUE(!fs::exists(watchList) || fs::file_size(watchList) == 0) << "the dialog, opened and closed, wrote no keys";
+  App().Mark();
+  ASSERT_TRUE(BackToReport());
+  const std::string code = CopyFocusedCode();
+  ASSERT_TRUE(IsCode(code)) << "no code copied from the report's row";
+  Screen().Key("Insert");
+  EXPECT_TRUE(WaitFor([&] { return BlockHolds(watchList, code); }, kPatience))
+      << "Insert on the row of " << code << " adds it to the watch list";
+  Shot("watch-list-after-insert");
+  Screen().Key("Insert");
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(watchList) && !BlockHolds(watchList, code); }, kPatience))
+      << "Insert again on the row of " << code << " takes it out of the watch list";
+  ExpectNoErrors("Insert on a report row");
+}
+
+// A damaged watch-list file is left as it is, and the run log names it: Insert writes nothing
+// over it.
+TEST_F(BlockJourneys, InsertLeavesADamagedWatchListAsItIsWithALineInTheRunLog) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(StartedToReport(false));
+  const std::string watchList = App().Home() + "/Block/自选板块.blk";
+  const std::string damaged = "not a block file at all";
+  {
+    std::ofstream out(watchList, std::ios::binary | std::ios::trunc);
+    out << damaged;
+  }
+  ASSERT_TRUE(BackToReport());
+  App().Mark();
+  Screen().Key("Insert");
+  const bool logged = WaitFor([&] {
+    for (const std::string& line : App().LogSinceMark())
+      if (Has(line, "damaged") && Has(line, "自选板块.blk")) return true;
+    return false;
+  }, kPatience);
+  EXPECT_TRUE(logged) << "Insert over a damaged watch list leaves a line in the run log that names the file";
+  std::ifstream in(watchList, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, damaged) << "the damaged file is left as it was";
+  NewErrors();
+  fs::remove(watchList);
 }
 
 }  // namespace

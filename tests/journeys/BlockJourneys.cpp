@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,39 @@ TEST_F(BlockJourneys, InsertLeavesADamagedWatchListAsItIsWithALineInTheRunLog) {
   EXPECT_EQ(bytes, damaged) << "the damaged file is left as it was";
   NewErrors();
   fs::remove(watchList);
+}
+
+// A damaged block file and a damaged user catalogue are named in the run log, with what was
+// done with them, once the program reads them (at its start, and when 所属板块 reads every
+// block); the program carries on.
+TEST_F(BlockJourneys, DamagedBlockFilesAreNamedInTheRunLog) {
+  App().Stop();
+  ASSERT_TRUE(App().Install());
+  const fs::path folder = fs::path(App().Home()) / "Block";
+  fs::create_directories(folder);
+  std::ofstream(folder / "坏板块.blk", std::ios::binary) << "xy";
+  std::ofstream(folder / "UsrDefblock.def", std::ios::binary)
+      << "[\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9]\r\n"  // [自定义板块] in the file's own code page
+      << std::string("\x01\x02\xFF\0garbage\r\n", 12) << "[cut off\r\n";
+  ASSERT_TRUE(StartedAgain());
+  App().Mark();
+  ASSERT_TRUE(BackToReport());
+  const TopWindow blocks = OpenWith([&] { Screen().Key("r", {"ctrl"}); return true; }, "所属板块");
+  EXPECT_NE(blocks.id, 0u) << "Ctrl+R opens no list of the row's blocks";
+  const auto logged = [&](const std::string& name, const std::string& what) {
+    return WaitFor([&] {
+      // The start's lines too: the catalogue is read as the first page opens.
+      std::istringstream log(App().RunLogText());
+      for (std::string line; std::getline(log, line);)
+        if (Has(line, name) && Has(line, what)) return true;
+      return false;
+    }, kPatience);
+  };
+  EXPECT_TRUE(logged("坏板块.blk", "按空板块读")) << "the damaged block file is named in the run log";
+  EXPECT_TRUE(logged("UsrDefblock.def", "2行无法识别")) << "the damaged user catalogue is named in the run log";
+  Shot("damaged-blocks");
+  CloseOthers();
+  NewErrors();
 }
 
 }  // namespace

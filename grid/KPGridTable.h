@@ -77,6 +77,10 @@ constexpr UINT CELL_FLAGS_PUSH = 0x3C;
 // the row, 1-99, 500 ms) and the automatic page turn.
 constexpr UINT_PTR TABLE_TIMER_FLASH_LAST = 99;
 constexpr UINT TABLE_FLASH_DELAY = 500;
+// A page sorted on the server is asked for again this long after a push changed one of its
+// rows, so that it keeps its order as the values move (as the rankings ask again every five
+// seconds); later pushes do not put it off.
+constexpr UINT TABLE_RESORT_DELAY = 5000;
 // The cell state of the focus row's cells after a refresh.
 constexpr UINT TABLE_FOCUS_ROW_STATE = 0x22;
 // The dispatcher options of the requests a stale sort makes the page frame collect.

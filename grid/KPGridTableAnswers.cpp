@@ -687,12 +687,14 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   m_pBatchDC = !m_bBatchToPaint && IsLive() ? GetGridDC() : nullptr;
   if (m_bBatchToPaint) BeginCellMarks();
   CVisibleRowKeysScope keys(this);
+  bool bRowChanged = false;
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
     if (TakeCorrelationEntry(this, pEntry, key)) return;
     int nRow = -1;
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock) return;
+    bRowChanged |= nRow >= m_nFixedRows;
     const int nUnit = GetPriceUnit(pStock);
     const bool bFlashes = nRow >= 1 && nRow <= (int)TABLE_TIMER_FLASH_LAST;
     if (bFlashes) {
@@ -725,6 +727,8 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   if (m_bBatchToPaint) EndCellMarks();
   m_bBatchToPaint = FALSE;
   colours = saved;
+  // The pushed values may have moved rows of a page the server sorted out of its order.
+  if (bRowChanged && IsSortStale() && !m_requestTimer) StartRequestTimer(TABLE_RESORT_DELAY);
 }
 
 void CKPGridTable::OnPacket0509(const CommNotify* pNotify) {

@@ -32,6 +32,7 @@ constexpr int kKeysCorrelationColumn = 11324;
 constexpr DWORD kKeysEmbeddedTables = 0x1000000;
 constexpr int kKeysDefaultPage = -1;
 constexpr int kKeysGeneralMenu = 31906;
+constexpr UINT kKeysWatchListCommand = 29997;
 
 BOOL IsLiveKeysWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
@@ -135,6 +136,11 @@ void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
       break;
     case VK_F12:
       if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_COMMAND, 28912, 0);
+      break;
+    case VK_INSERT:
+      // As the row's menu offers it ("加入到自选板块\tIns"): the row's security joins the watch
+      // list, or leaves it when it is there already.
+      if (CPageFrame* pFrame = GetActivePageFrame()) pFrame->SendMessage(WM_COMMAND, kKeysWatchListCommand, 0);
       break;
     default:
       break;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "core/base/FixedField.h"
 #include "core/base/Paths.h"
+#include "core/info/FileBytes.h"
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -59,6 +62,55 @@ uint64_t KeyBits(const void* key) {
 }
 static_assert(sizeof(StockKey) == 8);
 
+bool FileStatus(const CString& path, struct stat& st) { return stat(QMapPath(path).c_str(), &st) == 0; }
+
+// A damaged file is told in the run log once, and again only once it changed: the lists of
+// blocks read every block file each time, and workers read them too.
+void ReportDamagedFile(const CString& path, int line, const CString& text) {
+  static std::mutex lock;
+  static std::set<std::string> told;
+  struct stat st {};
+  FileStatus(path, st);
+  const std::string key =
+      std::string(path.GetString()) + '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtime);
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(key).second) return;
+  }
+  WriteChartLibError("PublicDataBlocks", line, text);
+}
+
+// A block catalogue is an ini file: a line that is no section, key, comment or blank line
+// (binary bytes, a cut-off section) is told with the file's name; the ini reader leaves it out.
+void CheckCatalogue(const CString& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return;
+  int lineNo = 0, bad = 0, firstBad = 0;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string text = bytes.substr(at, end - at);
+    at = end + 1;
+    ++lineNo;
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    text.erase(0, first);
+    const bool ok = text.find('\0') == std::string::npos &&
+                    (text[0] == ';' || (text[0] == '[' && text.back() == ']') || text.find('=') != std::string::npos);
+    if (ok) continue;
+    if (!bad++) firstBad = lineNo;
+  }
+  if (!bad) return;
+  CString line;
+  // 板块目录%s有%d行无法识别(第%d行起)，已略过
+  line.Format("\xB0\xE5\xBF\xE9\xC4\xBF\xC2\xBC%s\xD3\xD0%d\xD0\xD0\xCE\xDE\xB7\xA8\xCA\xB6\xB1\xF0(\xB5\xDA%d"
+              "\xD0\xD0\xC6\xF0)\xA3\xAC\xD2\xD1\xC2\xD4\xB9\xFD",
+              path.GetString(), bad, firstBad);
+  ReportDamagedFile(path, __LINE__, line);
+}
+
 // The entries of a block file (empty for a file of another kind); FALSE when it cannot be
 // opened.
 BOOL ReadBlockEntries(const CString& path, std::string& entries) {
@@ -76,19 +128,27 @@ BOOL ReadBlockEntries(const CString& path, std::string& entries) {
     file.Abort();
     return TRUE;
   }
+  // An empty file is an empty block.
+  if (bytes.empty()) return TRUE;
   INT32 magic = 0;
-  if (bytes.size() < sizeof(magic)) return TRUE;
-  std::memcpy(&magic, bytes.data(), sizeof(magic));
-  if (magic != kBlockMagic) {
+  if (bytes.size() >= sizeof(magic)) std::memcpy(&magic, bytes.data(), sizeof(magic));
+  if (bytes.size() < sizeof(magic) || magic != kBlockMagic) {
     // The earlier form is read (and converted) by the core reader; anything else is damaged.
-    if (WORD(magic & 0xFFFF) != BLOCK_FILE_OLD_MAGIC) {
+    if (bytes.size() < sizeof(magic) || WORD(magic & 0xFFFF) != BLOCK_FILE_OLD_MAGIC) {
       CString line;
-      line.Format("\xB0\xE5\xBF\xE9\xCE\xC4\xBC\xFE%s\xB8\xF1\xCA\xBD\xB2\xBB\xB6\xD4", path.GetString());  // 板块文件%s格式不对
-      WriteChartLibError("PublicDataBlocks", __LINE__, line);
+      line.Format("\xB0\xE5\xBF\xE9\xCE\xC4\xBC\xFE%s\xB8\xF1\xCA\xBD\xB2\xBB\xB6\xD4\xA3\xAC\xB0\xB4\xBF\xD5\xB0\xE5\xBF\xE9\xB6\xC1\xA3\xAC\xCE\xC4\xBC\xFE\xCE\xB4\xB8\xC4\xB6\xAF",
+                  path.GetString());  // 板块文件%s格式不对，按空板块读，文件未改动
+      ReportDamagedFile(path, __LINE__, line);
     }
     return TRUE;
   }
   const size_t count = (bytes.size() - sizeof(magic)) / sizeof(StockKey);
+  if (const size_t rest = (bytes.size() - sizeof(magic)) % sizeof(StockKey)) {
+    CString line;
+    line.Format("\xB0\xE5\xBF\xE9\xCE\xC4\xBC\xFE%s\xC4\xA9\xCE\xB2%d\xD7\xD6\xBD\xDA\xB2\xBB\xB3\xC9\xD2\xBB\xB8\xF6\xD6\xA4\xC8\xAF\xA3\xAC\xD2\xD1\xC2\xD4\xB9\xFD",
+                path.GetString(), int(rest));  // 板块文件%s末尾%d字节不成一个证券，已略过
+    ReportDamagedFile(path, __LINE__, line);
+  }
   entries.assign(bytes, sizeof(magic), count * sizeof(StockKey));
   return TRUE;
 }
@@ -147,8 +207,6 @@ int FitBlocks(int held, int offered) {
   WriteRunLog(line);
   return room;
 }
-
-bool FileStatus(const CString& path, struct stat& st) { return stat(QMapPath(path).c_str(), &st) == 0; }
 
 // The creation time of a file (on this system its modification time stands for it).
 bool CreationTime(const CString& path, FILETIME& time) {
@@ -501,6 +559,8 @@ CString CPublicData::GetSystemBlockName(int index) {
 
 BOOL CPublicData::LoadBlocks(BOOL force) {
   const CString userCatalogue = CatalogueFile(FALSE);
+  CheckCatalogue(userCatalogue);
+  CheckCatalogue(CatalogueFile(TRUE));
   CString own;
   if (!ReadIniString(BLOCK_USER_CATEGORY, BLOCK_OWN_NAME, own, userCatalogue) || Trimmed(own).IsEmpty())
     WriteIniString(BLOCK_USER_CATEGORY, BLOCK_OWN_NAME, "-", userCatalogue);

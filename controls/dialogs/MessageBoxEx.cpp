@@ -66,6 +66,7 @@ struct BoxState {
   std::vector<BoxButton> buttons;
   int nDefault = 0;  // index into buttons
   bool bHasCancel = false;
+  bool bOkOnly = false;  // OK is its only answer (a Help button aside)
   UINT nCheckBit = 0;
 };
 
@@ -168,14 +169,20 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) 
         LONG_PTR oldProc = ::SetWindowLongPtr(hIcon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IconStaticProc));
         ::SetWindowLongPtr(hIcon, GWLP_USERDATA, oldProc);
       }
-      if (!box->bHasCancel) ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      // As the system's message box: Esc and the close box answer Cancel, or OK in a box whose
+      // only answer it is; a box of other answers (Yes/No) has its close box greyed.
+      if (!box->bHasCancel && !box->bOkOnly)
+        ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       ::SetFocus(::GetDlgItem(hDlg, box->buttons[box->nDefault].id));
       return FALSE;
     }
     case WM_COMMAND: {
       if (!box) return FALSE;
       int id = LOWORD(wParam);
-      if (id == IDCANCEL && !box->bHasCancel) return TRUE;
+      if (id == IDCANCEL && !box->bHasCancel) {
+        if (!box->bOkOnly) return TRUE;
+        id = IDOK;
+      }
       if (id == IDCLOSE || id == MSGBOXEX_IDCHECK) return TRUE;
       if (id == MSGBOXEX_IDHELP) {
         // There is no help viewer for .hlp files: the request goes to the run log.
@@ -229,6 +236,8 @@ int ShowMessageBoxEx(HWND hParent, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
   box.buttons = ButtonsOf(nType);
   box.nCheckBit = CheckBit(nType);
   for (const BoxButton& b : box.buttons) box.bHasCancel |= b.id == IDCANCEL;
+  box.bOkOnly = box.buttons.front().id == IDOK &&
+                (box.buttons.size() == 1 || (box.buttons.size() == 2 && box.buttons[1].id == MSGBOXEX_IDHELP));
   const int n = static_cast<int>(box.buttons.size());
   int nDefault = static_cast<int>((nType & MB_DEFMASK) >> 8) + 1;
   box.nDefault = nDefault > n ? 0 : nDefault - 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/bars/DialogBarMap.h"
@@ -21,6 +22,8 @@
 #include "core/base/DateHelpers.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/info/BlockFileReader.h"
+#include "core/info/FileBytes.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommInterface.h"
 #include "core/connections/CommDataManager.h"
@@ -93,28 +96,26 @@ constexpr DWORD kWindowedStyle = 0x00CF0000;
   "\xCE\xB4\xC1\xAC\xBD\xD3\xD0\xD0\xC7\xE9\xD6\xF7\xD5\xBE\xA3\xAC\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xFD\xBE\xDD\xCE\xB4" \
   "\xC9\xBE\xB3\xFD"  // 未连接行情主站，初始化数据未删除
 
-// A block file: the magic 888, then the keys; an error line when it cannot be written.
-void WriteBlockKeys(const CString& strPath, const std::vector<StockKey>& keys) {
-  CFile file;
-  if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite)) {
-    WriteQuelboError(kMainCommandSource, __LINE__, "block file not written");
-    return;
-  }
-  const INT32 nMagic = 888;
-  file.Write(&nMagic, sizeof nMagic);
-  if (!keys.empty()) file.Write(keys.data(), UINT(keys.size() * sizeof(StockKey)));
-  file.Close();
-}
+// What a watch-list file held when it was read.
+enum class WatchListRead { kKeys, kDamaged };
 
-// The keys of a block file of the 888 form; FALSE for another form or no file.
-BOOL ReadBlockKeys(const CString& strPath, std::vector<StockKey>& keys) {
-  CFile file;
-  if (!file.Open(strPath, CFile::modeRead)) return FALSE;
+// The keys of a block file of the 888 form (the earlier form is converted first by the block
+// reader). A missing or empty file is an empty block; a file that cannot be read or holds
+// something else is damaged, and nothing is written over it.
+WatchListRead ReadWatchListKeys(const CString& strBlock, const CString& strPath, std::vector<StockKey>& keys) {
+  keys.clear();
+  if (!PathExists(strPath)) return WatchListRead::kKeys;
+  ReadBlockStocks(nullptr, strBlock);
+  std::string bytes;
+  if (!ReadFileBytes(strPath, bytes)) return WatchListRead::kDamaged;
+  if (bytes.empty()) return WatchListRead::kKeys;
   INT32 nMagic = 0;
-  if (file.Read(&nMagic, sizeof nMagic) != sizeof nMagic || nMagic != 888) return FALSE;
-  StockKey key{};
-  while (file.Read(&key, sizeof key) == sizeof key) keys.push_back(key);
-  return TRUE;
+  if (bytes.size() < sizeof nMagic) return WatchListRead::kDamaged;
+  std::memcpy(&nMagic, bytes.data(), sizeof nMagic);
+  if (nMagic != BLOCK_FILE_MAGIC) return WatchListRead::kDamaged;
+  keys.resize((bytes.size() - sizeof nMagic) / sizeof(StockKey));
+  if (!keys.empty()) std::memcpy(keys.data(), bytes.data() + sizeof nMagic, keys.size() * sizeof(StockKey));
+  return WatchListRead::kKeys;
 }
 
 CPublicData* Options() { return GetPublicData(); }
@@ -492,20 +493,19 @@ void CKPChildFrame::ToggleWatchListEntry() {
   if (strBlock.IsEmpty()) strBlock = TEXT_WATCH_LIST;
   const CString strPath = GetPathOfType(PATH_BLOCK) + strBlock + ".blk";
   std::vector<StockKey> keys;
-  if (!ReadBlockKeys(strPath, keys) && PathExists(strPath)) {
-    // A block of an older form is rewritten in the current one by the block reader first.
-    pData->ReadBlockFile(nullptr, strBlock, TRUE, &pStock->m_Key, nullptr, nullptr);
-    keys.clear();
-    if (!ReadBlockKeys(strPath, keys)) {
-      WriteQuelboError(kMainCommandSource, __LINE__, "block file unreadable");
-      return;
-    }
+  if (ReadWatchListKeys(strBlock, strPath, keys) == WatchListRead::kDamaged) {
+    CString strLine;
+    strLine.Format("block file %s is damaged (no block of keys): left as it is, %s not added or removed",
+                   strPath.GetString(), pStock->GetCode().GetString());
+    WriteQuelboError(kMainCommandSource, __LINE__, strLine);
+    return;
   }
   // Every other entry stays, also those the security list does not know.
   const auto found = std::find(keys.begin(), keys.end(), pStock->m_Key);
   if (found != keys.end()) keys.erase(found);
   else keys.push_back(pStock->m_Key);
-  WriteBlockKeys(strPath, keys);
+  // The public data writes beside the old file and puts it in place only when complete.
+  if (!pData->ReplaceBlockKeys(strBlock, keys)) return;
   GetDataSideServices().LoadWatchListCodeSet();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gdi/ImageApi.h"
 #include "platform/gdi/TextApi.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -108,18 +109,24 @@ bool HasButton(const Box& box, int id) {
   return false;
 }
 
+// Esc and the close box answer Cancel, or OK in a box whose only button it is; a box of other
+// answers (Yes/No, Abort/Retry/Ignore) takes neither and shows its close box greyed.
+bool EscapeAnswers(const Box& box) {
+  return HasButton(box, IDCANCEL) || (box.buttons.size() == 1 && box.buttons[0].id == IDOK);
+}
+
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = QDialogObject<Box>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG:
       Layout(dialog, *box);
+      if (!EscapeAnswers(*box)) EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       return FALSE;
     case WM_COMMAND: {
       if (!box || HIWORD(wParam) != BN_CLICKED) return FALSE;
       int id = LOWORD(wParam);
       if (id == IDCANCEL && !HasButton(*box, IDCANCEL)) {
-        // Esc and the close box: only a box with a single OK may be dismissed so.
-        if (box->buttons.size() == 1 && box->buttons[0].id == IDOK) EndDialog(dialog, IDOK);
+        if (EscapeAnswers(*box)) EndDialog(dialog, IDOK);
         return TRUE;
       }
       if (HasButton(*box, id)) EndDialog(dialog, id);

@@ -206,7 +206,9 @@ void QActivateAfterHide(QWnd* wnd) {
 }
 
 void QWindowDisabled(QWnd* wnd) {
-  if (GetCapture() == wnd->hwnd) ReleaseCapture();
+  // A disabled window takes no mouse, nor do its children (the menu bar of a frame that a
+  // modal box disables, which kept the mouse from the click that opened its menu).
+  if (HWND capture = GetCapture(); capture && (capture == wnd->hwnd || IsChild(wnd->hwnd, capture))) ReleaseCapture();
   if (QWndRef fw = QLiveWnd(F().focus))
     if (fw == wnd || IsChild(wnd->hwnd, fw->hwnd)) SetFocus(nullptr);
 }

@@ -255,6 +255,12 @@ void MouseEvent(const RawEvent& ev) {
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
     }
   }
+  // A disabled window and its children hear nothing of the mouse, moves and releases alike
+  // (a menu bar behind a modal box would track its titles and take the mouse for itself).
+  if (!capture && message != WM_MOUSEWHEEL && top && (top->style & WS_DISABLED)) {
+    SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTERROR, message));
+    return;
+  }
   if (!capture && message != WM_MOUSEWHEEL && !(message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)) {
     SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, message));
     if (!IsWindow(hwnd)) return;

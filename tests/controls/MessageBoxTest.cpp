@@ -135,7 +135,7 @@ TEST_F(MessageBoxTest, LayoutOfButtonsIconAndCheckBox) {
     const char* check;
     bool closeGreyed;
   } cases[] = {
-      {MB_OK, {IDOK}, IDOK, false, nullptr, true},
+      {MB_OK, {IDOK}, IDOK, false, nullptr, false},
       {MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, true, nullptr, false},
       {MB_OKCANCEL | MB_DEFBUTTON3, {IDOK, IDCANCEL}, IDOK, false, nullptr, false},
       {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_EX_HELP | 0x300,
@@ -148,7 +148,7 @@ TEST_F(MessageBoxTest, LayoutOfButtonsIconAndCheckBox) {
       {MB_YESNO | MB_ICONEXCLAMATION | MB_EX_DONTSHOWAGAIN, {IDYES, IDNO}, IDYES, true, kShow, true},
       {MB_RETRYCANCEL | MB_ICONASTERISK, {IDRETRY, IDCANCEL}, IDRETRY, true, nullptr, false},
       {8, {MSGBOXEX_IDCONTINUE, IDABORT}, MSGBOXEX_IDCONTINUE, false, nullptr, true},
-      {7 | MB_ICONMASK, {IDOK}, IDOK, false, nullptr, true},
+      {7 | MB_ICONMASK, {IDOK}, IDOK, false, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.type);
@@ -242,6 +242,17 @@ TEST_F(MessageBoxTest, EscapeCloseAndHelp) {
         [](HWND box) { ClickButton(box, IDYES); }},
        IDYES},
       {"Esc with Cancel", MB_YESNOCANCEL, {[](HWND) { InjectKeyPress(VK_ESCAPE); }}, IDCANCEL},
+      // A box whose only answer is OK takes Esc and its close box as OK, as the system's does.
+      {"Esc on an OK box", MB_OK | MB_ICONEXCLAMATION, {[](HWND) { InjectKeyPress(VK_ESCAPE); }}, IDOK},
+      {"Esc with the check box ticked",
+       MB_OK | MB_ICONEXCLAMATION | MB_EX_DONTSHOWAGAIN,
+       {[](HWND box) { CheckDlgButton(box, MSGBOXEX_IDCHECK, BST_CHECKED); }, [](HWND) { InjectKeyPress(VK_ESCAPE); }},
+       IDOK | MB_EX_DONTSHOWAGAIN},
+      {"the close box of an OK box", MB_OK, {[](HWND box) { SendMessage(box, WM_SYSCOMMAND, SC_CLOSE, 0); }}, IDOK},
+      {"the close box of a Yes/No box does nothing",
+       MB_YESNO,
+       {[](HWND box) { SendMessage(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, [](HWND box) { ClickButton(box, IDNO); }},
+       IDNO},
       {"Help keeps the box",
        MB_OK | MB_EX_HELP,
        {[](HWND box) { ClickButton(box, MSGBOXEX_IDHELP); }, [](HWND box) { ClickButton(box, IDOK); }},

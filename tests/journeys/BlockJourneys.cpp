@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,103 @@ TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {
   Shot("common-blocks-after-restart");
   EXPECT_FALSE(AnyTicked(dialog)) << "the emptied list of common blocks is empty after the restart";
   CloseOthers();
+}
+
+// Whether a block file holds a security's code among its keys (8 bytes each after the magic:
+// the market type, then the code).
+bool BlockHolds(const std::string& path, const std::string& code) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 4; at + 8 <= bytes.size(); at += 8)
+    if (bytes.compare(at + 2, 6, code.substr(0, 6)) == 0) return true;
+  return false;
+}
+
+// Insert on a report row adds its security to the watch list, as the row's menu says
+// ("加入到自选板块 Ins"), and Insert again takes it out. Opening the watch-list dialog first (工具 >
+// 设置自选) leaves an empty watch-list file, which is an empty block like any other.
+TEST_F(BlockJourneys, InsertOnAReportRowKeepsItsSecurityInTheWatchList) {
+  App().Stop();
+  ASSERT_TRUE(App().Install());
+  ASSERT_TRUE(StartedAgain());
+  const std::string watchList = App().Home() + "/Block/自选板块.blk";
+  TopWindow dialog = OpenWith([&] { return ChooseMenuItem(4, "设置自选(B)..."); }, "自定义板块");
+  ASSERT_NE(dialog.id, 0u) << "工具 > 设置自选... opens no dialog";
+  Shot("watch-list-dialog");
+  ASSERT_TRUE(CloseOthers()) << "Escape closes the watch-list dialog";
+  EXPECT_TRUE(!fs::exists(watchList) || fs::file_size(watchList) == 0) << "the dialog, opened and closed, wrote no keys";
+  App().Mark();
+  ASSERT_TRUE(BackToReport());
+  const std::string code = CopyFocusedCode();
+  ASSERT_TRUE(IsCode(code)) << "no code copied from the report's row";
+  Screen().Key("Insert");
+  EXPECT_TRUE(WaitFor([&] { return BlockHolds(watchList, code); }, kPatience))
+      << "Insert on the row of " << code << " adds it to the watch list";
+  Shot("watch-list-after-insert");
+  Screen().Key("Insert");
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(watchList) && !BlockHolds(watchList, code); }, kPatience))
+      << "Insert again on the row of " << code << " takes it out of the watch list";
+  ExpectNoErrors("Insert on a report row");
+}
+
+// A damaged watch-list file is left as it is, and the run log names it: Insert writes nothing
+// over it.
+TEST_F(BlockJourneys, InsertLeavesADamagedWatchListAsItIsWithALineInTheRunLog) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(StartedToReport(false));
+  const std::string watchList = App().Home() + "/Block/自选板块.blk";
+  const std::string damaged = "not a block file at all";
+  {
+    std::ofstream out(watchList, std::ios::binary | std::ios::trunc);
+    out << damaged;
+  }
+  ASSERT_TRUE(BackToReport());
+  App().Mark();
+  Screen().Key("Insert");
+  const bool logged = WaitFor([&] {
+    for (const std::string& line : App().LogSinceMark())
+      if (Has(line, "damaged") && Has(line, "自选板块.blk")) return true;
+    return false;
+  }, kPatience);
+  EXPECT_TRUE(logged) << "Insert over a damaged watch list leaves a line in the run log that names the file";
+  std::ifstream in(watchList, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, damaged) << "the damaged file is left as it was";
+  NewErrors();
+  fs::remove(watchList);
+}
+
+// A damaged block file and a damaged user catalogue are named in the run log, with what was
+// done with them, once the program reads them (at its start, and when 所属板块 reads every
+// block); the program carries on.
+TEST_F(BlockJourneys, DamagedBlockFilesAreNamedInTheRunLog) {
+  App().Stop();
+  ASSERT_TRUE(App().Install());
+  const fs::path folder = fs::path(App().Home()) / "Block";
+  fs::create_directories(folder);
+  std::ofstream(folder / "坏板块.blk", std::ios::binary) << "xy";
+  std::ofstream(folder / "UsrDefblock.def", std::ios::binary)
+      << "[\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9]\r\n"  // [自定义板块] in the file's own code page
+      << std::string("\x01\x02\xFF\0garbage\r\n", 12) << "[cut off\r\n";
+  ASSERT_TRUE(StartedAgain());
+  App().Mark();
+  ASSERT_TRUE(BackToReport());
+  const TopWindow blocks = OpenWith([&] { Screen().Key("r", {"ctrl"}); return true; }, "所属板块");
+  EXPECT_NE(blocks.id, 0u) << "Ctrl+R opens no list of the row's blocks";
+  const auto logged = [&](const std::string& name, const std::string& what) {
+    return WaitFor([&] {
+      // The start's lines too: the catalogue is read as the first page opens.
+      std::istringstream log(App().RunLogText());
+      for (std::string line; std::getline(log, line);)
+        if (Has(line, name) && Has(line, what)) return true;
+      return false;
+    }, kPatience);
+  };
+  EXPECT_TRUE(logged("坏板块.blk", "按空板块读")) << "the damaged block file is named in the run log";
+  EXPECT_TRUE(logged("UsrDefblock.def", "2行无法识别")) << "the damaged user catalogue is named in the run log";
+  Shot("damaged-blocks");
+  CloseOthers();
+  NewErrors();
 }
 
 }  // namespace

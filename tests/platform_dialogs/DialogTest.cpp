@@ -316,6 +316,34 @@ TEST(MessageBox, AnsweredByKeys) {
   }
 }
 
+// The close box answers as Escape does: OK in a box of one OK, Cancel where there is one; a
+// box of other answers shows it greyed and takes neither.
+TEST(MessageBox, TheCloseBoxAnswersAsEscapeDoes) {
+  RegisterStandIns();
+  struct Case {
+    UINT type;
+    bool greyed;
+    int answer;  // of the close box, then of Enter where the close box did nothing
+  } cases[] = {
+      {MB_OK, false, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON1, false, IDCANCEL},
+      {MB_YESNO, true, IDYES},
+      {MB_ABORTRETRYIGNORE, true, IDABORT},
+      {MB_RETRYCANCEL, false, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    bool greyed = false;
+    ScriptedOwner owner({[&](HWND d) {
+                           const UINT state = GetMenuState(GetSystemMenu(d, FALSE), SC_CLOSE, MF_BYCOMMAND);
+                           greyed = state != UINT(-1) && (state & MF_GRAYED);
+                           SendMessage(d, WM_CLOSE, 0, 0);
+                         },
+                         [](HWND) { Press(VK_RETURN); }});
+    EXPECT_EQ(MessageBox(owner.hwnd(), "text", "Quelbo", c.type), c.answer) << std::hex << c.type;
+    EXPECT_EQ(greyed, c.greyed) << std::hex << c.type;
+  }
+}
+
 TEST(MessageBox, ExceptionsReportTheirMessage) {
   RegisterStandIns();
   struct Case {

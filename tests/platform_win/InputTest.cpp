@@ -231,6 +231,37 @@ TEST_F(Input, InputBehindAKeyGoesWhereTheStateAtItsTurnSendsIt) {
   PumpUntilIdle();
 }
 
+// A child that holds the mouse (a menu bar tracking its titles) loses it when its top-level
+// window is disabled for a modal box, and moves and clicks there then reach neither of them.
+TEST_F(Input, ADisabledWindowAndItsChildrenHearNothingOfTheMouse) {
+  HWND child = CreateWindowEx(0, RecorderClass(), "bar", WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, w_, nullptr, nullptr,
+                              nullptr);
+  SetCapture(child);
+  ASSERT_EQ(GetCapture(), child);
+  EnableWindow(w_, FALSE);
+  EXPECT_EQ(GetCapture(), nullptr);
+  POINT p{20, 10};
+  ClientToScreen(child, &p);
+  Recorded().clear();
+  QInputMouse(p.x + 5, p.y, WM_MOUSEMOVE);
+  QInputMouse(p.x, p.y, WM_LBUTTONDOWN);
+  QInputMouse(p.x, p.y, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  for (const auto& r : Recorded())
+    EXPECT_FALSE((r.hwnd == child || r.hwnd == w_) && r.message >= WM_MOUSEFIRST && r.message <= WM_MOUSELAST)
+        << std::hex << r.message;
+  EnableWindow(w_, TRUE);
+  // Another window's capture stays.
+  HWND other = CreateWindowEx(0, RecorderClass(), "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  EnableWindow(w_, FALSE);
+  EXPECT_EQ(GetCapture(), other);
+  ReleaseCapture();
+  EnableWindow(w_, TRUE);
+  DestroyWindow(other);
+}
+
 // A window that greys its system menu's Close item (a message box without Cancel) keeps its
 // close box but the box does nothing; with the item enabled again a click closes the window.
 TEST_F(Input, TheCloseBoxFollowsTheSystemMenusCloseItem) {

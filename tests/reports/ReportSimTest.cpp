@@ -134,9 +134,9 @@ TEST_F(ReportSim, AShanghaiPageFillsAndSortsOnTheServer) {
   EXPECT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the rows in the server's order";
 }
 
-// A server-sorted page is asked for once: its answer subscribes the rows it brought, whose
-// pushes then move the cells; Page Down asks for the next page of the ranking, whose rows
-// are followed in turn; Escape ends the ranking with the report's list as it was.
+// A server-sorted page's answer subscribes the rows it brought, whose pushes then move the
+// cells without asking for the page at once; Page Down asks for the next page of the ranking,
+// whose rows are followed in turn; Escape ends the ranking with the report's list as it was.
 TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
   CKPGridTable* pGrid = ShowReport(0x1101);
   ASSERT_TRUE(pGrid);
@@ -149,7 +149,7 @@ TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
 
   const int nSortedPages = m_sent[REPORT_SORTED_PAGE];
   EXPECT_TRUE(RunUntilAPushMovesTheRows(pGrid)) << "pushes of the sorted page's rows";
-  EXPECT_EQ(nSortedPages, m_sent[REPORT_SORTED_PAGE]) << "the page was asked for again unasked";
+  EXPECT_EQ(nSortedPages, m_sent[REPORT_SORTED_PAGE]) << "the first push asked for the page at once";
 
   const int nPageSize = pGrid->GetRowCount() - 1;
   const std::vector<std::string> firstCodes = Column(pGrid, 10058);
@@ -171,6 +171,24 @@ TEST_F(ReportSim, AServerSortedPageFollowsPushesAndPagesDown) {
   pGrid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(-1, pGrid->GetSortColumn());
   EXPECT_EQ(listed, ListedCodes(pGrid));
+}
+
+// The pushes move the values of a server-sorted page out of its order: a few seconds after
+// they began the page is asked for again, and comes back in order, as long as they go on.
+TEST_F(ReportSim, AServerSortedPageIsAskedForAgainAsPushesMoveItsValues) {
+  CKPGridTable* pGrid = ShowReport(0x1101);
+  ASSERT_TRUE(pGrid);
+  ASSERT_TRUE(RunUntil([&] { return PricedRows(pGrid) > 10; })) << "the first page's quotes";
+  pGrid->OnFixedRowClick(CGridCellPos(0, pGrid->ColumnIndexOfId(10057)), -1);
+  const BOOL bAscending = pGrid->GetSortAscending();
+  ASSERT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the sorted page";
+  for (int round = 0; round < 2; ++round) {
+    const int nSorted = m_sent[REPORT_SORTED_PAGE];
+    ASSERT_TRUE(RunUntil([&] { return m_sent[REPORT_SORTED_PAGE] > nSorted; }, 30000))
+        << "the sorted page is not asked for again while pushes move it (round " << round + 1 << ")";
+    EXPECT_TRUE(RunUntil([&] { return InChangeOrder(pGrid, bAscending); })) << "the page back in order";
+  }
+  EXPECT_EQ(pGrid->GetCurrentPageIndex(), 0) << "the page asked for again is the one on show";
 }
 
 // The page frame's own refreshes ask for the page's rows again: the code lists that go with

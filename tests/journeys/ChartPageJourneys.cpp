@@ -154,6 +154,21 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   ExpectNoErrors("the recent days of the intraday page");
 }
 
+// A security's intraday page opened from the report shows the trade details below the quote
+// table of its right-hand column at once, without a click on the column's 笔 tab.
+TEST_F(ChartPages, TheIntradayPageShowsItsTradeDetailsAtOnce) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  // The column's lower half, below the order book and the day's figures.
+  const Rect details{page.Right() - 230, page.y + page.h * 45 / 100, 220, page.h * 40 / 100};
+  const bool shown = WaitFor([&] { return Screen().Grab(details).Drawn(details) > 1500; }, kPatience);
+  Shot("intraday-trade-details");
+  Check(nullptr, shown, "the intraday page's right-hand column shows the trade details at once");
+  OnReport();
+  ExpectNoErrors("the trade details of the intraday page");
+}
+
 // An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)
 // goes onto the page's volume figure: its lines stand where the volume bars were.
 TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {

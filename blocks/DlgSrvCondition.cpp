@@ -82,6 +82,15 @@ CString ChangeText(int nLast, int nReference) {
   return text;
 }
 
+CString PriceText(int nPrice, int nUnit, short nDigits) {
+  // A price reads as a price: the change column tells the direction, never a signed price.
+  char szText[64];
+  FormatSignedNumber(nPrice, nPrice, nUnit, nDigits, szText, sizeof szText, FMT_NO_PLUS | FMT_NO_MINUS);
+  CString text(szText);
+  if (nPrice != 0) text.TrimLeft();  // the blank where a sign would stand; the placeholder stays
+  return text;
+}
+
 BOOL ReadSelectionKeys(const BYTE* pAnswer, int nLength, std::vector<StockKey>& keys) {
   keys.clear();
   if (!pAnswer || nLength < 52) {
@@ -294,11 +303,8 @@ void MekDlgSrvCondition::OnQuoteAnswer(const BYTE* pAnswer, int nLength) {
       const short nDigits = short(GetPriceDecimals(&pStock->m_Key));
       const int nReference = pStock->m_lPrevClose;
       const int nLast = QuoteBlockInt(pBlock, nBlock, 12), nOpen = QuoteBlockInt(pBlock, nBlock, 0);
-      char szText[64];
-      FormatSignedNumber(nLast, nReference, nUnit, nDigits, szText, sizeof szText, 0);
-      m_listResult.SetItemText(int(i), 2, szText);
-      FormatSignedNumber(nOpen, nReference, nUnit, nDigits, szText, sizeof szText, 0);
-      m_listResult.SetItemText(int(i), 3, szText);
+      m_listResult.SetItemText(int(i), 2, PriceText(nLast, nUnit, nDigits));
+      m_listResult.SetItemText(int(i), 3, PriceText(nOpen, nUnit, nDigits));
       m_listResult.SetItemText(int(i), 4, ChangeText(nLast, nReference));
     }
   });

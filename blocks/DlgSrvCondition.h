@@ -35,6 +35,8 @@ BOOL ReadSelectionKeys(const BYTE* pAnswer, int nLength, std::vector<StockKey>& 
 // The "涨幅" text of a last price against the reference: a signed percentage with 2 decimals,
 // a plain 0 while nothing traded, the placeholder when there is no reference.
 CString ChangeText(int nLast, int nReference);
+// The text of a price column: the price in its decimals, unsigned ("-" when there is none).
+CString PriceText(int nPrice, int nUnit, short nDigits);
 
 class MekDlgSrvCondition : public CQevBaseDialog {
   DECLARE_DYNAMIC(MekDlgSrvCondition)

@@ -131,19 +131,28 @@ int IndicatorListCommand(CExpValue* pHolder, char cCommand, LPCSTR) {
 
 void GetIndicatorListName(CString& strName, int nIndex) { strName = NameAt(GetIndicatorListMap()->GetOrder(), nIndex); }
 
+void GetListedIndicatorNames(CStringArray& names) {
+  names.RemoveAll();
+  CString strName;
+  for (int i = 0;; ++i) {
+    GetIndicatorListName(strName, i);
+    if (strName.IsEmpty()) break;
+    names.Add(strName);
+  }
+  // Until the user marks indicators as common, the pages list (and step through) these.
+  static const char* const kDefaultIndicators[] = {"VOL", "MACD", "KDJ", "RSI", "BOLL", "WR", "DMI", "OBV"};
+  if (names.IsEmpty())
+    for (const char* pszName : kDefaultIndicators) names.Add(pszName);
+}
+
 void GetAdjacentIndicatorName(CString& strName, LPCSTR pszName, BOOL bForward) {
   strName.Empty();
-  CPtrArray* pOrder = GetIndicatorListMap()->GetOrder();
-  if (!pOrder || pOrder->GetSize() == 0) return;
-  const INT_PTR nLast = pOrder->GetSize() - 1;
+  CStringArray names;
+  GetListedIndicatorNames(names);
+  const INT_PTR nLast = names.GetSize() - 1;
   INT_PTR nAt = -1;
-  for (INT_PTR i = 0; i <= nLast; ++i) {
-    CExpression* pFormula = FormulaOf(static_cast<CExpValue*>(pOrder->GetAt(i)));
-    if (pFormula && pszName && pFormula->GetName().CompareNoCase(pszName) == 0) {
-      nAt = i;
-      break;
-    }
-  }
+  for (INT_PTR i = 0; i <= nLast && nAt < 0; ++i)
+    if (pszName && names[i].CompareNoCase(pszName) == 0) nAt = i;
   INT_PTR nAnswer;
   if (nAt < 0)
     nAnswer = bForward ? nLast : 0;
@@ -151,8 +160,7 @@ void GetAdjacentIndicatorName(CString& strName, LPCSTR pszName, BOOL bForward) {
     nAnswer = nAt == nLast ? 0 : nAt + 1;
   else
     nAnswer = nAt == 0 ? nLast : nAt - 1;
-  strName = NameAt(pOrder, nAnswer);
-  if (strName.IsEmpty() && nAt >= 0) strName = NameAt(pOrder, bForward ? nLast : 0);
+  strName = names[nAnswer];
 }
 
 // ---- The shared block ----

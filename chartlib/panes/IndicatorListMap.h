@@ -42,8 +42,11 @@ CIndicatorListMap* GetIndicatorListMap();
 int IndicatorListCommand(CExpValue* pHolder, char cCommand, LPCSTR pszArgument);
 // The formula name at a position of the order; empty when there is none.
 void GetIndicatorListName(CString& strName, int nIndex);
-// The name after (or before) the named formula, wrapping; for an unknown name the last
-// (forward) or the first one.
+// The names of the listed indicators in their order: the common ones the user marked, else
+// the default list the pages show.
+void GetListedIndicatorNames(CStringArray& names);
+// The name after (or before) the named formula among the listed names, wrapping; for an
+// unknown name the last (forward) or the first one.
 void GetAdjacentIndicatorName(CString& strName, LPCSTR pszName, BOOL bForward);
 // Fills the public data's shared block once (formula maps, this command entry, the data
 // source, the default line colours, the picture list, then the non-null extras up to the

@@ -12,6 +12,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/DrawCursorLabel.h"
+#include "charts/intraday/IntradayFigures.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/securities/StockManager.h"
@@ -240,8 +241,7 @@ CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
   }
   if (HasStyle(TRENDSTYLE_MULTI_DAY)) {
     const int P = pointsPerDay > 0 ? pointsPerDay : 1;
-    const int j = nForm <= 1 ? i : i + i / P;
-    const int nDay = j / P, m = j % P;
+    const int nDay = i / P, m = i % P;
     if (!m_pStock || !GetTimeOfMinuteIndex(t, wType, m, FALSE)) return done();
     time_t d = 0;
     if (nDay < (int)days.size()) {
@@ -258,12 +258,24 @@ CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
         text.Format("%02d/%02d-%02d:%02d", cd.month, cd.day, ct.hour, ct.minute);
       else
         text.Format("%02d:%02d", ct.hour, ct.minute);
-    } else if (ct.ymd > cd.ymd) {
-      // An earlier day names its date near its start and end only.
-      const int k = i % P, T = P / 10;
-      if (k <= T || P - k <= T) text.Format("%02d/%02d", cd.month, cd.day);
     } else {
-      text.Format("%02d:%02d", cd.hour, cd.minute);
+      // The time axis (eight parts of all the days): the label nearest a day's first point
+      // names that day's date, so that every day, today too, reads its own date where it
+      // begins; the other labels of today read their time, those of earlier days nothing.
+      const int nDays = (int)days.size() + 1;
+      const int nHalf = std::max(1, (nDays * P - 1) / kTimeAxisParts / 2);
+      const int nStart = (i + nHalf) / P;  // the day whose first point lies within the label's half-parts
+      const int nOffset = i - nStart * P;
+      if (nStart < nDays && nOffset > -nHalf && nOffset <= nHalf) {
+        if (nStart < (int)days.size()) {
+          const trend::LocalTime cs = trend::Split(DateToTime(days[(size_t)nStart]->header.date));
+          text.Format("%02d/%02d", cs.month, cs.day);
+        } else {
+          text.Format("%02d/%02d", ct.month, ct.day);  // today, the market's current date
+        }
+      } else if (ct.ymd <= cd.ymd) {
+        text.Format("%02d:%02d", ct.hour, ct.minute);
+      }
     }
     return done();
   }

@@ -50,8 +50,6 @@ constexpr DWORD kPageMultiDay = 0x200000;
 constexpr int kRowPixels = 25;
 // The painter's style word as a new painter has it: left scale, left and right margins.
 constexpr DWORD kPainterFirstStyle = 0x50010;
-// Parts of the time axis.
-constexpr int kTimeDivisions = 8;
 
 TitleTextItem MakeItem(LPCSTR pszText, double dValue, LPCSTR pszColour, int nDigits) {
   TitleTextItem item;
@@ -158,8 +156,8 @@ void CIntradayFigure::RecalAxisScalePos() {
   SetXPositions(shown.data(), nShown);
   m_Axes.itemCount = nShown;
   // The time axis in eight parts (half hours of a four-hour day), labelled by point index.
-  PainterOf(this)->SetBottomDivisions(kTimeDivisions);
-  PainterOf(this)->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeDivisions),
+  PainterOf(this)->SetBottomDivisions(kTimeAxisParts);
+  PainterOf(this)->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeAxisParts),
                                  0, -1);
 }
 

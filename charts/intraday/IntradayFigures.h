@@ -64,6 +64,9 @@ static_assert(sizeof(IntervalStatistics) == 92);
 static_assert(offsetof(IntervalStatistics, key) == 16 && offsetof(IntervalStatistics, amount) == 64);
 
 // The scale modes that the trend figures of a page share.
+// Parts of the intraday figures' time axis: a label at each part's start.
+constexpr int kTimeAxisParts = 8;
+
 enum TrendScaleMode : BYTE {
   TRENDSCALE_PRICE = 0,
   TRENDSCALE_PERCENT = 1,

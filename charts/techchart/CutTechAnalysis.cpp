@@ -1073,6 +1073,8 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
     pFigure->GetRect(&rc);
     if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
     if (pFigure->OnTitleButton(CPoint(x, y)) || pFigure->OnMarkClick(x, y, nFlags, m_pView)) return 1;
+    // The indicator pane clicked is the one a chosen indicator goes onto.
+    if (FindIndicatorFigure(pFigure) == pFigure) m_pSelected = pFigure;
     if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
     if (TrackPaneGesture(pFigure, CPoint(x, y), FALSE)) return 1;
     break;

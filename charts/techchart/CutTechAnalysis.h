@@ -361,6 +361,12 @@ class CCutTechAnalysis : public CCutBase {
   // Puts an analysis object on the figure (the main one for a main-chart object, else the
   // figure given or the selected one); the page owns it then. 1 applied, 0 refused.
   int ApplyAnalysisObject(CTechAnalysisObj* pObject, CViewObject* pView, CDrawTechKLine* pFigure);
+  // The indicator pane a chosen indicator goes onto: the preferred one when it is an indicator
+  // pane (not the main band's, not a cost panel), else the first; null without any.
+  CDrawTechKLine* FindIndicatorFigure(CDrawTechKLine* pPreferred);
+  // An analysis object for a name, bound to the technical formula of that name unless it is a
+  // main-chart kind, to go onto the figure.
+  CTechAnalysisObj* MakeIndicatorObject(LPCSTR pszName, CDrawTechKLine* pFigure);
   // The user's choice of a main-chart type: applied, and kept as the profile's "主图类型" for
   // the pages opened later.
   void ChooseMainChartType(LPCSTR pszName);

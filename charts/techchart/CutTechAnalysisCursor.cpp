@@ -751,18 +751,12 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_DIVIDE:
     case 191: {  // '/'
       // The first indicator pane steps through the indicator list.
-      CDrawTechKLine* pFigure = nullptr;
-      for (int i = 0; i < GetFigureCount() && !pFigure; ++i) {
-        CDrawTechKLine* p = GetFigure(i);
-        if (p && p->GetTechObject() && !p->GetTechObject()->IsKLineObject() && !p->HasStyle(FIGSTYLE_OVERLAY) &&
-            p->IsVisible())
-          pFigure = p;
-      }
+      CDrawTechKLine* pFigure = FindIndicatorFigure(nullptr);
       if (!pFigure) return 0;
       CString strName;
       GetAdjacentIndicatorName(strName, pFigure->GetIndicator(), nChar == VK_MULTIPLY || nChar == 190);
       if (!strName.IsEmpty() && strName != pFigure->GetIndicator())
-        ApplyAnalysisObject(CreateTechAnalysisObj(strName, FALSE), m_pView, pFigure);
+        ApplyAnalysisObject(MakeIndicatorObject(strName, pFigure), m_pView, pFigure);
       return 1;
     }
     case VK_PRIOR:
@@ -781,14 +775,46 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   return 1;
 }
 
+CTechAnalysisObj* CCutTechAnalysis::MakeIndicatorObject(LPCSTR pszName, CDrawTechKLine* pFigure) {
+  // The factory makes the main-chart kinds whole; any other name is a formula to bind.
+  CTechAnalysisObj* pObject = CreateTechAnalysisObj(pszName, FALSE);
+  if (!pObject || pObject->IsKLineObject()) return pObject;
+  pObject->SetOwnerFigure(pFigure);
+  pObject->SetFormula(pszName, FormulaTech);
+  return pObject;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FindIndicatorFigure(CDrawTechKLine* pPreferred) {
+  // The main band's figures (the K-lines and the averages drawn over them) are no indicator panes.
+  CDrawTechKLine* pMain = GetMainFigure();
+  CFigureGroup* pMainGroup = pMain ? GroupOf(pMain, nullptr) : nullptr;
+  auto isIndicator = [&](CDrawTechKLine* p) {
+    return p && p->GetTechObject() && !p->GetTechObject()->IsKLineObject() && !p->HasStyle(FIGSTYLE_OVERLAY) &&
+           !p->HasStyle(FIGSTYLE_MAIN) && !(p->GetPaneFlags() & PANE_COST) && p->IsVisible() &&
+           !(pMainGroup && pMainGroup->ContainsMember(p->GetId()));
+  };
+  if (isIndicator(pPreferred)) return pPreferred;
+  for (int i = 0; i < GetFigureCount(); ++i)
+    if (CDrawTechKLine* p = GetFigure(i); isIndicator(p)) return p;
+  return nullptr;
+}
+
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
-  // A formula chosen for the page: the main figure takes a main-chart formula, any other gets
-  // a band of its own, as when it is dropped on the page.
+  // A formula chosen for the page (the indicator strip's tabs, the common indicators): the
+  // main figure takes a main-chart formula; an indicator replaces the one of the selected
+  // indicator pane (the first one when none is selected), and only a page without indicator
+  // panes gets a band for it, as when it is dropped on the page.
   if ((wParam == CHOSEN_FORMULA || wParam == CHOOSER_FORMULA) && lParam) {
     ChosenItemBlock block;
     std::memcpy(&block, reinterpret_cast<const void*>(lParam), sizeof block);
     const auto* pFormula = static_cast<const CExpression*>(block.item);
     if (!pFormula || pFormula->name.IsEmpty() || m_cPageMode == 1) return 0;
+    if (!FindMainChartFormula(pFormula->name, nullptr)) {
+      if (CDrawTechKLine* pTarget = FindIndicatorFigure(m_pSelected)) {
+        if (pTarget->GetIndicator().CompareNoCase(pFormula->name) == 0) return 1;
+        return ApplyAnalysisObject(MakeIndicatorObject(pFormula->name, pTarget), m_pView, pTarget);
+      }
+    }
     DragData data;
     data.SetText(pFormula->name);
     return ApplyDragData(DROP_FORMULA, &data, m_pView, POINT{-1, -1}, FALSE);

@@ -161,6 +161,7 @@ BOOL CDrawTechKLine::UsesSecondTable() const {
 
 int CDrawTechKLine::SetScaleLevel(int nLevel, CViewObject* pView, CDrawTechKLine* pSource, int nShown) {
   if (nLevel < 0 && !pSource) return 0;
+  int nOldFirst = -1, nOldShown = 0;
   if (m_wPaneFlags & PANE_PLAIN) {
     m_fBarWidth = m_fBodyWidth = 0;
     m_nScaleLevel = nLevel;
@@ -170,6 +171,8 @@ int CDrawTechKLine::SetScaleLevel(int nLevel, CViewObject* pView, CDrawTechKLine
     m_fBodyWidth = pSource->m_fBodyWidth;
     m_nScaleLevel = pSource->m_nScaleLevel;
   } else {
+    nOldFirst = m_nFirstShown;
+    nOldShown = m_nShownCount;
     const BOOL bSecond = UsesSecondTable();
     m_nScaleLevel = std::clamp(nLevel, 0, 16);
     const float fOldBody = m_fBodyWidth;
@@ -180,6 +183,7 @@ int CDrawTechKLine::SetScaleLevel(int nLevel, CViewObject* pView, CDrawTechKLine
       m_fBodyWidth = m_fBarWidth == kCompressed ? kCompressed : m_fBarWidth - 1;
   }
   RecalAxisScalePos();
+  if (nOldShown > 0) KeepZoomAnchor(nOldFirst, nOldShown);
   if (pView) pView->RedrawObject(this);
   return m_nShownCount - m_nTotalPoints + (m_pObject ? m_pObject->GetMaxParam() : 0);
 }
@@ -285,6 +289,23 @@ void CDrawTechKLine::RecalAxisScalePos() {
   }
   PainterOf(this)->SetValueDivisions(std::max(m_nRows, 1));
   if (m_nColumns > 0) PainterOf(this)->SetBottomDivisions(m_nColumns);
+}
+
+// A new bar width keeps what the reader looks at in place: the cursor's bar where it stands in
+// the window while the page shows its cursor, else the window's last bar (today's, as a rule)
+// at the right edge. The layout alone keeps the left end, which would push the newest bars
+// out on every zoom in.
+void CDrawTechKLine::KeepZoomAnchor(int nOldFirst, int nOldShown) {
+  if (m_cOffscreen || m_nShownCount < 1 || m_nTotalPoints < 1 || nOldFirst < 0) return;
+  const int nOldEnd = std::min(m_nTotalPoints, nOldFirst + nOldShown);
+  const CCutTechAnalysis* pPage = GetPage();
+  int nFirst;
+  if (pPage && pPage->IsCursorShown() && m_nCursor >= nOldFirst && m_nCursor < nOldEnd)
+    nFirst = m_nCursor - (int)((long long)(m_nCursor - nOldFirst) * m_nShownCount / nOldShown);
+  else
+    nFirst = nOldEnd - m_nShownCount;
+  nFirst = std::clamp(nFirst, 0, std::max(m_nTotalPoints - m_nShownCount, 0));
+  if (nFirst != m_nFirstShown) SetFirstIndex(nullptr, nFirst);
 }
 
 BOOL CDrawTechKLine::FitsLevel(int nLevel) {

@@ -174,6 +174,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
   virtual int OnRectChanged(const RECT*) { return 0; }
   // Whether level 0 (compressed) still shows every bar; TRUE for the other levels.
   BOOL FitsLevel(int nLevel);
+  // After a level change: the first shown bar that keeps the cursor or the last bar in place.
+  void KeepZoomAnchor(int nOldFirst, int nOldShown);
 
   // ---- Data, window and range ----
   void SetData(const PaneDataBlock& block, CViewObject* pView, BOOL bAppend);

@@ -33,6 +33,15 @@ COLORREF DirectionColour(double v, double ref, COLORREF current) {
   return ColourOf(kLevel, current);
 }
 
+// A percentage against the reference as the scale reads it: a fall carries its minus sign (the
+// colour alone is lost on a grey print or to a colour-blind reader).
+CString SignedPercentText(double v, double ref) {
+  const double dPercent = ref == 0 ? 0.0 : (v - ref) / ref * 100;
+  CString text;
+  text.Format("%s%.2f%%", dPercent <= -0.005 ? "-" : "", std::fabs(dPercent));
+  return text;
+}
+
 // A font selected for the scope of one scale; nothing when the catalogue has no such font.
 class ScopedFont {
  public:
@@ -138,8 +147,7 @@ void CFigurePainter::DrawValueLabelAndTick(int i, int nStep, int nTicks, double 
   if ((m_style & PAINTER_PLAIN_VALUES) || !OwnerInFirstContainer()) {
     FormatFixed(m_valueDecimals, text, m_valueDivisor ? v / m_valueDivisor : v);
   } else if (bRight) {
-    const double dPercent = m_valueRef == 0 ? 0.0 : std::fabs((v - m_valueRef) / m_valueRef) * 100;
-    text.Format("%.2f%%", dPercent);
+    text = SignedPercentText(v, m_valueRef);
     crLabel = DirectionColour(v, m_valueRef, crCurrent);
   } else {
     // Values are in the security's price units: the difference reads in prices too.
@@ -268,7 +276,7 @@ void CFigurePainter::DrawCentredScale(BOOL bRight) {
     const double v = m_valueMax - i * (m_valueMax - m_valueMin) / m_valueTicks;
     CString text;
     if (bRight && !(m_style & PAINTER_PLAIN_VALUES))
-      text.Format("%.2f%%", m_valueRef == 0 ? 0.0 : std::fabs((v - m_valueRef) / m_valueRef) * 100);
+      text = SignedPercentText(v, m_valueRef);
     else
       FormatFixed(m_valueDecimals, text, m_valueDivisor ? v / m_valueDivisor : v);
     const int k = i / nStep;

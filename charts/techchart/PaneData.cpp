@@ -290,6 +290,9 @@ int CDrawTechKLine::SetAnalysisObject(CTechAnalysisObj* pObject, CViewObject* pV
   if (!pObject) return 0;
   if (pObject != m_pObject) delete m_pObject;
   m_pObject = pObject;
+  // The pane now shows this formula: the next step through the list, the same choice again
+  // and the saved indicator set go by its name.
+  if (!pObject->GetLink().name.IsEmpty()) m_strIndicator = pObject->GetLink().name;
   SetTitleText(pObject->GetLink().name);
   pObject->SetOwnerFigure(this);
   SetTotalPoints(m_nTotalPoints);

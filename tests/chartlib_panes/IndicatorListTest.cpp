@@ -84,6 +84,32 @@ TEST(IndicatorListTest, NeighboursWrapAround) {
   EXPECT_EQ(CString(), name);
 }
 
+// Until the user marks common indicators, the keys that step through the list step through
+// the default indicators the pages show.
+TEST(IndicatorListTest, WithoutMarksTheDefaultListIsStepped) {
+  IndicatorListCommand(nullptr, 'd', nullptr);
+  CStringArray names;
+  GetListedIndicatorNames(names);
+  ASSERT_GT(names.GetSize(), 2);
+  EXPECT_EQ(CString("VOL"), names[0]);
+  EXPECT_EQ(CString("MACD"), names[1]);
+  struct Case {
+    const char* name;
+    BOOL forward;
+    CString neighbour;
+  } cases[] = {
+      {"VOL", TRUE, "MACD"},
+      {"macd", FALSE, "VOL"},
+      {"VOL", FALSE, names[names.GetSize() - 1]},
+      {names[names.GetSize() - 1], TRUE, "VOL"},
+  };
+  for (const Case& c : cases) {
+    CString name;
+    GetAdjacentIndicatorName(name, c.name, c.forward);
+    EXPECT_EQ(c.neighbour, name) << c.name << " " << c.forward;
+  }
+}
+
 CString RecentList() {
   char text[512] = {};
   // [日线分析] 底部技术指标列表

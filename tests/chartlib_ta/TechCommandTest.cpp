@@ -3,6 +3,7 @@
 // commands handed to the view.
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
+#include "chartlib/views/OverlayRequest.h"
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
 #include "TaTestUtil.h"
@@ -149,6 +150,80 @@ TEST(TechCommandTest, AxisFlipsInTheGroupOfTheLastClick) {
   t.page->OnLButtonDown(0, 10, t.Mid(1).y, 0);  // the bands were laid out again
   t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);
   EXPECT_FALSE(t.page->GetGroup(1)->IsAxisFlipped());
+}
+
+}  // namespace
+
+namespace {
+
+// An indicator chosen for the page as the indicator strip's tabs and the indicator chooser
+// hand it over.
+int Choose(CCutTechAnalysis* page, CExpression& formula) {
+  ChosenItemBlock block{};
+  block.size = sizeof block;
+  block.item = &formula;
+  return page->OnNotify(CHOSEN_FORMULA, reinterpret_cast<LPARAM>(&block));
+}
+
+// A chosen indicator takes the place of the clicked indicator pane's (of the first one while
+// none was clicked) and never piles up a pane per choice; the main band's averages stay.
+TEST(TechCommandTest, ChosenIndicatorsReplaceTheClickedPane) {
+  CommandPage t({"VOL", "MACD"});
+  CExpression kdj, rsi;
+  kdj.SetName("KDJ");
+  rsi.SetName("RSI");
+  EXPECT_EQ(1, Choose(t.page, kdj));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "KDJ", "MACD"}), t.Names());
+  EXPECT_EQ(1, Choose(t.page, kdj));  // the same again: nothing new
+  EXPECT_EQ((std::vector<CString>{"KLINE", "KDJ", "MACD"}), t.Names());
+  t.page->OnLButtonDown(0, 10, t.Mid(2).y, 0);
+  EXPECT_EQ(1, Choose(t.page, rsi));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "KDJ", "RSI"}), t.Names());
+  // A click on the main band leaves the clicked indicator pane chosen.
+  t.page->OnLButtonDown(0, 10, t.Mid(0).y, 0);
+  EXPECT_EQ(1, Choose(t.page, kdj));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "KDJ", "KDJ"}), t.Names());
+  EXPECT_EQ(3, t.page->GetFigureCount());
+}
+
+// Keypad * and / step the first indicator pane through the listed indicators, the default
+// list while the user has marked none as common.
+TEST(TechCommandTest, KeypadStarAndSlashStepTheFirstIndicator) {
+  IndicatorListCommand(nullptr, 'd', nullptr);
+  CommandPage t({"VOL", "KDJ"});
+  EXPECT_EQ(1, t.page->OnKeyDown(VK_MULTIPLY, 1, 0));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MACD", "KDJ"}), t.Names());
+  EXPECT_EQ(1, t.page->OnKeyDown(VK_DIVIDE, 1, 0));
+  EXPECT_EQ(1, t.page->OnKeyDown(VK_DIVIDE, 1, 0));
+  CStringArray listed;
+  GetListedIndicatorNames(listed);
+  EXPECT_EQ((std::vector<CString>{"KLINE", listed[listed.GetSize() - 1], "KDJ"}), t.Names());
+}
+
+}  // namespace
+
+namespace {
+
+// Zooming keeps what the reader looks at: the newest bar stays at the right edge (the cursor's
+// bar in its place while the cursor shows), in and out again.
+TEST(TechCommandTest, ZoomKeepsTheNewestBarInSight) {
+  tatest::TechPage t({"VOL"});
+  std::vector<DWORD> dates;
+  for (DWORD d = 0; d < 400; ++d) dates.push_back(20200101 + d);
+  t.SetBars(dates, std::vector<INT32>(dates.size(), 1000));
+  for (int i = 0; i < t.page->GetFigureCount(); ++i) t.page->GetFigure(i)->CalcIndicatorValues();
+  CDrawTechKLine* main = t.page->GetMainFigure();
+  ASSERT_EQ(400, main->GetTotalPoints());
+  auto end = [&](CDrawTechKLine* f) { return f->GetFirstIndex() + f->GetShownCount(); };
+  ASSERT_GE(end(main), 400) << "the page opens on the newest bars";
+  for (int step : {1, 1, 1, -1, 1, -1, -1}) {
+    const int shown = main->GetShownCount();
+    t.page->OnKeyDown(step > 0 ? VK_UP : VK_DOWN, 1, 0);
+    ASSERT_NE(shown, main->GetShownCount()) << "the level changed";
+    EXPECT_GE(end(main), 400) << "after " << (step > 0 ? "Up" : "Down") << ": the bars end at "
+                              << main->GetFirstIndex() + main->GetShownCount();
+    EXPECT_EQ(main->GetFirstIndex(), t.page->GetFigure(1)->GetFirstIndex()) << "the panes go together";
+  }
 }
 
 }  // namespace

@@ -312,10 +312,13 @@ TEST(TrendCursorTest, TimeLabels) {
   days.page.days.push_back(earlier);
   const int P = days.page.GetPointsPerDay();
   ASSERT_EQ(241, P);
-  // Axis labels of the earlier day: its date near its start and end only.
+  // Axis labels (eight parts of 482 points): the label nearest each day's first point names
+  // that day, today too; the earlier day's others are empty, today's read their time.
   EXPECT_EQ("03/04", std::string(days.page.FormatTimeLabel(3, nullptr, 2)));
   EXPECT_EQ("", std::string(days.page.FormatTimeLabel(120, nullptr, 2)));
-  EXPECT_EQ("03/04", std::string(days.page.FormatTimeLabel(230, nullptr, 2)));
+  EXPECT_EQ("03/05", std::string(days.page.FormatTimeLabel(240, nullptr, 2)));
+  EXPECT_EQ("10:29", std::string(days.page.FormatTimeLabel(300, nullptr, 2)));
+  EXPECT_EQ("15:00", std::string(days.page.FormatTimeLabel(481, nullptr, 2)));
   // The figures' time axis draws those labels: the middle of the earlier day has none (not
   // the point's number read as a time, "01:20").
   for (int i : {3, 80, 120}) {
@@ -327,6 +330,19 @@ TEST(TrendCursorTest, TimeLabels) {
   EXPECT_EQ("03040930", std::string(days.page.FormatTimeLabel(0, nullptr, 0)));
   // The current day: hour and minute.
   EXPECT_EQ("10:00", std::string(days.page.FormatTimeLabel(P + 30, nullptr, 1)));
+
+  // Three days (eight parts of 723 points, 90 each): every day's date at the label nearest
+  // its start, none twice, and today's minutes where the labels fall.
+  auto* first = new DayRecord(DayRecord::Make());
+  first->header.date = 20240301;
+  days.page.days.insert(days.page.days.begin(), first);
+  const struct {
+    int point;
+    const char* label;
+  } threeDays[] = {{0, "03/01"}, {90, ""}, {180, ""}, {270, "03/04"}, {360, ""},
+                   {450, "03/05"}, {540, "10:28"}, {630, "13:28"}, {720, "14:58"}};
+  for (const auto& c : threeDays)
+    EXPECT_EQ(c.label, std::string(days.page.FormatTimeLabel(c.point, nullptr, 3))) << c.point;
 }
 
 std::vector<std::string> TitleTexts(CCutStockTrend& page) {

@@ -154,6 +154,21 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   ExpectNoErrors("the recent days of the intraday page");
 }
 
+// A security's intraday page opened from the report shows the trade details below the quote
+// table of its right-hand column at once, without a click on the column's 笔 tab.
+TEST_F(ChartPages, TheIntradayPageShowsItsTradeDetailsAtOnce) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const Rect page = PageArea();
+  // The column's lower half, below the order book and the day's figures.
+  const Rect details{page.Right() - 230, page.y + page.h * 45 / 100, 220, page.h * 40 / 100};
+  const bool shown = WaitFor([&] { return Screen().Grab(details).Drawn(details) > 1500; }, kPatience);
+  Shot("intraday-trade-details");
+  Check(nullptr, shown, "the intraday page's right-hand column shows the trade details at once");
+  OnReport();
+  ExpectNoErrors("the trade details of the intraday page");
+}
+
 // An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)
 // goes onto the page's volume figure: its lines stand where the volume bars were.
 TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
@@ -181,6 +196,102 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
   CloseOthers();
   OnReport();
   ExpectNoErrors("an indicator on the intraday page");
+}
+
+// The K-line page of the report's first row as a person works it with the keys and the
+// indicator strip: MACD draws its MACD output as red and cyan sticks about the zero line;
+// Up zooms in about the newest bar, which stays in sight; keypad * turns the first indicator
+// pane to the next indicator; a tab of the strip, clicked twice, changes a pane's indicator
+// and adds no pane.
+TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
+  const Rect page = PageArea();
+  // The plot, clear of the value scale at the left and the right-hand column.
+  const int left = page.x + 70, width = page.w - 70 - 260;
+  const Rect main{left, page.y + 40, width, page.h * 45 / 100};
+  const Rect volume{left, page.y + page.h * 66 / 100, width, page.h * 12 / 100};
+  const Rect macd{left, page.y + page.h * 80 / 100, width, page.h * 15 / 100};
+  auto columns = [&](const Rect& r, auto is) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int x = r.x; x < r.Right(); ++x) {
+      int k = 0;
+      for (int y = r.y; y < r.Bottom(); ++y) k += is(img.At(x, y)) ? 1 : 0;
+      n += k >= 6 ? 1 : 0;
+    }
+    return n;
+  };
+  auto red = [](uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) < 120; };
+  auto cyan = [](uint32_t c) { return (c >> 16 & 0xFF) < 100 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) > 180; };
+  const bool sticks = WaitFor([&] { return columns(macd, red) >= 10 && columns(macd, cyan) >= 10; }, kPatience);
+  Shot("kline-macd-sticks");
+  Check(nullptr, sticks, "MACD draws its MACD output as red sticks above and cyan sticks below the zero line");
+
+  // Up zooms in: the last bar stays the newest, so the cursor sent to the newest bar
+  // (Ctrl+End) finds it in the window and nothing scrolls.
+  Screen().MoveTo(page.x + page.w / 3, page.y + page.h / 3);
+  Screen().Key("Up");
+  Screen().Key("Up");
+  Settle(1.5);
+  Screen().Key("Left");
+  Settle(1.5);
+  const Image before = Screen().Grab(main);
+  Screen().Key("End", {"ctrl"});
+  Settle(1.5);
+  const int scrolled = Screen().Grab(main).Changed(before, main);
+  Shot("kline-zoomed-in");
+  Check(nullptr, scrolled < main.w * main.h / 20,
+        "Up keeps the newest bar in sight (Ctrl+End then changed " + std::to_string(scrolled) + " pixels)");
+
+  // Keypad *: the first indicator pane (VOL) turns to the next indicator.
+  const Image vol = Screen().Grab(volume);
+  Screen().Key("KP_Multiply");
+  const bool stepped = WaitFor(
+      [&] { return Screen().Grab(volume).Changed(vol, volume) > volume.w * volume.h / 8; }, kPatience);
+  Shot("kline-keypad-star");
+  Check(nullptr, stepped, "keypad * turns the first indicator pane to the next indicator");
+
+  // The strip along the page's foot, just below the chart: the rows of its grey ground, its
+  // tabs the clusters of ink on it.
+  Rect strip{};
+  {
+    const Rect foot{page.x, page.Bottom() - 20, 300, 50};
+    const Image img = Screen().Grab(foot);
+    auto ground = [](uint32_t c) {
+      const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+      return r == g && g == b && r > 40 && r < 230;
+    };
+    for (int y = foot.y; y < foot.Bottom(); ++y) {
+      int n = 0;
+      for (int x = foot.x; x < foot.Right(); ++x) n += ground(img.At(x, y)) ? 1 : 0;
+      if (n > foot.w / 2) {
+        if (strip.h == 0) strip = {foot.x, y, foot.w, 0};
+        if (y == strip.Bottom()) ++strip.h;
+      }
+    }
+  }
+  ASSERT_GT(strip.h, 4) << "no indicator strip at the page's foot";
+  const std::vector<std::pair<int, int>> tabs = InkClusters(Screen().Grab(strip), strip, 4);
+  ASSERT_GE(tabs.size(), 4u) << "the strip shows no indicator tabs";
+  const int kdjX = (tabs[2].first + tabs[2].second) / 2, y = strip.y + strip.h / 2;
+  const Rect top{left, main.y, width * 3 / 4, main.h / 2};
+  const Image bands = Screen().Grab(top);
+  Screen().Click(kdjX, y);
+  Settle(1.5);
+  Screen().Click(kdjX, y);
+  Settle(1.5);
+  const int moved = Screen().Grab(top).Changed(bands, top);
+  Shot("kline-strip-tab");
+  Check(nullptr, moved < top.w * top.h / 20,
+        "a tab of the indicator strip clicked twice adds no pane (the main band changed " + std::to_string(moved) +
+            " pixels)");
+  OnReport();
+  ExpectNoErrors("the K-line keys and the indicator strip");
 }
 
 }  // namespace journeys

@@ -146,7 +146,7 @@ TEST(PainterScales, MainChartDifferencesAndPercentages) {
   ASSERT_NE(nullptr, riseLeft);
   EXPECT_EQ(NamedColour(kRise), riseLeft->colour);
   const DrawnText* riseRight = at("5.00%", 0);
-  const DrawnText* fallRight = at("5.00%", 100);
+  const DrawnText* fallRight = at("-5.00%", 100);
   ASSERT_NE(nullptr, riseRight);
   ASSERT_NE(nullptr, fallRight);
   EXPECT_GT(riseRight->x, 250);
@@ -454,7 +454,8 @@ TEST(PainterScales, CentredScalesColourByPlace) {
   struct Case {
     const char* text;
     const char* colour;
-  } cases[] = {{"100", kRise}, {"50", "\xC6\xBD\xC5\xCC"}, {"0", kFall}, {"100.00%", kRise}, {"0.00%", "\xC6\xBD\xC5\xCC"}};
+  } cases[] = {{"100", kRise}, {"50", "\xC6\xBD\xC5\xCC"}, {"0", kFall}, {"100.00%", kRise}, {"0.00%", "\xC6\xBD\xC5\xCC"},
+               {"-100.00%", kFall}};
   for (const Case& k : cases) {
     const DrawnText* t = c.cdc.Find(k.text);
     ASSERT_NE(nullptr, t) << k.text;

@@ -87,6 +87,20 @@ TEST(SrvCondition, ChangeColumn) {
   for (const Case& c : cases) EXPECT_EQ(c.text, ChangeText(c.last, c.reference)) << c.last << " " << c.reference;
 }
 
+TEST(SrvCondition, PriceColumnsAreNeverSigned) {
+  struct Case {
+    int price, unit;
+    short digits;
+    CString text;
+  } cases[] = {
+      {5377, 100, 2, "53.77"},
+      {5105, 100, 2, "51.05"},
+      {123456, 1000, 3, "123.456"},
+      {0, 100, 2, CString(PLACEHOLDER_TEXT)},  // no price yet
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, PriceText(c.price, c.unit, c.digits)) << c.price;
+}
+
 TEST(SrvCondition, CentredInTheFullScreenArea) {
   EXPECT_EQ(CPoint(362, 269), CenteredOrigin(CSize(300, 200), CSize(1024, 738)));
   EXPECT_EQ(CPoint(362, 269), CenteredOrigin(CSize(301, 201), CSize(1024, 738)));  // halves cut toward zero

@@ -49,8 +49,6 @@ const MenuItemText kMenu31912[] = {
     {29804, "\xB1\xB8\xCD\xFC\xC2\xBC..."},             // 备忘录...
     {29998, "\xB5\xBD\xB0\xE5\xBF\xE9..."},             // 到板块...
 };
-// The indicators listed when neither the profile nor the indicator list names any.
-const char* const kDefaultIndicators[] = {"VOL", "MACD", "KDJ", "RSI", "BOLL", "WR", "DMI", "OBV"};
 
 constexpr UINT kMenuIntraday = 31907;
 constexpr UINT kMenuSpecial = 31912;
@@ -243,18 +241,12 @@ int CViewQuote::FillListFromTexts(CQevCoolTab* pList, const CString& strTexts) {
 void CViewQuote::FillListFromFormulas(CQevCoolTab* pList) {
   if (!pList) return;
   CPublicData* pData = GetPublicData();
-  auto add = [pList, pData](const CString& strName) {
-    void* pFormula = pData ? pData->FindNamedItem(strName, 1) : nullptr;
-    pList->InsertItem(kListItemStyle, -1, strName, kListItemFormula, DWORD_PTR(pFormula), 0);
-  };
-  CString strName;
-  for (int i = 0;; ++i) {
-    GetIndicatorListName(strName, i);
-    if (strName.IsEmpty()) break;
-    add(strName);
+  CStringArray names;
+  GetListedIndicatorNames(names);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    void* pFormula = pData ? pData->FindNamedItem(names[i], 1) : nullptr;
+    pList->InsertItem(kListItemStyle, -1, names[i], kListItemFormula, DWORD_PTR(pFormula), 0);
   }
-  if (pList->GetItemCount() == 0)
-    for (const char* pszName : kDefaultIndicators) add(pszName);
   pList->InsertItem(kListItemStyle, -1, "\xC6\xE4\xCB\xFB\xD6\xB8\xB1\xEA...", kListItemCommand, kListOtherIndicators, 0);  // 其他指标...
 }
 

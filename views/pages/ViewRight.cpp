@@ -130,8 +130,17 @@ short CViewRight::CreateCutPage(const PageParams* pParams, int nStockFlag, int n
   }
   (void)nStockFlag, (void)nRefreshFlag, (void)a;
   if (b == 0 && GetTabRight()) {
+    // Without a command of its own, or with the plain quote table, the column shows what its
+    // lower pane's mode shows first (a security's trade details, an index's trend) below the
+    // quotes, not an empty lower half.
     const int nSub = int(m_PageParams.selector);
-    const UINT nCommand = nSub == -1 || nSub == 0 ? RIGHTCMD_QUOTE : UINT(nSub);
+    UINT nCommand = UINT(nSub);
+    if (nSub == -1 || nSub == 0 || nCommand == RIGHTCMD_QUOTE) {
+      CCutRMainManager* pManager = GetPanelManager();
+      CCutRBottom* pBottom = pManager ? pManager->GetBottomCut() : nullptr;
+      const int nOwn = pBottom ? pBottom->GetCommand() : -1;
+      nCommand = nOwn >= int(RIGHTCMD_QUOTE) && nOwn <= 40041 ? UINT(nOwn) : RIGHTCMD_QUOTE;
+    }
     if (nCommand >= 40000 && nCommand <= 40041) {
       if (IsPanelCommand(nCommand) && !FindPanel(nCommand)) GetTabRight()->AddPanelTab(this, int(nCommand), -1);
       SelectCommand(nCommand);

@@ -402,7 +402,10 @@ void CCutRBottom::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL) {
 void CCutRBottom::SetPanelMode(int nMode) {
   if (m_pView && (m_pView->IsLocked() || m_pView->TestHostStyle(kViewStyleNoPanel))) return;
   m_nPanelMode = nMode;
-  if (m_nCommand == -1) {
+  // A pane that has shown nothing yet takes its mode's table now, even where the view's
+  // command below finds that command already current.
+  const BOOL bUnset = m_nCommand == -1;
+  if (bUnset) {
     if (nMode == 3 || nMode == 15) m_nCommand = PANEL_CMD_DETAIL;
     if (nMode == 4) m_nCommand = PANEL_CMD_TREND;
   }
@@ -410,7 +413,7 @@ void CCutRBottom::SetPanelMode(int nMode) {
   HWND hWnd = m_pView ? m_pView->GetSafeHwnd() : nullptr;
   if (nMode == 3 || nMode == 15 || nMode == 17) {
     if (hWnd) ::SendMessage(hWnd, WM_COMMAND, PANEL_CMD_DETAIL, 0);
-    if (m_nCommand != PANEL_CMD_DETAIL) {
+    if (m_nCommand != PANEL_CMD_DETAIL || bUnset) {
       m_pCurrentFigure = nullptr;
       m_nCommand = PANEL_CMD_DETAIL;
       DetailTable(0);

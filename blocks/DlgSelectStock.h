@@ -96,5 +96,5 @@ class CDlgSelectStock : public CQevBaseDialog {
   int m_nButtonHeight = 0;
   int m_nButtonWidth = 0;
   int m_nGroupsWidth = 0;
-  int m_nTabKinds[4] = {0, 1, 2, 3};  // the tab kind of each tab index
+  [[maybe_unused]] int m_nTabKinds[4] = {0, 1, 2, 3};  // the tab kind of each tab index
 };

@@ -139,8 +139,9 @@ function(quelbo_unity target)
   if(QUELBO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${Q_BATCH})
     # A class of a batched .cpp that holds a file-local type looks to the compiler like a header's
-    # class doing so; each file on its own is checked by the build without batches.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    # class doing so; each file on its own is checked by the build without batches. (clang has
+    # no such warning, and warns of the option.)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>>)
   endif()
 endfunction()
 

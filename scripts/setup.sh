@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Quiet and quick when everything is already there.
+#   scripts/setup.sh [--clang]
+# --clang adds clang 16 with its sanitizer and libFuzzer runtimes, for the libFuzzer build and the
+# check that every source compiles alone under clang (Debian 12's default clang, 14, has no
+# std::source_location).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +15,12 @@ PACKAGES=(
   liblitehtml-dev libgumbo-dev
   fonts-wqy-zenhei fonts-wqy-microhei fonts-liberation fonts-dejavu-core
 )
+for arg in "$@"; do
+  case "$arg" in
+    --clang) PACKAGES+=(clang-16 libclang-rt-16-dev) ;;
+    *) echo "setup: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

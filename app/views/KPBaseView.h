@@ -55,10 +55,10 @@ class CKPBaseView : public CScrollView, public CStudyViewObject {
   // off-screen picture of the invalid area (a printer gets a picture of half its page,
   // stretched to twice its size).
   void OnDraw(CDC* pDC) override;
-  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
-  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
-  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
-  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
   // ---- Own operations, in slot order ----
   virtual void DrawUnderObjects(CDC* pDC);

@@ -12,6 +12,6 @@ class CViewNewSplit : public CViewCutPage {
   virtual void LayoutSplitPanes() {}
 
  protected:
-  afx_msg void OnSize(UINT, int, int) { LayoutSplitPanes(); }
+  afx_msg void OnSize(UINT, int, int) override { LayoutSplitPanes(); }
   DECLARE_MESSAGE_MAP()
 };

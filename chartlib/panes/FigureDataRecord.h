@@ -72,19 +72,19 @@ class FigureDataRecord {
  private:
   INT32 m_nValid = 0;
   BYTE m_cRequested = 0;
-  BYTE m_cReserved[3] = {};
+  [[maybe_unused]] BYTE m_cReserved[3] = {};
   SHORT m_nId = 0;
   StockKey m_Key{};
-  BYTE m_cReserved2[32] = {};
-  INT32 m_nReserved3 = 0;
-  INT32 m_nReserved4 = 0;
+  [[maybe_unused]] BYTE m_cReserved2[32] = {};
+  [[maybe_unused]] INT32 m_nReserved3 = 0;
+  [[maybe_unused]] INT32 m_nReserved4 = 0;
   CKPBase* m_pOwnerPage = nullptr;
   CKPMinuteFigure* m_pOwnerFigure = nullptr;
   INT32 m_nCount = 0;
   HGLOBAL m_hData = nullptr;
   INT32 m_nSavedCount = 0;
   HGLOBAL m_hSaved = nullptr;
-  SHORT m_nReserved5 = 0;
+  [[maybe_unused]] SHORT m_nReserved5 = 0;
   INT32 m_nRawCount = 0;
   HGLOBAL m_hRaw = nullptr;
 };

@@ -44,7 +44,7 @@ class CCutMajorIndexTrend : public CCutIndexPage {
   int FindMarkedMinute(int c) const;
   CString InfoMarkText(int nMinute) const;
   int ShowInfoMarkTip(UINT nFlags, int x, int y);
-  CPtrArray* GetInfoMarks() const { return infoMarks; }
+  CPtrArray* GetInfoMarks() const override { return infoMarks; }
   // The marked minute under a point of the trend's plot (below its title strip); -1 none.
   int MarkedMinuteAt(int x, int y);
   // The mouse over the trend: a mark's tip shows once as the mouse comes to its minute.

@@ -56,7 +56,7 @@ class CDataDownloadTempl : public CQevBaseDialog {
   CCommDataManager m_Manager;
   DownloadServerRecord m_Server{};
   int m_nConnectFlags;
-  int m_nReserved = 0;
+  [[maybe_unused]] int m_nReserved = 0;
   int m_bBusy = 0;
   std::mutex m_PendingLock;
   std::vector<std::vector<BYTE>> m_Pending;

@@ -59,8 +59,8 @@ class CLocalDataReader : public CDataSourceBase {
  private:
   CFile* m_pFile = nullptr;
   CString m_strText;
-  DWORD m_dwWord = 0;
-  BYTE m_cKind = 2;
+  [[maybe_unused]] DWORD m_dwWord = 0;
+  [[maybe_unused]] BYTE m_cKind = 2;
   HWND m_hOwner = nullptr;
   UINT m_nMessage = 0;
   BYTE* m_pBuffer = nullptr;

@@ -242,7 +242,7 @@ class Planner {
 double ConditionAt(const ElementCondition& c, int i) {
   if (!c.compare) return c.a.At(i);
   const double x = c.a.At(i), y = c.b.At(i);
-  return PresentValue(x) & PresentValue(y) ? (Compare(c.compare, x, y) ? 1.0 : 0.0) : kMissing;
+  return BothPresent(x, y) ? (Compare(c.compare, x, y) ? 1.0 : 0.0) : kMissing;
 }
 
 ValuePair ConditionPair(const ElementCondition& c, int i) {

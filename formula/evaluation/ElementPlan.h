@@ -92,7 +92,7 @@ struct RunningSumPairs {
   // any window as it is.
   __attribute__((always_inline)) void Slide(double in, double gone) {
     const bool added = PresentValue(in), removed = PresentValue(gone);
-    window += added & removed ? in - gone : added ? in : removed ? -gone : -0.0;
+    window += (added & removed) ? in - gone : added ? in : removed ? -gone : -0.0;
     missing += int(!added) - int(!removed);
   }
   // Takes the values of the next two bars.

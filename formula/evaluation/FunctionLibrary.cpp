@@ -1539,7 +1539,7 @@ void RunChains(Chain& chainA, Chain& chainB, Rule rule, SeriesValue* d, Chain& f
   Chain a = chainA, b = chainB, follower = followerChain;
   const int both = std::min(a.count, b.count);
   auto combine = [&](int i, double x, double y) {
-    d[i].value = PresentValue(x) & PresentValue(y) ? rule(x, y) : M;
+    d[i].value = BothPresent(x, y) ? rule(x, y) : M;
     follower.Step(i);
   };
   int i = 0;

@@ -59,7 +59,7 @@ void KeptCombineRange(double* out, const double* x, double ax, const double* y, 
   for (int i = from; i < n; ++i) {
     const double u = XSeries ? x[i] : ax, w = YSeries ? y[i] : by;
     const double r = rule(u, w);
-    out[i] = (u != kKeptMissing) & (w != kKeptMissing) ? r : kKeptMissing;
+    out[i] = ((u != kKeptMissing) & (w != kKeptMissing)) ? r : kKeptMissing;
   }
 }
 

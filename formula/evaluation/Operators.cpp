@@ -135,7 +135,7 @@ double Combine(EvalResult* result, const double* L, const double* R, const EvalR
         [a, b](int i, double& x, double& y) {
           x = a[i].value;
           y = b[i].value;
-          return PresentValue(x) & PresentValue(y);
+          return BothPresent(x, y);
         },
         rule, guard,
         [a, b](int i, ValuePair& x, ValuePair& y) {
@@ -276,7 +276,7 @@ struct InnerTerm {
   }
   double At(int i) const {
     const double a = x.At(i), b = y.At(i);
-    return PresentValue(a) & PresentValue(b) ? Rule()(a, b) : MissingValue;
+    return BothPresent(a, b) ? Rule()(a, b) : MissingValue;
   }
 #if defined(__x86_64__)
   __attribute__((target("avx2"), always_inline)) void Quad(int i, ValueQuad& q) const {
@@ -302,7 +302,7 @@ __attribute__((always_inline)) inline void TermsBody(SeriesValue* out, int n, Le
   }
   for (; i < n; ++i) {
     const double t = left.At(i), u = right.At(i);
-    out[i].value = PresentValue(t) & PresentValue(u) ? outer(t, u) : MissingValue;
+    out[i].value = BothPresent(t, u) ? outer(t, u) : MissingValue;
   }
 }
 

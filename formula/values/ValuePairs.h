@@ -23,6 +23,12 @@ inline bool PresentValue(double v) {
   return bits != missing;
 }
 
+// Whether both are values: both tests made, with no branch between them (the loops' operands
+// are mostly present, where a branch for the second test costs more than the test).
+inline bool BothPresent(double a, double b) {
+  return (static_cast<unsigned>(PresentValue(a)) & static_cast<unsigned>(PresentValue(b))) != 0;
+}
+
 // Four values of a series, or the lanes a comparison of them selects, for the loops that
 // take four positions at a time.
 typedef double ValueQuad __attribute__((vector_size(32)));

@@ -13,6 +13,7 @@
 #include "app/res/resource.h"
 #include "core/base/Paths.h"
 #include "platform/sys/files/PathMap.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "frames/FrameUtilities.h"
 
 namespace {

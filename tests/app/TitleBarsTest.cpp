@@ -18,6 +18,7 @@
 #include "core/securities/DragData.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/sys/files/PathMap.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "reports/tables/RankingMenus.h"
 #include "toolkit/menus/popup/TkPopupMenuTracker.h"
 #include "toolkit/menus/popup/TkPopupMenuWnd.h"

@@ -212,7 +212,7 @@ TEST_F(ProxySessionTest, Socks4KindsAndTheirWireForms) {
     SCOPED_TRACE(c.name);
     owner.seen.clear();
     handle = nullptr;
-    CTestProxy proxy(CTestProxy::Options(CTestProxy::kSocks4));
+    CTestProxy proxy{CTestProxy::Options(CTestProxy::kSocks4)};
     UseProxy(c.kind, proxy.Port(), "u");
     ASSERT_TRUE(Connect(c.server, sp));
     ASSERT_TRUE(Ready());
@@ -267,7 +267,7 @@ TEST_F(ProxySessionTest, RawModeOverProxies) {
   SimProcess sim({"--user", "trader:s3cret"});
   {
     SCOPED_TRACE("tunnel: ready at once, without login");
-    CTestProxy proxy(CTestProxy::Options(CTestProxy::kHttpTunnel));
+    CTestProxy proxy{CTestProxy::Options(CTestProxy::kHttpTunnel)};
     UseProxy(PROXY_HTTP_TUNNEL, proxy.Port());
     ASSERT_TRUE(Connect("127.0.0.1", sim.Port(), QEV_FLAG_RAW));
     ASSERT_TRUE(Ready());

@@ -13,6 +13,7 @@
 #include "core/connections/QevComm.h"
 #include "core/base/RegisteredMessages.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "reports/tables/QevCoolTab.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "blocks/DlgSelectStock.h"
 #include "core/settings/IniSettings.h"
 #include "datastore/download/DataDownload.h"
+#include "frames/PageFrameServices.h"
 #include "frames/commands/SystemSetProSheet.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tools/calculators/DlgInvestCalc.h"

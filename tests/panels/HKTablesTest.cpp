@@ -7,6 +7,7 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
+#include "core/base/Paths.h"
 #include "charts/panels/manager/CutRBottom.h"
 #include "charts/panels/manager/CutRMainManager.h"
 #include "charts/panels/hongkong/DrawRHKList.h"

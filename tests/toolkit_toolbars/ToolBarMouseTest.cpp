@@ -163,7 +163,7 @@ TEST_F(ToolBarTest, ToolTips) {
   TOOLINFO ti{};
   EXPECT_EQ(bar->GetButton(0)->FillToolTip(CPoint(0, 0), &ti), ID_TB_OPEN);
   EXPECT_STREQ(ti.lpszText, "Open");  // the shortcut only with the option on
-  EXPECT_EQ(ti.rect, bar->GetButtonArea(0));
+  EXPECT_EQ(CRect(ti.rect), bar->GetButtonArea(0));
   free(ti.lpszText);
   EXPECT_EQ(bar->GetButton(1)->FillToolTip(CPoint(0, 0), &ti), -1);  // no tip text
   TOOLINFO chevron{};

@@ -17,7 +17,7 @@ class CDataBuildData : public CQevPropertyPage {
 
   afx_msg void OnBuild();
   afx_msg void OnBrowse();
-  afx_msg void OnReset();
+  afx_msg void OnReset() override;
   // "加入个股": the keyboard wizard, as if an empty key had been typed.
   afx_msg void OnAddSecurity();
   // Keys typed outside the text and date boxes open the keyboard wizard.

@@ -220,7 +220,7 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   // Data for the content: a connection-3 notice of code 4 goes to every object as a notice;
   // any other record to the shown table (its answer), or to every object that takes data
   // (-2); -2 without a page object.
-  virtual int OnDataPacket(WPARAM wValue, LPARAM lRecord);
+  int OnDataPacket(WPARAM wValue, LPARAM lRecord) override;
   // Whether the record is a notice of the info-service connection (connection 3).
   virtual BOOL IsInfoNotice(LPARAM lRecord);
   virtual BOOL IsChartPage();
@@ -315,7 +315,7 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   // ---- Page kinds and securities ----
   // Command 30012: the technical-analysis page of a security (null: the view's), in its
   // market's standard page when there is one, else in place or in the default page.
-  virtual int OpenPageFile(StockRecord* pRecord);
+  int OpenPageFile(StockRecord* pRecord) override;
   // The moving-average groups of the formulas "ma", "ma1" ... "ma9" as items 29233 upward in
   // place of the menu's items from the walk's position; "无均线" (29244) when there is none.
   virtual void BuildMaGroupMenu(CCmdUI* pCmdUI);
@@ -327,7 +327,7 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   BOOL SwitchPageByCommand(UINT nCommand, CKPChildFrame* pFrame) { return SwitchStockPage(nullptr, nCommand, pFrame); }
   // The view shows another security; the page kind follows it where the page type says.
   // 0 while a table is shown or without a record.
-  virtual int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks);
+  int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks) override;
   // F7 and F8: the technical page of the view's security one period back or on.
   virtual int MakeTechPageParamsPrev(int nIgnored, int a, int b);
   virtual int MakeTechPageParamsNext(int nIgnored, int a, int b);

@@ -72,7 +72,7 @@ class CProcessWindowActivator {
 
  private:
   CString m_strSeparator = " \t";
-  int m_nReserved[3] = {0, 0, 0};
+  [[maybe_unused]] int m_nReserved[3] = {0, 0, 0};
   BOOL m_bComInitialised = FALSE;
 };
 

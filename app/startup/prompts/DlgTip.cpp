@@ -13,7 +13,6 @@ constexpr char kTimeStampKey[] = "TimeStamp";
 constexpr char kMissingTip[] = "\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xA1";  // 文件不存在！
 constexpr char kDidYouKnow[] = "\xC4\xFA\xCA\xC7\xB7\xF1\xD6\xAA\xB5\xC0...";  // 您是否知道...
 constexpr char kReadError[] = "\xB6\xC1\xC8\xA1\xC3\xBF\xC8\xD5\xD2\xBB\xCC\xF9\xCE\xC4\xBC\xFE\xCA\xB1\xB7\xA2\xC9\xFA\xB4\xED\xCE\xF3\xA3\xA1";  // 读取每日一贴文件时发生错误！
-constexpr char kErrorCaption[] = "\xB4\xED\xCE\xF3";  // 错误
 constexpr char kFontName[] = "\xCB\xCE\xCC\xE5";  // 宋体
 
 CString TipsFilePath() { return GetPathOfType(PATH_SETTING) + "tips.txt"; }

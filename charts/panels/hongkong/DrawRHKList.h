@@ -78,7 +78,7 @@ class CDrawRHKBrokerQueue : public CDrawRHKListBase {
   void BuildTexts();
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // Hides the broker tip and gives the mouse back. 1.
-  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra);
+  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
   void Draw(CDC* pDC, int nFlags) override;
 

@@ -60,7 +60,7 @@ class CDrawRHKStaticData : public CDrawRTable {
   void FillFromStatistics(const HKStatisticsAnswer& a, CDC* pDC);
 
  private:
-  int m_bStock;
+  [[maybe_unused]] int m_bStock;
 };
 
 class CDrawRHKDetailData : public CDrawRTable {

@@ -33,7 +33,7 @@ const char kIndexTrendPaneName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\x
 
 constexpr DWORD kViewStyleSpecial = 2;
 constexpr DWORD kViewStyleExpanded = 0x800000;
-constexpr DWORD kViewStyleLocked = 0x1000000;
+[[maybe_unused]] constexpr DWORD kViewStyleLocked = 0x1000000;
 constexpr DWORD kViewStyleNoPanel = 0x2000000;
 
 BOOL IsFuturesGroup(WORD w) { return GetMarketGroup(w) == 0x4000 || GetMarketGroup(w) == 0x5000; }

@@ -1359,3 +1359,5 @@ put("sim_input", "web-page", b"\x02\xff" + b"GET /f10/index.htm HTTP/1.0\r\n\r\n
 put("sim_input", "web-report-list", b"\x02\x05" + b"GET /YCPJ/YJBGByCodes.aspx?codes=600000&topcount=20 HTTP/1.0\r\n\r\n")
 put("sim_input", "web-unended", b"\x02\x00" + b"GET /" + b"a" * 9000)
 put("sim_input", "web-not-get", b"\x02\xff" + b"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde")
+# A script that asked for a record of 660 MB, past any the wire carries: refused now.
+put("sim_input", "script-huge-record", b"\x00\x00send-size 660200199\nsend 0a0b\n")

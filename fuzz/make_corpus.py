@@ -1289,3 +1289,84 @@ put("index_pages", "star-field-length-past-end", b"\x0b\x00" + star_answer([(b"6
 put("index_pages", "star-field-far-apart", b"\x0b\x00" + star_answer([(b"600000", -0x80000000)], mask=0xFFFFFFFF)
     + bytes(200))
 put("index_pages", "star-field-push", b"\x0b\x80" + own(0x0A01, 1, body=quote_entry))
+
+# ---- detail and ranking lists with prices no trade can have and far apart
+put("report_answers", "ticks-impossible-price", b"\x03\x00" + own(0x0601, 2, body=struct.pack("<HBbiIiii", 570, 0, 3, -0x80000000, 5, -0x80000000, 0x7FFFFFFF, 0)
+    + struct.pack("<HBbiIiii", 571, 0, 4, 0x7FFFFFFF, 10, 0, 0, 0)))
+put("report_answers", "bars-far-apart", b"\x00\x00" + own(0x0402, 2, body=struct.pack("<I7i", 20240304, -0x80000000, 0x7FFFFFFF, -0x80000000, 0x7FFFFFFF, 1000, 100, 0)
+    + struct.pack("<I7i", 20240305, 0x7FFFFFFF, 0x7FFFFFFF, -0x80000000, -0x80000000, 1000, 100, 0)))
+put("report_answers", "ranking-far-apart", b"\x04\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 1) + bytes(4)
+    + struct.pack("<H6sii", 0x1101, b"600000", -1, 0x7FFFFFFF) * 9)
+
+# ---- the info web service's answers: an options byte (bit 0 a limit of 100 bytes, bit 1 a copy
+# file, bit 2 "URL: " before the address, bit 3 no text), a piece-size byte, the answer
+put("info_http", "length", b"\x00\x00HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello")
+put("info_http", "length-copy-file", b"\x02\x00HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello world")
+put("info_http", "chunked", b"\x04\x00HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
+put("info_http", "chunked-size-overflow", b"\x00\x00HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nfffffffffffffffff\r\nab")
+put("info_http", "no-length", b"\x08\x00HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + b"text " * 400)
+put("info_http", "redirect", b"\x00\x00HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n")
+put("info_http", "refused", b"\x00\x00HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno")
+put("info_http", "interim-then-answer", b"\x00\x00HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+put("info_http", "headers-without-end", b"\x00\x01HTTP/1.1 200 OK\r\nX-Long: " + b"a" * 3000)
+put("info_http", "length-short", b"\x00\x00HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this")
+put("info_http", "length-negative", b"\x00\x00HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc")
+put("info_http", "not-http", b"\x00\x00* OK ready\r\n")
+# An answer that says it is three gigabytes long, once held whole in memory: now cut at what its
+# reader takes.
+put("info_http", "length-3gb-cut", b"\x03\x20HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n" + b"x" * 4000)
+put("info_http", "length-3gb-broken-off", b"\x00\x20HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n" + b"x" * 4000)
+put("info_http", "no-length-cut", b"\x01\x00HTTP/1.0 200 OK\r\n\r\n" + b"y" * 5000)
+
+# ---- Communication.ini and Communication_Default.ini: two bytes say where the input is cut
+def two_files(first, second):
+    return struct.pack(">H", len(first)) + first + second
+
+
+shipped = open(os.path.join(ROOT, "home", "Setting", "Communication.ini"), "rb").read()
+put("comm_settings", "shipped", two_files(shipped, b""))
+put("comm_settings", "shipped-as-default", two_files(b"[x]\r\ny=0\r\n", shipped))
+put("comm_settings", "cut-short", two_files(shipped[:2000], shipped[2000:2600]))
+put("comm_settings", "odd-letters", two_files(gbk("[行情站点信息]\r\n行情站点信息=ZZ~~AB\r\n[代理1]\r\n代理1=") + b"\xff" * 40 + b"\r\n", b""))
+put("comm_settings", "entries", two_files(gbk("[行情站点信息]\r\nSocket_Cur_Server=S\r\nSocket_UseProxy=1\r\nSocket_ProxyAddr=h\r\n"
+                                               "Socket_ProxyUser=u\r\nSocket_ProxyPwd=@@@@\r\nSocket_ProxyPort=99999999999\r\n"
+                                               "[S]\r\nSocket_Name0=a\r\nSocket_Address0=b\r\nSocket_Port0=-1\r\n"
+                                               "Socket_UserID0=u\r\nSocket_SavePwd0=1\r\nSocket_Pwd0=") + b"\xff\xfe\r\n", b""))
+# Many sections: read in time that grows with the file, not with its square (every server
+# record is looked up by its section, once a kind).
+put("comm_settings", "many-sections", b"\xff\xff" + (b"".join(b"[s%d]\r\ns%d=AB\r\n" % (i, i) for i in range(5000))))
+
+# ---- a session against a hostile server: the way in (0 direct, 1 SOCKS 4, 2 SOCKS 4A, 3 SOCKS 5,
+# 4 HTTP CONNECT, 5 and 6 the HTTP tunnels), a piece-size byte, then all the server says
+login_ok = frame(accepted)
+put("comm_session", "direct-login", b"\x00\xff" + login_ok + frame(b"\x05\x09\0\0"))
+put("comm_session", "direct-login-refused", b"\x00\xff" + frame(refused))
+put("comm_session", "direct-in-bytes", b"\x00\x00" + login_ok + frame(packed))
+put("comm_session", "direct-huge-length", b"\x00\x07" + login_ok + b"0419" + struct.pack("<I", 0x7FFFFFFF) + b"abc")
+put("comm_session", "socks4", b"\x01\xff" + b"\x00\x5a\x1f\x90\x7f\x00\x00\x01" + login_ok)
+put("comm_session", "socks4-refused", b"\x01\xff" + b"\x00\x5b\0\0\0\0\0\0")
+put("comm_session", "socks4a", b"\x02\x03" + b"\x00\x5a\x1f\x90\x7f\x00\x00\x01" + login_ok)
+put("comm_session", "socks5-password", b"\x03\x00" + b"\x05\x02" + b"\x01\x00" + b"\x05\x00\x00\x01\x7f\0\0\x01\x1f\x90" + login_ok)
+put("comm_session", "socks5-domain", b"\x03\x04" + b"\x05\x00" + b"\x05\x00\x00\x03\x09localhost\x1f\x90" + login_ok)
+put("comm_session", "http-connect", b"\x04\xff" + b"HTTP/1.0 200 Connection established\r\n\r\n" + login_ok)
+put("comm_session", "http-connect-refused", b"\x04\xff" + b"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")
+put("comm_session", "http-tunnel", b"\x05\xff" + response(login_ok) + response(frame(b"\x05\x09\0\0")))
+put("comm_session", "http-tunnel-pieces", b"\x06\x02" + response(login_ok) + b"HTTP/1.1 200 OK\r\n\r\n" + frame(b"ab"))
+
+# ---- the simulator: 0 a script file, 1 a client of the quotes port, 2 a client of the web port;
+# a piece-size byte; the script, or what the client sends
+put("sim_input", "script", b"\x00\x00" + b"# a script\nsend 0a0b\nsplit 3\nsend-size 400\ndelay 50\ntrickle 1\nsend-plain 20\n"
+    b"garbage 30343139\necho on\nstall\ndrop\n")
+put("sim_input", "script-bad-lines", b"\x00\x00send 0a0\nsend-size 99999999999\ndelay -5\nsplit\ngarbage zz\n")
+login = struct.pack("<H", 0x0102) + bytes(178)
+put("sim_input", "client-login", b"\x01\xff" + frame(login) + frame(struct.pack("<HH", 0x0905, 0)))
+put("sim_input", "client-login-in-bytes", b"\x01\x00" + frame(login))
+put("sim_input", "client-huge-length", b"\x01\xff" + b"0419" + struct.pack("<I", 0xFFFFFFF0) + b"abc")
+put("sim_input", "client-requests", b"\x01\x40" + frame(login) + frame(own(0x0601, 1, body=key(0x1101, b"600000")))
+    + frame(own(0x0402, 1, body=key(0x1101, b"600000"))) + frame(own(0x0205, 0, 24)))
+put("sim_input", "web-page", b"\x02\xff" + b"GET /f10/index.htm HTTP/1.0\r\n\r\n")
+put("sim_input", "web-report-list", b"\x02\x05" + b"GET /YCPJ/YJBGByCodes.aspx?codes=600000&topcount=20 HTTP/1.0\r\n\r\n")
+put("sim_input", "web-unended", b"\x02\x00" + b"GET /" + b"a" * 9000)
+put("sim_input", "web-not-get", b"\x02\xff" + b"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde")
+# A script that asked for a record of 660 MB, past any the wire carries: refused now.
+put("sim_input", "script-huge-record", b"\x00\x00send-size 660200199\nsend 0a0b\n")

@@ -7,12 +7,14 @@
 // report service (SimReportService.cpp). Anything else is 404. Each request is answered and the connection closed; a request that does not come
 // within a second is dropped.
 #include <arpa/inet.h>
+#include <sys/time.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,8 @@ namespace {
 constexpr auto kHttpPollStep = std::chrono::milliseconds(20);
 constexpr int kHttpRequestWaitMs = 1000;
 constexpr size_t kHttpRequestMax = 8192;
+// The most time a client has to take an answer.
+constexpr auto kHttpAnswerTime = std::chrono::seconds(10);
 
 std::string HttpEscape(const std::string& text) {
   std::string out;
@@ -96,11 +100,19 @@ class CSimInfoHttp : public CSimModule {
 
  private:
   void Serve(int fd) {
+    // The pages are served one after the other on the server's own thread: a client gets the
+    // wait for its whole request, and for each write of the answer, however it trickles, so
+    // that no client holds the quotes and the other clients for longer.
+    const timeval sendLimit{kHttpRequestWaitMs / 1000, (kHttpRequestWaitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHttpRequestWaitMs);
     std::string request;
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < kHttpRequestMax) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, kHttpRequestWaitMs) <= 0) return;
+      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return;
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
       if (n <= 0) return;
       request.append(buffer, size_t(n));
@@ -132,7 +144,9 @@ class CSimInfoHttp : public CSimModule {
     } else {
       all += body;
     }
+    const auto sendDeadline = std::chrono::steady_clock::now() + kHttpAnswerTime;
     for (size_t sent = 0; sent < all.size();) {
+      if (std::chrono::steady_clock::now() > sendDeadline) return;
       const ssize_t n = ::send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;
       sent += size_t(n);

@@ -1,7 +1,8 @@
 // Script lines of the simulator, run on each connection once its login has been answered:
 //   delay MS          later lines run MS milliseconds later
 //   send HEX          one framed record with these payload bytes
-//   send-size N       one framed record of N pattern bytes (compressed above 148 bytes)
+//   send-size N       one framed record of N pattern bytes (compressed above 148 bytes), N below
+//                     the record limit
 //   send-plain N      the same, never compressed
 //   split N           the next framed record is written in two parts, cut after N bytes
 //   trickle MS        the next framed record is written one byte at a time, MS milliseconds apart

@@ -42,22 +42,6 @@ void PostJobStatus(ReportFetchJob& job, const CString& strText, BOOL bResetButto
   if (job.m_hDialog) ::PostMessage(job.m_hDialog, WM_REPORT_STATUS, bResetButton, 0);
 }
 
-CString HtmlEscape(const CString& strText) {
-  CString out;
-  for (int i = 0; i < strText.GetLength(); ++i) {
-    const char c = strText[i];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 CString UrlEncode(const CString& strText) {
   CString out;
   for (int i = 0; i < strText.GetLength(); ++i) {
@@ -304,6 +288,11 @@ CString BuildReportRows(const CString& strAnswer, const CString& strReportUrl, c
   return result;
 }
 
+namespace {
+// （列表已截断：应答超过%d KB，其余部分未下载）
+const char kListCut[] = "\xA3\xA8\xC1\xD0\xB1\xED\xD2\xD1\xBD\xD8\xB6\xCF\xA3\xBA\xD3\xA6\xB4\xF0\xB3\xAC\xB9\xFD%d KB\xA3\xAC\xC6\xE4\xD3\xE0\xB2\xBF\xB7\xD6\xCE\xB4\xCF\xC2\xD4\xD8\xA3\xA9";
+}  // namespace
+
 CString FetchResearchReports(ReportFetchJob& job) {
   PostJobStatus(job, "\xBF\xAA\xCA\xBC\xBB\xF1\xC8\xA1...");  // 开始获取...
   if (JobStopped(job)) return CString();
@@ -324,11 +313,18 @@ CString FetchResearchReports(ReportFetchJob& job) {
   const CString strReport = s.m_strHost + s.m_strReportUrl;
   const CString strAttach = s.m_strAttachUrl.IsEmpty() ? CString() : s.m_strHost + s.m_strAttachUrl;
   PostJobStatus(job, "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8...");  // 正在下载...
-  CString strAnswer = CMekReplaceText::GetFromWeb(strList, s.m_strCopyFile, FALSE, nullptr, TRUE);
+  WebFetchLimits limits;
+  limits.m_stopped = [&job] { return JobStopped(job); };
+  CString strAnswer = CMekReplaceText::GetFromWeb(strList, s.m_strCopyFile, FALSE, nullptr, TRUE, &limits);
   if (JobStopped(job)) return CString();
   if (strAnswer.IsEmpty()) {
     PostJobStatus(job, "\xBB\xF1\xC8\xA1\xCA\xFD\xBE\xDD\xCA\xA7\xB0\xDC\xA3\xA1");  // 获取数据失败！
     return CString();
+  }
+  if (limits.m_bCut && !job.m_bZip) {
+    // A line cut in its middle makes no row.
+    const int nEnd = std::max(strAnswer.ReverseFind('\n'), strAnswer.ReverseFind('\r'));
+    strAnswer = strAnswer.Left(nEnd + 1);
   }
   if (job.m_bZip) strAnswer = UnzipFirstFile(strAnswer);
   PostJobStatus(job, "\xCF\xC2\xD4\xD8\xCD\xEA\xB3\xC9...");  // 下载完成...
@@ -346,7 +342,17 @@ CString FetchResearchReports(ReportFetchJob& job) {
     PostJobStatus(job, "\xC3\xBB\xD3\xD0\xCF\xE0\xD3\xA6\xB5\xC4\xCA\xFD\xBE\xDD\xA3\xA1");  // 没有相应的数据！
     return CString();
   }
-  const CString strTable = ReplaceToken(LoadTemplateSection("[BODY_TABLE]"), "@@@CODE@@@", strRows);
+  CString strShown = strRows;
+  if (limits.m_bCut) {
+    // The list went on past what is fetched: its last row says so.
+    CString strNote;
+    strNote.Format(kListCut, int(WEB_TEXT_LIMIT >> 10));
+    const CString strCell = ReplaceToken(LoadTemplateSection("[TABLE_CODETD]"), "@@@CODE@@@", HtmlEscape(strNote));
+    strShown += ReplaceToken(ReplaceToken(LoadTemplateSection("[TABLE_TR]"), "@@@CLASS@@@", "lb5"), "@@@CODE@@@",
+                             strCell + "\r\n") +
+                "\r\n";
+  }
+  const CString strTable = ReplaceToken(LoadTemplateSection("[BODY_TABLE]"), "@@@CODE@@@", strShown);
   CString strPage = ReplaceToken(LoadTemplateSection("[HTML_BODY]"), "@@@CODE@@@", strTable);
   strPage = ReplaceToken(strPage, "@@@TITLE@@@", HtmlEscape(s.m_strTitle));
   if (!s.m_strOutputPath.IsEmpty() && !WriteTextFile(strPage, s.m_strOutputPath))

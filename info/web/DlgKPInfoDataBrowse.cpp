@@ -30,6 +30,7 @@
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/InfoTreeServices.h"
+#include "info/web/MekReplaceText.h"
 #include "info/web/InfoPageView.h"
 #include "info/web/res/InfoBrowseIds.h"
 
@@ -100,12 +101,17 @@ void NewsFetchWorker(HWND hDialog, CString strAddress) {
   CString* pText = nullptr;
   try {
     CInternetSession session("HttpClient");
+    session.m_totalTimeout = WEB_FETCH_TIME_LIMIT;
     if (CHttpFile* pFile = session.OpenURL(strAddress, 1, 0x84000001)) {
       DWORD dwStatus = 0;
       if (pFile->QueryInfoStatusCode(dwStatus) && dwStatus == 200) {
+        // A news list is a text: what lies past the text limit is not fetched.
         std::string body;
         char buffer[4096];
-        for (UINT n; (n = pFile->Read(buffer, sizeof buffer)) > 0;) body.append(buffer, n);
+        for (UINT n; body.size() < WEB_TEXT_LIMIT && (n = pFile->Read(buffer, sizeof buffer)) > 0;)
+          body.append(buffer, std::min<size_t>(n, WEB_TEXT_LIMIT - body.size()));
+        if (body.size() >= WEB_TEXT_LIMIT)
+          WriteQuelboError("DlgKPInfoDataBrowse", __LINE__, "news list cut at the text limit: " + strAddress);
         pText = new CString(body.c_str(), int(body.size()));
       }
       pFile->Close();

@@ -1,5 +1,9 @@
 #include "info/web/MekReplaceText.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/base/RegisteredMessages.h"
@@ -13,6 +17,8 @@ const char kBadUrl[] = "URL\xB8\xF1\xCA\xBD\xB4\xED\xCE\xF3\xA3\xA1";  // URL格
 const char kUrlError[] = "URL\xB3\xF6\xB4\xED!";  // URL出错!
 const char kCannotCreate[] = "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xCE\xC4\xBC\xFE,\xCE\xC4\xBC\xFE\xCA\xC7\xB7\xF1\xB4\xF2\xBF\xAA?";  // 无法创建文件,文件是否打开?
 const char kRequestHeaders[] = "Accept:   */*   User-Agent:HttpClient   ";
+// 网页应答超过%s字节，其后部分未下载：%s
+const char kAnswerCut[] = "\xCD\xF8\xD2\xB3\xD3\xA6\xB4\xF0\xB3\xAC\xB9\xFD%s\xD7\xD6\xBD\xDA\xA3\xAC\xC6\xE4\xBA\xF3\xB2\xBF\xB7\xD6\xCE\xB4\xCF\xC2\xD4\xD8\xA3\xBA%s";
 constexpr UINT kWebBlock = 1023;
 
 void ReportWebProgress(CWnd* pProgress, INT32 lTotal, INT32 lReceived) {
@@ -44,7 +50,11 @@ BOOL SplitHttpAddress(const CString& strUrl, CString& strServer, INTERNET_PORT& 
 }
 }  // namespace
 
-CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessages, CWnd* pProgress, BOOL bText) {
+CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessages, CWnd* pProgress, BOOL bText,
+                                   WebFetchLimits* pLimits) {
+  WebFetchLimits defaults;
+  WebFetchLimits& limits = pLimits ? *pLimits : defaults;
+  limits.m_bCut = FALSE;
   CString strUrl = pszUrl ? pszUrl : "";
   if (strUrl.GetLength() <= 4) {
     if (bMessages) AfxMessageBox(kBadUrl);
@@ -64,8 +74,11 @@ CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessage
     return CString();
   }
   std::string collected;
+  ULONGLONG nTaken = 0;
   try {
     CInternetSession session("HttpClient");
+    session.m_totalTimeout = limits.m_dwMaxTimeMs;
+    session.m_cancelled = limits.m_stopped;
     std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(strServer, nPort));
     std::unique_ptr<CHttpFile> file(connection->OpenRequest(HTTP_VERB_GET, strObject, nullptr, 1, nullptr, nullptr,
                                                             INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT));
@@ -76,8 +89,9 @@ CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessage
     if (dwStatus == 301 || dwStatus == 302 || dwStatus == 303 || dwStatus == 401) return CString();
     // An answer without a length (a chunked one) is read to its end.
     CString strLength;
-    INT32 lTotal = -1;
-    if (file->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, strLength) && !strLength.IsEmpty()) lTotal = atoi(strLength);
+    long long lLength = -1;
+    if (file->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, strLength) && !strLength.IsEmpty()) lLength = atoll(strLength);
+    const INT32 lTotal = INT32(std::clamp<long long>(lLength, -1, INT32_MAX));
     ReportWebProgress(pProgress, lTotal, 0);
     CFile copy;
     if (pszFile && *pszFile) {
@@ -88,16 +102,31 @@ CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessage
     }
     char buffer[kWebBlock];
     for (UINT n; (n = file->Read(buffer, kWebBlock)) > 0;) {
-      if (copy.m_hFile != CFile::hFileNull) copy.Write(buffer, n);
-      size_t take = n;
-      if (lTotal >= 0) take = std::min<size_t>(n, size_t(lTotal) > collected.size() ? lTotal - collected.size() : 0);
-      collected.append(buffer, take);
-      ReportWebProgress(pProgress, lTotal, INT32(collected.size()));
+      if (limits.m_stopped && limits.m_stopped()) return CString();
+      const UINT nTake = UINT(std::min<ULONGLONG>(n, limits.m_nMaxBytes - nTaken));
+      if (copy.m_hFile != CFile::hFileNull) copy.Write(buffer, nTake);
+      if (bText) {
+        size_t take = nTake;
+        if (lLength >= 0)
+          take = std::min<size_t>(nTake, ULONGLONG(lLength) > collected.size() ? size_t(lLength - collected.size()) : 0);
+        collected.append(buffer, take);
+      }
+      nTaken += nTake;
+      ReportWebProgress(pProgress, lTotal, INT32(std::min<ULONGLONG>(nTaken, INT32_MAX)));
+      if (nTake < n) {
+        // The rest of the answer is more than its reader can use: it is not fetched.
+        limits.m_bCut = TRUE;
+        CString strLine;
+        strLine.Format(kAnswerCut, std::to_string(limits.m_nMaxBytes).c_str(), strUrl.GetString());
+        WriteRunLog(strLine);
+        break;
+      }
     }
   } catch (CException* e) {
     char szError[512] = "";
     e->GetErrorMessage(szError, sizeof szError);
     e->Delete();
+    if (limits.m_stopped && limits.m_stopped()) return CString();
     CString strLine;
     strLine.Format("CMekReplaceText::GetFromWeb other Exception: %s", szError);
     WriteQuelboError("MekReplaceText", 438, strLine);
@@ -181,6 +210,22 @@ CString UnzipFirstFile(const CString& strArchive) {
   }
   ::DeleteFile(strZip);
   return result;
+}
+
+CString HtmlEscape(const CString& strText) {
+  CString out;
+  for (int i = 0; i < strText.GetLength(); ++i) {
+    const char c = strText[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
 }
 
 int WriteTextFile(const CString& strText, LPCSTR pszPath) {

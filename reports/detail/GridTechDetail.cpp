@@ -14,6 +14,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/SmallTables.h"
+#include "reports/detail/DetailNumbers.h"
 #include "datastore/files/KLineConverter.h"
 #include "chartlib/data/PageFrame.h"
 
@@ -269,19 +270,19 @@ int CGridTechDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPrice
     std::snprintf(text, sizeof text, "%04u/%02u/%02u", v / 10000, v / 100 % 100, v % 100);
   const UINT flags = RowCellFlags(kBarCellFlags);
   SetCellText(nRow, 11020, text, flags, 0);
-  FormatSignedNumber(b.m_lClose - b.m_lOpen, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailChange(b.m_lClose, b.m_lOpen, nPriceUnit, nDecimals, text, sizeof text);
   SetCellText(nRow, 11021, text, flags, 0);
   const struct {
     WORD id;
     INT32 value;
   } prices[] = {{11022, b.m_lOpen}, {11023, b.m_lHigh}, {11024, b.m_lLow}, {11025, b.m_lClose}};
   for (const auto& p : prices) {
-    FormatSignedNumber(p.value, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
+    FormatDetailPrice(p.value, nReference, nPriceUnit, nDecimals, text, sizeof text);
     SetCellText(nRow, p.id, text, flags, 0);
   }
   FormatSignedUInt(UINT(b.m_lVolume), 0, 1, 0, text, sizeof text, 0);
   SetCellText(nRow, 11026, text, flags, 0);
-  FormatSignedNumber(pItem->averageClose, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(pItem->averageClose, 0, nPriceUnit, nDecimals, text, sizeof text);
   SetCellText(nRow, 11027, text, flags, 0);
   FormatSignedNumber(pItem->averageVolume, 0, 1, 0, text, sizeof text, 0);
   SetCellText(nRow, 11028, text, flags, 0);

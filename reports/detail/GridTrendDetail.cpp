@@ -16,6 +16,7 @@
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "reports/detail/DetailNumbers.h"
 
 namespace {
 
@@ -365,13 +366,16 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPric
   // 2. A trade without a price shows the one before it.
   if (pTick->price == 0) pTick->price = pPrev ? pPrev->price : nReference;
   // 3. Prices.
-  FormatSignedNumber(pTick->price, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(pTick->price, nReference, nPriceUnit, nDecimals, text, sizeof text);
   SetCellText(nRow, 11001, text, RowCellFlags(kTickCellFlags), 0);
-  FormatSignedNumber(pTick->price ? pTick->price - nReference : 0, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
+  if (pTick->price)
+    FormatDetailChange(pTick->price, nReference, nPriceUnit, nDecimals, text, sizeof text);
+  else
+    FormatSignedNumber(0, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
   SetCellText(nRow, 11002, text, RowCellFlags(kTickCellFlags), 0);
-  FormatSignedNumber(pTick->bid, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(pTick->bid, nReference, nPriceUnit, nDecimals, text, sizeof text);
   SetCellText(nRow, 11003, text, RowCellFlags(kTickCellFlags), 0);
-  FormatSignedNumber(pTick->ask, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(pTick->ask, nReference, nPriceUnit, nDecimals, text, sizeof text);
   SetCellText(nRow, 11004, text, RowCellFlags(kTickCellFlags), 0);
   // 4. The volume in hands with the trade's side.
   FormatSignedUInt(pTick->volume / UINT32(std::max(1, m_nSharesPerHand)), 0, 1, 0, text, sizeof text, 0);
@@ -385,7 +389,7 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CPageFrame*, int nPric
   // 5. Futures: the open-interest change and the kind of the trade.
   if (GetMarketGroup(wType) == DETAIL_GROUP_FUTURES) {
     if (pPrev) {
-      const int nChange = pTick->extra - pPrev->extra;
+      const int nChange = ClampedDifference(pTick->extra, pPrev->extra);
       FormatSignedNumber(nChange, 0, 1, 0, text, sizeof text, 0);
       SetCellText(nRow, 11007, text, RowCellFlags(kTickCellFlags), 0);
       std::snprintf(text, sizeof text, " %s", GetOpenCloseText(int(pTick->volume), nChange, pTick->direction));

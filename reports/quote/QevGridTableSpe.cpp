@@ -8,6 +8,7 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/connections/RequestHeader.h"
@@ -15,6 +16,7 @@
 #include "core/securities/StockRecord.h"
 #include "chartlib/data/PageFrame.h"
 #include "grid/GridLook.h"
+#include "reports/detail/DetailNumbers.h"
 #include "reports/tables/RankingMenus.h"
 #include "toolkit/menus/popup/TkTrackPopupMenu.h"
 
@@ -220,15 +222,16 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
     const int nUnit = std::max(1, GetPriceUnit(&pStock->m_Key));
     const short nDecimals = short(GetPriceDecimals(&pStock->m_Key));
     char text[48];
-    FormatSignedNumber(e.price ? e.price : pStock->m_lPrevClose, pStock->m_lPrevClose, nUnit, nDecimals, text,
-                       sizeof text, 0);
+    FormatDetailPrice(e.price ? e.price : pStock->m_lPrevClose, pStock->m_lPrevClose, nUnit, nDecimals, text,
+                      sizeof text);
     SetCellText(nRow, 10049, text, kRankingCellFlags, 0);
+    // The scaled value of the server may lie past an int: scaled as a double, it never wraps.
     switch (nKind) {
       case 0: case 1: case 3: case 4:
-        FormatSignedNumber(e.value * nScale, 0, 100, nDecimals, text, sizeof text, 4);
+        FormatNumberText(double(e.value) * nScale, 0, 100, nDecimals, text, sizeof text, 4);
         break;
       case 2: case 5: case 6:
-        FormatSignedNumber(e.value * nScale, 0, 100, 2, text, sizeof text, 4);
+        FormatNumberText(double(e.value) * nScale, 0, 100, 2, text, sizeof text, 4);
         break;
       default:
         FormatSignedNumber(e.value, 0, 100, 2, text, sizeof text, 0);

@@ -21,6 +21,7 @@
 #include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
+#include "reports/detail/DetailNumbers.h"
 #include "reports/detail/GridTableDetailBase.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr char kBookPanelSource[] = "GridBuySellOrder";
 
 CString BookPriceLine(INT32 nPrice, INT32 nReference, int nUnit, short nDecimals) {
   char text[48];
-  CKPGridTable::FormatSignedNumber(nPrice, nReference, nUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(nPrice, nReference, nUnit, nDecimals, text, sizeof text);
   return text;
 }
 
@@ -237,8 +238,9 @@ void CGridBuySellOrder::SpreadHongKongLevels(Row& row, INT32 bid, INT32 ask) {
   const INT32 bidStep = INT32(GetPriceSpread(float(bid) / fUnit, wType) * fUnit + 0.5f);
   const INT32 askStep = INT32(GetPriceSpread(float(ask) / fUnit, wType) * fUnit + 0.5f);
   for (int k = 0; k < 5; ++k) {
-    row.askPrice[k] = ask + k * askStep;
-    row.bidPrice[k] = bid - k * bidStep;
+    // The steps of a price at the end of the int range stay inside it.
+    row.askPrice[k] = INT32(std::clamp<long long>(ask + (long long)k * askStep, INT32_MIN, INT32_MAX));
+    row.bidPrice[k] = INT32(std::clamp<long long>(bid - (long long)k * bidStep, INT32_MIN, INT32_MAX));
   }
 }
 
@@ -307,10 +309,10 @@ void CGridBuySellOrder::FillFuturesOrders(const BYTE* pRecords, int nCount, int 
     row.bidPrice[0] = f.bid, row.bidVolume[0] = f.bidVolume;
     row.openInterest = f.openInterest;
     if (pPrevious && f.openInterest > pPrevious->openInterest) {
-      row.openInterestChange = f.openInterest - pPrevious->openInterest;
+      row.openInterestChange = ClampedDifference(f.openInterest, pPrevious->openInterest);
       m_lLastOpenInterest = f.openInterest;
     } else {
-      row.openInterestChange = f.openInterest - f.referenceOpenInterest;
+      row.openInterestChange = ClampedDifference(f.openInterest, f.referenceOpenInterest);
     }
     std::copy(std::begin(f.counts), std::end(f.counts), row.counts);
     nRow = WriteRow(m_nFixedRows + i, row, TRUE);
@@ -350,7 +352,7 @@ void CGridBuySellOrder::OnPushData(const RequestHeader*, const BYTE* pEntry, int
     }
   } else if (wGroup == 0x4000 || wGroup == 0x5000) {
     row.openInterest = ReadRecordField<INT32>(pEntry, 52, nSize);
-    row.openInterestChange = row.openInterest > m_lLastOpenInterest ? row.openInterest - m_lLastOpenInterest : 0;
+    row.openInterestChange = row.openInterest > m_lLastOpenInterest ? ClampedDifference(row.openInterest, m_lLastOpenInterest) : 0;
     m_lLastOpenInterest = row.openInterest;
     row.bidPrice[0] = row.bid;
     row.bidVolume[0] = ReadRecordField<UINT32>(pEntry, 60, nSize);

@@ -24,6 +24,7 @@
 #include "core/connections/DataWindowRegistry.h"
 #include "grid/CellValueText.h"
 #include "grid/GridLook.h"
+#include "reports/detail/DetailNumbers.h"
 #include "reports/tables/TableBaseWndDetail.h"
 
 namespace {
@@ -42,7 +43,7 @@ CString VolumeLine(UINT nVolume, int nHand) {
 CString PriceLine(INT32 nPrice, INT32 nReference, int nUnit, short nDecimals) {
   if (nPrice == 0) return " ";
   char text[48];
-  CKPGridTable::FormatSignedNumber(nPrice, nReference, nUnit, nDecimals, text, sizeof text, 0);
+  FormatDetailPrice(nPrice, nReference, nUnit, nDecimals, text, sizeof text);
   return text;
 }
 

@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "InfoDialogsProgram.h"
@@ -17,6 +20,7 @@
 #include "core/securities/StockRecord.h"
 #include "info/service/MekStockYjbg.h"
 #include "info/web/MekReplaceText.h"
+#include "tests/ScriptedHttpServer.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
@@ -118,6 +122,96 @@ TEST_F(ReportRows, TemplateSectionsNeedTheirEnd) {
   EXPECT_EQ(CString(""), parts[1]);
   EXPECT_EQ(0, SplitByDelimiter(",", ",", parts));
   EXPECT_EQ(0, SplitByDelimiter("abc", ",", parts));
+}
+
+// ---- Against hostile servers ----
+
+class WebFetch : public InfoDialogsProgram {
+ protected:
+  std::string RunLog() { return Installation::Read("Setting/runlog.dat"); }
+};
+
+TEST_F(WebFetch, AnAnswerLongerThanItsReaderCanUseIsCutAtTheLimitAndLogged) {
+  const std::string chunk(65536, 'x');
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%zx\r\n", chunk.size());
+  const struct {
+    const char* name;
+    ScriptedHttpServer::Answer answer;
+  } cases[] = {
+      {"chunked without end",
+       ScriptedHttpServer::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", hex + chunk + "\r\n")},
+      {"three gigabytes said", ScriptedHttpServer::Endless("HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n", chunk)},
+      {"no length, no end", ScriptedHttpServer::Endless("HTTP/1.0 200 OK\r\n\r\n", chunk)},
+  };
+  const CString copy = GetPathOfType(PATH_SETTING) + "cut.txt";
+  for (const auto& c : cases) {
+    ScriptedHttpServer server(c.answer);
+    WebFetchLimits limits;
+    limits.m_nMaxBytes = 100000;
+    const CString text = CMekReplaceText::GetFromWeb(server.Url("/big").c_str(), copy, FALSE, nullptr, TRUE, &limits);
+    EXPECT_EQ(100000, text.GetLength()) << c.name;
+    EXPECT_TRUE(limits.m_bCut) << c.name;
+    EXPECT_EQ(100000u, Installation::Read("Setting/cut.txt").size()) << c.name;
+    EXPECT_NE(std::string::npos, RunLog().find(Gbk("网页应答超过100000字节，其后部分未下载：") + server.Url("/big")))
+        << c.name << RunLog();
+  }
+  // An answer of just the limit is whole.
+  ScriptedHttpServer exact([](ScriptedHttpServer& s, int fd) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde");
+  });
+  WebFetchLimits limits;
+  limits.m_nMaxBytes = 5;
+  EXPECT_EQ(CString("abcde"), CMekReplaceText::GetFromWeb(exact.Url("/five").c_str(), nullptr, FALSE, nullptr, TRUE, &limits));
+  EXPECT_FALSE(limits.m_bCut);
+}
+
+TEST_F(WebFetch, ATricklingServerIsGivenUpAtTheTimeLimitAndAStoppedFetchQuietly) {
+  ScriptedHttpServer server(
+      ScriptedHttpServer::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n", "ab", 500));
+  WebFetchLimits limits;
+  limits.m_dwMaxTimeMs = 1500;
+  EXPECT_EQ(CString(), CMekReplaceText::GetFromWeb(server.Url("/slow").c_str(), nullptr, FALSE, nullptr, TRUE, &limits));
+  EXPECT_NE(std::string::npos, RunLog().find("GetFromWeb other Exception: The operation timed out.")) << RunLog();
+  // Headers that never end are bounded the same way.
+  ScriptedHttpServer headers(ScriptedHttpServer::Trickle("HTTP/1.1 200 OK\r\n", "X-A: b\r\n", 200));
+  EXPECT_EQ(CString(), CMekReplaceText::GetFromWeb(headers.Url("/h").c_str(), nullptr, FALSE, nullptr, TRUE, &limits));
+
+  // A fetch its owner stops ends without waiting for the time limit and writes no error.
+  const size_t nLogged = RunLog().size();
+  std::atomic<bool> stop{false};
+  WebFetchLimits stopped;
+  stopped.m_stopped = [&stop] { return stop.load(); };
+  std::thread stopper([&stop] {
+    ::Sleep(300);
+    stop = true;
+  });
+  EXPECT_EQ(CString(), CMekReplaceText::GetFromWeb(server.Url("/slow").c_str(), nullptr, FALSE, nullptr, TRUE, &stopped));
+  stopper.join();
+  EXPECT_EQ(nLogged, RunLog().size()) << RunLog().substr(nLogged);
+}
+
+TEST_F(WebFetch, AResearchListCutAtTheLimitEndsWithItsLastWholeRowAndSaysSo) {
+  Installation::Write("Setting/Style_HTML.dat", kStyle);
+  ScriptedHttpServer server([](ScriptedHttpServer& s, int fd) {
+    if (!s.Send(fd, "HTTP/1.0 200 OK\r\n\r\nWJ,BBRQ,BT,CC,ZZ\r\n")) return;
+    for (int i = 0; s.Send(fd, "f" + std::to_string(i) + ",20260105,Title " + std::to_string(i) + ",Src,Ann\r\n"); ++i) {
+    }
+  });
+  GetInfoUserRecord().m_strWebHost = server.Host().c_str();
+  ReportFetchJob job;
+  job.m_Settings = ReadReportFetchSettings(3);
+  job.m_strCodes = "600000,";
+  const std::string page = FetchResearchReports(job).GetString();
+  GetInfoUserRecord().Reset();
+  ASSERT_FALSE(page.empty()) << job.m_strStatus.GetString();
+  const size_t nNote = page.find(Gbk("（列表已截断：应答超过4096 KB，其余部分未下载）"));
+  ASSERT_NE(std::string::npos, nNote);
+  EXPECT_EQ(page.rfind("<tr "), page.rfind("<tr ", nNote)) << "the note is the last row";
+  // The rows before it are whole: each title has its source cell after it.
+  const size_t nLastTitle = page.rfind(">Title ");
+  EXPECT_NE(std::string::npos, page.find("<td>Src</td>", nLastTitle));
+  EXPECT_GT(job.m_nRowCounter, 1000);
 }
 
 // ---- Against quelbo-sim ----

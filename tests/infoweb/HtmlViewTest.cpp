@@ -24,12 +24,15 @@
 #include "views/info/KPDialogFavHis.h"
 #include "views/info/KPHtmlManView.h"
 #include "info/web/KPHtmlView.h"
+#include "info/web/MekReplaceText.h"
 #include "views/info/KPIEView.h"
 #include "views/res/WebBrowserIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
+#include "tests/ScriptedHttpServer.h"
 #include "tests/commlib_windows/ModalScript.h"
 #include "tests/core/Installation.h"
+#include "tests/core/TestUtil.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pageview/ViewCutPage.h"
 
@@ -329,10 +332,10 @@ class BrowserPages : public WebPage {
     Installation::Write(std::string("Setting/") + name, html);
     return GetPathOfType(PATH_SETTING) + name;
   }
-  // Pumps until the condition holds, at most five seconds.
+  // Pumps until the condition holds, at most five seconds unless told.
   template <class F>
-  bool PumpFor(F condition) {
-    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 5000;) {
+  bool PumpFor(F condition, DWORD dwLimitMs = 5000) {
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < dwLimitMs;) {
       PumpUntilIdle();
       if (condition()) return true;
       ::Sleep(10);
@@ -483,16 +486,53 @@ TEST_F(BrowserPages, InfoTextsAreDownloadedAndShownAsLocalFiles) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server.m_nPort) + "/t.asp";
   const std::string url = base + "?KPINFOKPURL&x&news";
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(url.c_str())), 1);
+  ASSERT_TRUE(PumpFor([&] { return !m_pBrowser->IsFetchingPage(); }));
   EXPECT_NE(server.m_request.find("GET /t.asp "), std::string::npos) << server.m_request;
   EXPECT_EQ(Installation::Read("Setting/OutTxt/news.txt"), "news text");
-  PumpUntilIdle();
-  EXPECT_NE(m_pBrowser->GetActivePage()->GetLocationURL().Find("news.txt"), -1);
+  EXPECT_TRUE(PumpFor([&] { return m_pBrowser->GetActivePage()->GetLocationURL().Find("news.txt") >= 0; }));
   // The word at the second character is no info text; other addresses are left to the page.
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("xKPINFOKPURL&a&b")), 1);
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(nullptr)), 1);
   // A name from the server that climbs out of the folder is refused.
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&..")), 0);
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&/etc/passwd")), 0);
+}
+
+// An info text that trickles leaves the view at the user's hands: the page says that it loads,
+// and the view may close meanwhile, which gives the download up.
+TEST_F(BrowserPages, AnInfoTextThatTricklesLoadsBesideTheViewWhichMayClose) {
+  ScriptedHttpServer server(
+      ScriptedHttpServer::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "ab", 500));
+  const std::string url = server.Url("/t.asp") + "?KPINFOKPURL&x&slow";
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(url.c_str())), 1);
+  EXPECT_TRUE(m_pBrowser->IsFetchingPage()) << "the answer is still on its way";
+  ASSERT_TRUE(PumpFor([&] { return m_pPage->GetTitle() == Gbk("正在下载...").c_str(); })) << m_pPage->GetTitle().GetString();
+  EXPECT_NE(m_pPage->GetLocationURL().Find("Loading.htm"), -1);
+  m_pBrowser->DestroyWindow();
+  m_pBrowser = nullptr;
+  EXPECT_TRUE(PumpFor([&] { return server.Abandoned() == 1; })) << "the download ended with the view";
+}
+
+// An info text longer than a page may hold is cut there, and the page ends with a line that
+// says so; one that fails shows that it failed. (A document's limit is larger; the cut is the
+// same.)
+TEST_F(BrowserPages, AnEndlessInfoTextIsCutAtTheLimitAndAFailedOneSaysSo) {
+  ScriptedHttpServer server(
+      ScriptedHttpServer::Endless("HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'x')));
+  const std::string url = server.Url("/t.asp") + "?KPINFOKPURL&x&endless";
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(url.c_str())), 1);
+  ASSERT_TRUE(PumpFor([&] { return !m_pBrowser->IsFetchingPage(); }, 30000));
+  const std::string text = Installation::Read("Setting/OutTxt/endless.txt");
+  const std::string note = "\r\n\r\n" + Gbk("（以上内容已截断：资讯超过4 MB，其余部分未下载）") + "\r\n";
+  ASSERT_EQ(size_t(WEB_PAGE_LIMIT) + note.size(), text.size());
+  EXPECT_EQ(note, text.substr(text.size() - note.size()));
+  EXPECT_TRUE(PumpFor([&] { return m_pBrowser->GetActivePage()->GetLocationURL().Find("endless.txt") >= 0; }, 30000));
+
+  ScriptedHttpServer refusing([](ScriptedHttpServer& s, int fd) { s.Send(fd, "HTTP/1.1 401 No\r\n\r\n"); });
+  const std::string refused = refusing.Url("/t.asp") + "?KPINFOKPURL&x&refused";
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(refused.c_str())), 1);
+  ASSERT_TRUE(PumpFor([&] { return !m_pBrowser->IsFetchingPage(); }));
+  EXPECT_TRUE(PumpFor([&] { return m_pBrowser->GetActivePage()->GetTitle() == Gbk("下载失败").c_str(); }));
 }
 
 // The favourites menu of a fixture folder: lower-case ".url" shortcuts only, named without

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "tests/ScriptedHttpServer.h"
 #include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
 
@@ -112,6 +114,14 @@ class LoopbackServer {
   std::mutex lock_;
   std::string requestLine_;
 };
+
+// Waits until the condition holds, at most the limit.
+template <class F>
+bool WaitFor(F condition, DWORD dwLimitMs) {
+  for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < dwLimitMs; ::Sleep(10))
+    if (condition()) return true;
+  return condition();
+}
 
 std::string ReadAll(CHttpFile* f) {
   std::string out;
@@ -218,4 +228,88 @@ TEST(Http, DownloadsToAFile) {
   EXPECT_EQ(dir.Read("UpdateConfig.ini"), "hello world\nsecond line\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   EXPECT_NE(URLDownloadToFile(nullptr, "", file.c_str(), 0, nullptr), S_OK);
+}
+
+// A request's answer comes as it arrives: an answer that never ends is read piece by piece and
+// given up by closing the file; the layer's own request stops at its limit or its receiver.
+TEST(Http, AnswersStreamAndStopAtTheirLimits) {
+  ScriptedHttpServer server(
+      ScriptedHttpServer::Endless("HTTP/1.1 200 OK\r\nContent-Length: 3000000000\r\n\r\n", std::string(65536, 'z')));
+  CInternetSession session("QuelboTest", 1, INTERNET_OPEN_TYPE_DIRECT);
+  std::unique_ptr<CHttpFile> file(session.OpenURL(server.Url("/big").c_str()));
+  ASSERT_TRUE(file);
+  CString length;
+  EXPECT_TRUE(file->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, length));
+  EXPECT_STREQ(length, "3000000000");
+  std::vector<char> buffer(1 << 20);
+  size_t got = 0;
+  for (UINT n; got < (8u << 20) && (n = file->Read(buffer.data(), UINT(buffer.size()))) > 0;) got += n;
+  EXPECT_GE(got, size_t(8u << 20)) << "the first megabytes, long before the end";
+  file->Close();
+  file.reset();
+  EXPECT_TRUE(WaitFor([&] { return server.Abandoned() == 1; }, 10000)) << "closing the file ended the transfer";
+
+  const struct {
+    const char* name;
+    size_t maxBody;
+    bool stopAt;  // the receiver stops after 1000 bytes
+  } cases[] = {{"limit", 1000, false}, {"receiver", 0, true}};
+  for (const auto& c : cases) {
+    QHttpRequest request;
+    request.url = server.Url("/big");
+    request.maxBody = c.maxBody;
+    std::string streamed;
+    if (c.stopAt)
+      request.onBody = [&](const char* p, size_t n) {
+        streamed.append(p, n);
+        return streamed.size() < 1000;
+      };
+    QHttpResponse response;
+    EXPECT_TRUE(QHttpPerform(request, response)) << c.name << ": " << response.error;
+    EXPECT_TRUE(response.cut) << c.name;
+    EXPECT_EQ(200, response.status) << c.name;
+    EXPECT_EQ(c.stopAt ? 0u : 1000u, response.body.size()) << c.name;
+    if (c.stopAt) EXPECT_GE(streamed.size(), 1000u);
+  }
+}
+
+// However slowly a server trickles, a session's total time limit ends the request; a waiter's
+// cancel question ends it at once.
+TEST(Http, ATricklingAnswerEndsAtTheTotalTimeLimitOrWhenCancelled) {
+  ScriptedHttpServer server(
+      ScriptedHttpServer::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "ab", 300));
+  CInternetSession session("QuelboTest", 1, INTERNET_OPEN_TYPE_DIRECT);
+  session.m_totalTimeout = 1200;
+  std::unique_ptr<CHttpFile> file(session.OpenURL(server.Url("/slow").c_str()));
+  ASSERT_TRUE(file);
+  DWORD error = 0;
+  try {
+    char buffer[64];
+    while (file->Read(buffer, sizeof buffer) > 0) {
+    }
+  } catch (CInternetException* e) {
+    error = e->m_dwError;
+    e->Delete();
+  }
+  EXPECT_EQ(DWORD(ERROR_INTERNET_TIMEOUT), error);
+
+  session.m_totalTimeout = 0;
+  std::atomic<bool> cancel{false};
+  session.m_cancelled = [&cancel] { return cancel.load(); };
+  std::thread canceller([&cancel] {
+    ::Sleep(300);
+    cancel = true;
+  });
+  error = 0;
+  try {
+    std::unique_ptr<CHttpFile> second(session.OpenURL(server.Url("/slow").c_str()));
+    char buffer[64];
+    while (second->Read(buffer, sizeof buffer) > 0) {
+    }
+  } catch (CInternetException* e) {
+    error = e->m_dwError;
+    e->Delete();
+  }
+  canceller.join();
+  EXPECT_NE(0u, error) << "the cancelled request failed";
 }

@@ -113,6 +113,21 @@ TEST_F(BarList, TheFirstFourBarsCarryTheirOwnValuesAsAverages) {
       << "the list shows its only page";
 }
 
+TEST_F(BarList, FarApartPricesShowTheirWholeChange) {
+  CGridTechDetail* pGrid = BarGrid();
+  ASSERT_TRUE(pGrid);
+  const INT32 kTop = 0x7FFFFFFF, kBottom = INT32(0x80000000u);
+  KLineRecord distant = Bar(20261201, 1000), impossible = Bar(20261202, 1000);
+  distant.m_lOpen = distant.m_lLow = 1;
+  distant.m_lClose = distant.m_lHigh = kTop;
+  impossible.m_lOpen = impossible.m_lLow = kBottom;
+  Deliver(pGrid, BarAnswer(pGrid, m_share, {distant, impossible}));
+  ASSERT_EQ(1, pGrid->GetItemCount()) << "a bar with a price below zero is no bar";
+  EXPECT_EQ(20261201u, pGrid->GetItem(0)->bar.m_dwTime);
+  const CString change = pGrid->GetCellText(1, pGrid->ColumnIndexOfId(11021));
+  EXPECT_EQ('+', change[0]) << "close far above the open, not a wrapped change: " << change.GetString();
+}
+
 TEST_F(BarList, PagingBackAsksForOlderBarsAndKeepsThePageInView) {
   CGridTechDetail* pGrid = BarGrid();
   ASSERT_TRUE(pGrid);

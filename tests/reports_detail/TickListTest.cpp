@@ -3,6 +3,7 @@
 #include "DetailFixture.h"
 
 #include "app/mainframe/MainFrame.h"
+#include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 
@@ -177,6 +178,31 @@ TEST_F(TickList, RowsShowSecondsWithinAMinuteAndTheTradeSide) {
   EXPECT_EQ(' ', CellOf(pGrid, 3, 11005)[0]);
   EXPECT_EQ(10005, pGrid->GetTick(4)->price);
   EXPECT_EQ(0, CellOf(pGrid, 1, 11001).Find("+10.01"));
+}
+
+TEST_F(TickList, FarApartPricesShowTheirWholeChangeAndAnImpossiblePriceThePlaceholder) {
+  CGridTrendDetail* pGrid = TickGrid(0x1101, "600000");
+  ASSERT_TRUE(pGrid);
+  const INT32 kTop = 0x7FFFFFFF, kBottom = INT32(0x80000000u);
+  Deliver(pGrid, TickAnswer(pGrid, m_share,
+                            {Tick(0, 1, kTop, 100, 10000, 10010),       // far above the reference
+                             Tick(0, 2, kBottom, 200, kBottom, kTop),   // no price a trade can have
+                             Tick(0, 3, 10010, 300, 10000, 10010)}));
+  ASSERT_EQ(3, pGrid->GetTickCount());
+  // 2147483647 - 10000 thousandths, not a wrapped negative change.
+  EXPECT_EQ(0, CellOf(pGrid, 0, 11002).Find("+2147473.6")) << CellOf(pGrid, 0, 11002);
+  for (int nColumn : {11001, 11002, 11003})
+    EXPECT_EQ(CString(PLACEHOLDER_TEXT), CellOf(pGrid, 1, nColumn)) << nColumn;
+  EXPECT_EQ(0, CellOf(pGrid, 1, 11004).Find("+2147483.6")) << "a high ask is a price";
+  EXPECT_EQ(0, CellOf(pGrid, 2, 11002).Find("+0.01"));
+
+  // Futures: the open-interest step between the ends of the int range is held at its limit.
+  CGridTrendDetail* pFutures = TickGrid(0x4100, "CU01");
+  ASSERT_TRUE(pFutures);
+  Deliver(pFutures, TickAnswer(pFutures, Key(0x4100, "CU01"),
+                               {Tick(0, 1, 50000, 10, 0, 0, kBottom), Tick(0, 2, 50010, 20, 0, 0, kTop)}));
+  ASSERT_EQ(2, pFutures->GetTickCount());
+  EXPECT_EQ('+', CellOf(pFutures, 1, 11007)[0]) << CellOf(pFutures, 1, 11007);
 }
 
 TEST_F(TickList, ForexShowsThreeColumnsInThreePanes) {

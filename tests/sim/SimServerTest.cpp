@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -238,6 +240,9 @@ TEST(SimScript, Parsing) {
       {"reset now", false, 0},
       {"send 0", false, 0},
       {"delay -5", false, 0},
+      {"send-size 104857599", true, 1},
+      {"send-size 104857600", false, 0},  // past the record limit
+      {"send-plain 660200199", false, 0},
       {"echo maybe", false, 0},
       {"fly", false, 0},
   };
@@ -311,4 +316,44 @@ TEST(SimServer, InfoPagesOverHttp) {
   EXPECT_EQ(0u, HttpGet(port, "/f10/" + code + "-999.txt").find("HTTP/1.0 404"));
   EXPECT_EQ(0u, HttpGet(port, "/f10/ZZ9999.htm").find("HTTP/1.0 404"));
   EXPECT_EQ(0u, HttpGet(port, "/other").find("HTTP/1.0 404"));
+}
+
+// A web client that trickles its request holds the simulator (whose ports share one thread)
+// for a second at most: another client is answered meanwhile, long before the trickle ends.
+TEST(SimServer, ATricklingWebClientHoldsNoOtherClient) {
+  const int port = FreeLoopbackPort();
+  SimProcess sim({"--http-port", std::to_string(port)});
+  ASSERT_GT(sim.Port(), 0);
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      const std::string request = "GET /f10/index.htm HTTP/1.0\r\nX-Slow: " + std::string(200, 'a');
+      for (size_t i = 0; !stop && i < request.size() && ::send(fd, &request[i], 1, MSG_NOSIGNAL) == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The answer must come while the trickle goes on (it would take 20 seconds).
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const timeval wait{8, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(uint16_t(port));
+  ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  const std::string request = "GET /f10/index.htm HTTP/1.0\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  char buffer[64] = {};
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, 0);
+  ::close(fd);
+  stop = true;
+  trickler.join();
+  EXPECT_EQ(0, std::string(buffer, n > 0 ? size_t(n) : 0).find("HTTP/1.0 200")) << "answered while the other trickled";
 }

@@ -12,6 +12,9 @@
 #include "views/info/KPSplitViewBase.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/base/FixedField.h"
@@ -181,6 +184,7 @@ BEGIN_MESSAGE_MAP(CKPHtmlManView, CKPTabManagerView)
   ON_COMMAND(ID_BROWSER_FAV_HIS, OnFavHisCommand)
   ON_MESSAGE(WM_TABVIEW_EMPTY, OnNewTabMessage)
   ON_MESSAGE(WM_BROWSER_DOCUMENT_DONE, OnEmptyMessage)
+  ON_MESSAGE(WM_BROWSER_PAGE_FETCHED, OnPageFetched)
   ON_REGISTERED_MESSAGE(g_nMsgHtmlClickUrl, OnPageRequest)
   ON_COMMAND_RANGE(ID_BROWSER_BACK, ID_BROWSER_REFRESH, OnBrowserCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_BROWSER_BACK, ID_BROWSER_FORWARD, OnUpdateBrowserCommand)
@@ -234,6 +238,70 @@ int CKPHtmlManView::CloseCurrentTab() {
   return nResult;
 }
 
+// ---- Info texts ----
+
+namespace {
+const char kLoadingPage[] = "Loading.htm";
+const char kFailedPage[] = "LoadFailed.htm";
+const char kLoadingText[] = "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8...";  // 正在下载...
+const char kFailedText[] = "\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC";  // 下载失败
+// （以上内容已截断：资讯超过%d MB，其余部分未下载）
+const char kTextCut[] =
+    "\xA3\xA8\xD2\xD4\xC9\xCF\xC4\xDA\xC8\xDD\xD2\xD1\xBD\xD8\xB6\xCF\xA3\xBA\xD7\xCA\xD1\xB6\xB3\xAC\xB9\xFD%d MB\xA3"
+    "\xAC\xC6\xE4\xD3\xE0\xB2\xBF\xB7\xD6\xCE\xB4\xCF\xC2\xD4\xD8\xA3\xA9";
+
+ULONGLONG FileLength(LPCSTR pszPath) {
+  CFile file;
+  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return 0;
+  return file.GetLength();
+}
+}  // namespace
+
+struct CKPHtmlManView::PageFetch {
+  CString m_strUrl, m_strFile;
+  ULONGLONG m_nMaxBytes = WEB_PAGE_LIMIT;
+  HWND m_hBrowser = nullptr;
+  std::atomic<bool> m_bStopped{false};
+  std::atomic<bool> m_bFetched{false};
+
+  // The download on a thread of its own, which keeps the download alive until it is over;
+  // FALSE when no thread can be made.
+  static BOOL Start(const std::shared_ptr<PageFetch>& pFetch) {
+    try {
+      std::thread([pFetch] { pFetch->Run(); }).detach();
+    } catch (const std::system_error&) {
+      WriteQuelboError("KPHtmlManView.cpp", __LINE__, "no thread for the download of " + pFetch->m_strUrl);
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  void Run() {
+    // The text goes to its file as it arrives, up to what its page or document may hold.
+    WebFetchLimits limits;
+    limits.m_nMaxBytes = m_nMaxBytes;
+    limits.m_stopped = [this] { return m_bStopped.load(); };
+    const BOOL bDone = !CMekReplaceText::GetFromWeb(m_strUrl, m_strFile, FALSE, nullptr, FALSE, &limits).IsEmpty();
+    if (bDone && limits.m_bCut) {
+      // The page says that it ends early.
+      CString strNote;
+      strNote.Format(kTextCut, int(m_nMaxBytes >> 20));
+      CFile file;
+      if (file.Open(m_strFile, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeBinary)) {
+        try {
+          file.SeekToEnd();
+          const CString strText = "\r\n\r\n" + strNote + "\r\n";
+          file.Write(strText.GetString(), UINT(strText.GetLength()));
+        } catch (CException* e) {
+          e->Delete();
+        }
+      }
+    }
+    m_bFetched = bDone && FileLength(m_strFile) > 0;
+    if (!m_bStopped) ::PostMessage(m_hBrowser, WM_BROWSER_PAGE_FETCHED, 0, reinterpret_cast<LPARAM>(this));
+  }
+};
+
 LRESULT CKPHtmlManView::OnPageRequest(WPARAM wParam, LPARAM lParam) {
   if (wParam == g_nMsgHtmlClickUrl) {
     CloseCurrentTab();
@@ -261,9 +329,45 @@ LRESULT CKPHtmlManView::OnPageRequest(WPARAM wParam, LPARAM lParam) {
   CreatePathFolders(strFolder, TRUE);
   CString strFile = strFolder + strName + ".txt";
   MakeValidFileName(strFile);
-  if (CMekReplaceText::GetFromWeb(strUrl.Left(nWord - 1), strFile, FALSE, nullptr, TRUE).IsEmpty()) return 0;
-  Navigate("file:\\" + strFile);
+  // The text comes while the view stays at the user's hands: the page shows that it loads.
+  StopPageFetch();
+  auto pFetch = std::make_shared<PageFetch>();
+  pFetch->m_strUrl = strUrl.Left(nWord - 1);
+  pFetch->m_strFile = strFile;
+  // The last part names the kind of the text: 2 to 4 are documents (PDF, DOC, XLS), which may
+  // be longer than a page of text or HTML.
+  if (strName == "2" || strName == "3" || strName == "4") pFetch->m_nMaxBytes = WEB_FILE_LIMIT;
+  pFetch->m_hBrowser = GetSafeHwnd();
+  if (!pFetch->Start(pFetch)) return 0;
+  m_pFetch = pFetch;
+  ShowLocalPage(strFolder + kLoadingPage, kLoadingText, pFetch->m_strUrl);
   return 1;
+}
+
+LRESULT CKPHtmlManView::OnPageFetched(WPARAM, LPARAM lParam) {
+  // Only the newest download is shown; one that was replaced meanwhile ends unseen.
+  if (!m_pFetch || reinterpret_cast<PageFetch*>(lParam) != m_pFetch.get()) return 0;
+  const std::shared_ptr<PageFetch> pFetch = std::move(m_pFetch);
+  if (!pFetch->m_bFetched) {
+    ShowLocalPage(GetPathOfType(PATH_SETTING) + "OutTxt\\" + kFailedPage, kFailedText, pFetch->m_strUrl);
+    return 0;
+  }
+  Navigate("file:\\" + pFetch->m_strFile);
+  return 1;
+}
+
+void CKPHtmlManView::StopPageFetch() {
+  if (m_pFetch) m_pFetch->m_bStopped = true;
+  m_pFetch.reset();
+}
+
+void CKPHtmlManView::ShowLocalPage(const CString& strPath, LPCSTR pszText, const CString& strUrl) {
+  CString strPage;
+  strPage.Format("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+                 "<title>%s</title></head><body><p>%s</p><p>%s</p></body></html>",
+                 pszText, pszText, HtmlEscape(strUrl).GetString());
+  if (!WriteTextFile(strPage, strPath)) return;
+  Navigate("file:\\" + strPath);
 }
 
 void CKPHtmlManView::OnBrowserCommand(UINT nID) {
@@ -297,6 +401,7 @@ int CKPHtmlManView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CKPHtmlManView::OnDestroy() {
+  StopPageFetch();
   // The favourites window outlives its browser: it forwards nothing to a view that is gone.
   if (CKPDialogFavHis* pFavHis = CKPDialogFavHis::Instance(); pFavHis && pFavHis->m_pOwnerObject == this)
     pFavHis->m_pOwnerObject = nullptr;

@@ -3,6 +3,8 @@
 // tabs on the pages' request.
 #pragma once
 
+#include <memory>
+
 #include "views/info/KPTabManagerView.h"
 
 class CKPIEView;
@@ -69,6 +71,8 @@ CString GetFavoritesFolder();
 
 // What a page sends its browser after a document completed.
 constexpr UINT WM_BROWSER_DOCUMENT_DONE = WM_USER + 21;
+// What the download of an info text posts its browser when it is over (lParam: the download).
+constexpr UINT WM_BROWSER_PAGE_FETCHED = WM_USER + 22;
 
 class CKPHtmlManView : public CKPTabManagerView {
   DECLARE_DYNCREATE(CKPHtmlManView)
@@ -113,6 +117,9 @@ class CKPHtmlManView : public CKPTabManagerView {
   // failure.
   CKPIEView* OpenNewTab(BOOL bActivate);
 
+  // Whether the download of an info text is under way (its page shows that it loads).
+  BOOL IsFetchingPage() const { return m_pFetch != nullptr; }
+
   // The address pattern ("%s" for the security code) by which an info page follows its
   // security; empty when none was learnt.
   CString GetAssociationString() const { return m_strAssociation; }
@@ -138,6 +145,16 @@ class CKPHtmlManView : public CKPTabManagerView {
   CBrowserAddressBar* m_pAddressBar = nullptr;
   afx_msg LRESULT OnNewTabMessage(WPARAM wParam, LPARAM) { return LRESULT(OpenNewTab(BOOL(wParam))); }
   afx_msg LRESULT OnPageRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPageFetched(WPARAM, LPARAM lParam);
+  // The download of an info text runs beside the view, which stays at the user's hands and
+  // may close meanwhile (the download is then given up); the newest request replaces any
+  // earlier one.
+  struct PageFetch;
+  std::shared_ptr<PageFetch> m_pFetch;
+  void StopPageFetch();
+  // A small page of the settings folder (its path) with a text and the address it concerns,
+  // shown in the active tab.
+  void ShowLocalPage(const CString& strPath, LPCSTR pszText, const CString& strUrl);
   afx_msg LRESULT OnEmptyMessage(WPARAM, LPARAM) { return 0; }
   afx_msg void OnBrowserCommand(UINT nID);
   afx_msg void OnUpdateBrowserCommand(CCmdUI* pCmdUI);

@@ -3,7 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/sys/shell/Http.h"
 #include "platform/sys/process/LastError.h"
@@ -180,12 +185,73 @@ CHttpFile* CHttpConnection::OpenRequest(int nVerb, LPCSTR pstrObjectName, LPCSTR
 
 // ---- CHttpFile ----
 
+// One request's transfer, on a thread of its own: it hands over the final answer's headers
+// once they are in and then the body in pieces, never more than kWindow bytes ahead of the
+// reader, so a long answer is never held whole.
+struct CHttpFile::Transfer {
+  static constexpr size_t kWindow = 256 * 1024;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool headersIn = false, over = false, answered = false, closing = false;
+  long status = 0;
+  std::string headers, pending, error;
+  std::atomic<bool> cancel{false};
+  std::thread worker;
+
+  ~Transfer() {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      closing = true;
+    }
+    cancel = true;
+    changed.notify_all();
+    if (worker.joinable()) worker.join();
+  }
+
+  void Run(QHttpRequest request) {
+    request.cancel = &cancel;
+    request.onHeaders = [this](long s, const std::string& h) {
+      std::lock_guard<std::mutex> g(lock);
+      status = s;
+      headers = h;
+      headersIn = true;
+      changed.notify_all();
+    };
+    request.onBody = [this](const char* data, size_t size) {
+      std::unique_lock<std::mutex> l(lock);
+      changed.wait(l, [this] { return closing || pending.size() < kWindow; });
+      if (closing) return false;
+      pending.append(data, size);
+      changed.notify_all();
+      return true;
+    };
+    QHttpResponse response;
+    const bool ok = QHttpPerform(request, response);
+    std::lock_guard<std::mutex> g(lock);
+    over = true;
+    answered = ok;
+    error = response.error;
+    if (ok && !headersIn) {
+      status = response.status;
+      headers = response.headers;
+      headersIn = true;
+    }
+    changed.notify_all();
+  }
+};
+
+namespace {
+// How often a caller that waits for a transfer looks at its session's cancel flag.
+constexpr auto kCancelPoll = std::chrono::milliseconds(100);
+}  // namespace
+
 CHttpFile::CHttpFile(CInternetSession* session, std::string verb, std::string url, std::string headers)
     : m_session(session), m_verb(std::move(verb)), m_url(std::move(url)), m_headers(std::move(headers)) {}
 
 CHttpFile::~CHttpFile() { Close(); }
 
 void CHttpFile::Close() {
+  m_transfer.reset();
   m_body.clear();
   m_body.shrink_to_fit();
   m_pos = 0;
@@ -237,25 +303,66 @@ void CHttpFile::Perform(const std::string& extraHeaders, const std::string& body
   req.headers = m_headers + extraHeaders;
   req.body = body;
   req.followRedirects = m_bFollowRedirects;
+  std::function<bool()> cancelled;
   if (m_session) {
     req.agent = m_session->m_agent;
     req.proxy = m_session->m_proxy;
     req.connectTimeoutMs = m_session->m_connectTimeout ? m_session->m_connectTimeout : 30000;
     if (m_session->m_receiveTimeout) req.stallTimeoutMs = m_session->m_receiveTimeout;
+    req.timeoutMs = m_session->m_totalTimeout;
+    cancelled = m_session->m_cancelled;
   }
-  QHttpResponse resp;
-  bool ok = QHttpPerform(req, resp);
+  const DWORD_PTR context = m_session ? m_session->m_dwContext : 0;
+  m_transfer.reset();  // an earlier request of this file ends first
   m_sent = true;
+  m_status = 0;
+  m_answerHeaders.clear();
+  m_body.clear();
   m_pos = 0;
-  if (!ok) {
-    m_status = 0;
-    m_answerHeaders.clear();
-    m_body.clear();
-    Throw(ErrorOf(resp.error), m_session ? m_session->m_dwContext : 0, resp.error);
+  auto transfer = std::make_unique<Transfer>();
+  try {
+    transfer->worker = std::thread([t = transfer.get(), req = std::move(req)]() mutable { t->Run(std::move(req)); });
+  } catch (const std::system_error& e) {
+    Throw(ERROR_INTERNET_CANNOT_CONNECT, context, std::string("no thread for the transfer: ") + e.what());
   }
-  m_status = resp.status;
-  m_answerHeaders = std::move(resp.headers);
-  m_body = std::move(resp.body);
+  Transfer& t = *transfer;
+  std::unique_lock<std::mutex> l(t.lock);
+  while (!t.headersIn && !t.over) {
+    if (cancelled && cancelled()) t.cancel = true;
+    t.changed.wait_for(l, kCancelPoll);
+  }
+  if (!t.headersIn) {
+    const std::string error = t.error;
+    l.unlock();
+    transfer.reset();
+    Throw(ErrorOf(error), context, error);
+  }
+  m_status = t.status;
+  m_answerHeaders = t.headers;
+  l.unlock();
+  m_transfer = std::move(transfer);
+}
+
+bool CHttpFile::Await() const {
+  if (m_pos < m_body.size()) return true;
+  m_body.clear();
+  m_pos = 0;
+  if (!m_transfer) return false;
+  Transfer& t = *m_transfer;
+  std::unique_lock<std::mutex> l(t.lock);
+  for (;;) {
+    if (!t.pending.empty()) {
+      m_body.swap(t.pending);
+      t.changed.notify_all();
+      return true;
+    }
+    if (t.over) {
+      if (!t.answered) Throw(ErrorOf(t.error), m_session ? m_session->m_dwContext : 0, t.error);
+      return false;
+    }
+    if (m_session && m_session->m_cancelled && m_session->m_cancelled()) t.cancel = true;
+    t.changed.wait_for(l, kCancelPoll);
+  }
 }
 
 BOOL CHttpFile::SendRequest(LPCSTR pstrHeaders, DWORD dwHeadersLen, LPVOID lpOptional, DWORD dwOptionalLen) {
@@ -361,7 +468,7 @@ BOOL CHttpFile::QueryInfo(DWORD dwInfoLevel, LPVOID lpvBuffer, LPDWORD lpdwBuffe
 }
 
 UINT CHttpFile::Read(void* lpBuf, UINT nCount) {
-  if (!lpBuf || m_pos >= m_body.size()) return 0;
+  if (!lpBuf || !nCount || !Await()) return 0;
   UINT n = (UINT)std::min<size_t>(nCount, m_body.size() - m_pos);
   memcpy(lpBuf, m_body.data() + m_pos, n);
   m_pos += n;
@@ -370,14 +477,21 @@ UINT CHttpFile::Read(void* lpBuf, UINT nCount) {
 
 BOOL CHttpFile::ReadString(CString& rString) {
   rString.Empty();
-  if (m_pos >= m_body.size()) return FALSE;
-  size_t end = m_body.find('\n', m_pos);
-  size_t stop = end == std::string::npos ? m_body.size() : end;
-  size_t len = stop - m_pos;
-  if (len && m_body[m_pos + len - 1] == '\r') --len;
-  rString = CString(m_body.data() + m_pos, (int)len);
-  m_pos = end == std::string::npos ? m_body.size() : end + 1;
+  if (!Await()) return FALSE;
+  std::string line;
+  do {
+    size_t end = m_body.find('\n', m_pos);
+    if (end != std::string::npos) {
+      line.append(m_body, m_pos, end - m_pos);
+      m_pos = end + 1;
+      break;
+    }
+    line.append(m_body, m_pos, std::string::npos);
+    m_pos = m_body.size();
+  } while (Await());
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  rString = CString(line.data(), (int)line.size());
   return TRUE;
 }
 
-ULONGLONG CHttpFile::GetLength() const { return m_body.size() - std::min(m_pos, m_body.size()); }
+ULONGLONG CHttpFile::GetLength() const { return Await() ? m_body.size() - m_pos : 0; }

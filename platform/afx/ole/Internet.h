@@ -1,10 +1,13 @@
 // The framework's HTTP classes over QHttpPerform (platform/sys/Http.h): a session with its
 // agent, proxy and time-outs; connections to a server; request files that collect headers,
-// send with an optional body and then read the answer. A request is sent and answered in
-// one go inside SendRequest. Failures to reach the server throw CInternetException;
-// answers with error statuses do not, the caller reads the status code.
+// send with an optional body and then read the answer. SendRequest returns once the answer's
+// headers are in; the body is read as it arrives (a transfer of its own runs beside the
+// caller and holds only a small window of the body ahead of the reads). Failures to reach the
+// server throw CInternetException, and so does a read when the transfer broke off; answers
+// with error statuses do not, the caller reads the status code.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,9 +115,13 @@ class CInternetSession {
                      LPCSTR pstrHeaders = nullptr, DWORD dwHeadersLength = 0);
   virtual void Close();
 
-  // What requests of this session use.
+  // What requests of this session use. m_totalTimeout (milliseconds, 0 none) bounds a whole
+  // request, headers and body, however steadily the server trickles; m_cancelled, when set,
+  // is asked several times a second by the thread that waits for a request, which gives the
+  // request up once it answers true.
   std::string m_agent, m_proxy;
-  DWORD m_connectTimeout = 30000, m_receiveTimeout = 0;
+  DWORD m_connectTimeout = 30000, m_receiveTimeout = 0, m_totalTimeout = 0;
+  std::function<bool()> m_cancelled;
   DWORD_PTR m_dwContext;
 };
 
@@ -156,9 +163,11 @@ class CHttpFile {
   // ERROR_HTTP_HEADER_NOT_FOUND when the answer has none.
   BOOL QueryInfo(DWORD dwInfoLevel, CString& str, LPDWORD lpdwIndex = nullptr) const;
   BOOL QueryInfo(DWORD dwInfoLevel, LPVOID lpvBuffer, LPDWORD lpdwBufferLength, LPDWORD lpdwIndex = nullptr) const;
-  // The answer's body, from where the last read ended.
+  // The answer's body, from where the last read ended; waits for bytes that are still on
+  // their way. 0 at its end; throws CInternetException when the transfer broke off.
   UINT Read(void* lpBuf, UINT nCount);
   BOOL ReadString(CString& rString);
+  // The bytes that can be read without waiting (at least one unless the body is over).
   ULONGLONG GetLength() const;
   CString GetFileURL() const { return CString(m_url.c_str()); }
   CString GetVerb() const { return CString(m_verb.c_str()); }
@@ -167,7 +176,10 @@ class CHttpFile {
   bool m_bFollowRedirects = true;
 
  private:
+  struct Transfer;
   void Perform(const std::string& extraHeaders, const std::string& body);
+  // Waits until bytes past m_pos are buffered or the body is over; false at its end.
+  bool Await() const;
   std::string Header(const char* name) const;
   friend class CInternetSession;
 
@@ -175,6 +187,9 @@ class CHttpFile {
   std::string m_verb, m_url, m_headers;
   bool m_sent = false;
   long m_status = 0;
-  std::string m_answerHeaders, m_body;
-  size_t m_pos = 0;
+  std::string m_answerHeaders;
+  // The bytes taken from the transfer that are not read yet start at m_pos.
+  mutable std::string m_body;
+  mutable size_t m_pos = 0;
+  std::unique_ptr<Transfer> m_transfer;
 };

@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sys/files/AtomicFile.h"
@@ -33,7 +35,10 @@ struct Ini {
   std::vector<Line> lines;
   std::string eol = "\r\n";  // for lines this code adds
 
-  void Parse(const std::string& bytes) { lines = qsys::ParseIniLines(bytes, &eol); }
+  void Parse(const std::string& bytes) {
+    lines = qsys::ParseIniLines(bytes, &eol);
+    indexed = false;
+  }
 
   std::string Join() const {
     std::string out;
@@ -47,6 +52,22 @@ struct Ini {
       if (lines[i].kind == Line::kSection && lines[i].folded == f) return i;
     return -1;
   }
+  // The first header of a section as the readers look it up: through an index of the section
+  // names, made at the first look-up, so that reading every section of a file with many
+  // costs the file's length, not its square. Only the cached copies, which nothing changes
+  // but a new parse or a writer's fresh copy, keep one (see Reindex).
+  int FindSectionIndexed(const std::string& name) const {
+    if (!indexed) {
+      sectionAt.clear();
+      for (int i = 0; i < (int)lines.size(); ++i)
+        if (lines[i].kind == Line::kSection) sectionAt.emplace(lines[i].folded, i);
+      indexed = true;
+    }
+    auto it = sectionAt.find(Fold(Trim(name)));
+    return it == sectionAt.end() ? -1 : it->second;
+  }
+  // The lines changed: the index is made again at the next look-up.
+  void Reindex() { indexed = false; }
   // One past the last line of the section that starts at `header`.
   int SectionEnd(int header) const {
     int i = header + 1;
@@ -71,6 +92,9 @@ struct Ini {
     lines.insert(lines.begin() + at, Classify(text, eol));
   }
   void AppendSection(const std::string& name) { Insert((int)lines.size(), "[" + name + "]"); }
+
+  mutable std::unordered_map<std::string, int> sectionAt;
+  mutable bool indexed = false;
 };
 
 std::mutex& ProfileLock() {
@@ -133,6 +157,7 @@ void Remember(const std::string& path, const Ini& ini) {
   c.changed = st.st_mtim;
   c.written = true;
   c.ini = ini;
+  c.ini.Reindex();
 }
 
 // The parsed file (empty when missing, with ERROR_FILE_NOT_FOUND); with ProfileLock() held.
@@ -220,11 +245,9 @@ std::string OneLine(const char* s) {
   return v;
 }
 
-bool AddUnique(std::vector<std::string>& items, std::vector<std::string>& folded, const Line& l) {
-  for (const auto& f : folded)
-    if (f == l.folded) return false;
+bool AddUnique(std::vector<std::string>& items, std::unordered_set<std::string>& folded, const Line& l) {
+  if (!folded.insert(l.folded).second) return false;
   items.push_back(l.name);
-  folded.push_back(l.folded);
   return true;
 }
 
@@ -310,13 +333,14 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
   std::string path = IniPath(fileName, false);
   std::lock_guard<std::mutex> g(ProfileLock());
   const Ini& ini = Load(path);
-  std::vector<std::string> items, folded;
+  std::vector<std::string> items;
+  std::unordered_set<std::string> folded;
   if (!section) {
     for (const auto& l : ini.lines)
       if (l.kind == Line::kSection) AddUnique(items, folded, l);
     return CopyList(items, returned, size);
   }
-  int h = ini.FindSection(section);
+  int h = ini.FindSectionIndexed(section);
   if (!key) {
     // Keys are the lines with '='; one without a name would end the list early.
     if (h >= 0) {
@@ -369,7 +393,7 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR returned, DWORD size, LPCST
   std::lock_guard<std::mutex> g(ProfileLock());
   const Ini& ini = Load(path);
   std::vector<std::string> items;
-  int h = ini.FindSection(section);
+  int h = ini.FindSectionIndexed(section);
   if (h >= 0) {
     for (int i = h + 1, end = ini.SectionEnd(h); i < end; ++i) {
       const Line& l = ini.lines[i];

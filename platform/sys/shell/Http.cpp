@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/sys/process/LastError.h"
@@ -58,17 +59,73 @@ const CurlCalls* LoadedCurl() {
 std::mutex g_proxyLock;
 std::string g_proxy, g_proxyUser, g_proxyPassword;
 
+// What the callbacks of one transfer share.
+struct Transfer {
+  const QHttpRequest* request;
+  QHttpResponse* response;
+  size_t taken = 0;       // body bytes taken so far
+  long blockStatus = 0;   // the status of the header block being read
+  bool blockFollowed = false;  // that block is a redirection the transfer follows: no body of its own
+  bool told = false;      // the final answer's headers went to onHeaders
+};
+
+bool IsFollowedRedirect(const QHttpRequest& request, long status, const std::string& headers) {
+  if (!request.followRedirects) return false;
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+  std::string lower = headers;
+  for (auto& c : lower) c = (char)tolower((unsigned char)c);
+  return lower.find("\nlocation:") != std::string::npos;
+}
+
 size_t OnBody(char* p, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(p, size * n);
-  return size * n;
+  auto* t = static_cast<Transfer*>(user);
+  const size_t bytes = size * n;
+  if (t->blockFollowed) return bytes;  // a redirection's own text: not the answer
+  if (!t->told && t->request->onHeaders) {
+    t->told = true;
+    t->request->onHeaders(t->blockStatus, t->response->headers);
+  }
+  size_t take = bytes;
+  if (t->request->maxBody) take = std::min(bytes, t->request->maxBody - t->taken);
+  if (take) {
+    if (t->request->onBody) {
+      if (!t->request->onBody(p, take)) {
+        t->response->cut = true;
+        return 0;  // stops the transfer
+      }
+    } else {
+      t->response->body.append(p, take);
+    }
+    t->taken += take;
+  }
+  if (take < bytes) {
+    t->response->cut = true;
+    return 0;
+  }
+  return bytes;
 }
 
 size_t OnHeader(char* p, size_t size, size_t n, void* user) {
-  auto* headers = static_cast<std::string*>(user);
+  auto* t = static_cast<Transfer*>(user);
+  std::string& headers = t->response->headers;
   std::string line(p, size * n);
   // A new status line (after a redirect or a 100 Continue) starts the final answer's headers.
-  if (line.rfind("HTTP/", 0) == 0) headers->clear();
-  headers->append(line);
+  if (line.rfind("HTTP/", 0) == 0) {
+    headers.clear();
+    const size_t blank = line.find(' ');
+    t->blockStatus = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+    t->blockFollowed = false;
+  }
+  headers.append(line);
+  if (line == "\r\n" || line == "\n") {
+    // The block is complete: an interim answer or a redirection that is followed is not the
+    // answer; any other is, and its receiver learns it before the body comes.
+    t->blockFollowed = IsFollowedRedirect(*t->request, t->blockStatus, headers);
+    if (t->blockStatus >= 200 && !t->blockFollowed && !t->told && t->request->onHeaders) {
+      t->told = true;
+      t->request->onHeaders(t->blockStatus, headers);
+    }
+  }
   return size * n;
 }
 
@@ -114,10 +171,11 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
     lib->easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
     lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
+  Transfer transfer{&request, &response};
   lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  lib->easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+  lib->easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   if (!request.agent.empty()) lib->easy_setopt(curl, CURLOPT_USERAGENT, request.agent.c_str());
 
   std::string proxy = request.proxy, user = request.proxyUser, password = request.proxyPassword;
@@ -157,8 +215,12 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
   lib->easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
   CURLcode rc = lib->easy_perform(curl);
+  // An answer cut at its limit or by its receiver is an answer all the same.
+  if (rc == CURLE_WRITE_ERROR && response.cut) rc = CURLE_OK;
   if (rc == CURLE_OK) {
     lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    // An answer without a body (HEAD) has its headers all the same.
+    if (!transfer.told && request.onHeaders) request.onHeaders(response.status, response.headers);
   } else {
     response.error = rc == CURLE_ABORTED_BY_CALLBACK ? "cancelled" : lib->easy_strerror(rc);
     response.status = 0;
@@ -170,22 +232,24 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
 
 HRESULT URLDownloadToFile(void*, LPCSTR url, LPCSTR fileName, DWORD, void*) {
   if (!url || !*url || !fileName || !*fileName) return INET_E_INVALID_URL;
-  QHttpRequest req;
-  req.url = url;
-  QHttpResponse resp;
-  // Only a success status brings the file; an error page or an unfollowed redirect does not.
-  if (!QHttpPerform(req, resp) || resp.status < 200 || resp.status >= 300) {
-    fprintf(stderr, "URLDownloadToFile(%s): %s\n", url,
-            resp.error.empty() ? ("status " + std::to_string(resp.status)).c_str() : resp.error.c_str());
-    return INET_E_DOWNLOAD_FAILURE;
-  }
   std::string path = QMapPath(fileName, true);
   std::string temp = path + ".part" + std::to_string(getpid());
   FILE* f = fopen(temp.c_str(), "wb");
   if (!f) return INET_E_DOWNLOAD_FAILURE;
-  bool ok = fwrite(resp.body.data(), 1, resp.body.size(), f) == resp.body.size();
-  ok = fclose(f) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+  // The answer goes to the file as it arrives, however long it is; a write that fails stops it.
+  bool written = true;
+  QHttpRequest req;
+  req.url = url;
+  req.onBody = [&](const char* data, size_t size) { return written = fwrite(data, 1, size, f) == size; };
+  QHttpResponse resp;
+  const bool answered = QHttpPerform(req, resp);
+  written = fclose(f) == 0 && written;
+  // Only a success status brings the file; an error page or an unfollowed redirect does not.
+  if (!answered || resp.status < 200 || resp.status >= 300 || !written || rename(temp.c_str(), path.c_str()) != 0) {
+    fprintf(stderr, "URLDownloadToFile(%s): %s\n", url,
+            !answered ? resp.error.c_str()
+            : !written ? "the file cannot be written"
+                       : ("status " + std::to_string(resp.status)).c_str());
     unlink(temp.c_str());
     return INET_E_DOWNLOAD_FAILURE;
   }

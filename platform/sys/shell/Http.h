@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/base/WinTypes.h"
@@ -30,6 +32,15 @@ struct QHttpRequest {
   // Polled while the request runs (at least once a second, idle or not): once it holds, the
   // request is given up and QHttpPerform answers false ("cancelled").
   const std::atomic<bool>* cancel = nullptr;
+  // The most bytes of the answer's body that are taken (0: no limit). A longer answer ends
+  // there: the transfer stops, `cut` is set and the answer still counts as one.
+  size_t maxBody = 0;
+  // When set, the body goes here as it arrives instead of into `body` (so that a long answer
+  // need not be held): false from it stops the transfer, which then counts as cut.
+  std::function<bool(const char* data, size_t size)> onBody;
+  // When set, told once the final answer's status and header lines are in, before its body
+  // (not for the answers of redirections that are followed).
+  std::function<void(long status, const std::string& headers)> onHeaders;
 };
 
 struct QHttpResponse {
@@ -37,6 +48,7 @@ struct QHttpResponse {
   std::string headers;      // the raw header lines of the final answer, status line first
   std::string body;
   std::string error;        // why there was no answer
+  bool cut = false;         // the body ended at `maxBody` or where the receiver stopped it
 };
 
 // Sends the request and waits for the whole answer. False when no answer came (the reason in

@@ -16,6 +16,7 @@
 #include "core/securities/MarketInfo.h"
 #include "grid/ColumnCatalogue.h"
 #include "core/base/Paths.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KeyboardWizard.h"
@@ -317,6 +318,30 @@ TEST_F(KeyboardWizardTest, AppliedMarketsReachTheKeyboardWizard) {
   EXPECT_TRUE(WizardGroups().empty()) << "not yet announced";
   pFrame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
   EXPECT_EQ(std::vector<std::string>{"2101"}, WizardGroups());
+}
+
+// A block made, renamed or deleted (the block windows' "DOWNLOAD_KP_MESSAGE" 2) gives the wizard
+// its list again, as the former names downloaded anew (4) do; other download messages do not.
+TEST_F(KeyboardWizardTest, ABlockChangeGivesTheWizardItsListAgain) {
+  CKPChildFrame* pFrame = NewFrame();
+  ASSERT_NE(pFrame, nullptr);
+  AddMarket({{0x2101, 3}});
+  EXPECT_EQ(0, pFrame->SendMessage(g_nMsgDownloadKP, 7, 0));
+  EXPECT_TRUE(WizardGroups().empty()) << "not yet listed";
+  RebuildKeyboardWizardList();
+  ASSERT_EQ(std::vector<std::string>{"2101"}, WizardGroups());
+  for (WPARAM wParam : {WPARAM(2), WPARAM(4)}) {
+    // A group the wizard has not been given yet.
+    RemoveMarketInfo(0x2000);
+    AddMarket({{0x2101, 3}, {0x2201, 2}});
+    EXPECT_EQ(0, pFrame->SendMessage(g_nMsgDownloadKP, wParam, 0));
+    std::vector<std::string> groups = WizardGroups();
+    std::sort(groups.begin(), groups.end());  // their order is the order file's
+    EXPECT_EQ((std::vector<std::string>{"2101", "2201"}), groups) << wParam;
+    RemoveMarketInfo(0x2000);
+    AddMarket({{0x2101, 3}});
+    RebuildKeyboardWizardList();
+  }
 }
 
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {

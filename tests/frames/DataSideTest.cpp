@@ -16,6 +16,8 @@
 #include "core/securities/MarketInfo.h"
 #include "grid/ColumnCatalogue.h"
 #include "core/base/Paths.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -342,6 +344,44 @@ TEST_F(KeyboardWizardTest, ABlockChangeGivesTheWizardItsListAgain) {
     AddMarket({{0x2101, 3}});
     RebuildKeyboardWizardList();
   }
+}
+
+// The data provider's after-close command keeps the K-lines it is given in the security's
+// local file, only while the local data store is connected.
+TEST_F(DataSideTest, AfterCloseKLinesAreKeptWhileTheLocalStoreIsConnected) {
+  CKPChildFrame* frame = NewFrame();
+  ASSERT_NE(nullptr, GetLocalDataHandle());
+  std::vector<KLineRecord> records;
+  for (int i = 0; i < 4; ++i) records.push_back(KLineRecord{DWORD(20240101 + i), i, i, i, i, i, i, i + 1, 0, 0, 0});
+  AfterCloseData data{};
+  data.part.m_nPeriod = 1;
+  data.part.m_wDataType = KLINE_DATA_DAY;
+  data.part.m_Key.Set(0x1101, "600177");
+  data.records = records.data();
+  data.count = int(records.size());
+  CString path;
+  const WORD period = 1;
+  GetDataFilePath(path, &data.part.m_Key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), &period);
+  // The file's length, -1 without a file.
+  auto length = [&path] {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return LONGLONG(-1);
+    return LONGLONG(file.GetLength());
+  };
+  ::DeleteFile(path);
+  EXPECT_EQ(1, frame->DoProviderCommand(3089, nullptr));
+  EXPECT_EQ(-1, length());
+  EXPECT_EQ(1, frame->DoProviderCommand(3089, &data));
+  EXPECT_EQ(LONGLONG(4 * sizeof(KLineRecord)), length());
+
+  ::DeleteFile(path);
+  frame->DestroyWindow();
+  frames.clear();
+  ReleaseDataSide();
+  ASSERT_EQ(nullptr, GetLocalDataHandle());
+  CKPChildFrame idle;
+  EXPECT_EQ(1, idle.DoProviderCommand(3089, &data));
+  EXPECT_EQ(-1, length()) << "nothing is kept without the local store";
 }
 
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {

@@ -25,6 +25,7 @@
 #include "charts/techchart/CostDistribution.h"
 #include "grid/ColumnCatalogue.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
+#include "datastore/download/DownloadNotice.h"
 #include "frames/DataSideServices.h"
 #include "frames/FormulaShell.h"
 #include "formula/batch/JobDataServices.h"
@@ -40,6 +41,26 @@
 #include "tools/analysis/DlgUniteAnalysis.h"
 
 namespace {
+
+// A server's notice in a download dialog: the notice window, freed when it is closed.
+class CDownloadNotice : public CDlgPrompt {
+ public:
+  CDownloadNotice(CWnd* pOwner, LPCSTR pszText) : CDlgPrompt(pOwner, pszText, &m_pSelf) { m_pSelf = this; }
+
+ private:
+  CDlgPrompt* m_pSelf = nullptr;
+};
+
+CWnd* OpenDownloadNotice(CWnd* pOwner, LPCSTR pszText) {
+  auto* pNotice = new CDownloadNotice(pOwner, pszText);
+  if (!pNotice->Create()) {
+    delete pNotice;
+    return nullptr;
+  }
+  pNotice->CenterWindow(pOwner);
+  pNotice->ShowWindow(SW_SHOW);
+  return pNotice;
+}
 
 BYTE s_bStartupDone = 0;
 HWND s_hMainWnd = nullptr;
@@ -113,6 +134,7 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   // The data store's dialogs reach the keyboard wizard through this hook.
   SetKeyboardWizardHook(
       [](CWnd* pWnd, const MSG* pMsg) -> BOOL { return ::ShowKeyboardWizardForKey(pWnd, pMsg) != nullptr; });
+  SetDownloadNoticeWindow(&OpenDownloadNotice);
 
   // Bundles of the request dispatcher go out through the page frames' sending.
   SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {

@@ -16,7 +16,15 @@
 #include "blocks/DlgSelectRange.h"
 #include "views/pageview/CutPageBox.h"
 #include "views/pageview/ViewCutPage.h"
+#include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "core/base/ComponentRecords.h"
+#include "core/securities/MarketInitWorker.h"
+#include "core/securities/MarketType.h"
+#include "core/securities/StockManager.h"
+#include "core/tables/ExRightsData.h"
+#include "core/tables/FinanceData.h"
+#include "tools/common/FormulaDllLoader.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -41,6 +49,8 @@ constexpr UINT kInfoTreeBarId = 4101;
 constexpr int kInfoPageTemplate = 28491;
 constexpr short kTipTextFont = 2022;
 constexpr short kTipTitleFont = 2021;
+// The import option of a formula file that a download brought.
+constexpr int kDownloadedFormulaImport = 18;
 // The two registered messages of the page frame that no other window uses.
 const UINT s_nMsgAllMsgData = RegisterWindowMessage("QEV_ALL_MSG_DATA");
 const UINT s_nMsgStatusBarParent = RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent");
@@ -276,11 +286,55 @@ LRESULT CKPChildFrame::OnInfoModuleOperateMsg(WPARAM, LPARAM lParam) {
   return reinterpret_cast<LRESULT>(find(m_hWnd));
 }
 
+namespace {
+// The securities are known (from the saved markets or the servers): tables keyed by them can
+// be read again.
+BOOL HasListedSecurities() {
+  for (MarketInfo* pMarket : GetAllMarketInfos())
+    if (pMarket && pMarket->m_wType != MARKET_BLOCK && pMarket->m_wType < 0xF000 && pMarket->GetStockCount() > 0)
+      return TRUE;
+  return FALSE;
+}
+
+// The keyboard wizard lists the blocks, and the block market's saved file holds them for the
+// next start.
+void RelistBlocks() {
+  RebuildKeyboardWizardList();
+  SaveMarketInitFileOfType(MARKET_BLOCK);
+}
+}  // namespace
+
 LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
-  if (wParam == 2) {
-    // A block was created, renamed or deleted: the block lists are read again.
-    GetPublicData()->LoadBlocks(TRUE);
-    return 0;
+  switch (wParam) {
+    case 0:
+      if (HasListedSecurities()) LoadCurrentFinance("");
+      return 0;
+    case 1:
+      if (HasListedSecurities()) LoadExRightData("");
+      return 0;
+    case 2:
+      // A block was created, renamed or deleted: the block lists are read again.
+      GetPublicData()->LoadBlocks(TRUE);
+      RelistBlocks();
+      return 0;
+    case 3:
+      if (lParam) {
+        // A formula file to import, named by the text.
+        CString strText(reinterpret_cast<LPCSTR>(lParam));
+        KestromOpenInfo info;
+        info.Init(WORD(KESTROM_IMPORT_FILE));
+        info.text = &strText;
+        info.value1 = kDownloadedFormulaImport;
+        GetFormulaDllLoader().OpenExpress(nullptr, &info);
+      }
+      return 0;
+    case 4:
+      // The former names were downloaded anew.
+      LoadFormerNames(TRUE);
+      RelistBlocks();
+      return 0;
+    case 5: return reinterpret_cast<LRESULT>(GetLocalDataHandle());
+    default: break;
   }
   if (wParam != 1000 || !lParam) return 0;
   // {reserved, compressed length, uncompressed length, compressed bytes}

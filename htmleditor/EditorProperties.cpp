@@ -52,6 +52,12 @@ CDomElement CDomDocument::FindParagraph(const CDomElement& element) {
   return found;
 }
 
+namespace {
+void AddParagraph(CDomElementList& list, const CDomElement& paragraph) {
+  if (paragraph.IsValid()) list.Add(paragraph);
+}
+}  // namespace
+
 int CDomDocument::CollectParagraphs(CDomElementList& list, int* count) {
   if (IDispatch* range = SelectionRange()) {
     if (auto* controls = PropertiesQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
@@ -60,7 +66,9 @@ int CDomDocument::CollectParagraphs(CDomElementList& list, int* count) {
       for (long i = 0; i < n; ++i) {
         IHTMLElement* item = nullptr;
         if (FAILED(controls->item(i, &item)) || !item) continue;
-        list.Add(FindParagraph(CDomElement(item)));
+        // An item outside any paragraph adds nothing: the first paragraph found is the one
+        // the dialog edits.
+        AddParagraph(list, FindParagraph(CDomElement(item)));
         item->Release();
       }
       controls->Release();
@@ -72,7 +80,7 @@ int CDomDocument::CollectParagraphs(CDomElementList& list, int* count) {
       if (!html || SysStringLen(html) == 0) {
         IHTMLElement* parent = nullptr;
         if (SUCCEEDED(text->parentElement(&parent)) && parent) {
-          list.Add(FindParagraph(CDomElement(parent)));
+          AddParagraph(list, FindParagraph(CDomElement(parent)));
           parent->Release();
         }
       }

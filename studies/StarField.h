@@ -155,6 +155,8 @@ class CCutStarField : public CCutBase {
   // Makes the security's star (or the given one) the current one and hands the security to
   // the linked main view.
   void SelectStar(StockRecord* pStock, StarRecord* pStar);
+  // The page of the linked main view builds its request for the security just passed to it.
+  void RequestLinkedChart();
   void ShowTip();
 
   const StarRecord* GetStars(int* pCount) const {

@@ -35,6 +35,8 @@ constexpr WORD kStarPush = 0x0A01;
 constexpr int kStarKeyStep = 80;
 constexpr int kStarEdgeInset = 8;
 constexpr int kStarLabelSize = 100;
+// The linked chart asks for its quote table's data with the chosen star's security.
+constexpr int kLinkedChartRequestOption = 40000;
 
 constexpr char kStarSectionX[] = "\xD0\xC7\xBF\xD5\xCD\xBCX";  // 星空图X
 constexpr char kStarSectionY[] = "\xD0\xC7\xBF\xD5\xCD\xBCY";  // 星空图Y
@@ -428,9 +430,23 @@ void CCutStarField::SelectStar(StockRecord* pStock, StarRecord* pStar) {
   // The pane's security is the view's current one (the view asks its current page): the
   // page's commands (intraday, technical analysis, company profile) open the chosen star's
   // security. The page parameters stay as they are, as they name the block or category.
-  // The view hands the security on to the view linked with it.
-  m_pView->SetCurrentRecord(pStock);
+  // The chart of the linked main view shows the star's security and asks for its data.
+  m_pView->PassStockToLinkedView(pStock);
+  RequestLinkedChart();
   Repaint();
+}
+
+void CCutStarField::RequestLinkedChart() {
+  CViewObject* pMain = m_pView ? m_pView->GetLinkedMainView() : nullptr;
+  CKPBase* pPage = pMain ? pMain->GetCurrentPage() : nullptr;
+  if (!pPage || pPage == this || !GetDataProvider(m_pView)) return;
+  const BYTE cSequence = NextPacketSequence(1);
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  SHORT nCount = 0;
+  pPage->BuildRequest(&packets, cSequence, &nCount, &lengths, &stocks, kLinkedChartRequestOption, 0);
+  if (packets.GetSize() == 0) return;
+  DispatchDataRequests(cSequence, &packets, &lengths, stocks.IsEmpty() ? nullptr : &stocks, 1);
 }
 
 int CCutStarField::OnNotify(WPARAM wParam, LPARAM lParam) {

@@ -205,25 +205,31 @@ void CDlgToolBarInfoXiaDan::OnListRequest(INT32 nKind, const BYTE* pRecord, int 
   SendBatch(list);
 }
 
+void CDlgToolBarInfoXiaDan::AppendListRequests(const CPtrArray& list, CPtrArray* pPackets, CWordArray* pLengths,
+                                               CPtrArray* pStocks) const {
+  if (list.IsEmpty() || !pPackets) return;
+  auto add = [&](BYTE* p, int nLength) {
+    if (!p) return;
+    pPackets->Add(p);
+    if (pLengths) pLengths->Add(WORD(nLength));
+  };
+  int nLength = 0;
+  add(BuildReportRequest(&list, BYTE(m_dwBatch), &nLength, kTradingBarRequester, nullptr), nLength);
+  add(BuildListRequest(list, &nLength), nLength);
+  add(BuildFuturesListRequest(&nLength), nLength);
+  if (pStocks) pStocks->Append(list);
+}
+
+void CDlgToolBarInfoXiaDan::AppendRequests(CPtrArray* pPackets, CWordArray* pLengths, CPtrArray* pStocks) const {
+  AppendListRequests(m_nLastKind == DRUMVEX_LIST_B ? m_listB : m_listA, pPackets, pLengths, pStocks);
+}
+
 void CDlgToolBarInfoXiaDan::SendBatch(const CPtrArray& list) {
   m_dwBatch = NextPacketSequence(1);
-  if (list.IsEmpty()) return;
   CPtrArray packets, stocks;
   CWordArray lengths;
-  int nLength = 0;
-  if (BYTE* p = BuildReportRequest(&list, BYTE(m_dwBatch), &nLength, kTradingBarRequester, nullptr)) {
-    packets.Add(p);
-    lengths.Add(WORD(nLength));
-  }
-  if (BYTE* p = BuildListRequest(list, &nLength)) {
-    packets.Add(p);
-    lengths.Add(WORD(nLength));
-  }
-  if (BYTE* p = BuildFuturesListRequest(&nLength)) {
-    packets.Add(p);
-    lengths.Add(WORD(nLength));
-  }
-  stocks.Append(list);
+  AppendListRequests(list, &packets, &lengths, &stocks);
+  if (packets.IsEmpty()) return;
   DispatchDataRequests(kTradingBarRequester, &packets, &lengths, &stocks, 0);
 }
 

@@ -60,6 +60,10 @@ class CDlgToolBarInfoXiaDan : public CTkControlBarQev {
   BYTE* BuildListRequest(const CPtrArray& list, int* pLength) const;
   BYTE* BuildFuturesListRequest(int* pLength) const;
   BYTE* BuildSingleReportRequest(int* pLength) const;
+  // The requests of the bar's current list (that of the container's last list request) for a
+  // batch the page frame gathers, under the bar's batch number: its answers reach the
+  // container as those of the bar's own batch.
+  void AppendRequests(CPtrArray* pPackets, CWordArray* pLengths, CPtrArray* pStocks) const;
 
   // Sends a record of a kind with n entries of a size to the container.
   static void SendToContainer(INT32 nKind, INT32 nCount, const void* pEntries, int nEntrySize);
@@ -73,6 +77,7 @@ class CDlgToolBarInfoXiaDan : public CTkControlBarQev {
  protected:
   void OnListRequest(INT32 nKind, const BYTE* pRecord, int nLength);
   void SendBatch(const CPtrArray& list);
+  void AppendListRequests(const CPtrArray& list, CPtrArray* pPackets, CWordArray* pLengths, CPtrArray* pStocks) const;
   void RelayAnswer(const BYTE* pData, int nLength);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

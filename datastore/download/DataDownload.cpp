@@ -11,6 +11,7 @@
 #include "datastore/download/DataDownloadProtocol.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DataDownloadThread.h"
+#include "datastore/download/DownloadNotice.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/res/DataDownloadIds.h"
@@ -49,7 +50,6 @@ const char kNothingChecked[] = "\xC3\xBB\xD3\xD0\xD1\xA1\xD6\xD0\xD2\xAA\xCF\xC2
 const char kUserStopped[] = "\xD3\xC3\xBB\xA7\xD6\xD5\xD6\xB9";  // 用户终止
 const char kHideMain[] = "\xD2\xFE\xB2\xD8\xB1\xB3\xBA\xF3\xB4\xB0\xBF\xDA";  // 隐藏背后窗口
 const char kShowMain[] = "\xCF\xD4\xCA\xBE\xB1\xB3\xBA\xF3\xB4\xB0\xBF\xDA";  // 显示背后窗口
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 
 CString DownloadCodeOf(const StockKey& key) {
   char code[7] = {};
@@ -235,13 +235,7 @@ void CDataDownload::OnAnswer(const BYTE* pData, int nLength) {
   const WORD wType = static_cast<WORD>(pData[0] | pData[1] << 8);
   if (wType == REQ_SERVER_NOTICE) {
     const std::string text = ReadServerNoticeText(pData, len);
-    if (text.empty()) return;
-    auto* pPrompt = new CDownloadPrompt(text.c_str());
-    if (!pPrompt->Create(this)) {
-      delete pPrompt;
-      return;
-    }
-    pPrompt->ShowWindow(SW_SHOW);
+    if (!text.empty()) ShowDownloadNotice(this, text.c_str());
     return;
   }
   if (wType != REQ_DATA_DOWNLOAD) return;
@@ -526,23 +520,3 @@ void CDataDownload::OnCancel() {
 }
 
 void CDataDownload::OnPostNcDestroyHook() {}
-
-CDownloadPrompt::CDownloadPrompt(LPCSTR pszText) : m_strText(pszText ? pszText : "") {}
-
-BOOL CDownloadPrompt::Create(CWnd* pOwner) {
-  if (m_strText.IsEmpty()) return FALSE;
-  if (!CreateEx(0, AfxRegisterWndClass(0), kPromptCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 320, 160,
-                pOwner ? pOwner->m_hWnd : nullptr, nullptr))
-    return FALSE;
-  CWnd* pText = new CWnd;
-  pText->CreateEx(0, "STATIC", m_strText, WS_CHILD | WS_VISIBLE, 10, 10, 290, 110, m_hWnd, nullptr);
-  CenterWindow(pOwner);
-  return TRUE;
-}
-
-BOOL CDownloadPrompt::ShowWindow(int nCmdShow) {
-  if (m_strText.IsEmpty() && nCmdShow != SW_HIDE) return FALSE;
-  return CWnd::ShowWindow(nCmdShow);
-}
-
-void CDownloadPrompt::PostNcDestroy() { delete this; }

@@ -13,7 +13,6 @@
 #include "datastore/download/UpdatePanHouData.h"
 #include "controls/lists/CheckTreeCtrl.h"
 
-class CDownloadPrompt;
 
 class CDataDownload : public CQevBaseDialog, public IServerDataModifier {
  public:
@@ -91,22 +90,4 @@ class CDataDownload : public CQevBaseDialog, public IServerDataModifier {
   INT32 m_bNoTodaySupplement = 1;
   BOOL m_bCounted = TRUE;  // counted in the open dialogs until the close
   CUpdatePanHouData* m_pModifyDialog = nullptr;
-};
-
-// The least notice window: a caption and the server's text. Named apart from the program's
-// notice window (app/startup), which the store cannot reach: one program links both.
-class CDownloadPrompt : public CWnd {
- public:
-  explicit CDownloadPrompt(LPCSTR pszText);
-  // Makes the window owned by `pOwner`, centred on it; FALSE when the text is empty.
-  BOOL Create(CWnd* pOwner);
-  // Refuses to show an empty notice.
-  BOOL ShowWindow(int nCmdShow);
-  const CString& GetText() const { return m_strText; }
-
- protected:
-  void PostNcDestroy() override;
-
- private:
-  CString m_strText;
 };

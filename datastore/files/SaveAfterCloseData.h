@@ -9,6 +9,14 @@ class CDataFileBatch;
 // A stored K-line file holds at most this many records; a longer array keeps its newest.
 #define AFTER_CLOSE_MAX_RECORDS 19999
 
+// The argument of the data provider's after-close command (3089): one security's K-lines
+// to keep in its local file.
+struct AfterCloseData {
+  KLineRequestPart part;  // the security, its data type and period
+  const KLineRecord* records;
+  int count;
+};
+
 // Replaces the file of `pPart`'s security, data type and period with `nCount` records; those
 // with an impossible time or price are left out with a line in the run log (none left: 0).
 // Returns 1 when the file was written, 0 after a line in the run log; the old file stays

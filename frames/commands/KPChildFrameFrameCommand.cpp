@@ -43,6 +43,8 @@
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/base/ComponentRecords.h"
+#include "datastore/files/SaveAfterCloseData.h"
+#include "frames/DataSide.h"
 #include "core/securities/DragData.h"
 #include "core/securities/PageParams.h"
 #include "frames/HisMainWnd.h"
@@ -639,7 +641,9 @@ LRESULT CKPChildFrame::OnProviderCommand(WPARAM wParam, LPARAM lParam) {
 int CKPChildFrame::DoProviderCommand(UINT nID, void* pArgument) {
   CPublicData* pData = GetPublicData();
   if (nID == 3089) {
-    if (pArgument) GetMainCommandServices().RunPageOperation(nullptr, "after-close data", 3089);
+    // The K-lines go to the local files only while the local data store is connected.
+    if (const auto* pClose = static_cast<const AfterCloseData*>(pArgument); pClose && GetLocalDataHandle())
+      SaveAfterCloseData(&pClose->part, pClose->records, pClose->count);
     return 1;
   }
   if (nID == 29858) {

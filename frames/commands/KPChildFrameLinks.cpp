@@ -109,11 +109,17 @@ namespace {
 
 // A dialog bar of the main frame shown when hidden and hidden when shown; FALSE when the
 // main frame has no such bar.
+// A bar of the main frame that exists is shown or hidden; a missing one is made and shown.
 BOOL ToggleMainDialogBar(WORD wType) {
   CMainFrame* pMain = GetMainFrame();
-  CControlBar* pBar = GetMainFrameDialogBar(wType);
-  if (!pMain || !pBar || !::IsWindow(pBar->GetSafeHwnd())) return FALSE;
-  pMain->ShowControlBar(pBar, !pBar->IsWindowVisible(), FALSE);
+  if (!pMain) return FALSE;
+  if (CControlBar* pBar = GetMainFrameDialogBar(wType); pBar && ::IsWindow(pBar->GetSafeHwnd())) {
+    pMain->ShowControlBar(pBar, !pBar->IsWindowVisible(), FALSE);
+    return TRUE;
+  }
+  auto* pBar = dynamic_cast<CControlBar*>(GetOrCreateDialogBar(&pMain->m_DialogBars, pMain, nullptr, wType));
+  if (!pBar) return FALSE;
+  pMain->ShowControlBar(pBar, TRUE, FALSE);
   return TRUE;
 }
 
@@ -162,7 +168,8 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
       if (CKPChildFrame* pFrame = OpenPageByTemplate(28497, TRUE)) pFrame->ActivateFrame(-1);
       return;
     case 28500:
-      if (!ToggleMainDialogBar(4103)) services.OpenWindow(UINT(nID), "CDlgToolBarTrade", this);
+      if (!ToggleMainDialogBar(BAR_TRADING))
+        WriteQuelboError("KPChildFrameLinks", __LINE__, "the trading bar could not be made");
       return;
     case 28502: services.OpenWindow(UINT(nID), "CDlgInfoProvider", this); return;
     case 28508: ToggleMainInfoTreeBar(); return;

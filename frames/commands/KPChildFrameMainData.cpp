@@ -3,6 +3,8 @@
 // gathering and refreshing of its page's requests.
 #include <cstring>
 
+#include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/data/PageFrame.h"
@@ -241,6 +243,10 @@ int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* 
   // The quote panel beside the page asks with it: its first requests may have gone out before
   // a connection, and its security belongs in the batch's code list.
   gather(GetRightPanelView(this));
+  // The trading bar's securities are refreshed with the page while the bar shows.
+  if (auto* pBar = dynamic_cast<CDlgToolBarInfoXiaDan*>(GetMainFrameDialogBar(BAR_TRADING));
+      pBar && pBar->IsWindowVisible())
+    pBar->AppendRequests(pPackets, pLengths, pStocks);
   const int n = int(pPackets->GetSize());
   if (pCount) *pCount = n;
   return n;

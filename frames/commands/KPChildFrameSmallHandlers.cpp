@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/prompts/ClientWindowInfo.h"
 #include "app/startup/prompts/DlgTip.h"
@@ -620,8 +621,9 @@ int CKPChildFrame::BuildHKRankingMenu(CMenu* pMenu) {
 void CKPChildFrame::SetSearchPaneMode(int nMode, int nArg) {
   void* pEntry = nullptr;
   if (m_ChildWindows.Lookup(WORD(4096), pEntry) && pEntry) {
-    GetMainCommandServices().RunPageOperation(nullptr, "search pane", UINT(nMode));
-    (void)nArg;
+    // The frame's data window shows the search results: it takes the mode itself.
+    if (auto* pBar = dynamic_cast<CDlgToolBarBase*>(static_cast<CWnd*>(pEntry)); pBar && ::IsWindow(pBar->GetSafeHwnd()))
+      pBar->OnPageChanged(nMode, nArg, nullptr);
     return;
   }
   if (!m_pSplitter || !::IsWindow(m_pSplitter->GetSafeHwnd()) || m_pSplitter->GetColumnCount() < 2) return;

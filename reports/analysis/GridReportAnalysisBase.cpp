@@ -467,15 +467,21 @@ void CGridReportAnalysisBase::ApplyColumnTitles(const std::vector<ReportColumnSp
     if (spec.id < 0) continue;
     InsertColumnWithItem(spec.id, -1, TRUE);
     if (!spec.title.IsEmpty()) {
+      const int nDigits = TitleColumnDigits(spec.title);
       int nIndex = -1;
       if (CGridColumn* pColumn = FindColumnById(spec.id, &nIndex)) {
         pColumn->title = spec.title;
         if (CGridCell* pHeader = GetCell(0, nIndex)) pHeader->text = spec.title;
+        // A formula column is drawn in the colour its title's catalogue column keeps under
+        // that column's digits value, not in the colour of its own (formula) id.
+        CPublicData* pData = GetPublicData();
+        if (ColorItem* pItem = pData && nDigits >= 0 ? pData->FindFieldEntry(short(nDigits)) : nullptr)
+          pColumn->textColour = &pItem->colour;
       }
       if (CColumnDef* pDef = LookupColumnDef(WORD(spec.id))) {
         pDef->name = spec.title;
         pDef->altFormat = int(TitleColumnFlags(spec.title) & ~0x400000u);
-        pDef->digits = TitleColumnDigits(spec.title);
+        pDef->digits = nDigits;
         pDef->width = (signed char)std::min(spec.title.GetLength() + 1, 127);
       }
     }

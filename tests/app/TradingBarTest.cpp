@@ -171,6 +171,40 @@ TEST_F(TradingBarTest, ListRequestSendsTheKnownSecuritiesAndAsksForThem) {
   EXPECT_EQ(1, m_pBar->m_listB.GetSize());
 }
 
+// A page refresh gathers the requests of the shown bar's last list under the bar's batch, so
+// that their answers reach the container; a hidden bar asks for nothing.
+TEST_F(TradingBarTest, APageRefreshAsksForTheShownBarsLastList) {
+  Drumvex(ListRequest(DRUMVEX_LIST_A, {"600000", "600001"}));
+  Drumvex(ListRequest(DRUMVEX_LIST_B, {"600001"}));
+  m_pFrame->ShowWindow(SW_SHOW);
+  m_pFrame->ShowControlBar(m_pBar, TRUE, FALSE);
+  ASSERT_TRUE(m_pBar->IsWindowVisible());
+  auto barRequests = [&] {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    m_pPage->CollectRequests(&packets, nullptr, &stocks, &lengths);
+    std::vector<RequestHeader> found;
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) {
+      RequestHeader h{};
+      std::memcpy(&h, packets[i], sizeof h);
+      if (h.m_lRequester == kTradingBarRequester) found.push_back(h);
+      FreeRequestPacket(packets[i]);
+    }
+    EXPECT_EQ(packets.GetSize(), lengths.GetSize());
+    return found;
+  };
+  const std::vector<RequestHeader> shown = barRequests();
+  ASSERT_EQ(2u, shown.size());
+  for (const RequestHeader& h : shown) {
+    EXPECT_EQ(BYTE(m_pBar->m_dwBatch), h.m_cSequence);
+    EXPECT_EQ(1, h.m_nCount) << "list B, the container's last list";
+  }
+  EXPECT_EQ(0x0201, shown[0].m_wType);
+  EXPECT_EQ(0x0207, shown[1].m_wType);
+  m_pFrame->ShowControlBar(m_pBar, FALSE, FALSE);
+  EXPECT_TRUE(barRequests().empty());
+}
+
 TEST_F(TradingBarTest, RelaysOnlyItsOwnBatchAndEveryQuotePush) {
   Drumvex(ListRequest(DRUMVEX_LIST_A, {"600000"}));
   m_container.m_records.clear();

@@ -12,6 +12,7 @@
 #include "StoreTestMarket.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
+#include "datastore/download/DownloadNotice.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/LocalDataPath.h"
@@ -104,7 +105,20 @@ class DataDownloadDialog : public testing::Test {
 
 }  // namespace
 
+// The notices shown, as the program's notice window would show them.
+struct NoticeRecord {
+  CWnd* owner = nullptr;
+  std::string text;
+};
+std::vector<NoticeRecord> g_notices;
+CWnd g_noticeWindow;
+
 TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
+  g_notices.clear();
+  SetDownloadNoticeWindow([](CWnd* pOwner, LPCSTR pszText) -> CWnd* {
+    g_notices.push_back({pOwner, pszText});
+    return &g_noticeWindow;
+  });
   SimProcess sim({"--user", "u:p", "--download-notice", "maintenance", "--init-date", "20261211"});
   ASSERT_GT(sim.Port(), 0);
   UseServer(sim.Port());
@@ -136,8 +150,14 @@ TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
   // Ten years of weekdays each.
   EXPECT_EQ(DayFileLength(0x2300, "HSI"), 2600 * 40);
   EXPECT_EQ(DayFileLength(0x2300, "HSP"), 2600 * 40);
-  // The notice came as a window of its own.
-  EXPECT_NE(::FindWindow(nullptr, "\xCC\xE1\xCA\xBE"), nullptr);  // 提示
+  // Each dialog showed the server's notice in the notice window, over itself.
+  SetDownloadNoticeWindow(nullptr);
+  ASSERT_EQ(g_notices.size(), 2u);
+  for (const NoticeRecord& notice : g_notices) {
+    EXPECT_EQ(notice.text, "maintenance");
+    EXPECT_TRUE(notice.owner == first || notice.owner == second);
+  }
+  EXPECT_NE(g_notices[0].owner, g_notices[1].owner);
 
   // A picture of the dialog as the user sees it.
   ::RedrawWindow(first->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);

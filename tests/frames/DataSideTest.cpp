@@ -16,6 +16,9 @@
 #include "core/securities/MarketInfo.h"
 #include "grid/ColumnCatalogue.h"
 #include "core/base/Paths.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/files/SaveAfterCloseData.h"
+#include "core/base/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KeyboardWizard.h"
@@ -317,6 +320,68 @@ TEST_F(KeyboardWizardTest, AppliedMarketsReachTheKeyboardWizard) {
   EXPECT_TRUE(WizardGroups().empty()) << "not yet announced";
   pFrame->SendMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
   EXPECT_EQ(std::vector<std::string>{"2101"}, WizardGroups());
+}
+
+// A block made, renamed or deleted (the block windows' "DOWNLOAD_KP_MESSAGE" 2) gives the wizard
+// its list again, as the former names downloaded anew (4) do; other download messages do not.
+TEST_F(KeyboardWizardTest, ABlockChangeGivesTheWizardItsListAgain) {
+  CKPChildFrame* pFrame = NewFrame();
+  ASSERT_NE(pFrame, nullptr);
+  AddMarket({{0x2101, 3}});
+  EXPECT_EQ(0, pFrame->SendMessage(g_nMsgDownloadKP, 7, 0));
+  EXPECT_TRUE(WizardGroups().empty()) << "not yet listed";
+  RebuildKeyboardWizardList();
+  ASSERT_EQ(std::vector<std::string>{"2101"}, WizardGroups());
+  for (WPARAM wParam : {WPARAM(2), WPARAM(4)}) {
+    // A group the wizard has not been given yet.
+    RemoveMarketInfo(0x2000);
+    AddMarket({{0x2101, 3}, {0x2201, 2}});
+    EXPECT_EQ(0, pFrame->SendMessage(g_nMsgDownloadKP, wParam, 0));
+    std::vector<std::string> groups = WizardGroups();
+    std::sort(groups.begin(), groups.end());  // their order is the order file's
+    EXPECT_EQ((std::vector<std::string>{"2101", "2201"}), groups) << wParam;
+    RemoveMarketInfo(0x2000);
+    AddMarket({{0x2101, 3}});
+    RebuildKeyboardWizardList();
+  }
+}
+
+// The data provider's after-close command keeps the K-lines it is given in the security's
+// local file, only while the local data store is connected.
+TEST_F(DataSideTest, AfterCloseKLinesAreKeptWhileTheLocalStoreIsConnected) {
+  CKPChildFrame* frame = NewFrame();
+  ASSERT_NE(nullptr, GetLocalDataHandle());
+  std::vector<KLineRecord> records;
+  for (int i = 0; i < 4; ++i) records.push_back(KLineRecord{DWORD(20240101 + i), i, i, i, i, i, i, i + 1, 0, 0, 0});
+  AfterCloseData data{};
+  data.part.m_nPeriod = 1;
+  data.part.m_wDataType = KLINE_DATA_DAY;
+  data.part.m_Key.Set(0x1101, "600177");
+  data.records = records.data();
+  data.count = int(records.size());
+  CString path;
+  const WORD period = 1;
+  GetDataFilePath(path, &data.part.m_Key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), &period);
+  // The file's length, -1 without a file.
+  auto length = [&path] {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return LONGLONG(-1);
+    return LONGLONG(file.GetLength());
+  };
+  ::DeleteFile(path);
+  EXPECT_EQ(1, frame->DoProviderCommand(3089, nullptr));
+  EXPECT_EQ(-1, length());
+  EXPECT_EQ(1, frame->DoProviderCommand(3089, &data));
+  EXPECT_EQ(LONGLONG(4 * sizeof(KLineRecord)), length());
+
+  ::DeleteFile(path);
+  frame->DestroyWindow();
+  frames.clear();
+  ReleaseDataSide();
+  ASSERT_EQ(nullptr, GetLocalDataHandle());
+  CKPChildFrame idle;
+  EXPECT_EQ(1, idle.DoProviderCommand(3089, &data));
+  EXPECT_EQ(-1, length()) << "nothing is kept without the local store";
 }
 
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FrameTestUtil.h"
+#include "app/bars/DlgToolBarBase.h"
 #include "grid/PacketDelivery.h"
 #include "views/pageview/CutPageBox.h"
 #include "frames/KPChildFrame.h"
@@ -117,6 +118,28 @@ TEST_F(PageFrameTest, SearchPanesOfANarrowFrame) {
     EXPECT_EQ(300, min0);
     EXPECT_EQ(100, min1);
   }
+}
+
+// The frame's data window of the search results, recording the modes it is given.
+class CRecordingDataBar : public CDlgToolBarBase {
+ public:
+  void OnPageChanged(int nMode, int nPageKind, const void* pKey) override {
+    calls.push_back({nMode, nPageKind});
+    EXPECT_EQ(nullptr, pKey);
+  }
+  std::vector<std::pair<int, int>> calls;
+};
+
+TEST_F(PageFrameTest, ASearchPaneModeGoesToTheFramesDataWindow) {
+  CKPChildFrame* frame = NewFrame();
+  CRecordingDataBar bar;
+  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), frame, 1));
+  frame->m_ChildWindows.SetAt(4096, &bar);
+  frame->SetSearchPaneMode(1, 7);
+  frame->SetSearchPaneMode(2, 0);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 7}, {2, 0}}), bar.calls);
+  frame->m_ChildWindows.RemoveKey(4096);
+  bar.DestroyWindow();
 }
 
 TEST_F(PageFrameTest, CurrentViewRules) {

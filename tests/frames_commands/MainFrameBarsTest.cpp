@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/bars/DlgToolBarNav.h"
 #include "app/mainframe/MainFrame.h"
@@ -82,6 +83,22 @@ TEST_F(MainFrameBars, ADisplayChangeReachesTheInfoTreeBarAndTheNavigationBar) {
   EXPECT_EQ(1, CKPChildFrame::BroadcastSettingsChange(frame));
   EXPECT_EQ(GetPublicData()->GetColorOf(0, 0), tree->GetInfoTree()->GetBkColor()) << "the info-tree bar";
   EXPECT_EQ(GetPublicData()->GetColorOf(0, 0xFFFFFF), nav->m_treeFunctions.GetBkColor()) << "the navigation bar";
+}
+
+// The trading bar's command makes the bar when the main frame has none and shows it; then it
+// hides and shows the same bar.
+TEST_F(MainFrameBars, TheTradingCommandMakesTheBarAndThenTogglesIt) {
+  ASSERT_EQ(nullptr, GetMainFrameDialogBar(BAR_TRADING));
+  mainFrame->ShowWindow(SW_SHOW);
+  frame->SendMessage(WM_COMMAND, 28500, 0);
+  CControlBar* bar = GetMainFrameDialogBar(BAR_TRADING);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_TRUE(bar->IsWindowVisible());
+  frame->SendMessage(WM_COMMAND, 28500, 0);
+  EXPECT_EQ(bar, GetMainFrameDialogBar(BAR_TRADING));
+  EXPECT_FALSE(bar->IsWindowVisible());
+  frame->SendMessage(WM_COMMAND, 28500, 0);
+  EXPECT_TRUE(bar->IsWindowVisible());
 }
 
 // The main login's answer, completed, with the quotes rights; the compressed form, padded.

@@ -69,6 +69,17 @@ TEST(HyperProperties, FindParagraphWrapsBareContent) {
   EXPECT_FALSE(list.GetAt(1).IsValid());
 }
 
+// A selected control outside any paragraph gathers nothing: the list holds paragraphs only, so
+// that the first one found is the one the dialog edits.
+TEST(HyperProperties, AControlOutsideAParagraphGathersNothing) {
+  DomFixture f("<TABLE><TBODY><TR><TD>c</TD></TR></TBODY></TABLE>");
+  f.edit->SelectControl(f.Node("TBODY", 0));
+  CDomElementList list;
+  int count = -1;
+  EXPECT_EQ(f.doc.CollectParagraphs(list, &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(HyperProperties, ParagraphDialog) {
   BarHost h;
   ASSERT_TRUE(h.ready);

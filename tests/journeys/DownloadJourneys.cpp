@@ -89,6 +89,43 @@ class DownloadJourneys : public Journey {
     Screen().Raise(download.id);
     WaitFor([&] { return Front() == download.id; }, kPatience);
   }
+  // 添加商品 with the code chosen in the keyboard wizard, then 全部补充 and 开始; false, with the
+  // journey failed, when the wizard did not open or did not close.
+  bool StartWholeDownload(const TopWindow& download, const std::string& code) {
+    const int x = download.rect.x, y = download.rect.y;
+    const std::vector<TopWindow> before = Others();
+    ToFront(download, "when 添加商品 is clicked");
+    Screen().Click(x + kAddX, y + kAddY);
+    TopWindow wizard;
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (w.title.find("精灵") != std::string::npos) wizard = w;
+      return wizard.id != 0;
+    }, kPatience);
+    if (!wizard.id) {
+      ADD_FAILURE() << "添加商品 opened no keyboard wizard";
+      return false;
+    }
+    Screen().Type(code);
+    Settle(1);
+    Screen().Key("Return");
+    // A commentary pop-up that came meanwhile is no window of the wizard's.
+    const auto wizardGone = [&] {
+      for (const TopWindow& w : NewSince(before))
+        if (!IsCommentaryPopup(w)) return false;
+      return true;
+    };
+    if (!WaitFor(wizardGone, kPatience)) {
+      ADD_FAILURE() << "Enter left the keyboard wizard open";
+      return false;
+    }
+    ToFront(download, "when 全部补充 and 开始 are clicked");
+    Screen().Click(x + kAllX, y + kAllY);
+    // The commentary pop-up may come over the button meanwhile: the button's key then presses it.
+    if (PopupOver(x + kStartX, y + kStartY).id) Screen().Key("b", {"alt"});
+    else Screen().Click(x + kStartX, y + kStartY);
+    return true;
+  }
   // The download window is closed by its close box: it does not close on Escape, and the keys
   // that answer a box would go to the main window's report behind it.
   void CloseDownload(const TopWindow& download) {
@@ -154,27 +191,7 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   ASSERT_NE(download.id, 0u);
   const int x = download.rect.x, y = download.rect.y;
 
-  const std::vector<TopWindow> before = Others();
-  ToFront(download, "when 添加商品 is clicked");
-  Screen().Click(x + kAddX, y + kAddY);
-  TopWindow wizard;
-  WaitFor([&] {
-    for (const TopWindow& w : NewSince(before))
-      if (w.title.find("精灵") != std::string::npos) wizard = w;
-    return wizard.id != 0;
-  }, kPatience);
-  ASSERT_NE(wizard.id, 0u) << "添加商品 opened no keyboard wizard";
-  Screen().Type(code);
-  Settle(1);
-  Screen().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return NewSince(before).empty() || PopupOver(x + kStartX, y + kStartY).id; }, kPatience))
-      << "Enter left the keyboard wizard open";
-
-  ToFront(download, "when 全部补充 and 开始 are clicked");
-  Screen().Click(x + kAllX, y + kAllY);
-  // The commentary pop-up may come over the button meanwhile: the button's key then presses it.
-  if (PopupOver(x + kStartX, y + kStartY).id) Screen().Key("b", {"alt"});
-  else Screen().Click(x + kStartX, y + kStartY);
+  ASSERT_TRUE(StartWholeDownload(download, code));
   const Rect bar{x + kProgress.x, y + kProgress.y, kProgress.w, kProgress.h};
   const bool written = WaitFor([&] { return downloaded() > 0; }, kPatience);
   // The bar is drawn once the window takes the progress in, which on a busy program comes
@@ -234,4 +251,54 @@ TEST_F(DownloadJourneys, TheWindowStaysInFrontOfTheMainWindowAndTakesItsClicks) 
 }
 
 }  // namespace
+// A server that announces something to the downloading window: its notice comes in the
+// program's notice window, over the download window, closed by its 关闭.
+class DownloadNoticeJourneys : public DownloadJourneys {
+ public:
+  static void SetUpTestSuite() {
+    Journey::SetUpTestSuite();  // the program of the suite before ends here
+    if (s_program) s_program->SetSimOptions("--download-notice maintenance");
+  }
+  static void TearDownTestSuite() {
+    if (s_program) {
+      s_program->Stop();
+      s_program->SetSimOptions("");
+    }
+    Journey::TearDownTestSuite();
+  }
+};
+
+TEST_F(DownloadNoticeJourneys, TheServersNoticeComesInTheNoticeWindow) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  const std::string code = CopyFocusedCode();
+  ASSERT_TRUE(IsCode(code)) << "the report's first row gave no code: '" << code << "'";
+  NewErrors();
+  const TopWindow download = OpenListedDownload();
+  ASSERT_NE(download.id, 0u);
+  const std::vector<TopWindow> before = Others();
+  ASSERT_TRUE(StartWholeDownload(download, code));
+  TopWindow notice;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (w.title.find("提示") != std::string::npos) notice = w;  // 信息提示
+    return notice.id != 0;
+  }, kPatience);
+  Shot("data-download-notice");
+  ASSERT_NE(notice.id, 0u) << "the server's notice came in no notice window";
+  const Rect over = download.rect;
+  EXPECT_TRUE(over.Contains(notice.rect.x + notice.rect.w / 2, notice.rect.y + notice.rect.h / 2))
+      << "the notice stands centred over the download window";
+  // 关闭 is the window's default button.
+  Screen().Focus(notice.id);
+  Screen().Key("Return");
+  EXPECT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : Others())
+      if (w.id == notice.id) return false;
+    return true;
+  }, kPatience)) << "关闭 left the notice open";
+  CloseDownload(download);
+  ExpectNoErrors("a server notice in the download window");
+}
+
 }  // namespace journeys

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "ReportsFixture.h"
+#include "chartlib/display/PublicData.h"
 #include "formula/batch/CalcWorker.h"
+#include "formula/values/ColorItem.h"
+#include "grid/ColumnCatalogue.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "reports/quote/GridIntensityReport.h"
@@ -170,6 +173,35 @@ TEST_F(IntervalReports, StrengthRowsSortByResultTextsWithMissingAsZero) {
   EXPECT_FALSE(pGrid->CanSortColumn(0, 0)) << "the first column does not sort";
   EXPECT_TRUE(pGrid->CanSortColumn(0, 1));
   pGrid->DestroyWindow();
+}
+
+// A result column named after a report column is drawn in the colour listed under that
+// column's digits value, not in the colour of its own result id.
+TEST_F(IntervalReports, AResultColumnTakesTheColourOfItsTitlesDigits) {
+  CPublicData* pData = GetPublicData();
+  ASSERT_NE(nullptr, pData);
+  CColumnDef* pOpen = LookupColumnDef(10048);  // 开盘价, the first title of the phase report
+  ASSERT_NE(nullptr, pOpen);
+  // A listed colour under an id no result column has.
+  auto* pEntry = new ColorItem(short(pData->GetColorList()->GetSize()), 0x123456, "digits", 0, 1);
+  pData->GetColorList()->Add(pEntry);
+  ASSERT_EQ(pEntry, pData->FindFieldEntry(pEntry->id));
+  const int nOldDigits = pOpen->digits;
+  pOpen->digits = pEntry->id;
+  auto* pGrid = NewGrid<CGridPhaseReport>();
+  Announce(pGrid);
+  ASSERT_EQ(std::string(G("开盘价")), std::string(pGrid->m_columnSpecs[0]->title));
+  CGridColumn* pColumn = pGrid->FindColumnById(11400, nullptr);
+  ASSERT_NE(nullptr, pColumn);
+  EXPECT_EQ(&pEntry->colour, pColumn->textColour);
+  // A title whose report column has no digits value keeps the colour it had.
+  CGridColumn* pDates = pGrid->FindColumnById(pGrid->FindColumnId(G("开始日期").c_str()), nullptr);
+  ASSERT_NE(nullptr, pDates);
+  EXPECT_NE(&pEntry->colour, pDates->textColour);
+  pOpen->digits = nOldDigits;
+  pGrid->DestroyWindow();
+  pData->GetColorList()->RemoveAt(pData->GetColorList()->GetSize() - 1);
+  delete pEntry;
 }
 
 TEST_F(IntervalReports, AnIntervalCovers30DaysBackAcrossAMonthEnd) {

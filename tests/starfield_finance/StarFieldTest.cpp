@@ -85,10 +85,28 @@ class ListProvider : public CDataProvider {
   std::vector<StockRecord*> records;
 };
 
+// A chart page that records what it is asked to request.
+class LinkedChartPage : public CKPDrawObj {
+ public:
+  int BuildRequest(CPtrArray*, int, SHORT* pCount, CWordArray*, CPtrArray*, int nFlags, LPARAM) override {
+    options.push_back(nFlags);
+    if (pCount) *pCount = 0;
+    return 0;
+  }
+  std::vector<int> options;
+};
+
 class StarView : public RecordingView {
  public:
   StarView() { SetDataProvider(&provider); }
+  CViewObject* GetLinkedMainView() override { return linked; }
+  int PassStockToLinkedView(const StockRecord* pRecord) override {
+    passed.push_back(pRecord);
+    return 1;
+  }
   ListProvider provider;
+  CViewObject* linked = nullptr;
+  std::vector<const StockRecord*> passed;
 };
 
 PageParams Page(int kind, WORD market, const char* name) {
@@ -374,3 +392,33 @@ TEST_F(StarFieldTest, TextExportOfABlockOfThree) {
 }
 
 }  // namespace
+
+TEST_F(StarFieldTest, AChosenStarGoesToTheLinkedChartWhichAsksForIt) {
+  RecordingView main;
+  LinkedChartPage chart;
+  main.SetCurrentPage(&chart);
+  view.linked = &main;
+  auto pane = MakePane();
+  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 110}, {Key(0x1101, "600001"), 100}, {Key(0x1101, "600002"), 90}});
+  answer.Deliver(*pane);
+  view.passed.clear();
+  chart.options.clear();
+
+  // A security named by a notification of kind 13.
+  StockRecord* second = StarMarkets::Find(0x1101, "600001");
+  ASSERT_EQ(1, pane->OnNotify(13, (LPARAM)second));
+  ASSERT_EQ(1u, view.passed.size());
+  EXPECT_EQ(second, view.passed[0]);
+  EXPECT_EQ(std::vector<int>{40000}, chart.options) << "the linked chart builds its request for the security";
+  int n = 0;
+  const StarRecord* stars = pane->GetStars(&n);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(stars[i].stock == second, (stars[i].flags & 0x100) != 0) << i;
+
+  // Without a page in the linked view, or without a linked view, nothing is asked for.
+  main.SetCurrentPage(nullptr);
+  pane->OnNotify(13, (LPARAM)StarMarkets::Find(0x1101, "600002"));
+  view.linked = nullptr;
+  pane->OnNotify(13, (LPARAM)second);
+  EXPECT_EQ(3u, view.passed.size()) << "the view is told every time";
+  EXPECT_EQ(1u, chart.options.size());
+}

@@ -108,3 +108,28 @@ TEST_F(ResizableRowsTest, ExpandingABarTakesWhatTheOthersCanSpareAndRowsMoveWhol
   EXPECT_EQ(top->FindBar(bars[0]), 1);
   EXPECT_EQ(top->FindBar(bars[1]), 3);
 }
+
+TEST_F(ResizableRowsTest, ABarAtItsLeastExtentOpensUpWhenItTakesTheFocus) {
+  struct Case {
+    const char* what;
+    std::vector<int> extents;
+    bool expands;
+  } cases[] = {
+      {"at its minimum: takes what the others can spare", {30, 100, 100}, true},
+      {"above its minimum: the row stays", {60, 100, 100}, false},
+  };
+  for (const Case& c : cases) {
+    MakeRow(c.extents, {30, 30, 30});
+    bars[0]->SendMessage(WM_SETFOCUS, 0, 0);
+    if (c.expands) {
+      EXPECT_GE(bars[0]->m_sizeHorzDocked.cx, 30 + 70 + 70) << c.what;  // and the rest of the row at the layout
+      EXPECT_EQ(bars[1]->m_sizeHorzDocked.cx, 30) << c.what;
+      EXPECT_EQ(bars[2]->m_sizeHorzDocked.cx, 30) << c.what;
+    } else {
+      EXPECT_EQ((std::vector<int>{bars[0]->m_sizeHorzDocked.cx, bars[1]->m_sizeHorzDocked.cx, bars[2]->m_sizeHorzDocked.cx}),
+                c.extents)
+          << c.what;
+    }
+    Reset();
+  }
+}

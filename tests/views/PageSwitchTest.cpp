@@ -66,7 +66,8 @@ TEST(PageNames, ByMarketAndStyle) {
       {128, 0x2301, "HSI", 30013, "港股指数"},
       {128, 0x2001, "00005", 30012, "港股技术"},
       {128, 0x8101, "USDJPY", 30013, "外汇分时"},
-      {128, 0x4401, "AU0612", 30012, "期货技术"},  // gold futures: the futures technical page
+      {128, 0x4401, "AU0612", 30012, "黄金期货分时"},  // gold futures: one page for both commands
+      {128, 0x4402, "AU0612", 30012, "期货技术"},      // another sub-type of that market is plain futures
       {128, 0x4401, "AU0612", 30013, "黄金期货分时"},
       {128, 0x4501, "IF0612", 30012, "股指期货技术"},
       {128, 0x4101, "CU0612", 30013, "期货分时"},

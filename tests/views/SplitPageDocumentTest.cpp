@@ -620,4 +620,23 @@ TEST_F(LinkedViewSync, AChartPagePassesItsSecurityToTheLinkedViewsPage) {
   pTarget->DestroyWindow();
 }
 
+// A chart page that shows another security of its own (its Page Down, a chosen star) tells the
+// view, whose page parameters then name that security for the page commands and the way back.
+TEST_F(LinkedViewSync, ThePageParametersFollowTheSecurityAPageTellsItsView) {
+  StockRecord first, second;
+  first.m_Key.Set(0x1101, "600000");
+  second.m_Key.Set(0x1201, "000001");
+  auto* pView = MakeView<CSyncTarget>(7);
+  PageParams params{};
+  params.type = 105;
+  params.stock = first.m_Key;
+  pView->SetPageParams(&params);
+  pView->SetCurrentRecord(&second);
+  EXPECT_TRUE(pView->GetPageParams()->stock == second.m_Key);
+  EXPECT_EQ(105, pView->GetPageParams()->type) << "the page stays";
+  pView->SetCurrentRecord(nullptr);
+  EXPECT_TRUE(pView->GetPageParams()->stock == second.m_Key);
+  pView->DestroyWindow();
+}
+
 }  // namespace split_documents

@@ -928,6 +928,12 @@ int CViewCutPage::PassStockToLinkedView(const StockRecord* pRecord) {
   return nShown;
 }
 
+void CViewCutPage::SetCurrentRecord(const StockRecord* pRecord) {
+  if (!pRecord || IsTableShown() || m_PageParams.stock == pRecord->m_Key) return;
+  m_PageParams.stock = pRecord->m_Key;
+  UpdatePageTitle(0);
+}
+
 int CViewCutPage::ShowMultiStockPage(const PageParams* pParams) {
   CKPChildFrame* pFrame = OpenTemplateFrame(TEMPLATE_MULTI_CHART, FALSE);
   if (!pFrame || !GetActiveChildFrame()) return 0;

@@ -281,6 +281,10 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   int OpenGannParamDialog(int nRequest, void* pParams) override;
   CViewObject* GetLinkedMainView() override { return m_pLinkedView; }
   int PassStockToLinkedView(const StockRecord* pRecord) override;
+  // A chart page tells the view the security it now shows (a Page Up or Down of its own, a
+  // security chosen in it): the page parameters name it, so that the page commands, the saved
+  // page and the way back open that security; the page title follows.
+  void SetCurrentRecord(const StockRecord* pRecord) override;
   virtual int ShowMultiStockPage(const PageParams* pParams);
   // Builds a grid of units of a class for a command; 0 here (the multi-chart view builds).
   virtual int CreateUnitGrid(UINT nCommand, const PageParams* pParams);

@@ -126,10 +126,9 @@ int GetMarketPageName(const StockKey* pKey, UINT nCommand, CString& strName) {
         case 28402: name = "\xB3\xC9\xBD\xBB\xC3\xF7\xCF\xB8"; break;
         case 28407: name = "\xB7\xD6\xBC\xDB"; break;
         case kTechCommand:
-          // Gold futures have a technical page like the other futures; their intraday page is
-          // the gold page.
+          // Gold futures have one page for both commands: the gold page.
           name = bIndexFutures ? "\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5\xBC\xBC\xCA\xF5"
-                 : bGold       ? "\xC6\xDA\xBB\xF5\xBC\xBC\xCA\xF5"
+                 : bGold       ? "\xBB\xC6\xBD\xF0\xC6\xDA\xBB\xF5\xB7\xD6\xCA\xB1"
                  : bHongKong   ? "\xB8\xDB\xB9\xC9\xBC\xBC\xCA\xF5"
                  : bStock      ? "\xB9\xC9\xC6\xB1\xBC\xBC\xCA\xF5"
                  : bForex      ? "\xCD\xE2\xBB\xE3\xBC\xBC\xCA\xF5"

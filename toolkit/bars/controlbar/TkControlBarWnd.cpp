@@ -70,6 +70,8 @@ LRESULT CTkControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS: {
       LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      // A bar squeezed to its least extent opens up in its row when it takes the focus.
+      if (IsAtMinimumExtent()) ExpandInRow();
       if (!IsFixedSizeBar()) {
         if (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD)) ::SetFocus(hChild);
       }

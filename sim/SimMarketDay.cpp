@@ -61,6 +61,11 @@ bool CSimSessionClock::Parse(const std::string& text, Mode& mode, double& factor
   factor = 1.0;
   if (text.empty() || text == "default") {
     mode = kPaced;
+    factor = 1.0 / kPacedSecondsPerSecond;
+    return true;
+  }
+  if (text == "fast") {
+    mode = kPaced;
     return true;
   }
   if (text == "wall") {
@@ -592,7 +597,8 @@ std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::s
   unsigned seed = 1;
   INT32 date = 0;
   CSimSessionClock::Mode mode = CSimSessionClock::kPaced;
-  double factor = 1.0;
+  double factor = 0;
+  CSimSessionClock::Parse("default", mode, factor);
   int startMinutes = 30;
   for (const auto& [name, value] : options.extra) {
     if (name == "--init-seed") {
@@ -604,7 +610,7 @@ std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::s
         return error = "--init-date takes YYYYMMDD", nullptr;
     } else if (name == "--session-clock") {
       if (!CSimSessionClock::Parse(value, mode, factor))
-        return error = "--session-clock takes default, wall or a factor above 0", nullptr;
+        return error = "--session-clock takes default, fast, wall or a factor above 0", nullptr;
     } else if (name == "--session-start") {
       char* end = nullptr;
       const long m = std::strtol(value.c_str(), &end, 10);

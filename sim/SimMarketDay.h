@@ -14,9 +14,11 @@
 // futures); amounts in currency units.
 //
 // The session clock (option --session-clock, read by ConfigureSimMarket):
-//   default   half an hour already traded at start, then one trading minute every two seconds
+//   default   half an hour already traded at start, then the session at the wall clock's pace
+//             (one trading minute a minute), as someone trying the terminal expects it to move
+//   fast      as the default, but one trading minute every two seconds (what tests use)
 //   wall      the local time of day placed on each security's trading sessions
-//   N         as the default, N times faster (a number, e.g. 60: a trading minute every 1/30 s)
+//   N         as fast, N times faster (a number, e.g. 60: a trading minute every 1/30 s)
 //   --session-start M   minutes already traded at start for the paced clocks (default 30)
 #pragma once
 
@@ -98,11 +100,12 @@ class CSimSessionClock {
   using Clock = std::chrono::steady_clock;
   enum Mode { kPaced, kWall };
 
-  // Paced: startMinutes traded at `start`, then `factor` × 30 trading seconds per second.
+  // Paced: startMinutes traded at `start`, then `factor` × 30 trading seconds per second
+  // (a factor of 1/30 is the wall clock's pace).
   CSimSessionClock(Mode mode = kPaced, double factor = 1.0, int startMinutes = 30,
                    Clock::time_point start = Clock::now());
 
-  // Parses the option's text ("", "default", "wall" or a positive factor); false when bad.
+  // Parses the option's text ("", "default", "fast", "wall" or a positive factor); false when bad.
   static bool Parse(const std::string& text, Mode& mode, double& factor);
 
   // Trading seconds done of a day of these sessions (at most their trading minutes × 60).

@@ -1,6 +1,7 @@
 #include "sim/SimUniverse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -82,6 +83,18 @@ class UniverseBuilder {
     std::mt19937 r = Rng((WORD)(s.record.m_wType ^ 0x5A5A));
     for (size_t i = 0; i < codes.size() && i < names.size(); ++i)
       s.securities.push_back({codes[i], names[i], Pick(r, lo, hi), (UINT32)Pick(r, 10000, 20000000)});
+  }
+  // Securities that trade near known levels (exchange rates, world indexes and commodities):
+  // each starts within 3 % of its own level, in the sub-type's price unit.
+  void FillNear(SimSubType& s, const std::vector<std::string>& codes, const std::vector<std::string>& names,
+                const std::vector<double>& levels) {
+    std::mt19937 r = Rng((WORD)(s.record.m_wType ^ 0x5A5A));
+    const double unit = s.record.m_nPriceUnit > 0 ? s.record.m_nPriceUnit : 1;
+    for (size_t i = 0; i < codes.size() && i < names.size() && i < levels.size(); ++i) {
+      const double spread = 1.0 + (Pick(r, 0, 600) - 300) / 10000.0;
+      const int close = std::max(1, static_cast<int>(std::lround(levels[i] * spread * unit)));
+      s.securities.push_back({codes[i], names[i], close, (UINT32)Pick(r, 10000, 20000000)});
+    }
   }
   // The sub-types' securities follow one another in the market's array.
   void Add(const char* name, WORD type, std::vector<SimSubType> subTypes) {
@@ -207,8 +220,8 @@ void UniverseBuilder::BuildHongKong() {
   Add("\xCF\xE3\xB8\xDB\xB4\xB4\xD2\xB5\xB0\xE5", 0x2200, {gem});  // 香港创业板
 
   SimSubType index = Sub(0x2300, "\xD6\xB8\xCA\xFD", day, 100, 2);  // 指数
-  Fill(index, {"HSI", "HSCEI", "HSCCI", "HSF", "HSP"}, {"\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", "\xB9\xFA\xC6\xF3\xD6\xB8\xCA\xFD", "\xBA\xEC\xB3\xEF\xD6\xB8\xCA\xFD", "\xBD\xF0\xC8\xDA\xB7\xD6\xC0\xE0", "\xB5\xD8\xB2\xFA\xB7\xD6\xC0\xE0"},  // 恒生指数 国企指数 红筹指数 金融分类 地产分类
-       1000000, 3000000);
+  FillNear(index, {"HSI", "HSCEI", "HSCCI", "HSF", "HSP"}, {"\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", "\xB9\xFA\xC6\xF3\xD6\xB8\xCA\xFD", "\xBA\xEC\xB3\xEF\xD6\xB8\xCA\xFD", "\xBD\xF0\xC8\xDA\xB7\xD6\xC0\xE0", "\xB5\xD8\xB2\xFA\xB7\xD6\xC0\xE0"},  // 恒生指数 国企指数 红筹指数 金融分类 地产分类
+       {20000, 7000, 3800, 30000, 25000});
   Add("\xCF\xE3\xB8\xDB\xD6\xB8\xCA\xFD", 0x2300, {index});  // 香港指数
 }
 
@@ -274,11 +287,11 @@ void UniverseBuilder::BuildFutures() {
 void UniverseBuilder::BuildOverseas() {
   const std::vector<TradePeriod> night = {{1290, 1440}, {0, 300}};
   SimSubType index = Sub(0x5130, "\xC3\xC0\xD6\xDE\xD6\xB8\xCA\xFD", night, 100, 2);  // 美洲指数
-  Fill(index, {"DJI", "SPX", "NDX"}, {"\xB5\xC0\xC7\xED\xCB\xB9", "\xB1\xEA\xC6\xD5""500", "\xC4\xC9\xCB\xB9\xB4\xEF\xBF\xCB"}, 100000, 1500000);  // 道琼斯 标普500 纳斯达克
+  FillNear(index, {"DJI", "SPX", "NDX"}, {"\xB5\xC0\xC7\xED\xCB\xB9", "\xB1\xEA\xC6\xD5""500", "\xC4\xC9\xCB\xB9\xB4\xEF\xBF\xCB"}, {42000, 5800, 20500});  // 道琼斯 标普500 纳斯达克
   Add("\xC3\xC0\xD6\xDE\xD6\xB8\xCA\xFD", 0x5130, {index});  // 美洲指数
 
   SimSubType nymex = Sub(0x5400, "NYMEX", night, 100, 2);
-  Fill(nymex, {"CL", "NG", "HO"}, {"\xC5\xA6\xD4\xBC\xD4\xAD\xD3\xCD", "\xCC\xEC\xC8\xBB\xC6\xF8", "\xC8\xA1\xC5\xAF\xD3\xCD"}, 200, 15000);  // 纽约原油 天然气 取暖油
+  FillNear(nymex, {"CL", "NG", "HO"}, {"\xC5\xA6\xD4\xBC\xD4\xAD\xD3\xCD", "\xCC\xEC\xC8\xBB\xC6\xF8", "\xC8\xA1\xC5\xAF\xD3\xCD"}, {72, 3.2, 2.4});  // 纽约原油 天然气 取暖油
   Add("NYMEX", 0x5400, {nymex});
 
   // Silver deferred delivery, traded day and night, with a five-level book.
@@ -287,20 +300,22 @@ void UniverseBuilder::BuildOverseas() {
   Add("\xBB\xC6\xBD\xF0\xD1\xD3\xC6\xDA", 0x5900, {gold});  // 黄金延期
 
   SimSubType comex = Sub(0x5500, "COMEX", night, 100, 2);
-  Fill(comex, {"GC", "SI", "HG"}, {"\xC5\xA6\xD4\xBC\xBB\xC6\xBD\xF0", "\xC5\xA6\xD4\xBC\xB0\xD7\xD2\xF8", "\xC5\xA6\xD4\xBC\xCD\xAD"}, 300, 150000);  // 纽约黄金 纽约白银 纽约铜
+  FillNear(comex, {"GC", "SI", "HG"}, {"\xC5\xA6\xD4\xBC\xBB\xC6\xBD\xF0", "\xC5\xA6\xD4\xBC\xB0\xD7\xD2\xF8", "\xC5\xA6\xD4\xBC\xCD\xAD"}, {2600, 30, 4.2});  // 纽约黄金 纽约白银 纽约铜
   Add("COMEX", 0x5500, {comex});
 }
 
 void UniverseBuilder::BuildForex() {
   const std::vector<TradePeriod> allDay = {{0, 1440}};
   SimSubType basic = Sub(0x8100, "\xBB\xF9\xB1\xBE\xBB\xE3\xC2\xCA", allDay, 10000, 4);  // 基本汇率
-  Fill(basic, {"USDJPY", "EURUSD", "GBPUSD", "USDCHF", "AUDUSD", "USDCAD", "USDHKD", "NZDUSD"},
-       {"\xC3\xC0\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC3\xC0\xD4\xAA", "\xD3\xA2\xB0\xF7\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xC8\xF0\xC0\xC9", "\xB0\xC4\xD4\xAA\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xBC\xD3\xD4\xAA", "\xC3\xC0\xD4\xAA\xB8\xDB\xB1\xD2", "\xC5\xA6\xD4\xAA\xC3\xC0\xD4\xAA"}, 6000, 1200000);  // 美元日元 欧元美元 英镑美元 美元瑞郎 澳元美元 美元加元 美元港币 纽元美元
+  FillNear(basic, {"USDJPY", "EURUSD", "GBPUSD", "USDCHF", "AUDUSD", "USDCAD", "USDHKD", "NZDUSD"},
+       {"\xC3\xC0\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC3\xC0\xD4\xAA", "\xD3\xA2\xB0\xF7\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xC8\xF0\xC0\xC9", "\xB0\xC4\xD4\xAA\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xBC\xD3\xD4\xAA", "\xC3\xC0\xD4\xAA\xB8\xDB\xB1\xD2", "\xC5\xA6\xD4\xAA\xC3\xC0\xD4\xAA"},
+           {150.0, 1.08, 1.27, 0.88, 0.66, 1.36, 7.80, 0.60});  // 美元日元 欧元美元 英镑美元 美元瑞郎 澳元美元 美元加元 美元港币 纽元美元
   Add("\xBB\xF9\xB1\xBE\xBB\xE3\xC2\xCA", 0x8100, {basic});  // 基本汇率
 
   SimSubType cross = Sub(0x8200, "\xBD\xBB\xB2\xE6\xBB\xE3\xC2\xCA", allDay, 10000, 4);  // 交叉汇率
-  Fill(cross, {"EURJPY", "GBPJPY", "EURGBP", "AUDJPY", "EURCHF", "CHFJPY"},
-       {"\xC5\xB7\xD4\xAA\xC8\xD5\xD4\xAA", "\xD3\xA2\xB0\xF7\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xD3\xA2\xB0\xF7", "\xB0\xC4\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC8\xF0\xC0\xC9", "\xC8\xF0\xC0\xC9\xC8\xD5\xD4\xAA"}, 6000, 2000000);  // 欧元日元 英镑日元 欧元英镑 澳元日元 欧元瑞郎 瑞郎日元
+  FillNear(cross, {"EURJPY", "GBPJPY", "EURGBP", "AUDJPY", "EURCHF", "CHFJPY"},
+       {"\xC5\xB7\xD4\xAA\xC8\xD5\xD4\xAA", "\xD3\xA2\xB0\xF7\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xD3\xA2\xB0\xF7", "\xB0\xC4\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC8\xF0\xC0\xC9", "\xC8\xF0\xC0\xC9\xC8\xD5\xD4\xAA"},
+           {162.0, 190.0, 0.85, 99.0, 0.95, 170.0});  // 欧元日元 英镑日元 欧元英镑 澳元日元 欧元瑞郎 瑞郎日元
   Add("\xBD\xBB\xB2\xE6\xBB\xE3\xC2\xCA", 0x8200, {cross});  // 交叉汇率
 }
 

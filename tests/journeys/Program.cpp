@@ -207,7 +207,12 @@ bool Program::Start() {
   env.push_back("QUELBO_HOME=" + m_home);
   env.push_back("QUELBO_SIM_PORT=" + std::to_string(m_port));
   env.push_back("QUELBO_SIM_STORE=" + m_store);
-  if (!m_simOptions.empty()) env.push_back("QUELBO_SIM_OPTIONS=" + m_simOptions);
+  // The journeys watch the market move within their waits: a trading minute every two seconds
+  // unless the journey sets the clock itself.
+  std::string simOptions = m_simOptions;
+  if (simOptions.find("--session-clock") == std::string::npos)
+    simOptions = "--session-clock fast" + (simOptions.empty() ? "" : " " + simOptions);
+  env.push_back("QUELBO_SIM_OPTIONS=" + simOptions);
   // The temporary files the program writes (attachments it opens) stay in the test's folder.
   std::error_code ec;
   fs::create_directories(m_out + "/tmp", ec);

@@ -207,6 +207,26 @@ TEST(SimMarketDay, EveryStockHasShareCapitalAndIndicesNone) {
   EXPECT_EQ(SimShareCapitalOf(1, first, listing).total, SimShareCapitalOf(1, first, listing).total);
 }
 
+TEST(SimMarketDay, RatesIndexesAndCommoditiesStartNearTheirLevels) {
+  const CSimUniverse universe(1, kDate);
+  const struct {
+    WORD type;
+    const char* code;
+    double lo, hi;
+  } cases[] = {
+      {0x8100, "USDJPY", 140, 160}, {0x8100, "EURUSD", 1.0, 1.15}, {0x8100, "USDHKD", 7.5, 8.1},
+      {0x8200, "EURGBP", 0.8, 0.9}, {0x5130, "DJI", 40000, 44000}, {0x2300, "HSI", 19000, 21000},
+      {0x5400, "CL", 65, 80},       {0x5500, "GC", 2400, 2800},
+  };
+  for (const auto& c : cases) {
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(universe.Find(Key(c.type, c.code), listing)) << c.code;
+    const double level = listing.security->close / double(listing.subType->record.m_nPriceUnit);
+    EXPECT_GE(level, c.lo) << c.code;
+    EXPECT_LE(level, c.hi) << c.code;
+  }
+}
+
 TEST(SimSessionClock, PaceAndWall) {
   using C = CSimSessionClock;
   struct ParseCase {
@@ -215,9 +235,10 @@ TEST(SimSessionClock, PaceAndWall) {
     C::Mode mode;
     double factor;
   } parses[] = {
-      {"", true, C::kPaced, 1}, {"default", true, C::kPaced, 1}, {"wall", true, C::kWall, 1},
-      {"60", true, C::kPaced, 60}, {"0.5", true, C::kPaced, 0.5}, {"0", false, C::kPaced, 1},
-      {"-3", false, C::kPaced, 1}, {"fast", false, C::kPaced, 1}, {"10x", false, C::kPaced, 1},
+      {"", true, C::kPaced, 1.0 / 30}, {"default", true, C::kPaced, 1.0 / 30}, {"fast", true, C::kPaced, 1},
+      {"wall", true, C::kWall, 1}, {"60", true, C::kPaced, 60}, {"0.5", true, C::kPaced, 0.5},
+      {"0", false, C::kPaced, 1}, {"-3", false, C::kPaced, 1}, {"soon", false, C::kPaced, 1},
+      {"10x", false, C::kPaced, 1},
   };
   for (const ParseCase& p : parses) {
     C::Mode mode = p.mode == C::kPaced ? C::kWall : C::kPaced;
@@ -238,6 +259,9 @@ TEST(SimSessionClock, PaceAndWall) {
   EXPECT_EQ(1800, paced.TradedSeconds(stocks, t0));
   EXPECT_EQ(1800 + 60, paced.TradedSeconds(stocks, t0 + std::chrono::seconds(2)));  // a minute every 2 s
   EXPECT_EQ(240 * 60, paced.TradedSeconds(stocks, t0 + std::chrono::hours(1)));     // the day is over
+  // The default pace is the wall clock's: a trading minute a minute.
+  const C real(C::kPaced, 1.0 / 30, 30, t0);
+  EXPECT_EQ(1800 + 60, real.TradedSeconds(stocks, t0 + std::chrono::minutes(1)));
   const C fast(C::kPaced, 60.0, 0, t0);
   EXPECT_EQ(1800, fast.TradedSeconds(stocks, t0 + std::chrono::seconds(1)));
   // More minutes at the start than the sessions have: the whole day, from the start on.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,12 @@
 class SimProcess {
  public:
   // Arguments after the program name; a script text, when given, is passed as --script.
+  // Unless the test sets the session clock, a trading minute passes every two seconds.
   explicit SimProcess(std::vector<std::string> args, const std::string& script = {}) {
+    if (std::find(args.begin(), args.end(), "--session-clock") == args.end()) {
+      args.push_back("--session-clock");
+      args.push_back("fast");
+    }
     if (!script.empty()) {
       char path[] = "/tmp/quelbo-sim-script-XXXXXX";
       int fd = mkstemp(path);

@@ -727,8 +727,10 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   if (m_bBatchToPaint) EndCellMarks();
   m_bBatchToPaint = FALSE;
   colours = saved;
-  // The pushed values may have moved rows of a page the server sorted out of its order.
-  if (bRowChanged && IsSortStale() && !m_requestTimer) StartRequestTimer(TABLE_RESORT_DELAY);
+  // The pushed values may have moved rows of a page the server sorted by a column out of its
+  // order. A ranking chosen as such (a ranking tab, the ranking menu) keeps its rows until it
+  // is asked for again by a page turn or its tab.
+  if (bRowChanged && IsSortStale() && m_sortKind < 0 && !m_requestTimer) StartRequestTimer(TABLE_RESORT_DELAY);
 }
 
 void CKPGridTable::OnPacket0509(const CommNotify* pNotify) {

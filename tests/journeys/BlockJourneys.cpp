@@ -245,6 +245,9 @@ TEST_F(BlockJourneys, DamagedBlockFilesAreNamedInTheRunLog) {
   Shot("damaged-blocks");
   CloseOthers();
   NewErrors();
+  // The suites after this one take a sound installation.
+  App().Stop();
+  EXPECT_TRUE(App().Install());
 }
 
 }  // namespace

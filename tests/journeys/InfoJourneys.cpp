@@ -229,6 +229,28 @@ TEST_F(InfoJourneys, TheBrowserOpensTheHomeAddressAndAnAttachmentLinkItsDownload
   ExpectNoErrors("browser page");
 }
 
+// Escape leaves the browser page on its home address, as it leaves every other page: the report
+// it was opened from comes back.
+TEST_F(InfoJourneys, EscapeLeavesTheBrowserPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  ASSERT_TRUE(IsReport());
+  const Rect page = PageArea();
+  Screen().Key("F10", {"ctrl"});
+  const Rect column{page.x, page.y, 200, 300};
+  ASSERT_TRUE(WaitFor([&] { return Count(Screen().Grab(column), column, kWebLink) > 500; }, kPatience))
+      << "Ctrl+F10 shows no page of links";
+  // A person clicks into the page before giving it keys.
+  Screen().Click(page.x + page.w / 2, page.y + page.h - 40);
+  Settle(0.5);
+  Screen().Key("Escape");
+  const bool left = WaitFor([&] { return IsReport(); }, kPatience);
+  Shot("browser-escape");
+  EXPECT_TRUE(left) << "Escape does not leave the browser page";
+  if (!left) EscapeToReport(true);
+  ExpectNoErrors("Escape on the browser page");
+}
+
 // The program's web page (主菜单, the start page an installation can name) carries query links: a
 // link for a security's page (type 36) opens the select-stock dialog first.
 TEST_F(InfoJourneys, AQueryLinkOfTheWebPageOpensTheSelectStockDialog) {

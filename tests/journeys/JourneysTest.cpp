@@ -117,14 +117,25 @@ const std::map<unsigned, const char*> kNotChosen = {
     {57665, "exits the program"},
     {30005, "ends the session with the server"},
 };
+// Rows the program puts in that are not chosen here, by their place in the menus: the looks
+// other than the one in force recolour or resize every page for the rest of the walk, whose
+// menus are then read on other faces; LooksJourneys chooses them and takes them back.
+const std::map<std::string, const char*> kNotChosenAt = {
+    {"配色方案 > row 1 (put in at run time)", "a colour scheme, chosen and taken back in LooksJourneys"},
+    {"配色方案 > row 2 (put in at run time)", "a colour scheme, chosen and taken back in LooksJourneys"},
+    {"字体风格 > row 1 (put in at run time)", "a font style, chosen and taken back in LooksJourneys"},
+    {"字体风格 > row 2 (put in at run time)", "a font style, chosen and taken back in LooksJourneys"},
+};
 
 // Items chosen whose effect needs what a new installation does not hold; the reason stands in
 // the table in place of a verdict.
 const std::map<unsigned, const char*> kNothingToDo = {
     {57649, "arranges the minimised page windows, and none is"},
     {57669, "the pointer becomes the help pointer for the next click, which no screenshot shows"},
-    {28879, "heads the list of the colour templates, which a new installation does not hold"},
-    {28878, "heads the list of the font templates, which a new installation does not hold"},
+    // The first row of each list of looks stands where the script has its heading: the look in
+    // force in a new installation, which chosen again changes nothing.
+    {28879, "the colour scheme in force (缺省), chosen again"},
+    {28878, "the font style in force (缺省), chosen again"},
     {30450, "opens the customer-service address in the user's own web browser, outside the program"},
     // A block category file that a new installation does not hold leaves its placeholder "无",
     // whose command does nothing (what else shows meanwhile is the pushes' doing).
@@ -625,6 +636,11 @@ MenuOutcome Journeys::Try(const MenuPlace& place, int y, const std::string& path
     o.outcome = std::string("not chosen: ") + it->second;
     return o;
   }
+  for (const auto& [at, why] : kNotChosenAt)
+    if (!id && path.size() >= at.size() && path.compare(path.size() - at.size(), at.size(), at) == 0) {
+      o.outcome = std::string("not chosen: ") + why;
+      return o;
+    }
   auto mark = std::chrono::steady_clock::now();
   // The time since the last mark, added to a phase.
   const auto phase = [&](double& into) {

@@ -244,8 +244,13 @@ BOOL CKPIEView::PreTranslateMessage(MSG* pMsg) {
         m_nBackOnEsc = 0;
         GoBack();
       } else {
-        // Leaves the enlarged display of the page that holds the browser.
+        // Leaves the enlarged display of the page that holds the browser; a browser page with
+        // nothing to go back to is left as every page is left by Escape: its page view takes
+        // the key.
+        CKPBase* pShown = pBrowser->GetCurrentPage();
         pBrowser->GoBack();
+        if (pBrowser->GetCurrentPage() == pShown && ::IsWindow(pBrowser->GetSafeHwnd()))
+          pBrowser->SendMessage(WM_KEYDOWN, VK_ESCAPE, pMsg->lParam);
       }
     }
     return TRUE;

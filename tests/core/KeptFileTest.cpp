@@ -99,6 +99,12 @@ TEST_F(KeptFile, AFailureKeepsTheOldFileAndLeavesNoNewOne) {
   // A folder that cannot take the new file.
   EXPECT_FALSE(WriteKeptFile((folder + "/no/such/folder/x.dat").c_str(), "abc", 3));
   EXPECT_EQ("old", ReadAll(path));
+  // A read-only file is not replaced, by root either.
+  ::chmod(path.c_str(), 0444);
+  EXPECT_FALSE(WriteKeptFile(path.c_str(), "abc", 3));
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ("old", ReadAll(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
 // The settings files go through the same writer: the ini file reaches the disk under its

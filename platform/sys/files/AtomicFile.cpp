@@ -95,6 +95,13 @@ bool ReadWholeFile(const std::string& linuxPath, std::string* bytes) {
 bool CommitFileAtomically(const std::string& writtenPath, const std::string& linuxPath) {
   // Renamed before its contents reach the disk, the new name could survive a power loss with
   // nothing behind it.
+  // A read-only file is not replaced, as the system refuses to write over one (root too).
+  struct stat st;
+  if (stat(linuxPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    unlink(writtenPath.c_str());
+    errno = EACCES;
+    return false;
+  }
   const int fd = open(writtenPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0 || !SyncAndClose(fd) || rename(writtenPath.c_str(), linuxPath.c_str()) != 0) {
     const int err = errno;

@@ -11,8 +11,8 @@ bool ReadWholeFile(const std::string& linuxPath, std::string* bytes);
 
 // Puts `writtenPath`, a complete new version written beside `linuxPath`, in its place: flushes
 // it to the disk, renames it over `linuxPath`, then flushes the folder so that the rename
-// itself survives a power loss. On failure `writtenPath` is deleted, `linuxPath` is as it was
-// and false returns with errno set.
+// itself survives a power loss. A read-only file is not replaced. On failure `writtenPath` is
+// deleted, `linuxPath` is as it was and false returns with errno set.
 bool CommitFileAtomically(const std::string& writtenPath, const std::string& linuxPath);
 
 // Writes `bytes` to a temporary file in the same folder (named `linuxPath` + `tempSuffix`, or a

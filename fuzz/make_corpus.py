@@ -1370,3 +1370,5 @@ put("sim_input", "web-unended", b"\x02\x00" + b"GET /" + b"a" * 9000)
 put("sim_input", "web-not-get", b"\x02\xff" + b"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde")
 # A script that asked for a record of 660 MB, past any the wire carries: refused now.
 put("sim_input", "script-huge-record", b"\x00\x00send-size 660200199\nsend 0a0b\n")
+# A trickle of a 20 MB record, which once scheduled a write for each of its bytes.
+put("sim_input", "script-long-trickle", b"\x00\x00trickle 1\nsend-plain 20343139\nsend 0a0b\n")

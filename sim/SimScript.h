@@ -6,6 +6,7 @@
 //   send-plain N      the same, never compressed
 //   split N           the next framed record is written in two parts, cut after N bytes
 //   trickle MS        the next framed record is written one byte at a time, MS milliseconds apart
+//                     (its first kTrickleMax bytes; the rest in one write)
 //   garbage HEX       raw bytes without a frame
 //   echo on|off       echo every record received after the login
 //   drop              close the connection
@@ -29,6 +30,9 @@ struct SimCommand {
 bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& error);
 // Parses a whole script text; blank lines and lines starting with '#' are skipped.
 bool ParseSimScript(const std::string& text, std::vector<SimCommand>& commands, std::string& error);
+
+// The most bytes of a record that a trickle writes one at a time.
+inline constexpr size_t kTrickleMax = 4096;
 
 // n bytes of a fixed repeating pattern.
 ByteBuffer SimPattern(size_t n);

@@ -138,10 +138,14 @@ void CSimConnection::SendRecord(ByteBuffer payload, bool compress) {
   if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
   ByteBuffer frame = BuildFrame(payload.data(), payload.size());
   if (m_trickleNext >= 0) {
-    for (BYTE b : frame) {
-      Schedule(Action::kWrite, ByteBuffer{b});
+    // The record's head goes a byte at a time, its rest in one write: a write of its own for
+    // each byte of a record of megabytes would take gigabytes.
+    const size_t nTrickled = std::min(frame.size(), kTrickleMax);
+    for (size_t i = 0; i < nTrickled; ++i) {
+      Schedule(Action::kWrite, ByteBuffer{frame[i]});
       m_scriptTime += std::chrono::milliseconds(m_trickleNext);
     }
+    if (nTrickled < frame.size()) Schedule(Action::kWrite, ByteBuffer(frame.begin() + long(nTrickled), frame.end()));
   } else if (m_splitNext >= 0 && static_cast<size_t>(m_splitNext) < frame.size()) {
     ByteBuffer tail(frame.begin() + m_splitNext, frame.end());
     frame.resize(m_splitNext);

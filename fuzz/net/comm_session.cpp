@@ -24,15 +24,17 @@ namespace {
 
 // The owner window: notes that the link is down.
 bool g_bClosed = false;
+unsigned g_nReceivedSum = 0;  // what the records said, so that reading them is not left out
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   static const UINT commMessage = RegisterWindowMessage(kCommDataMessageName);
   if (msg == commMessage && wParam == 0 && lParam) {
     const auto& n = *reinterpret_cast<const CommNotify*>(lParam);
     if (n.kind == COMM_DISCONNECTED) g_bClosed = true;
     // The record and its data are the library's, valid during the call: read them whole.
-    volatile unsigned sum = 0;
+    unsigned sum = 0;
     if (n.kind == COMM_RECEIVED && n.code == COMM_COMPLETE && n.data)
       for (DWORD i = 0; i < n.total; ++i) sum += n.data[i];
+    g_nReceivedSum += sum;
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -269,7 +269,9 @@ TEST(Http, AnswersStreamAndStopAtTheirLimits) {
     EXPECT_TRUE(response.cut) << c.name;
     EXPECT_EQ(200, response.status) << c.name;
     EXPECT_EQ(c.stopAt ? 0u : 1000u, response.body.size()) << c.name;
-    if (c.stopAt) EXPECT_GE(streamed.size(), 1000u);
+    if (c.stopAt) {
+      EXPECT_GE(streamed.size(), 1000u);
+    }
   }
 }
 

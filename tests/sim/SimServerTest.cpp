@@ -228,6 +228,20 @@ TEST(SimServer, ScriptRunsAfterLogin) {
   EXPECT_TRUE(client.Closed());
 }
 
+// A trickled record of more bytes than a trickle writes one at a time arrives whole: its head
+// byte by byte, its rest at once.
+TEST(SimServer, ALongTrickledRecordArrivesWhole) {
+  SimProcess sim({"--user", "u:p"}, "trickle 0\nsend-plain 10000\nsend 0a0b\n");
+  Client client(sim.Port());
+  client.Login("u", "p");
+  ByteBuffer r;
+  ASSERT_TRUE(client.Read(r));  // the answer
+  ASSERT_TRUE(client.Read(r));
+  EXPECT_EQ(SimPattern(10000), r);
+  ASSERT_TRUE(client.Read(r));
+  EXPECT_EQ((ByteBuffer{0x0a, 0x0b}), r);
+}
+
 TEST(SimScript, Parsing) {
   struct Case {
     const char* text;

@@ -54,7 +54,13 @@ BOOL AppendToBlock(HGLOBAL& h, INT32& nCount, const KLineRecord& record) {
     if (hNew) ::GlobalFree(hNew);
     return FALSE;
   }
-  if (const auto* pOld = h && nCount > 0 ? static_cast<const KLineRecord*>(::GlobalLock(h)) : nullptr) {
+  if (h && nCount > 0) {
+    const auto* pOld = static_cast<const KLineRecord*>(::GlobalLock(h));
+    if (!pOld) {
+      ::GlobalUnlock(hNew);
+      ::GlobalFree(hNew);
+      return FALSE;
+    }
     std::memcpy(pNew, pOld, (size_t)nCount * sizeof(KLineRecord));
     ::GlobalUnlock(h);
   }

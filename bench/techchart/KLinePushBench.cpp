@@ -7,6 +7,11 @@
 // "ratio_push" (a push over the plain pass; target at most 0.1) and "ratio_sizes" (a push into
 // four times the bars over a push into the smaller page; target at most 1.5: a push costs what
 // its last bars cost, not what the history does).
+// KLineNewBar: pushes that each open a new day bar (the market's date moves on a day before
+// every push) into pages of 300, 3,000 and 30,000 bars. Counters: "new_bar_300_us",
+// "new_bar_3000_us", "new_bar_30000_us" (the mean push into each page), "update_30000_us" (a push
+// that moves the last bar of the largest page, the reference) and "ratio_sizes" (a new bar in
+// 30,000 bars over one in 300; target at most 1.5: a new bar costs what its own bar costs).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,6 +30,8 @@
 #include "charts/techchart/TechCalendar.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/RequestHeader.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "studies/StudyViewObject.h"
 
@@ -103,13 +110,26 @@ struct LivePage {
   }
   // The mean thread time of a run of pushes, each with another last price and more volume (the
   // last one 10 above the answer's close).
-  double Pushes(UINT32& volume) {
+  double Pushes(UINT32& volume, int count = kPushes) {
     std::vector<std::vector<BYTE>> packets;
-    for (int k = 0; k < kPushes; ++k)
+    for (int k = 0; k < count; ++k)
       packets.push_back(intradaybench::MakeQuotePush(1, 200, bars.back().m_lClose + ((k & 1) ? 10 : -10), volume += 300));
     const double t0 = ThreadSeconds();
     for (const auto& p : packets) Deliver(*page, p);
-    return (ThreadSeconds() - t0) / kPushes;
+    return (ThreadSeconds() - t0) / count;
+  }
+  // The mean thread time of a run of pushes that each open the bar of the market's next day.
+  double NewBars(UINT32& volume, int count) {
+    MarketInfo* market = GetMarketInfoOfType(intradaybench::Market::Own().m_wMarketType);
+    double sum = 0;
+    for (int k = 0; k < count; ++k) {
+      const std::vector<BYTE> packet = intradaybench::MakeQuotePush(1, 200, bars.back().m_lClose + ((k & 1) ? 10 : -10), volume += 300);
+      market->m_dwDate = (DWORD)NextCalendarDay((int)market->m_dwDate);
+      const double t0 = ThreadSeconds();
+      Deliver(*page, packet);
+      sum += ThreadSeconds() - t0;
+    }
+    return sum / count;
   }
 };
 
@@ -164,5 +184,48 @@ void KLinePush(benchmark::State& state) {
   state.counters["target_sizes"] = 1.5;
 }
 BENCHMARK(KLinePush)->Unit(benchmark::kMillisecond)->Iterations(25);
+
+void KLineNewBar(benchmark::State& state) {
+  BenchFormulas formulas;
+  intradaybench::Market market(10000);
+  StockRecord stock;
+  stock.m_Key = intradaybench::Market::Own();
+  constexpr int kSizes[3] = {300, 3000, 30000};
+  constexpr int kNewBars = 10;
+  LivePage small(stock, kSizes[0]), middle(stock, kSizes[1]), large(stock, kSizes[2]);
+  LivePage* pages[3] = {&small, &middle, &large};
+  UINT32 volume = 100000;
+  for (LivePage* page : pages) page->Pushes(volume, 2);
+  for (int i = 0; i < 3; ++i)
+    if (pages[i]->page->GetRecord(0)->GetCount() != kSizes[i]) {
+      state.SkipWithError("the pages do not hold the answers' bars");
+      return;
+    }
+  std::vector<double> sizeRatios;
+  double sums[3] = {}, updateSum = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    // Each page grows by its new bars: the smallest stays well under the middle one.
+    double times[3];
+    for (int i = 0; i < 3; ++i) times[i] = pages[i]->NewBars(volume, kNewBars);
+    updateSum += large.Pushes(volume, kNewBars);
+    for (int i = 0; i < 3; ++i) sums[i] += times[i];
+    if (times[0] > 0) sizeRatios.push_back(times[2] / times[0]);
+    ++rounds;
+  }
+  if (large.page->GetRecord(0)->GetCount() != kSizes[2] + (int)rounds * kNewBars) {
+    state.SkipWithError("the pushes did not open new bars");
+    return;
+  }
+  const double n = (double)rounds;
+  state.counters["new_bar_300_us"] = sums[0] / n * 1e6;
+  state.counters["new_bar_3000_us"] = sums[1] / n * 1e6;
+  state.counters["new_bar_30000_us"] = sums[2] / n * 1e6;
+  state.counters["update_30000_us"] = updateSum / n * 1e6;
+  state.counters["reference_sizes_us"] = state.counters["new_bar_300_us"];
+  state.counters["ratio_sizes"] = MedianRatio(sizeRatios);
+  state.counters["target_sizes"] = 1.5;
+}
+BENCHMARK(KLineNewBar)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

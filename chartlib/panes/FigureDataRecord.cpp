@@ -11,19 +11,65 @@
 
 namespace {
 
-// A movable block holding a copy of the records; null for none or on failure.
-HGLOBAL CopyKLinesToGlobalMemory(const KLineRecord* pRecords, int nCount) {
+// The records a block of the page's bars holds: live bars arrive one at a time, and a block
+// with room for them takes each without copying the history.
+int RoomFor(int nCount) { return nCount + nCount / 2 + 64; }
+
+// A movable block holding a copy of the records, with room for nRoom; null for none or on
+// failure.
+HGLOBAL CopyKLinesToGlobalMemory(const KLineRecord* pRecords, int nCount, int nRoom) {
   if (!pRecords || nCount <= 0) return nullptr;
-  const SIZE_T nBytes = (SIZE_T)nCount * sizeof(KLineRecord);
-  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, nBytes);
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)std::max(nCount, nRoom) * sizeof(KLineRecord));
   void* p = h ? ::GlobalLock(h) : nullptr;
   if (!p) {
     if (h) ::GlobalFree(h);
     return nullptr;
   }
-  std::memcpy(p, pRecords, nBytes);
+  std::memcpy(p, pRecords, (SIZE_T)nCount * sizeof(KLineRecord));
   ::GlobalUnlock(h);
   return h;
+}
+
+HGLOBAL CopyKLinesToGlobalMemory(const KLineRecord* pRecords, int nCount) {
+  return CopyKLinesToGlobalMemory(pRecords, nCount, nCount);
+}
+
+// How many records the block has room for.
+int RoomOf(HGLOBAL h) { return h ? (int)(::GlobalSize(h) / sizeof(KLineRecord)) : 0; }
+
+// Puts a record after the nCount held, in place while the block has room, else in a larger
+// block; on failure the block is as it was.
+BOOL AppendToBlock(HGLOBAL& h, INT32& nCount, const KLineRecord& record) {
+  if (h && RoomOf(h) > nCount) {
+    auto* p = static_cast<KLineRecord*>(::GlobalLock(h));
+    if (!p) return FALSE;
+    p[nCount] = record;
+    ::GlobalUnlock(h);
+    ++nCount;
+    return TRUE;
+  }
+  HGLOBAL hNew = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)RoomFor(nCount + 1) * sizeof(KLineRecord));
+  auto* pNew = hNew ? static_cast<KLineRecord*>(::GlobalLock(hNew)) : nullptr;
+  if (!pNew) {
+    if (hNew) ::GlobalFree(hNew);
+    return FALSE;
+  }
+  if (h && nCount > 0) {
+    const auto* pOld = static_cast<const KLineRecord*>(::GlobalLock(h));
+    if (!pOld) {
+      ::GlobalUnlock(hNew);
+      ::GlobalFree(hNew);
+      return FALSE;
+    }
+    std::memcpy(pNew, pOld, (size_t)nCount * sizeof(KLineRecord));
+    ::GlobalUnlock(h);
+  }
+  pNew[nCount] = record;
+  ::GlobalUnlock(hNew);
+  if (h) ::GlobalFree(h);
+  h = hNew;
+  ++nCount;
+  return TRUE;
 }
 
 void Free(HGLOBAL& h) {
@@ -66,25 +112,26 @@ void FigureDataRecord::UnlockKLines() const {
 }
 
 BOOL FigureDataRecord::SetKLines(const KLineRecord* pRecords, int nCount) {
-  // As many bars as are held (the page's bars taken anew): written over them, without a
-  // fresh block to fault in.
-  if (m_hData && pRecords && nCount > 0 && nCount == m_nCount) {
+  // As many bars as are held or a few more (the page's bars taken anew): written over them,
+  // without a fresh block to fault in.
+  if (m_hData && pRecords && nCount > 0 && nCount >= m_nCount && nCount <= RoomOf(m_hData)) {
     if (KLineRecord* p = LockKLines()) {
       std::memmove(static_cast<void*>(p), pRecords, (size_t)nCount * sizeof(KLineRecord));
       UnlockKLines();
+      m_nCount = nCount;
       return TRUE;
     }
   }
   Free(m_hData);
   m_nCount = 0;
-  m_hData = CopyKLinesToGlobalMemory(pRecords, nCount);
+  m_hData = CopyKLinesToGlobalMemory(pRecords, nCount, RoomFor(nCount));
   if (m_hData) m_nCount = nCount;
   return m_hData != nullptr || nCount == 0;
 }
 
 BOOL FigureDataRecord::SetRawKLines(const KLineRecord* pRecords, int nCount) {
   // A failed copy leaves the records as they were.
-  HGLOBAL h = CopyKLinesToGlobalMemory(pRecords, nCount);
+  HGLOBAL h = CopyKLinesToGlobalMemory(pRecords, nCount, RoomFor(nCount));
   if (!h && nCount > 0) return FALSE;
   Free(m_hRaw);
   m_hRaw = h;
@@ -99,6 +146,8 @@ KLineRecord* FigureDataRecord::LockRawKLines() const {
 void FigureDataRecord::UnlockRawKLines() const {
   if (m_hRaw) ::GlobalUnlock(m_hRaw);
 }
+
+BOOL FigureDataRecord::AppendRawKLine(const KLineRecord& record) { return AppendToBlock(m_hRaw, m_nRawCount, record); }
 
 BOOL FigureDataRecord::SaveCopy() {
   Free(m_hSaved);
@@ -125,21 +174,8 @@ BOOL FigureDataRecord::AppendKLine(const KLineRecord& record) {
     UnlockKLines();
     return TRUE;
   }
-  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)(m_nCount + 1) * sizeof(KLineRecord));
-  auto* pNew = h ? static_cast<KLineRecord*>(::GlobalLock(h)) : nullptr;
-  if (!pNew) {
-    UnlockKLines();
-    if (h) ::GlobalFree(h);
-    return FALSE;
-  }
-  if (p) std::memcpy(pNew, p, (size_t)m_nCount * sizeof(KLineRecord));
-  pNew[m_nCount] = record;
-  ::GlobalUnlock(h);
   UnlockKLines();
-  Free(m_hData);
-  m_hData = h;
-  ++m_nCount;
-  return TRUE;
+  return AppendToBlock(m_hData, m_nCount, record);
 }
 
 BOOL FigureDataRecord::AlignTo(const FigureDataRecord& main) {

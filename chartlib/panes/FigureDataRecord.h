@@ -36,6 +36,9 @@ class FigureDataRecord {
   KLineRecord* LockRawKLines() const;
   void UnlockRawKLines() const;
   int GetRawCount() const { return m_nRawCount; }
+  // Puts a raw record after the last one; without a copy of the others while the block has
+  // room. On failure the records are as they were.
+  BOOL AppendRawKLine(const KLineRecord& record);
   // Keeps a copy of the K-lines; RestoreCopy puts it back.
   BOOL SaveCopy();
   BOOL RestoreCopy();

@@ -1131,14 +1131,7 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
   if (!bNew && std::memcmp(&bar, &last, sizeof bar) == 0) return 0;
   if (bNew) {
     // A new bar grows the raw array; the bar held is rewritten where it lies.
-    std::vector<KLineRecord> raw((size_t)nRaw + 1);
-    if (nRaw > 0) {
-      const KLineRecord* pRaw = pRecord->LockRawKLines();
-      if (pRaw) std::copy(pRaw, pRaw + nRaw, raw.begin());
-      pRecord->UnlockRawKLines();
-    }
-    raw.back() = bar;
-    if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
+    if (!pRecord->AppendRawKLine(bar)) return 0;
   } else {
     KLineRecord* pRaw = pRecord->LockRawKLines();
     if (!pRaw) return 0;

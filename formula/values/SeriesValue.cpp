@@ -106,7 +106,15 @@ SeriesValue* SeriesBuffer::Resize(int newCount, int oldCount, bool keep) {
     return values;
   }
   if (keep) {
-    SeriesValue* fresh = AllocSeries(newCount);
+    // A series that grows by a few positions (a live page's new bars) grows inside its block
+    // while the block has room: positions past the count are missing and have no extensions.
+    const bool growing = values && count == oldCount && oldCount > 0 && oldCount < newCount;
+    if (growing && newCount <= SeriesBlockCount(values)) {
+      for (int i = oldCount; i < newCount; ++i) values[i].value = MissingValue;
+      count = newCount;
+      return values;
+    }
+    SeriesValue* fresh = AllocSeries(growing ? newCount + newCount / 2 + 64 : newCount);
     if (!fresh) return values;
     if (values && oldCount < newCount) {
       // Move the old elements over: their extensions change owner, so the old block is

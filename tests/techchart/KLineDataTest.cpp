@@ -30,6 +30,7 @@
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
 #include "formula/values/AllocHooks.h"
+#include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/core/TestUtil.h"
@@ -577,6 +578,71 @@ TEST_F(LiveBar, AQuoteRebuildsTheShownTailAsTheWholeRebuildWould) {
             << " (raw " << before << " -> " << main->GetRawCount() << ")";
       EXPECT_EQ(step.last, whole.back().m_lClose);
     }
+  }
+  GetMarketInfo(0x1100)->m_dwDate = 20240305;
+}
+
+// Day quotes that each open a bar grow the page's records and series in place, and in a larger
+// block once their room is used up: the indicators' lines after every push are what a page
+// given all the bars at once computes.
+TEST_F(LiveBar, NewBarsGiveTheLinesOfAWholeComputation) {
+  InstallDefaultAllocHooks();
+  paintertest::PageFormulas formulas;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  panestest::RecordingView view, freshView;
+  auto makePage = [&stock](CViewObject* pView) {
+    CStringArray group;
+    for (const char* name : {"VOL", "MACD", "KDJ"}) group.Add(name);
+    auto page = std::make_unique<CCutTechAnalysis>(pView, &stock, &group, 6, 0, 4, 0);
+    page->SetRect(CRect(0, 0, 800, 600), nullptr);
+    page->AttachToView(pView, 1);
+    return page;
+  };
+  auto lines = [](CCutTechAnalysis& page) {
+    std::vector<std::vector<double>> out;
+    for (int i = 0; i < page.GetFigureCount(); ++i)
+      if (CTechAnalysisObj* object = page.GetFigure(i)->GetTechObject())
+        for (int n = 0; n < object->GetLineCount(); ++n) {
+          const FormulaLineData* line = object->GetLine(n);
+          out.emplace_back();
+          for (int k = 0; k < line->count; ++k) out.back().push_back(line->values[k].value);
+        }
+    return out;
+  };
+  std::vector<KLineRecord> bars;
+  DWORD date = 20230102;
+  for (int i = 0; i < 40; ++i, date = (DWORD)NextCalendarDay((int)date)) {
+    KLineRecord r{};
+    r.m_dwTime = date;
+    r.m_lClose = r.m_lOpen = 1000 + (i * 37) % 90;
+    r.m_lHigh = r.m_lClose + 20;
+    r.m_lLow = r.m_lClose - 20;
+    r.m_lVolume = 500 + i;
+    r.m_lAmount = 5000;
+    bars.push_back(r);
+  }
+  std::unique_ptr<CCutTechAnalysis> live = makePage(&view);
+  FigureDataRecord* main = live->GetRecord(0);
+  live->MergeRecords(main, bars.data(), (int)bars.size(), TRUE);
+  ASSERT_EQ(40, main->GetCount());
+  ASSERT_FALSE(lines(*live).empty());
+  // More new bars than the records' first room: their blocks grow at least once.
+  UINT32 volume = 1000;
+  for (int k = 0; k < 150; ++k, date = (DWORD)NextCalendarDay((int)date)) {
+    TechLiveQuote q = Quote(5, 950 + (k * 53) % 120, volume += 700);
+    q.date = date;
+    GetMarketInfo(0x1100)->m_dwDate = date;
+    ASSERT_EQ(1, live->UpdateLastBar(main, q));
+    ASSERT_EQ(41 + k, main->GetCount());
+    if (k % 10 != 9 && k < 140) continue;
+    std::unique_ptr<CCutTechAnalysis> fresh = makePage(&freshView);
+    std::vector<KLineRecord> raw;
+    if (const KLineRecord* p = main->LockRawKLines()) raw.assign(p, p + main->GetRawCount());
+    main->UnlockRawKLines();
+    ASSERT_EQ(0, std::memcmp(raw.data(), bars.data(), bars.size() * sizeof(KLineRecord))) << "the history moved";
+    fresh->MergeRecords(fresh->GetRecord(0), raw.data(), (int)raw.size(), TRUE);
+    ASSERT_EQ(main->GetCount(), fresh->GetRecord(0)->GetCount());
+    ASSERT_EQ(lines(*fresh), lines(*live)) << "after " << k + 1 << " new bars";
   }
   GetMarketInfo(0x1100)->m_dwDate = 20240305;
 }

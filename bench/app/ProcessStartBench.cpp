@@ -8,8 +8,8 @@
 // the program's CPU time up to its first painted frame, which it notes in its run log at
 // debug level, is printed beside the whole process's. Counters, medians of the rounds: "ratio"
 // of the CPU times (target at most 2.5) with "ms" and "reference_ms"; "ratio_first_frame", the
-// program's CPU to its first frame over the bare program's whole CPU, with "first_frame_ms"
-// and "reference_first_frame_ms"; "ratio_wall" with "wall_ms" and
+// program's CPU to its first frame over the bare program's whole CPU (target at most 1.5), with
+// "first_frame_ms" and "reference_first_frame_ms"; "ratio_wall" with "wall_ms" and
 // "reference_wall_ms"; "ratio_rss" of the peak resident sizes with "rss_mib" and
 // "reference_rss_mib"; "ratio_mem", the program's peak resident size over its budget "mem_mib"
 // of 48 MiB (target 1).
@@ -162,6 +162,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   state.counters["first_frame_ms"] = firstFrameMs;
   state.counters["reference_first_frame_ms"] = refMs;
   state.counters["ratio_first_frame"] = refMs > 0 ? firstFrameMs / refMs : 0;
+  state.counters["target_first_frame"] = 1.5;
   state.counters["wall_ms"] = wallMs;
   state.counters["reference_wall_ms"] = refWallMs;
   state.counters["ratio_wall"] = refWallMs > 0 ? wallMs / refWallMs : 0;

@@ -200,7 +200,11 @@ class IniEdit {
     auto s = first_.find(FoldName(TrimLine(section)));
     if (s == first_.end()) {
       EndLastLine();
-      Section added{ClassifyLine("[" + TrimLine(section) + "]", eol_), {}, {}, true};
+      // Built by appends: gcc's -O3 takes "[" + std::string&& for an overlapping copy (-Wrestrict).
+      std::string header(1, '[');
+      header += TrimLine(section);
+      header += ']';
+      Section added{ClassifyLine(header, eol_), {}, {}, true};
       added.body.push_back(ClassifyLine(name + "=" + v, eol_));
       sections_.push_back(std::move(added));
       first_.emplace(sections_.back().header.folded, sections_.size() - 1);

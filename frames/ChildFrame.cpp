@@ -204,10 +204,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
 
 void CChildFrame::NameUntitledPage() {
   if (!m_PageRecord.m_strName.IsEmpty()) return;
-  // The report page keeps its untitled frame: its title names the market it shows.
-  if (m_nTemplateId != -1 && m_nTemplateId != TEMPLATE_DETAIL && m_nTemplateId != TEMPLATE_MULTI_CHART &&
-      m_nTemplateId != TEMPLATE_REPORT_ANALYSIS)
-    return;
+  if (m_nTemplateId != TEMPLATE_MULTI_CHART && m_nTemplateId != TEMPLATE_REPORT_ANALYSIS) return;
   const CString strName = GetSystemPageName(m_nTemplateId);
   if (strName.IsEmpty()) return;
   m_PageRecord.m_strName = strName;

@@ -506,14 +506,7 @@ void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
   m_strPageName = m_PageRecord.m_strName;
   if (bRetitle && !m_PageRecord.m_strName.IsEmpty()) {
     SetTitle(m_PageRecord.m_strName);
-    if (GetSafeHwnd()) {
-      // The window list names a page by its caption: a page whose view gives it none (the
-      // chart page, the detail page) is listed under its page name.
-      CString strCaption;
-      GetWindowText(strCaption);
-      if (strCaption.IsEmpty()) SetWindowText(m_PageRecord.m_strName);
-      OnUpdateFrameTitle(TRUE);
-    }
+    if (GetSafeHwnd()) OnUpdateFrameTitle(TRUE);
   }
 }
 

@@ -31,6 +31,7 @@ class CExpression : public CExpressionBase {
   enum : DWORD {
     StyleNotSaved = 0x8000,         // not saved inside its CExpValue
     StyleCallArgument = 0x4000000,  // a sub-formula made for a call argument
+    StyleReportMeasure = 0x20000000,  // a built-in measure of the reports, not offered to pick
   };
 
   OrderedValueMap* lines = nullptr;

@@ -100,6 +100,7 @@ void AddLibraryCatalogue(CExpressionMap& catalogue) {
     }
     catalogue.SetAt(b.name, FormulaTech, new CExpValue(formula));
   }
+  AddSignalFormulas(catalogue);
 }
 
 int CompileLibraryCatalogue(CExpressionMap& catalogue) {
@@ -108,6 +109,7 @@ int CompileLibraryCatalogue(CExpressionMap& catalogue) {
     CExpValue* value = nullptr;
     if (!catalogue.Lookup(b.name, FormulaTech, value) || !value->GetCompiledExpression()) ++failed;
   }
+  failed += CompileSignalFormulas(catalogue);
   ClearCompileErrors();
   return failed;
 }

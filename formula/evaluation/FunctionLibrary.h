@@ -30,6 +30,11 @@ void AddLibraryFunctions(CFunctionMap& functions);
 void AddLibraryCatalogue(CExpressionMap& catalogue);
 // Compiles every built-in indicator of the catalogue; answers how many failed.
 int CompileLibraryCatalogue(CExpressionMap& catalogue);
+// The built-in condition selections, trading systems and coloured K-lines, added as
+// uncompiled formulas (AddLibraryCatalogue adds them too), and their compiling: answers
+// how many failed.
+void AddSignalFormulas(CExpressionMap& catalogue);
+int CompileSignalFormulas(CExpressionMap& catalogue);
 
 // The library functions that the engine's own loops recognise in a formula's tree.
 enum class LibraryCall { Other, If, Ref, RefX, Sum, Ma };

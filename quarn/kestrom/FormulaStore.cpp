@@ -101,7 +101,9 @@ std::vector<CFormulaStore::Entry> CFormulaStore::List(int nType) {
   if (CExpressionMap* pCatalogue = GetFormulaCatalogue()) {
     pCatalogue->ForEach([&](CExpValue* pValue) {
       CExpression* f = pValue ? pValue->GetExpression() : nullptr;
-      if (f && f->type == nType) entries.push_back(Entry{f, IsUserFormula(f->name, nType)});
+      // The reports' own measures are no formulas a user picks or edits.
+      if (f && f->type == nType && !f->TestStyle(CExpression::StyleReportMeasure))
+        entries.push_back(Entry{f, IsUserFormula(f->name, nType)});
     });
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

@@ -27,7 +27,8 @@ class CFormulaStore {
   void Unload();
 
   // Every formula of a type (1 indicators, 2 selection, 4 trading systems, 8 coloured
-  // K-lines), the built-in ones first, each part by name.
+  // K-lines), the built-in ones first, each part by name; the reports' own measures are left
+  // out.
   std::vector<Entry> List(int nType);
   // A formula by name (any case) and type, or null.
   CExpression* Find(const CString& strName, int nType);

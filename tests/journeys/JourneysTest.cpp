@@ -1533,8 +1533,9 @@ TEST_F(Journeys, EveryMenuItem) {
 }
 
 // 7b. The stock-selection tools of the 工具 menu open windows a person works in: 综合选股 its
-// selection window with the result grid (a black table) below the formulas, and 公式查找 its
-// search, whose Return opens the formula found in formula management.
+// selection window with the result grid (a black table) below the formulas, where a built-in
+// selection runs, and 公式查找 its search, whose Return opens the formula found in formula
+// management.
 TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
   ASSERT_TRUE(EnsureRunning());
   BackToReport();
@@ -1569,6 +1570,26 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
     }, kPatience);
     Shot("stock-selection");
     Check(nullptr, grid, "the selection window shows the result grid below its formulas");
+    // The tree offers the built-in selections: the first one clicked shows its description
+    // beside the tree, and Return runs it over the range: the line below the buttons counts
+    // the securities done, then tells how many were selected.
+    const auto differing = [](const Image& a, const Image& b) {
+      int n = 0;
+      for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += a.px[i] != b.px[i];
+      return n;
+    };
+    const Rect note{selection.rect.x + 316, selection.rect.y + 30, selection.rect.w - 340, 90};
+    const Rect status{selection.rect.x + 316, selection.rect.y + 228, selection.rect.w - 340, 28};
+    const Image noteBefore = Screen().Grab(note);
+    // The first formula's row, below the branch of its kind.
+    Screen().Click(selection.rect.x + 110, selection.rect.y + 52);
+    const bool offered = WaitFor([&] { return differing(noteBefore, Screen().Grab(note)) > 40; }, kPatience);
+    Check(nullptr, offered, "the selection window offers a built-in formula with its description");
+    const Image statusBefore = Screen().Grab(status);
+    Screen().Key("Return");
+    const bool ran = WaitFor([&] { return differing(statusBefore, Screen().Grab(status)) > 40; }, kPatience);
+    Shot("stock-selection-run");
+    Check(nullptr, ran, "Return runs the chosen selection and the line below the buttons follows it");
   }
   ExpectNoErrors("stock selection window");
   const TopWindow search = choose(6, "公式查找");

@@ -65,7 +65,8 @@ TEST_F(FormulaManagerTest, TheTreeHoldsTheCatalogueByKind) {
   const std::vector<CString> indicators = manager->GetNames(1);
   EXPECT_NE(indicators.end(), std::find(indicators.begin(), indicators.end(), CString("MACD")));
   EXPECT_NE(indicators.end(), std::find(indicators.begin(), indicators.end(), CString("KDJ")));
-  EXPECT_TRUE(manager->GetNames(2).empty());
+  const std::vector<CString> selections = manager->GetNames(2);
+  EXPECT_NE(selections.end(), std::find(selections.begin(), selections.end(), CString("MACDJC")));
   // A built-in formula opens in the editor but is neither deleted nor overwritten.
   ASSERT_TRUE(manager->Select("MACD", 1));
   EXPECT_FALSE(manager->DeleteFormula());

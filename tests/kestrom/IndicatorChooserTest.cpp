@@ -78,6 +78,37 @@ TEST_F(IndicatorChooserTest, TheWindowTypeNamesTheKindsAndThePromptTheTitle) {
   EXPECT_EQ(nullptr, Open(0x700, nullptr));
 }
 
+// Each kind lists the component's own formulas; the indicators are those a user picks, not
+// the measures the reports compute their columns with.
+TEST_F(IndicatorChooserTest, EachKindListsItsBuiltInFormulasAndNoReportMeasures) {
+  const struct {
+    DWORD type;
+    int kind;
+    std::vector<const char*> listed;
+    std::vector<const char*> unlisted;
+  } cases[] = {
+      {0x701, 1, {"MACD", "KDJ", "BOLL"}, {"BetweenAmount", "BETWEENBEGINDATE", "ZHANGDIEFUDU", "HUANSHOULV", "TLFX"}},
+      {0x704, 4, {"MASYS", "MACDSYS"}, {"MACD"}},
+      {0x708, 8, {"KSTAR", "UPGAP"}, {}},
+      {0x70E, 2, {"MACDJC", "UPN"}, {}},
+  };
+  for (const auto& c : cases) {
+    CIndicatorChooserWnd* chooser = Open(c.type, nullptr);
+    ASSERT_NE(nullptr, chooser) << std::hex << c.type;
+    const std::vector<CString> names = chooser->GetNames(c.kind);
+    for (const char* name : c.listed) EXPECT_TRUE(Has(names, name)) << std::hex << c.type << " " << name;
+    for (const char* name : c.unlisted) EXPECT_FALSE(Has(names, name)) << std::hex << c.type << " " << name;
+  }
+  // A trading system shows what it does below the tree.
+  CIndicatorChooserWnd* chooser = Open(0x704, nullptr);
+  ASSERT_NE(nullptr, chooser);
+  ASSERT_TRUE(chooser->Select("MASYS", 4));
+  CString note;
+  chooser->GetDlgItem(CIndicatorChooserWnd::IDC_NOTE)->GetWindowText(note);
+  EXPECT_NE(-1, note.Find("\xBE\xF9\xCF\xDF\xBD\xBB\xD2\xD7\xCF\xB5\xCD\xB3")) << note.GetString();  // 均线交易系统
+  EXPECT_NE(-1, note.Find("N1=5,N2=20"));
+}
+
 TEST_F(IndicatorChooserTest, AWrittenFormulaIsListedAndTheChoiceGoesToTheFrame) {
   CExpression formula;
   formula.name = "MYIND";

@@ -157,19 +157,21 @@ void InsertRow(CListCtrl* list, int row, LPCSTR text, int image, LPARAM data) {
   list->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, row, text, 0, 0, image, data);
 }
 
-// A block name as the market holds it: its first 32 bytes, a double-byte character that would
-// be cut in two left out.
-CString MarketBlockName(const CString& name) {
+// The first `size` bytes of a name, a double-byte character that would be cut in two left out.
+CString CutName(const CString& name, size_t size) {
   size_t cut = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(name.GetString());
   const size_t length = size_t(name.GetLength());
   while (cut < length) {
     const size_t step = (p[cut] >= 0x81 && cut + 1 < length) ? 2 : 1;
-    if (cut + step > kLongNameSize) break;
+    if (cut + step > size) break;
     cut += step;
   }
   return name.Left(int(cut));
 }
+
+// A block name as the market holds it: its first 32 bytes.
+CString MarketBlockName(const CString& name) { return CutName(name, kLongNameSize); }
 
 // Fills record `index` of the hot-block market with a block and enters it in the lookups.
 void FillBlockRecord(MarketInfo* market, int index, const CString& blockName) {
@@ -182,7 +184,11 @@ void FillBlockRecord(MarketInfo* market, int index, const CString& blockName) {
   snprintf(code, sizeof(code), "BK%04d", (index + 1) % kMaxMarketBlocks);
   std::memcpy(key.m_szCode, code, sizeof(key.m_szCode));
   record->m_Key = key;
+  // The short name too: the keyboard wizard, the market file and every list that reads the
+  // plain record show it, and a block without it would be listed by its code alone.
+  const CString shortName = CutName(name, sizeof(record->m_szName));
   std::memset(record->m_szName, 0, sizeof(record->m_szName));
+  std::memcpy(record->m_szName, shortName.GetString(), size_t(shortName.GetLength()));
   if (auto* block = dynamic_cast<BlockStockRecord*>(record)) {
     std::memset(block->m_szLongName, 0, sizeof(block->m_szLongName));
     std::memcpy(block->m_szLongName, name.GetString(), size_t(name.GetLength()));

@@ -256,3 +256,27 @@ TEST_F(CatalogueMerge, TheMergedCatalogueIsWrittenWholeBesideTheCopy) {
 }
 
 }  // namespace
+
+// Lists that read a record's plain 16-byte name (the keyboard wizard, the market file) see a
+// block by its name, not by its code alone: the field holds the name's first 16 bytes without
+// a character cut in two.
+TEST_F(HotBlocks, ARecordsPlainNameHoldsTheBlocksNameCutTo16Bytes) {
+  for (const char* name : {"a", "b", "c"}) fs::remove(Blk(name));
+  const struct {
+    std::string name, plain;  // UTF-8
+  } cases[] = {
+      {"abcdefghijklmnopqrstu", "abcdefghijklmnop"},
+      {"一二三四五六七八九", "一二三四五六七八"},
+      {"x一二三四五六七八", "x一二三四五六七"},
+      {"新块", "新块"},
+  };
+  for (const auto& c : cases) WriteFile(Blk(c.name), "");
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  for (const auto& c : cases) {
+    const int i = Market()->FindStockIndex(Gbk(c.name).c_str(), 0, FIND_BY_NAME);
+    ASSERT_GE(i, 0) << c.name;
+    const StockRecord* r = Market()->GetStockAt(i);
+    EXPECT_EQ(std::string(r->m_szName, strnlen(r->m_szName, sizeof(r->m_szName))), Gbk(c.plain)) << c.name;
+    EXPECT_EQ(std::string(r->GetName()), Gbk(c.name));
+  }
+}

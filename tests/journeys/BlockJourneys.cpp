@@ -112,6 +112,53 @@ TEST_F(BlockJourneys, ABlockNamedWithEqualsIsRefusedWithAMessage) {
   EXPECT_TRUE(CloseOthers());
 }
 
+// A block made in the block dialog is one of the hot blocks at once: its name typed on the
+// report lists it in the keyboard wizard under that name, and Enter on that row takes it.
+TEST_F(BlockJourneys, ANewBlockIsListedByTheKeyboardWizardUnderItsName) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(StartedToReport(false));
+  bool made = false;
+  for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+    const TopWindow blocks = OpenWith([&] { Screen().Key("z", {"ctrl"}); return true; }, "添加到板块");
+    ASSERT_NE(blocks.id, 0u) << "Ctrl+Z opens no block dialog";
+    ClickDialog(blocks, 330, 210, 240, 43);  // 新建板块
+    const TopWindow name = WaitWindow("新建板块", kPatience);
+    if (!name.id) continue;
+    Screen().Focus(name.id);
+    WaitFor([&] { return Screen().FocusedWindow() == name.id; }, kPatience);
+    Settle(0.5);
+    Screen().Type("qkbx");
+    Screen().Key("Return");
+    made = WaitFor([&] { return fs::exists(App().Home() + "/Block/qkbx.blk"); }, kPatience);
+  }
+  ASSERT_TRUE(made) << "the new block's file is made";
+  ASSERT_TRUE(CloseOthers());
+  ASSERT_TRUE(BackToReport());
+  App().Mark();
+  const std::vector<TopWindow> before = Others();
+  Screen().Type("qkbx");
+  TopWindow wizard;
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (Has(w.title, "精灵")) wizard = w;
+    return wizard.id != 0;
+  }, kPatience);
+  ASSERT_NE(wizard.id, 0u) << "typing qkbx on the report opens the keyboard wizard";
+  Settle(0.5);
+  Shot("wizard-new-block");
+  Screen().Key("Return");
+  const bool taken = WaitFor([&] {
+    for (const std::string& line : App().LogSinceMark())
+      if (Has(line, "键盘精灵: 1401 BK") && Has(line, " qkbx")) return true;
+    return false;
+  }, kPatience);
+  EXPECT_TRUE(taken) << "the wizard's first row for qkbx is the new block, named";
+  EXPECT_TRUE(WaitFor([&] { return !IsReport(); }, kPatience)) << "Enter shows the block's report";
+  Shot("new-block-report");
+  // The journeys after this one count the block files as the provider's blocks.
+  fs::remove(App().Home() + "/Block/qkbx.blk");
+}
+
 // The user ticks every block as a common block, then unticks them all: after a new start of the
 // program the list is still empty (an emptied list must not fall back to the provider's).
 TEST_F(BlockJourneys, AnEmptiedCommonBlockListStaysEmptyAfterARestart) {

@@ -1,6 +1,14 @@
 // The index and intraday chart pages as a person opens them from the report: F3 shows the
 // Shanghai index's day with its right-hand column, and the multi-stock page's small intraday
 // panes each draw their security's day.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +175,70 @@ TEST_F(ChartPages, TheIntradayPageShowsItsTradeDetailsAtOnce) {
   Check(nullptr, shown, "the intraday page's right-hand column shows the trade details at once");
   OnReport();
   ExpectNoErrors("the trade details of the intraday page");
+}
+
+namespace {
+
+// The PDF files the installation's printer has written.
+std::set<std::string> PrintedFiles(const std::string& home) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(home, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".pdf") files.insert(it->path().string());
+  return files;
+}
+
+// The dark pixels of a PDF's first page rendered in grey at a low resolution (-1 when it
+// cannot be rendered): ink, where a white page has none.
+long InkOfFirstPage(const std::string& pdf, const std::string& work) {
+  const std::string base = work + "/printed-page";
+  const std::string command = "pdftoppm -r 40 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::ifstream in(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P5" || w <= 0 || h <= 0) return -1;
+  std::vector<char> px(size_t(w) * size_t(h));
+  in.read(px.data(), std::streamsize(px.size()));
+  long dark = 0;
+  for (char c : px) dark += (unsigned char)c < 128 ? 1 : 0;
+  return dark;
+}
+
+}  // namespace
+
+// 系统 → 打印 on the report: the PDF printer's page holds the report's rows, not a white page.
+TEST_F(ChartPages, ThePrintedReportShowsItsRows) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  const std::set<std::string> before = PrintedFiles(App().Home());
+  ASSERT_TRUE(ChooseMenuItem(0, "打印(P)...")) << "系统 → 打印 is not in the menu";
+  TopWindow box;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : Others())
+      if (Has(w.title, "打印")) return (box = w).id != 0;
+    return false;
+  }, kPatience)) << "no print dialog";
+  Screen().Key("Return");
+  std::string pdf;
+  WaitFor([&] {
+    for (const std::string& f : PrintedFiles(App().Home()))
+      if (!before.count(f)) {
+        struct stat st{};
+        if (stat(f.c_str(), &st) == 0 && st.st_size > 0) pdf = f;
+      }
+    return !pdf.empty();
+  }, kPatience);
+  ASSERT_FALSE(pdf.empty()) << "the print wrote no PDF";
+  Settle(1);  // the job ends its file
+  const long ink = InkOfFirstPage(pdf, App().OutDir());
+  Check(nullptr, ink > 2000, "the printed report's page holds its rows (" + std::to_string(ink) + " dark pixels)");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("printing the report");
 }
 
 // An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)

@@ -243,6 +243,12 @@ void CViewCutPage::OnDraw(CDC* pDC) {
   CKPBaseView::OnDraw(pDC);
 }
 
+CString CViewCutPage::GetPrintTitle() {
+  CString strTitle = GetTitle();
+  strTitle.Trim();
+  return strTitle.IsEmpty() ? CKPBaseView::GetPrintTitle() : strTitle;
+}
+
 // A shown table prints as its grid prints itself (its title, headings and rows over as many
 // pages as the rows take); the grid is a window of its own, no view.
 void CViewCutPage::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {

@@ -295,11 +295,9 @@ CString CKPBaseView::GetPrintTitle() {
   return CString();
 }
 
-CString CKPBaseView::GetPrintSubTitle() {
-  CString text;
-  text.LoadString(57346);
-  return text;
-}
+// A view has no sub-title of its own (the string resource 57346 is the status bar's help-mode
+// prompt, no text for a printed page).
+CString CKPBaseView::GetPrintSubTitle() { return CString(); }
 
 void CKPBaseView::RestoreInnerFocus() {}
 CKPBaseView* CKPBaseView::GetOwnerCutPage() { return nullptr; }

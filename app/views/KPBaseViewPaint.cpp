@@ -1,5 +1,6 @@
 // The page view's painting through an off-screen picture, its pictures for the clipboard
 // and for .bmp files, and its printing and print preview.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -312,6 +313,19 @@ void CKPBaseView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   pDC->SetWindowOrg(-nLeft - 4 * cw, -rcHeader.bottom);
   CRect rcObjects(0, 0, rcDraw.Width() - 2 * nLeft, rcDraw.Height() - 2 * nTop - 2 * ch);
   pInfo->m_rectDraw = rcObjects;
+  // The objects keep the places they have on the screen: the view's client area is scaled
+  // into the page's room below the header (both directions alike), so that the page prints
+  // whole instead of running off the paper's edge.
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  if (rcClient.Width() > 0 && rcClient.Height() > 0 && rcObjects.Width() > 0 && rcObjects.Height() > 0) {
+    const double dScale = std::min(double(rcObjects.Width()) / rcClient.Width(), double(rcObjects.Height()) / rcClient.Height());
+    auto scaled = [dScale](int v) { return int(std::lround(v / dScale)); };
+    pDC->SetWindowExt(scaled(m_sizePrintExtent.cx ? m_sizePrintExtent.cx : 1), scaled(m_sizePrintExtent.cy ? m_sizePrintExtent.cy : 1));
+    pDC->SetWindowOrg(scaled(-nLeft - 4 * cw), scaled(-rcHeader.bottom));
+    rcObjects = rcClient;
+    pInfo->m_rectDraw = rcObjects;
+  }
   DrawUnderObjects(pDC);
   DrawObjects(pDC, &rcObjects);
 

@@ -225,19 +225,17 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
     FormatDetailPrice(e.price ? e.price : pStock->m_lPrevClose, pStock->m_lPrevClose, nUnit, nDecimals, text,
                       sizeof text);
     SetCellText(nRow, 10049, text, kRankingCellFlags, 0);
-    // The scaled value of the server may lie past an int: scaled as a double, it never wraps.
-    switch (nKind) {
-      case 0: case 1: case 3: case 4:
-        FormatNumberText(double(e.value) * nScale, 0, 100, nDecimals, text, sizeof text, 4);
-        break;
-      case 2: case 5: case 6:
-        FormatNumberText(double(e.value) * nScale, 0, 100, 2, text, sizeof text, 4);
-        break;
-      default:
-        FormatSignedNumber(e.value, 0, 100, 2, text, sizeof text, 0);
-        break;
-    }
-    SetCellText(nRow, WORD(m_nValueColumn), text, kRankingCellFlags, 0);
+    // Changes, imbalances and ranges are percentages of two decimals whatever the price's; the
+    // server's value scaled as a double may lie past an int and never wraps.
+    if (nKind <= 6)
+      FormatNumberText(double(e.value) * nScale, 0, 100, 2, text, sizeof text, 4);
+    else
+      FormatSignedNumber(e.value, 0, 100, 2, text, sizeof text, 0);
+    // The grid takes a value's leading sign for its colour and leaves it out when it draws the
+    // column: a fall keeps its minus behind the marker.
+    CString shown = text;
+    if (text[0] == '-') shown = "-" + shown;
+    SetCellText(nRow, WORD(m_nValueColumn), shown, kRankingCellFlags, 0);
   }
   ResetScrollBars();
   RecalcColumnWidths();

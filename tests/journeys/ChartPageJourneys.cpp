@@ -1,12 +1,84 @@
 // The index and intraday chart pages as a person opens them from the report: F3 shows the
 // Shanghai index's day with its right-hand column, and the multi-stock page's small intraday
 // panes each draw their security's day.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Journey.h"
 
 namespace journeys {
+
+namespace {
+
+// The PDF files the installation's printer has written.
+std::set<std::string> PrintedFiles(const std::string& home) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(home, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".pdf") files.insert(it->path().string());
+  return files;
+}
+
+// The dark pixels of a PDF's first page rendered in grey at a low resolution (-1 when it
+// cannot be rendered): ink, where a white page has none.
+long InkOfFirstPage(const std::string& pdf, const std::string& work) {
+  const std::string base = work + "/printed-page";
+  const std::string command = "pdftoppm -r 40 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::ifstream in(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P5" || w <= 0 || h <= 0) return -1;
+  std::vector<char> px(size_t(w) * size_t(h));
+  in.read(px.data(), std::streamsize(px.size()));
+  long dark = 0;
+  for (char c : px) dark += (unsigned char)c < 128 ? 1 : 0;
+  return dark;
+}
+
+// The words of a PDF's first page with their right edges, and the page's width (0 when the
+// text cannot be read).
+struct PrintedWord {
+  std::string text;
+  double right = 0;
+};
+std::vector<PrintedWord> WordsOfFirstPage(const std::string& pdf, const std::string& work, double* pageWidth) {
+  std::vector<PrintedWord> words;
+  *pageWidth = 0;
+  const std::string out = work + "/printed-words.html";
+  if (std::system(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0) return words;
+  std::ifstream in(out);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto number = [&](size_t from, const char* key) {
+    const size_t at = html.find(key, from);
+    return at == std::string::npos ? 0.0 : std::atof(html.c_str() + at + std::strlen(key));
+  };
+  const size_t page = html.find("<page ");
+  if (page == std::string::npos) return words;
+  *pageWidth = number(page, "width=\"");
+  for (size_t at = html.find("<word ", page); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const size_t open = html.find('>', at), close = html.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    words.push_back({html.substr(open + 1, close - open - 1), number(at, "xMax=\"")});
+  }
+  return words;
+}
+
+}  // namespace
 
 class ChartPages : public Journey {
  protected:
@@ -17,6 +89,31 @@ class ChartPages : public Journey {
     FocusMain();
     Screen().Key("Return");
     return WaitFor([&] { return !IsReport(); }, kPatience);
+  }
+
+  // Prints the page in front through 系统 → 打印 and its dialog's 确定: the PDF written, or
+  // "" when none came.
+  std::string PrintThePage() {
+    const std::set<std::string> before = PrintedFiles(App().Home());
+    if (!ChooseMenuItem(0, "打印(P)...")) return "";
+    const bool dialog = WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (Has(w.title, "打印")) return true;
+      return false;
+    }, kPatience);
+    if (!dialog) return "";
+    Screen().Key("Return");
+    std::string pdf;
+    WaitFor([&] {
+      for (const std::string& f : PrintedFiles(App().Home()))
+        if (!before.count(f)) {
+          struct stat st{};
+          if (stat(f.c_str(), &st) == 0 && st.st_size > 0) pdf = f;
+        }
+      return !pdf.empty();
+    }, kPatience);
+    Settle(1);  // the job ends its file
+    return pdf;
   }
 
   // Whether a pixel has the colours of the volume bars (yellow and cyan): neither the grid
@@ -167,6 +264,55 @@ TEST_F(ChartPages, TheIntradayPageShowsItsTradeDetailsAtOnce) {
   Check(nullptr, shown, "the intraday page's right-hand column shows the trade details at once");
   OnReport();
   ExpectNoErrors("the trade details of the intraday page");
+}
+
+
+// 系统 → 打印 on the report: the PDF printer's page holds the report's rows, not a white page.
+TEST_F(ChartPages, ThePrintedReportShowsItsRows) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  const std::string pdf = PrintThePage();
+  ASSERT_FALSE(pdf.empty()) << "系统 → 打印 wrote no PDF";
+  const long ink = InkOfFirstPage(pdf, App().OutDir());
+  Check(nullptr, ink > 2000, "the printed report's page holds its rows (" + std::to_string(ink) + " dark pixels)");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("printing the report");
+}
+
+// 系统 → 打印 on a security's K-line page: the page prints whole, scaled to the paper (the
+// time axis's current month is on it), headed by the page's own title, not the status bar's
+// help text.
+TEST_F(ChartPages, APrintedKLinePageIsWholeAndHeadedByItsTitle) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
+  Settle(2);
+  const std::string pdf = PrintThePage();
+  ASSERT_FALSE(pdf.empty()) << "系统 → 打印 wrote no PDF";
+  double width = 0;
+  const std::vector<PrintedWord> words = WordsOfFirstPage(pdf, App().OutDir(), &width);
+  ASSERT_GT(width, 0) << "the printed page's text cannot be read";
+  const time_t now = time(nullptr);
+  char month[16];
+  strftime(month, sizeof month, "%Y/%m", localtime(&now));
+  bool header = false, help = false, current = false;
+  double right = 0;
+  for (const PrintedWord& w : words) {
+    header = header || Has(w.text, "日线");
+    help = help || Has(w.text, "帮助");
+    current = current || (w.text == month && w.right <= width);
+    right = std::max(right, w.right);
+  }
+  Check(nullptr, header && !help, "the printed K-line page is headed by its title, not the status bar's help text");
+  Check(nullptr, current && right <= width,
+        std::string("the printed K-line page is whole: its time axis reaches ") + month + " within the paper");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("printing the K-line page");
 }
 
 // An indicator typed into the keyboard wizard on a security's intraday page ("KDJ", Enter)

@@ -46,8 +46,18 @@ class PanelJourneys : public Journey {
     const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
     const Image before = Screen().Grab(below);
     Screen().Click((tab.first + tab.second) / 2, TabY());
-    return WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
+    return WaitFor([&] { return ShowsNewPane(below, before); }, kPatience);
   }
+  // Whether the area below the quote table shows another pane than before (a security's column
+  // shows its trade details there from the page's start): something is drawn there, and not
+  // what was.
+  bool ShowsNewPane(const Rect& below, const Image& before) {
+    const Image now = Screen().Grab(below);
+    return now.Drawn(below) > 300 && now.Changed(before, below) > 300;
+  }
+  // The strip's tabs in their places, the current one's ground left out: its first tab starts
+  // where it started (a tab's width off is a strip scrolled).
+  static bool SamePlace(int a, int b) { return std::abs(a - b) <= 6; }
 
   // A click into the intraday page, on its volume bars: a click on the price chart opens the
   // info item of a marked minute near the point (its browser then takes the keys).
@@ -96,7 +106,7 @@ TEST_F(PanelJourneys, TheColumnsCostPaneShowsThePagesBars) {
   const Rect below{col.x + 2, col.y + 320, col.w - 4, 240};
   const Image before = Screen().Grab(below);
   Screen().Click((tabs.back().first + tabs.back().second) / 2, TabY());
-  const bool shown = WaitFor([&] { return Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; }, kPatience);
+  const bool shown = WaitFor([&] { return ShowsNewPane(below, before); }, kPatience);
   Shot("column-cost-pane");
   EXPECT_TRUE(shown) << "the cost pane shows nothing of the page's bars";
   ExpectNoErrors("the column's cost pane");
@@ -314,8 +324,7 @@ TEST_F(PanelJourneys, TheColumnsRelatedValuesTabShowsItsValues) {
   const Image before = Screen().Grab(below);
   const auto& values = tabs[tabs.size() - 2];
   Screen().Click((values.first + values.second) / 2, TabY());
-  const bool shown = WaitFor([&] { return !App().Running() || Screen().Grab(below).Drawn(below) > before.Drawn(below) + 300; },
-                             kPatience);
+  const bool shown = WaitFor([&] { return !App().Running() || ShowsNewPane(below, before); }, kPatience);
   Shot("column-related-values");
   ASSERT_TRUE(App().Running()) << "the program ended on the related-values tab";
   EXPECT_TRUE(shown) << "the related-values panel shows nothing";
@@ -334,18 +343,18 @@ TEST_F(PanelJourneys, TheColumnsTabStripKeepsItsFirstTabInSight) {
   ChooseColumnTab(tabs.back());
   const std::vector<std::pair<int, int>> chosen = Tabs();
   Shot("column-tabs-last-chosen");
-  Check(nullptr, chosen.size() == tabs.size() && chosen.front().first == tabs.front().first,
+  Check(nullptr, chosen.size() == tabs.size() && SamePlace(chosen.front().first, tabs.front().first),
         "after 成 the strip shows " + std::to_string(chosen.size()) + " of its " + std::to_string(tabs.size()) +
-            " tabs" + (chosen.empty() || chosen.front().first == tabs.front().first ? "" : ", its first one moved"));
+            " tabs" + (chosen.empty() || SamePlace(chosen.front().first, tabs.front().first) ? "" : ", its first one moved"));
   // The next chart page: the report again, the security's intraday page, then its K-line.
   ASSERT_TRUE(OpenKLine()) << "no second K-line page with its column's tabs";
   std::vector<std::pair<int, int>> next;
   WaitFor([&] { return (next = Tabs()).size() >= tabs.size(); }, kRetryPatience);
   Shot("column-tabs-next-page");
-  Check(nullptr, next.size() == tabs.size() && next.front().first == tabs.front().first,
+  Check(nullptr, next.size() == tabs.size() && SamePlace(next.front().first, tabs.front().first),
         "the next K-line page's strip shows " + std::to_string(next.size()) + " of its " +
             std::to_string(tabs.size()) + " tabs" +
-            (next.empty() || next.front().first == tabs.front().first ? "" : ", not from its first one"));
+            (next.empty() || SamePlace(next.front().first, tabs.front().first) ? "" : ", not from its first one"));
   ExpectNoErrors("the column's tab strip");
 }
 

@@ -243,25 +243,33 @@ void CViewCutPage::OnDraw(CDC* pDC) {
   CKPBaseView::OnDraw(pDC);
 }
 
+CString CViewCutPage::GetPrintTitle() {
+  CString strTitle = GetTitle();
+  strTitle.Trim();
+  return strTitle.IsEmpty() ? CKPBaseView::GetPrintTitle() : strTitle;
+}
+
+// A shown table prints as its grid prints itself (its title, headings and rows over as many
+// pages as the rows take); the grid is a window of its own, no view.
 void CViewCutPage::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
-  if (IsTableShown()) {
-    if (auto* pGrid = dynamic_cast<CKPBaseView*>(m_pTableWnd->GetTableGrid())) pGrid->OnBeginPrinting(pDC, pInfo);
+  if (IsTableShown() && m_pTableWnd) {
+    m_pTableWnd->PreparePrintMetrics(pDC, pInfo);
     return;
   }
   CKPBaseView::OnBeginPrinting(pDC, pInfo);
 }
 
 void CViewCutPage::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
-  if (IsTableShown()) {
-    if (auto* pGrid = dynamic_cast<CKPBaseView*>(m_pTableWnd->GetTableGrid())) pGrid->OnPrint(pDC, pInfo);
+  if (IsTableShown() && m_pTableWnd) {
+    m_pTableWnd->PrintPage(pDC, pInfo);
     return;
   }
   CKPBaseView::OnPrint(pDC, pInfo);
 }
 
 void CViewCutPage::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
-  if (IsTableShown()) {
-    if (auto* pGrid = dynamic_cast<CKPBaseView*>(m_pTableWnd->GetTableGrid())) pGrid->OnEndPrinting(pDC, pInfo);
+  if (IsTableShown() && m_pTableWnd) {
+    m_pTableWnd->EndPrinting(pDC, pInfo);
     return;
   }
   CKPBaseView::OnEndPrinting(pDC, pInfo);

@@ -341,6 +341,8 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   virtual int NextExchangePage(CViewCutPage* pView);
   virtual int PrevExchangePage(CViewCutPage* pView);
   CString GetTitle() override;
+  // A printed page is headed by what the page shows: its security and kind of page.
+  CString GetPrintTitle() override;
   // A new page (another security, chart kind or period) renames the main title when this is
   // the page the active frame shows.
   void AfterPageChange() override;

@@ -60,6 +60,7 @@ def parse_link(command):
     group = None
     whole = False
     skip = False
+    linker_flag = False
     for a in args[1:]:
         if skip:
             skip = False
@@ -67,7 +68,12 @@ def parse_link(command):
         if a == "-o":
             skip = True
             continue
-        flags = a[4:].split(",") if a.startswith("-Wl,") else []
+        if a == "-Xlinker":
+            linker_flag = True
+            continue
+        # The linker's own flags come as -Wl,a,b or one by one after -Xlinker.
+        flags = [a] if linker_flag else a[4:].split(",") if a.startswith("-Wl,") else []
+        linker_flag = False
         if flags:
             for f in flags:
                 if f == "--start-group" or f == "-(":

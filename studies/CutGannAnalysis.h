@@ -30,7 +30,7 @@ class CCutGannAnalysis : public CCutBase {
   virtual int ShowParamDialog();
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
-  virtual int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra);
+  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) override;
   BOOL CanFocus(UINT nFlags, int x, int y, LPARAM lExtra) override;
   int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // Page Up and Down zoom, End and Home reset zoom and pan, the arrows pan; other keys are

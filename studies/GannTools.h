@@ -39,7 +39,7 @@ class CDrawGannBase : public CKPDrawObj {
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // In the title strip the parameter dialog, elsewhere a click on the picture.
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
-  virtual int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra);
+  int OnLButtonUp(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // Drags the picture while the left button is down.
   int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // The data tip of a point: 1 when the tool filled the record.

@@ -16,6 +16,8 @@ using tatest::TechPage;
 namespace {
 
 TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheBars) {
+  // The figures make their studies through the tools the program installs at start.
+  InstallLineStudyTools();
   TechPage t({});
   t.SetBars({20240102, 20240103, 20240105, 20240108, 20240109});
   CDrawTechKLine* main = t.page->GetMainFigure();

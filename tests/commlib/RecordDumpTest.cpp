@@ -5,10 +5,14 @@
 #include <fstream>
 // GCC 12 reports std::regex's own std::function members as maybe-uninitialized under the
 // sanitizers; the warning is about the standard library, not this test.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <sstream>
 
 #include "commlib/session/RecordDump.h"

@@ -627,13 +627,11 @@ TEST_F(StockList, LookupsDuringARefresh) {
     }
     stop = true;
   });
-  int found = 0;
   while (!stop) {
     CStockListLock lock;
     StockRecord* r = FindStock("000002", 0x1200, 1, FALSE);
     if (r) {
       EXPECT_EQ("000002", CodeOf(r));
-      ++found;
     }
   }
   worker.join();

@@ -75,7 +75,8 @@ TEST(DomElement, CopiesShareTheElementAndEmptyWrappersFailQuietly) {
   CDomElement a = f.El("P");
   CDomElement b(a), c;
   c = a;
-  c = c;  // self-assignment keeps the reference
+  const CDomElement& same = c;
+  c = same;  // self-assignment keeps the reference
   EXPECT_EQ(b.m_pElement, a.m_pElement);
   EXPECT_EQ(std::string(c.GetTagName()), "P");
   CDomElement none;

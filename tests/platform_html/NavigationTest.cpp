@@ -196,8 +196,8 @@ TEST(WebBrowserNavigation, ABrokenArchiveIsAFailedLoad) {
       "",                                                                       // empty
       "Content-Type: multipart/related\r\n\r\n--x\r\n",                         // no boundary
       "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type", // cut in a part's head
-      "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type: image/gif\r\n"
-      "Content-Transfer-Encoding: base64\r\n\r\n@@@@\r\n--x--",                  // no page, a bad picture
+      ("Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type: image/gif\r\n"
+       "Content-Transfer-Encoding: base64\r\n\r\n@@@@\r\n--x--"),                 // no page, a bad picture
   };
   BrowserHost host;
   int n = 0;

@@ -132,13 +132,12 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   int nStart = nSelf;
   while (slots[nStart - 1]) --nStart;
   std::vector<int> row;  // slots of the visible bars
-  int n = 0, nThick = 0;
+  int nThick = 0;
   for (int i = nStart; i < slots.GetSize() && slots[i]; ++i) {
     if (CControlBar::IsPlaceHolder(slots[i]) || !static_cast<CControlBar*>(slots[i])->IsVisible()) continue;
     auto* pBar = static_cast<CControlBar*>(slots[i]);
     if (IsResizable(pBar)) {
       if (i < nSelf) return GetSizeForOrientation(bModeHorz);
-      ++n;
       CTkControlBar* pTk = TkBarInSlot(pBar);
       nThick = std::max(nThick, h ? pTk->m_sizeHorzDocked.cy : pTk->m_sizeVertDocked.cx);
     }

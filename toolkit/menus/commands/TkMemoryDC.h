@@ -39,5 +39,5 @@ class CTkMemoryDC : public CDC {
   CRect m_rect;
   bool m_bActive = false;
   DWORD* m_pBits = nullptr;
-  DWORD m_dwFlags = 0;
+  [[maybe_unused]] DWORD m_dwFlags = 0;
 };

@@ -316,12 +316,9 @@ int CTkToolControlBar::WrapRows(int nLimit, int nHeightLimit) {
     nLimit -= m_pExpandButton->Measure(mdc.dc, GetDefaultButtonSize(), true).cx;
   }
   const int kind = GetLayoutKind();
-  const int gap = ToolkitAutoPtrGet()->GetBarGripperGap(this);
   const CSize def = GetDefaultButtonSize();
-  CRect rcClient(0, 0, 0, 0);
-  if (GetSafeHwnd()) GetClientRect(&rcClient);
   CTkBarMeasureDC mdc(this, bHorz || bPanel);
-  int x = 0, y = rcClient.top, rows = 1;
+  int x = 0, rows = 1;
   CTkBarButton* pPrevious = nullptr;
   for (size_t i = 0; i < m_buttons.size(); ++i) {
     CTkBarButton* pButton = m_buttons[i];
@@ -335,7 +332,6 @@ int CTkToolControlBar::WrapRows(int nLimit, int nHeightLimit) {
     if (bNewRow) {
       if (!bPanel) pPrevious->SetRowBreak(kind, true);
       x = 0;
-      y += gap + s.cy;
       ++rows;
     }
     x += s.cx;

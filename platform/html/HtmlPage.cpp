@@ -237,7 +237,7 @@ class LegacyCell : public litehtml::el_td {
   }
 };
 
-class Container : public litehtml::document_container {
+class Container final : public litehtml::document_container {
  public:
   Container(PageHost& host, std::string url, std::string charset, int zoom)
       : m_host(host), m_base(std::move(url)), m_charset(std::move(charset)), m_zoom(zoom) {}

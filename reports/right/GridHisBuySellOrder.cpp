@@ -30,7 +30,7 @@
 namespace {
 
 constexpr UINT kBookCellFlags = 5;
-constexpr int kBookLines = 4;
+[[maybe_unused]] constexpr int kBookLines = 4;
 
 // A volume line: its sign position shows the volume colour.
 CString VolumeLine(UINT nVolume, int nHand) {

@@ -49,7 +49,7 @@ constexpr DWORD kEmbeddedStyle = 0x1000000;
 // "鼠标单击加载报价..."
 const char kClickToLoad[] = "\xCA\xF3\xB1\xEA\xB5\xA5\xBB\xF7\xBC\xD3\xD4\xD8\xB1\xA8\xBC\xDB...";
 const char kWatchListTab[] = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
-const char kDefaultHeading[] = "\xC8\xB1\xCA\xA1";                // 缺省
+[[maybe_unused]] const char kDefaultHeading[] = "\xC8\xB1\xCA\xA1";                // 缺省
 
 BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 

@@ -15,7 +15,7 @@
 namespace {
 
 const char kMarketNameKey[] = "\xCA\xD0\xB3\xA1\xC3\xFB";  // 市场名
-const char kWatchList[] = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
+[[maybe_unused]] const char kWatchList[] = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
 
 CString SettingFile(LPCSTR name) { return GetPathOfType(PATH_SETTING) + name; }
 

@@ -525,8 +525,10 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
     s->caret = i;
     RedrawErasing(hwnd, s);
   } else if (st & LBS_EXTENDEDSEL) {
-    bool changed = SelectRange(hwnd, s, s->anchor, s->caret, !s->trackSelect) |
-                   SelectRange(hwnd, s, s->anchor, i, s->trackSelect);
+    // Both ranges are set, whatever the first call answers.
+    const bool before = SelectRange(hwnd, s, s->anchor, s->caret, !s->trackSelect);
+    const bool now = SelectRange(hwnd, s, s->anchor, i, s->trackSelect);
+    bool changed = before || now;
     s->caret = i;
     EnsureVisible(hwnd, s, i);
     RedrawErasing(hwnd, s);

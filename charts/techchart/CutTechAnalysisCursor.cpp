@@ -9,6 +9,7 @@
 
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"

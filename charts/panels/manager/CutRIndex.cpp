@@ -217,7 +217,9 @@ int CCutRIndexTrend::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCo
 int CCutRIndexTrend::ChangeStock(const StockRecord* pRecord) {
   if (!pRecord) return 0;
   // The same record in every byte, its kind (the virtual table) among them.
-  if (m_pStock && std::memcmp(static_cast<const void*>(m_pStock), pRecord, sizeof(StockRecord)) == 0) return 0;
+  if (m_pStock &&
+      std::memcmp(static_cast<const void*>(m_pStock), static_cast<const void*>(pRecord), sizeof(StockRecord)) == 0)
+    return 0;
   SetStockRecord(pRecord);
   if (m_pTitleTable) m_pTitleTable->SetStockList(pRecord, 1, m_pView);
   if (m_pIndexTable) m_pIndexTable->SetStockList(pRecord, 1, m_pView);

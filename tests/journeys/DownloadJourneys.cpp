@@ -21,6 +21,17 @@ const Rect kStatus{15, 308, 130, 14};        // the status line, left of a centr
 
 class DownloadJourneys : public Journey {
  protected:
+  // The code of the report's focused row, copied with Ctrl+C. A commentary pop-up that came of
+  // its own takes the keys, and the copy gives nothing: it is closed and the copy made again.
+  std::string ReportRowCode() {
+    std::string code = CopyFocusedCode();
+    for (int attempt = 0; attempt < 2 && !IsCode(code); ++attempt) {
+      ClosePopups();
+      FocusMain();
+      code = CopyFocusedCode();
+    }
+    return code;
+  }
   // 系统 → 数据下载 on the report; the window (id 0 when none opened). A menu that a box of the
   // start-up took away is opened once more.
   TopWindow OpenDownload() {
@@ -173,7 +184,7 @@ TEST_F(DownloadJourneys, TheDownloadWindowListsTheMarkets) {
 TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
-  const std::string code = CopyFocusedCode();
+  const std::string code = ReportRowCode();
   ASSERT_TRUE(IsCode(code)) << "the report's first row gave no code: '" << code << "'";
   NewErrors();
   const std::string dayFile = code + ".day";
@@ -271,7 +282,7 @@ class DownloadNoticeJourneys : public DownloadJourneys {
 TEST_F(DownloadNoticeJourneys, TheServersNoticeComesInTheNoticeWindow) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
-  const std::string code = CopyFocusedCode();
+  const std::string code = ReportRowCode();
   ASSERT_TRUE(IsCode(code)) << "the report's first row gave no code: '" << code << "'";
   NewErrors();
   const TopWindow download = OpenListedDownload();

@@ -136,8 +136,10 @@ int CGridSpread::OnAnswer(WPARAM, LPARAM lParam) {
       AddTicks(pTicks, n);
     } else if (h.m_wType == DETAIL_TICKS_REQUEST) {
       ClearLevels();
+      // The count first: the reader sets the pointer, and a call's arguments come in no set order.
       const TickRecord* pTicks = nullptr;
-      AddTicks(pTicks, ReadDetailTickAnswer(pData, nLength, &pTicks));
+      const int nTicks = ReadDetailTickAnswer(pData, nLength, &pTicks);
+      AddTicks(pTicks, nTicks);
       SplitBarColumns();
     } else {
       return 0;

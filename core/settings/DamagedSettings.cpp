@@ -1,6 +1,7 @@
 #include "core/settings/DamagedSettings.h"
 
 #include "core/base/Paths.h"
+#include "core/info/FileBytes.h"
 #include "platform/sys/files/FileSystemSync.h"
 
 namespace {
@@ -15,24 +16,11 @@ bool IsBlankOrComment(const std::string& line) {
   return at == std::string::npos || line[at] == ';' || line[at] == '#';
 }
 
+// A section's name ends at its first ']', as the profile reader takes it: what follows (a
+// comment) is no damage.
 bool IsSection(const std::string& line) {
   const size_t first = line.find_first_not_of(" \t");
-  const size_t last = line.find_last_not_of(" \t");
-  return first != std::string::npos && line[first] == '[' && line[last] == ']' && last > first;
-}
-
-bool ReadFileBytes(LPCSTR pszPath, std::string* pBytes) {
-  CFile file;
-  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone)) return false;
-  try {
-    const ULONGLONG nLength = file.GetLength();
-    pBytes->resize(size_t(nLength));
-    pBytes->resize(pBytes->empty() ? 0 : file.Read(pBytes->data(), UINT(pBytes->size())));
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
+  return first != std::string::npos && line[first] == '[' && line.find(']', first + 1) != std::string::npos;
 }
 
 }  // namespace
@@ -68,8 +56,8 @@ CString FindIniDamage(const std::string& bytes) {
 CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
                           CString (*pfnFind)(const std::string&)) {
   std::string bytes;
-  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, &bytes)) return CString();
-  const CString strWhy = pfnFind ? pfnFind(bytes) : FindIniDamage(bytes);
+  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return CString();
+  const CString strWhy = pfnFind(bytes);
   if (strWhy.IsEmpty()) return CString();
   const CString strAside = CString(pszPath) + ".damaged";
   BOOL bAside = FALSE;

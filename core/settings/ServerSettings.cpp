@@ -1,6 +1,5 @@
 #include "core/settings/ServerSettings.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,10 +1,14 @@
 #include "datastore/files/KLineFileCheck.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "core/base/Paths.h"
+#include "core/info/FileBytes.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/StoreErrorLog.h"
+#include "datastore/local/LocalDataReader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -32,25 +36,14 @@ BOOL IsSoundPrices(const KLineRecord& r) {
   return TRUE;
 }
 
-LONGLONG FileLength(const CString& strPath) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) return -1;
-  return static_cast<LONGLONG>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-}
-
 }  // namespace
 
 BOOL IsSoundKLineRecord(const KLineRecord& record) { return IsSoundTime(record.m_dwTime) && IsSoundPrices(record); }
 
 int KeepSoundKLineRecords(KLineRecord* pRecords, int n) {
   if (pRecords == nullptr || n <= 0) return 0;
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!IsSoundKLineRecord(pRecords[i])) continue;
-    if (kept != i) pRecords[kept] = pRecords[i];
-    ++kept;
-  }
-  return kept;
+  return static_cast<int>(
+      std::remove_if(pRecords, pRecords + n, [](const KLineRecord& r) { return !IsSoundKLineRecord(r); }) - pRecords);
 }
 
 int DropUnsoundKLineRecords(std::vector<KLineRecord>& records, const CString& strPath, LPCSTR pszWhat) {
@@ -71,7 +64,7 @@ void ReportKLineFileDamage(const CString& strPath, LONGLONG nLength, int nRead, 
   if (partial) WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenKLineFile) + strPath);
   if (bWhole && nLength > 0 && nRead - nDropped <= 0) {
     // A writer may have put a whole file in its place since it was read.
-    if (FileLength(strPath) != nLength) return;
+    if (GetDataFileLength(strPath) != nLength) return;
     CString why;
     why.Format("%lld bytes without one readable K-line record", static_cast<long long>(nLength));
     SetDamagedFileAside(__FILE__, __LINE__, strPath, why);
@@ -86,35 +79,17 @@ void ReportKLineFileDamage(const CString& strPath, LONGLONG nLength, int nRead, 
 
 BOOL ReadSoundKLineFile(const CString& strPath, std::vector<KLineRecord>& records) {
   records.clear();
-  CFile file;
-  if (strPath.IsEmpty() || !file.Open(strPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
-    return FALSE;
-  std::vector<BYTE> bytes;
+  std::string bytes;
+  if (strPath.IsEmpty() || GetDataFileLength(strPath) > 0x7FFFFFFF || !ReadFileBytes(strPath, bytes)) return FALSE;
+  const size_t whole = bytes.size() / KLINE_RECORD_SIZE;
   try {
-    const ULONGLONG length = file.GetLength();
-    if (length > 0x7FFFFFFF) {
-      file.Close();
-      return FALSE;
-    }
-    bytes.resize(static_cast<size_t>(length));
-    if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) {
-      file.Close();
-      return FALSE;
-    }
-    file.Close();
-    const size_t whole = bytes.size() / KLINE_RECORD_SIZE;
     records.resize(whole);
-    if (whole > 0)
-      ReadKLineRecords(bytes.data(), whole * KLINE_RECORD_SIZE, records.data(), static_cast<int>(whole));
-  } catch (CFileException* e) {
-    e->Delete();
-    file.Abort();
-    records.clear();
-    return FALSE;
   } catch (const std::bad_alloc&) {
-    records.clear();
     return FALSE;
   }
+  if (whole > 0)
+    ReadKLineRecords(reinterpret_cast<const BYTE*>(bytes.data()), whole * KLINE_RECORD_SIZE, records.data(),
+                     static_cast<int>(whole));
   const int read = static_cast<int>(records.size());
   const int kept = KeepSoundKLineRecords(records.data(), read);
   records.resize(static_cast<size_t>(kept));

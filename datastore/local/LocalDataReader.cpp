@@ -154,7 +154,9 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   const int kept = KeepSoundKLineRecords(records, n);
   // Only a file read to its end may be judged whole: a read that failed tells nothing of it.
   const BOOL whole = first == 0 && want == total && n == want;
-  if (length % KLINE_RECORD_SIZE != 0 || kept < n || (whole && kept == 0 && length > 0)) {
+  // (A whole file of some bytes with nothing kept is one of these two: records dropped, or too
+  // short for one.)
+  if (length % KLINE_RECORD_SIZE != 0 || kept < n) {
     // A file with nothing readable is set aside: no writer may replace it meanwhile.
     std::optional<CKLineFileLock> lock;
     if (whole && kept == 0) lock.emplace(path);

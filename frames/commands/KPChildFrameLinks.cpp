@@ -107,8 +107,6 @@ CString FindIniLink(LPCSTR pszFile, int nIndex, CString& strKey, CString& strSec
 
 namespace {
 
-// A dialog bar of the main frame shown when hidden and hidden when shown; FALSE when the
-// main frame has no such bar.
 // A bar of the main frame that exists is shown or hidden; a missing one is made and shown.
 BOOL ToggleMainDialogBar(WORD wType) {
   CMainFrame* pMain = GetMainFrame();

@@ -3,6 +3,7 @@
 #include "reports/right/GridBuySellOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "chartlib/data/PacketTests.h"

@@ -207,12 +207,7 @@ bool Program::Start() {
   env.push_back("QUELBO_HOME=" + m_home);
   env.push_back("QUELBO_SIM_PORT=" + std::to_string(m_port));
   env.push_back("QUELBO_SIM_STORE=" + m_store);
-  // The journeys watch the market move within their waits: a trading minute every two seconds
-  // unless the journey sets the clock itself.
-  std::string simOptions = m_simOptions;
-  if (simOptions.find("--session-clock") == std::string::npos)
-    simOptions = "--session-clock fast" + (simOptions.empty() ? "" : " " + simOptions);
-  env.push_back("QUELBO_SIM_OPTIONS=" + simOptions);
+  env.push_back("QUELBO_SIM_OPTIONS=" + SimOptions());
   // The temporary files the program writes (attachments it opens) stay in the test's folder.
   std::error_code ec;
   fs::create_directories(m_out + "/tmp", ec);
@@ -247,6 +242,12 @@ bool Program::Start() {
   return true;
 }
 
+std::string Program::SimOptions() const {
+  // The journeys watch the market move within their waits.
+  if (m_simOptions.find("--session-clock") != std::string::npos) return m_simOptions;
+  return "--session-clock fast" + (m_simOptions.empty() ? "" : " " + m_simOptions);
+}
+
 int Program::FreePort() {
   std::mt19937 rng(unsigned(getpid()) ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::uniform_int_distribution<int> pick(40000, 49999);
@@ -270,7 +271,7 @@ bool Program::RestartSim(int port) {
   std::vector<std::string> args = {m_build + "/bin/quelbo-sim", "--port", std::to_string(port ? port : m_port),
                                     "--http-port", std::to_string(m_port + 1000), "--text-table-dir",
                                     m_source + "/sim/tables", "--store-dir", m_store};
-  std::istringstream options(m_simOptions);
+  std::istringstream options(SimOptions());
   for (std::string word; options >> word;) args.push_back(word);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -66,6 +66,9 @@ class Program {
 
  private:
   static int FreePortPair();
+  // The simulator's options as the journeys run it: the set options, with a trading minute every
+  // two seconds unless they set the clock themselves.
+  std::string SimOptions() const;
   // The process of this start's group with that name, -1 when there is none.
   pid_t InGroup(const char* name);
 

@@ -26,6 +26,7 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/files/PathMap.h"
+#include "platform/sys/settings/IniText.h"
 #include "core/base/KeptFile.h"
 
 const char BLOCK_SYSTEM_CATALOGUE[] = "block.def";
@@ -82,23 +83,28 @@ void ReportDamagedFile(const CString& path, int line, const CString& text) {
 
 // A block catalogue is an ini file: a line that is no section, key, comment or blank line
 // (binary bytes, a cut-off section) is told with the file's name; the ini reader leaves it out.
+// The catalogues are looked at at every reload of the block lists: a file already looked at
+// in this form is not read again.
 void CheckCatalogue(const CString& path) {
-  std::string bytes;
+  static std::mutex lock;
+  static std::set<std::string> looked;
+  struct stat st {};
+  if (!FileStatus(path, st)) return;
+  {
+    const std::string key =
+        std::string(path.GetString()) + '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtime);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!looked.insert(key).second) return;
+  }
+  std::string bytes, eol;
   if (!ReadFileBytes(path, bytes)) return;
   int lineNo = 0, bad = 0, firstBad = 0;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string text = bytes.substr(at, end - at);
-    at = end + 1;
+  for (const qsys::IniLine& text : qsys::ParseIniLines(bytes, &eol)) {
     ++lineNo;
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    text.erase(0, first);
-    const bool ok = text.find('\0') == std::string::npos &&
-                    (text[0] == ';' || (text[0] == '[' && text.back() == ']') || text.find('=') != std::string::npos);
+    const bool ok = text.text.find('\0') == std::string::npos &&
+                    (text.kind == qsys::IniLine::kBlank || text.kind == qsys::IniLine::kComment ||
+                     (text.kind == qsys::IniLine::kSection && text.text.find(']') != std::string::npos) ||
+                     text.hasEquals);
     if (ok) continue;
     if (!bad++) firstBad = lineNo;
   }

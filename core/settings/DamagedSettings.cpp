@@ -3,6 +3,7 @@
 #include "core/base/Paths.h"
 #include "core/info/FileBytes.h"
 #include "platform/sys/files/FileSystemSync.h"
+#include "platform/sys/settings/IniText.h"
 
 namespace {
 
@@ -11,16 +12,10 @@ const char kDamaged[] = "\xD2\xD1\xCB\xF0\xBB\xB5";
 const char kCopiedTo[] = "\xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA";
 const char kMovedTo[] = "\xD2\xD1\xD2\xC6\xB5\xBD";
 
-bool IsBlankOrComment(const std::string& line) {
-  const size_t at = line.find_first_not_of(" \t");
-  return at == std::string::npos || line[at] == ';' || line[at] == '#';
-}
-
-// A section's name ends at its first ']', as the profile reader takes it: what follows (a
-// comment) is no damage.
-bool IsSection(const std::string& line) {
-  const size_t first = line.find_first_not_of(" \t");
-  return first != std::string::npos && line[first] == '[' && line.find(']', first + 1) != std::string::npos;
+// A line the profile reader takes as a section header but that never closes (a cut-off file)
+// is damage, not a section.
+bool IsOpenSection(const qsys::IniLine& line) {
+  return line.kind == qsys::IniLine::kSection && qsys::IniTrim(line.text).find(']') == std::string::npos;
 }
 
 }  // namespace
@@ -32,21 +27,22 @@ CString FindIniDamage(const std::string& bytes) {
       return "\xBA\xAC\xD3\xD0\xB7\xC7\xCE\xC4\xB1\xBE\xD7\xD6\xBD\xDA";  // 含有非文本字节
   bool bInSection = false;
   int nLine = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(at, end - at);
-    at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  std::string eol;
+  for (const qsys::IniLine& line : qsys::ParseIniLines(bytes, &eol)) {
     ++nLine;
-    if (IsBlankOrComment(line)) continue;
-    if (IsSection(line)) {
+    // '#' starts a comment in the files people edit by hand; the profile reader skips such a
+    // line as a key without a value.
+    if (line.kind == qsys::IniLine::kBlank || line.kind == qsys::IniLine::kComment ||
+        (line.kind == qsys::IniLine::kEntry && line.name[0] == '#'))
+      continue;
+    if (line.kind == qsys::IniLine::kSection && !IsOpenSection(line)) {
       bInSection = true;
       continue;
     }
     CString strWhy;
     if (!bInSection)
       strWhy.Format("\xB5\xDA%d\xD0\xD0\xD4\xDA\xB6\xCE\xC3\xFB\xD6\xAE\xC7\xB0", nLine);  // 第%d行在段名之前
-    else if (line.find('=') == std::string::npos)
+    else if (!line.hasEquals)
       strWhy.Format("\xB5\xDA%d\xD0\xD0\xB2\xBB\xCA\xC7\xC9\xE8\xD6\xC3\xD0\xD0", nLine);  // 第%d行不是设置行
     if (!strWhy.IsEmpty()) return strWhy;
   }

@@ -13,6 +13,7 @@
 #include "core/settings/DamagedSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/files/FileSystemSync.h"
+#include "platform/sys/settings/IniText.h"
 
 namespace {
 
@@ -186,21 +187,17 @@ CString FindCommunicationIniDamage(const std::string& bytes) {
   if (!strWhy.IsEmpty()) return strWhy;
   // A key named as its section holds a record: the site block or a server record, as letter
   // pairs.
-  std::string section;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line[0] == '[') {
-      const size_t close = line.rfind(']');
-      section = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  std::string section, eol;
+  for (const qsys::IniLine& line : qsys::ParseIniLines(bytes, &eol)) {
+    if (line.kind == qsys::IniLine::kSection) {
+      section = line.name;
       continue;
     }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos || section.empty() || line.compare(0, equals, section) != 0) continue;
+    if (line.kind != qsys::IniLine::kEntry || !line.hasEquals || section.empty() ||
+        line.folded != qsys::IniFold(section))
+      continue;
     const size_t nWanted = 2 * (section == kSiteSection ? sizeof(SiteBlock) : sizeof(ServerRecord));
-    if (line.size() - equals - 1 != nWanted) {
+    if (line.value.size() != nWanted) {
       // [%s] 的记录长度不对
       strWhy.Format("[%s] \xB5\xC4\xBC\xC7\xC2\xBC\xB3\xA4\xB6\xC8\xB2\xBB\xB6\xD4", section.c_str());
       return strWhy;

@@ -33,6 +33,7 @@ TEST(IniDamage, TextsAsTheProgramWritesThemAreSoundAndOthersAreNot) {
   } cases[] = {
       {"sections, settings, comments, blanks", "; note\r\n\r\n[A]\r\nk=v\r\n  [B] \r\nx=\xD6\xD0\xCE\xC4\r\n# c\r\n", false},
       {"lines ended by LF alone, no last line end", "[A]\nk=v\nk2=", false},
+      {"a section header followed by a comment", "[A] ; note\r\nk=v\r\n", false},
       {"empty", "", true},
       {"a NUL byte", std::string("[A]\r\nk=v\0w\r\n", 12), true},
       {"other bytes from the first", "\x7F\x45\x4C\x46\x02\x01\x01", true},

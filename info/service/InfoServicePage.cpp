@@ -7,6 +7,7 @@
 #include "core/base/Paths.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "info/web/MekReplaceText.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ CString ServiceColorText(const CString& strNumber) {
 
 // Quotes and angle brackets of an address would end the attribute that holds it.
 CString EscapeLinkText(const CString& strLink) {
-  CString strText = EscapeHtmlText(strLink);
+  CString strText = HtmlEscape(strLink);
   strText.Replace("'", "&#39;");
   return strText;
 }
@@ -87,18 +88,9 @@ CString HexOfText(LPCSTR pszText) {
   return strHex;
 }
 
-CString EscapeHtmlText(LPCSTR pszText) {
-  CString strText(pszText ? pszText : "");
-  strText.Replace("&", "&amp;");
-  strText.Replace("<", "&lt;");
-  strText.Replace(">", "&gt;");
-  strText.Replace("\"", "&quot;");
-  return strText;
-}
-
 CString BuildServiceGroupHtml(LPCSTR pszFolder, LPCSTR pszGroup, const CStringArray& lines, int nGroup) {
   const CString strFolder(pszFolder ? pszFolder : "");
-  const CString strGroup = EscapeHtmlText(pszGroup);
+  const CString strGroup = HtmlEscape(pszGroup ? pszGroup : "");
   CString strItem = FillTemplateFile(strFolder + "Item.txt", "@@@Item@@@", strGroup);
   CString strSubItems;
   for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
@@ -114,13 +106,13 @@ CString BuildServiceGroupHtml(LPCSTR pszFolder, LPCSTR pszGroup, const CStringAr
     CString strConfig = pszGroup;
     for (INT_PTR f = 0; f < fields.GetSize(); ++f) strConfig += "&" + fields[f];
     CString strSub = FillTemplateFile(strFolder + "SubItem.txt", "@@@Item@@@", strGroup);
-    strSub.Replace("@@@Key@@@", EscapeHtmlText(fields[0]));
-    strSub.Replace("@@@SubItemID@@@", EscapeHtmlText(fields[1]));
-    strSub.Replace("@@@FontColor@@@", EscapeHtmlText(strColor));
-    strSub.Replace("@@@ShowType@@@", EscapeHtmlText(field(3, "1")));
-    strSub.Replace("@@@Reservation@@@", EscapeHtmlText(field(4, "0")));
+    strSub.Replace("@@@Key@@@", HtmlEscape(fields[0]));
+    strSub.Replace("@@@SubItemID@@@", HtmlEscape(fields[1]));
+    strSub.Replace("@@@FontColor@@@", HtmlEscape(strColor));
+    strSub.Replace("@@@ShowType@@@", HtmlEscape(field(3, "1")));
+    strSub.Replace("@@@Reservation@@@", HtmlEscape(field(4, "0")));
     strSub.Replace("@@@LinkURL@@@", EscapeLinkText(field(5, "about:blank")));
-    strSub.Replace("@@@ShowTitle@@@", EscapeHtmlText(field(6, "1")));
+    strSub.Replace("@@@ShowTitle@@@", HtmlEscape(field(6, "1")));
     strSub.Replace("@@@HEX_Herf_Config@@@", HexOfText(strConfig));
     if (!strSubItems.IsEmpty()) strSubItems += "\r\n";
     strSubItems += strSub;

@@ -22,8 +22,6 @@ constexpr SHORT kServiceTableFunction = 20054;
 CString FillTemplateFile(LPCSTR pszFile, LPCSTR pszPlaceholder, LPCSTR pszValue);
 // Upper-case hexadecimal digits of the text's bytes, two per byte.
 CString HexOfText(LPCSTR pszText);
-// A server's text made safe inside the page: & < > " become entities.
-CString EscapeHtmlText(LPCSTR pszText);
 // The HTML of one group: Item.txt with the group's SubItem.txt lines.
 CString BuildServiceGroupHtml(LPCSTR pszFolder, LPCSTR pszGroup, const CStringArray& lines, int nGroup);
 // Writes leftinfo.htm and "_系统信息_" from a parsed service table; FALSE when the table

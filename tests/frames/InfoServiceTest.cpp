@@ -15,6 +15,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/comm/InfoService.h"
 #include "info/service/InfoServicePage.h"
+#include "info/web/MekReplaceText.h"
 #include "platform/win/TimerClock.h"
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"
@@ -96,7 +97,7 @@ TEST_F(InfoService, WithoutAGradeThePageSaysSo) {
 
 TEST_F(InfoService, HelpersOfThePage) {
   EXPECT_EQ(HexOfText("A&\xB0"), "4126B0");
-  EXPECT_EQ(EscapeHtmlText("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+  EXPECT_EQ(HtmlEscape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
   EXPECT_EQ(FillTemplateFile(Installation::Path("Setting/InfoTemplate/absent.txt").c_str(), "@", "x"), "");
   EXPECT_EQ(BuildInfoSiteUrl("info/Info.dll?", "QevInfoCommand"), "http://127.0.0.1/info/Info.dll?Info&");
 }

@@ -118,6 +118,20 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   CWnd* pImages = pFrame->GetDlgItem(IDW_COMMAND_IMAGE_BAR);
   ASSERT_NE(pImages, nullptr);
   EXPECT_FALSE(pImages->IsWindowVisible());
+  // The menus' pictures: each belongs to a command of the main menu, and printing has one.
+  auto* pImageBar = DYNAMIC_DOWNCAST(CTkToolControlBar, pImages);
+  ASSERT_NE(pImageBar, nullptr);
+  EXPECT_GT(pImageBar->GetButtonsCount(), 20);
+  for (int i = 0; i < pImageBar->GetButtonsCount(); ++i) {
+    const UINT nCommand = pImageBar->GetCommandIdAt(i);
+    if (nCommand == TK_CHEVRON_ID) continue;
+    EXPECT_NE(::GetMenuState(hMenu, nCommand, MF_BYCOMMAND), UINT(-1)) << nCommand;
+  }
+  TBBUTTONINFO print{};
+  print.cbSize = sizeof print;
+  print.dwMask = TBIF_IMAGE;
+  EXPECT_GE(pImages->SendMessage(TB_GETBUTTONINFO, ID_FILE_PRINT, LPARAM(&print)), 0);
+  EXPECT_GE(print.iImage, 0);
 
   // A page that comes and goes leaves the menu in the bar.
   CRecordingPageFrame* pPage = OpenPage("page");

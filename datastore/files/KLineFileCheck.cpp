@@ -19,14 +19,20 @@ const char kBrokenKLineFile[] =
 
 constexpr int kLastDateYear = 2100;
 
-BOOL IsSoundTime(DWORD value) {
+inline BOOL IsSoundTime(DWORD value) {
+  // Day bars, nearly every record a file holds, judged here without splitting the time:
+  // YYYYMMDD of the years 1900 to the last date's, with their hours and minutes 0.
+  if (value - 19000000u <= DWORD(kLastDateYear) * 10000u + 9999u - 19000000u) {
+    const DWORD monthDay = value % 10000u, month = monthDay / 100u, day = monthDay % 100u;
+    return month - 1u < 12u && day - 1u < 31u;
+  }
   KLineTimeParts parts{};
   // Any year will do for the month-day-time form: only its parts are judged.
   if (!SplitKLineTime(value, 2000, parts)) return FALSE;
   return parts.m_nYear <= kLastDateYear;
 }
 
-BOOL IsSoundPrices(const KLineRecord& r) {
+inline BOOL IsSoundPrices(const KLineRecord& r) {
   // A bar without a high and a low (a day without trade) has nothing to hold its prices to.
   // Prices below zero are left alone: some contracts trade there.
   if (r.m_lHigh == 0 && r.m_lLow == 0) return TRUE;
@@ -42,8 +48,13 @@ BOOL IsSoundKLineRecord(const KLineRecord& record) { return IsSoundTime(record.m
 
 int KeepSoundKLineRecords(KLineRecord* pRecords, int n) {
   if (pRecords == nullptr || n <= 0) return 0;
-  return static_cast<int>(
-      std::remove_if(pRecords, pRecords + n, [](const KLineRecord& r) { return !IsSoundKLineRecord(r); }) - pRecords);
+  auto sound = [](const KLineRecord& r) { return IsSoundTime(r.m_dwTime) && IsSoundPrices(r); };
+  // Mostly every record is sound: a first pass only reads them, up to the first that is not.
+  KLineRecord* const end = pRecords + n;
+  KLineRecord* first = pRecords;
+  while (first != end && sound(*first)) ++first;
+  if (first == end) return n;
+  return static_cast<int>(std::remove_if(first, end, [&](const KLineRecord& r) { return !sound(r); }) - pRecords);
 }
 
 int DropUnsoundKLineRecords(std::vector<KLineRecord>& records, const CString& strPath, LPCSTR pszWhat) {

@@ -375,6 +375,10 @@ bool CIncrementalLines::Run(CKPDataSource* source, int from) {
       Step& next = m_steps[k + 1];
       if (step.kind == KeptStepKind::Recursive && next.kind == KeptStepKind::Recursive && KeptPresent(step.weight) &&
           KeptPresent(next.weight)) {
+        if (k + 3 < m_steps.size() && RecursivePairAndFollower(k, from, n)) {
+          k += 3;
+          continue;
+        }
         RecursivePair(step, next, from, n);
         ++k;
         continue;
@@ -543,6 +547,44 @@ void CIncrementalLines::RecursivePair(Step& a, Step& b, int from, int n) {
     first.Take(i);
     second.Take(i);
   }
+}
+
+// Two recursive averages, their sum, difference or product with each other or an earlier
+// step, and the recursive average of that (DIF:EMA(C,12)-EMA(C,26); DEA:EMA(DIF,9)), in one
+// loop: the third chain waits on the first two a bar behind instead of a pass of its own.
+// False, computing nothing, when steps k to k + 3 are not so.
+bool CIncrementalLines::RecursivePairAndFollower(size_t k, int from, int n) {
+  Step &a = m_steps[k], &b = m_steps[k + 1], &c = m_steps[k + 2], &d = m_steps[k + 3];
+  const int combined = int(k + 2);
+  if (c.kind != KeptStepKind::Binary || (c.op != OpAdd && c.op != OpSub && c.op != OpMul) ||
+      d.kind != KeptStepKind::Recursive || !KeptPresent(d.weight) || d.a.step != combined ||
+      c.a.step >= combined || c.b.step >= combined)
+    return false;
+  for (Step* s : {&a, &b, &c, &d}) s->out.resize(size_t(n));
+  RecursiveChain first(a, m_steps[size_t(a.a.step)].out.data(), from, n);
+  RecursiveChain second(b, m_steps[size_t(b.a.step)].out.data(), from, n);
+  RecursiveChain third(d, c.out.data(), from, n);
+  const double* x = c.a.IsSeries() ? m_steps[size_t(c.a.step)].out.data() : nullptr;
+  const double* y = c.b.IsSeries() ? m_steps[size_t(c.b.step)].out.data() : nullptr;
+  const double ax = c.a.number, by = c.b.number;
+  double* out = c.out.data();
+  auto run = [&](auto rule) {
+    for (int i = from; i < n; ++i) {
+      first.Take(i);
+      second.Take(i);
+      // As the binary step combines them: missing where either operand is.
+      const double u = x ? x[i] : ax, w = y ? y[i] : by;
+      out[i] = KeptPresent(u) && KeptPresent(w) ? rule(u, w) : kKeptMissing;
+      third.Take(i);
+    }
+  };
+  if (c.op == OpAdd)
+    run([](double u, double w) { return u + w; });
+  else if (c.op == OpSub)
+    run([](double u, double w) { return u - w; });
+  else
+    run([](double u, double w) { return u * w; });
+  return true;
 }
 
 bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n) {

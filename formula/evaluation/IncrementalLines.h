@@ -12,6 +12,7 @@
 // any other node is left to the engine.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ class CIncrementalLines {
   bool Compute(Step& step, CKPDataSource* source, int from, int n);
   bool ExtremesByBlocks(Step& step, const double* x, int n, int first);
   void RecursivePair(Step& a, Step& b, int from, int n);
+  bool RecursivePairAndFollower(size_t k, int from, int n);
   bool MovingSumPair(Step& a, Step& b, int from, int n);
 
   CExpression* m_formula = nullptr;

@@ -51,14 +51,13 @@ __attribute__((target("avx2"), always_inline)) inline void LoadQuad(const Series
 }
 
 // The reverse: the values of positions 0 to 3 of p from lanes 0, 2, 1, 3 of q, their
-// extensions left as they are. Positions 0 and 1 take lanes 0 and 2 by one store with the
-// extensions' doubles masked off, positions 2 and 3 lanes 1 and 3, moved down first.
+// extensions left as they are: one store of eight bytes per value. (A masked store of the
+// lanes would be one instruction per pair, but one that some processors run in microcode,
+// many times slower than the four plain stores.)
 __attribute__((target("avx2"), always_inline)) inline void StoreQuad(SeriesValue* p, const ValueQuad& q) {
-  typedef long long Lanes __attribute__((vector_size(32)));
-  constexpr Lanes values = {-1, 0, -1, 0};
-  typedef double Doubles __attribute__((vector_size(32)));
-  __builtin_ia32_maskstorepd256(reinterpret_cast<Doubles*>(&p[0].value), values, q);
-  __builtin_ia32_maskstorepd256(reinterpret_cast<Doubles*>(&p[2].value), values,
-                                __builtin_shufflevector(q, q, 1, 1, 3, 3));
+  p[0].value = q[0];
+  p[2].value = q[1];
+  p[1].value = q[2];
+  p[3].value = q[3];
 }
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tables/KLineRecord.h"
+#include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/KLineTime.h"
 
 namespace {
@@ -152,4 +153,26 @@ TEST(KLineRecord, FieldsAreLittleEndian32BitAndLengthsChecked) {
   EXPECT_EQ(ReadKLineRecords(bytes, 80, out, 1), 1);
   EXPECT_EQ(ReadKLineRecords(bytes, 80, out, 2), 2);
   EXPECT_EQ(ReadKLineRecords(bytes, 0, out, 2), 0);
+}
+
+// A record's time is sound exactly when the time rule reads it and its year is at most 2100,
+// whichever form it has: checked against the rule itself around every edge of the day form
+// (years 1899 to 1900 and 2100 to 2101, month and day 0, 12/13 and 31/32) and of the others.
+TEST(KLineRecordCheck, TimeIsSoundExactlyWhenTheTimeRuleReadsIt) {
+  auto ruleSays = [](DWORD value) {
+    KLineTimeParts parts{};
+    return SplitKLineTime(value, 2000, parts) && parts.m_nYear <= 2100;
+  };
+  std::vector<DWORD> values;
+  for (DWORD year : {1899u, 1900u, 1901u, 2024u, 2099u, 2100u, 2101u, 9999u})
+    for (DWORD month : {0u, 1u, 2u, 12u, 13u, 99u})
+      for (DWORD day : {0u, 1u, 30u, 31u, 32u, 99u}) values.push_back(year * 10000u + month * 100u + day);
+  for (DWORD v : {0u, 1u, 1010000u, 12312359u, 18999999u, 19000000u, 21009999u, 21010000u, 99999999u, 100000000u,
+                  1605121035u, 1605122460u, 4294967295u})
+    values.push_back(v);
+  for (const DWORD value : values) {
+    KLineRecord r{};
+    r.m_dwTime = value;
+    EXPECT_EQ(IsSoundKLineRecord(r) != FALSE, ruleSays(value)) << value;
+  }
 }

@@ -69,6 +69,9 @@ TEST_F(IncrementalLinesTest, RunsFromTheFirstChangedBarGiveTheEngineBits) {
       {"MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", true},
       {"VOLUME:VOL,4;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);AMT:AMOUNT/OPEN;", true},
       {"DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", true},
+      // Two averages, a sum or product of them (or of an earlier series) and its average: one loop.
+      {"S:EMA(CLOSE,5)+EMA(CLOSE,3);T:SMA(S,4,1);P:EMA(CLOSE,4)*EMA(CLOSE,6);Q:DMA(P,0.3);", true},
+      {"X:EMA(CLOSE,3);Y:SMA(CLOSE,5,2);Z:CLOSE*2;W:EMA(Z,2);", true},
       {"RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;", true},
       {"LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;", true},
       {"TR:=EMA(EMA(EMA(CLOSE,12),12),12);TRIX:(TR-REF(TR,1))/REF(TR,1)*100;MATRIX:MA(TRIX,9);", true},

@@ -560,6 +560,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   void KeyToSelf(UINT vk);
   void HighlightRow(int nRow, BOOL bOn, UINT nKeyFlags = 0);
   BOOL SlidePages(int nDirection);
+  void AlignPagesToEnd();
   BOOL HandleFunctionKey(UINT nChar);
   bool UsesBaseCompare();
   // Whether GetCellText is the base one, so that the sort may read the cells' texts in place.

@@ -161,6 +161,7 @@ void CKPGridCtrl::TurnPageByKey(UINT nKey) {
       pos = page == last ? m_nPageCount : page;
       break;
     case VK_END:
+      AlignPagesToEnd();
       page = last;
       pos = m_nPageCount;
       break;
@@ -182,6 +183,22 @@ void CKPGridCtrl::TurnPageByKey(UINT nKey) {
   if (::IsWindow(m_hWnd)) {
     if (m_nPageTurnTimer) KillTimer(m_nPageTurnTimer);
     m_nPageTurnTimer = SetTimer(reinterpret_cast<UINT_PTR>(this) + 1, GRID_PAGE_TURN_DELAY, nullptr);
+  }
+}
+
+// End shows the last rows as a full page, as a list view does: the pages are counted back
+// from the list's end, so that the short page is the first one (Home lays them out from the top
+// again, as a size change does).
+void CKPGridCtrl::AlignPagesToEnd() {
+  const int count = int(m_Pages.GetSize());
+  if (count <= 1 || count != m_nPageCount) return;
+  const int block = std::max(1, std::max<int>(1, m_nPaneCount) * m_nRowsPerPane);
+  int last = m_nPagedRows - 1;
+  for (int i = count - 1; i >= 0; --i) {
+    CGridRowPage* p = GetPageAt(i);
+    p->last = short(last);
+    p->first = short(i == 0 ? m_nFixedRows : std::max(int(m_nFixedRows), last - block + 1));
+    last = p->first - 1;
   }
 }
 

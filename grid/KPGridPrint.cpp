@@ -138,9 +138,15 @@ void CKPGridCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo) {
   CGridCellRange vis;
   CRect rcVis;
   GetVisibleRowsRect(&vis, &rcVis);
-  int printable = rcVis.Width();
-  if (pInfo->m_rectDraw.Width() < printable) printable = pInfo->m_rectDraw.Width();
   const PrintMetrics& m = g_metrics;
+  // The drawing rectangle is in the units of the mapping the dc has now, the cells in the
+  // print space that is as wide as the visible grid: the two are compared in print units, or a
+  // page narrower in pixels than the screen would lose the columns on its right.
+  CRect rcDraw = pInfo->m_rectDraw;
+  pDC->LPtoDP(&rcDraw);
+  int printable = rcVis.Width();
+  const int drawWidth = MulDiv(rcDraw.Width(), m.logicalWidth, m.deviceWidth);
+  if (drawWidth < printable) printable = drawWidth;
   PrintPageSetup* pSetup = GetPrintPageSetup();
   const int marginLeft = pSetup ? pSetup->left : 0;
   const int marginTop = pSetup ? pSetup->top : 0;

@@ -91,6 +91,7 @@ enum {
   ITEM_BOSS_KEY = 26228,
 };
 #define OPTION_FULL_SCREEN 0x100
+constexpr UINT kFullScreenCommand = 29996;  // 全屏显示, on and off
 #define TEXT_LAYOUT_NOT_SAVED \
   "\xA3\xBA\xB9\xA4\xBE\xDF\xC0\xB8\xB2\xBC\xBE\xD6\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE\xB2\xBB\xB1\xE4"  // ：工具栏布局未能保存，原文件不变
 
@@ -620,6 +621,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (auto* pBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
     return TRUE;
   if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) CancelFocusModes(pMsg->hwnd);
+  // Escape ends full screen before it reaches the page, as Alt+Enter does.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && GetPublicData()->TestOptionBits(OPTION_FULL_SCREEN)) {
+    SendMessage(WM_COMMAND, kFullScreenCommand, 0);
+    return TRUE;
+  }
   CMDIChildWnd* pChild = MDIGetActiveSafe();
   if (pChild && pChild->PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;

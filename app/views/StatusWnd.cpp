@@ -40,6 +40,8 @@ namespace {
 constexpr COLORREF kShadow = 0x808080;
 constexpr int kTickerTextColour = 75;  // the status strip's text
 constexpr short kStatusFont = 2001;    // the index strip's font
+constexpr DWORD kOptionFullScreen = 0x100;
+constexpr char kMenuText[] = "\xB2\xCB\xB5\xA5";  // 菜单
 
 
 CFont* StatusFont() {
@@ -203,6 +205,10 @@ void CStatusWnd::LayoutFields() {
   const BOOL bNewsChild = pNews && ::IsWindow(pNews->GetSafeHwnd()) && ::IsChild(m_hWnd, pNews->GetSafeHwnd());
   const BOOL N = bNewsChild && pNews->IsWindowVisible() && AreLastTickersOff();
 
+  // Full screen hides the menu bar: its menus open from "菜单" at the strip's left end.
+  const BOOL bFullScreen = GetPublicData() && GetPublicData()->TestOptionBits(kOptionFullScreen);
+  const int menu = bFullScreen ? CharWidth(kMenuText) + 12 : 0;
+  m_rcMenu.SetRect(C.left, t, C.left + menu, b);
   if (g_strStatusTitle.IsEmpty()) {
     m_rcTitle.SetRect(0, t, 0, b);
     m_rcInfo.SetRect(0, t, H ? 52 : 0, b);
@@ -216,7 +222,9 @@ void CStatusWnd::LayoutFields() {
       m_rcInfo.SetRectEmpty();
     }
   }
-  const int s = m_rcTitle.right + (m_rcInfo.right - m_rcInfo.left) - m_rcTitle.left;
+  m_rcTitle.OffsetRect(menu, 0);
+  m_rcInfo.OffsetRect(menu, 0);
+  const int s = menu + m_rcTitle.right + (m_rcInfo.right - m_rcInfo.left) - m_rcTitle.left;
   m_rcTickers.SetRect(s, C.top, g_nTickerX[3], b);
   if (N)
     m_rcBreadth.SetRectEmpty();
@@ -270,6 +278,12 @@ void CStatusWnd::OnPaint() {
   FrameBand(pDC, m_rcClock.left, m_rcClock.right, bottom);
   DrawInfoBox(pDC);
   FrameBand(pDC, m_rcTitle.left, m_rcTitle.right - 1, bottom);
+  if (!m_rcMenu.IsRectEmpty()) {
+    CRect rc = m_rcMenu;
+    pDC->SetTextColor(TextColour());
+    pDC->DrawText(kMenuText, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    FrameBand(pDC, m_rcMenu.left, m_rcMenu.right - 1, bottom);
+  }
   if (pOldFont) pDC->SelectObject(pOldFont);
   if (bRelayout) PostMessage(WM_SIZE, 0, 0);
 }
@@ -570,7 +584,36 @@ void CStatusWnd::OnConnectionIcon(CPoint ptScreen) {
   ::DestroyMenu(hOuter);  // with the connections popup
 }
 
+// The menu bar's menus in one pop-up at the point, their commands carried out by the main
+// frame as from the bar.
+void CStatusWnd::ShowMainMenu(CPoint ptScreen) {
+  CMainFrame* pMain = GetMainFrame();
+  CMenu* pBarMenu = pMain ? pMain->GetMenuBarMenu() : nullptr;
+  if (!pBarMenu) return;
+  HMENU hPopup = ::CreatePopupMenu();
+  const int n = pBarMenu->GetMenuItemCount();
+  for (int i = 0; i < n; ++i) {
+    HMENU hSub = ::GetSubMenu(pBarMenu->GetSafeHmenu(), i);
+    if (!hSub) continue;
+    char text[256] = {};
+    ::GetMenuString(pBarMenu->GetSafeHmenu(), UINT(i), text, int(sizeof text), MF_BYPOSITION);
+    ::AppendMenu(hPopup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(hSub), text);
+  }
+  const UINT nId = UINT(::TrackPopupMenu(hPopup, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                                         ptScreen.x, ptScreen.y, 0, pMain->GetSafeHwnd(), nullptr));
+  // The sub-menus stay the bar's: they are taken out before the pop-up goes.
+  while (::GetMenuItemCount(hPopup) > 0) ::RemoveMenu(hPopup, 0, MF_BYPOSITION);
+  ::DestroyMenu(hPopup);
+  if (nId) pMain->SendMessage(WM_COMMAND, nId, 0);
+}
+
 void CStatusWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_rcMenu.PtInRect(point)) {
+    CPoint ptScreen(m_rcMenu.left, m_rcMenu.top);
+    ClientToScreen(&ptScreen);
+    ShowMainMenu(ptScreen);
+    return;
+  }
   if (GetActiveChildFrame()) {
     if (m_rcInfo.PtInRect(point)) {
       if (IsStatusStripLarge(0)) {

@@ -39,6 +39,7 @@ class CStatusWnd : public CWnd {
   void DrawIndexTickers(CDC* pDC, CRect& rect, BOOL bMeasureOnly);
   void SetBarHeight(int nHeight);
   void LayoutFields();
+  void ShowMainMenu(CPoint ptScreen);
   // 0, 1, 2: the name of ticker 1, 2, 3; 3: left of the tickers; -1 elsewhere.
   int HitTestTickerName(CPoint point);
 
@@ -49,6 +50,7 @@ class CStatusWnd : public CWnd {
 
   const MarketBreadth& GetBreadth(int nIndex) const { return m_Breadth[nIndex]; }
   CRect m_rcTickers, m_rcBreadth, m_rcNews, m_rcIcons, m_rcClock, m_rcTitle, m_rcInfo;
+  CRect m_rcMenu;  // "菜单" at the left end while the program is full screen
   int m_nBreadthWidth = 125;
   CString m_strClock;
 

@@ -153,6 +153,31 @@ CControlBar* MainBar(CFrameWnd* pMain, UINT nBarId) {
   return pMain ? pMain->GetControlBar(nBarId) : nullptr;
 }
 
+// The bars full screen put away, shown again as they were when it ends.
+std::vector<CControlBar*>& FullScreenHiddenBars() {
+  static std::vector<CControlBar*> s_bars;
+  return s_bars;
+}
+
+// Full screen keeps the page and the status bar: the menu bar (with the caption it carries),
+// the tool bars and the title bars go while it lasts.
+void HideBarsForFullScreen(CFrameWnd* pMain, CControlBar* pStatus) {
+  std::vector<CControlBar*>& hidden = FullScreenHiddenBars();
+  hidden.clear();
+  for (POSITION pos = pMain->m_listControlBars.GetHeadPosition(); pos;) {
+    auto* pBar = static_cast<CControlBar*>(pMain->m_listControlBars.GetNext(pos));
+    if (pBar && pBar != pStatus && !pBar->IsDockBar() && !pBar->IsFloating() && IsBarVisible(pBar))
+      hidden.push_back(pBar);
+  }
+  for (CControlBar* pBar : hidden) pMain->ShowControlBar(pBar, FALSE, FALSE);
+}
+
+void ShowBarsAfterFullScreen(CFrameWnd* pMain) {
+  for (CControlBar* pBar : FullScreenHiddenBars())
+    if (pMain->m_listControlBars.Find(pBar)) pMain->ShowControlBar(pBar, TRUE, FALSE);
+  FullScreenHiddenBars().clear();
+}
+
 void ToggleMainBar(UINT nBarId) {
   CFrameWnd* pMain = MainFrameWnd();
   CControlBar* pBar = MainBar(pMain, nBarId);
@@ -475,8 +500,10 @@ void CKPChildFrame::OnFullScreenCommand() {
     pMain->ShowWindow(SW_SHOWMAXIMIZED);
     CControlBar* pBar = MainBar(pMain, kStatusBarId);
     if (pBar && !IsBarVisible(pBar)) pMain->ShowControlBar(pBar, TRUE, FALSE);
+    HideBarsForFullScreen(pMain, pBar);
   } else {
     ClearOptions(kOptionFullScreen);
+    ShowBarsAfterFullScreen(pMain);
     SetFrameStyle(pMain, kWindowedStyle);
     pMain->ShowWindow(SW_SHOWNORMAL);
     pMain->ShowWindow(SW_SHOWMAXIMIZED);

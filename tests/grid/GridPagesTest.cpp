@@ -79,6 +79,22 @@ TEST_F(GridPages, AFullLastPageOpensTheNextOne) {
   EXPECT_EQ(Pages(grid).back(), (std::pair<int, int>{41, 42}));
 }
 
+// End shows the list's last rows as a full page, PgUp the page of rows before them; Home
+// lays the pages out from the top again.
+TEST_F(GridPages, EndShowsTheLastRowsAsAFullPage) {
+  CTestGrid* grid = MakePaged();
+  ASSERT_TRUE(grid->Paginate(46, -1, 0));
+  grid->TurnPageByKey(VK_END);
+  EXPECT_EQ(Pages(grid), (std::vector<std::pair<int, int>>{{1, 5}, {6, 25}, {26, 45}}));
+  EXPECT_EQ(grid->GetCurrentPageIndex(), 2);
+  EXPECT_EQ(grid->m_lastPage.first, 26);
+  grid->TurnPageByKey(VK_PRIOR);
+  EXPECT_EQ(grid->m_lastPage.first, 6);
+  grid->TurnPageByKey(VK_HOME);
+  EXPECT_EQ(Pages(grid), (std::vector<std::pair<int, int>>{{1, 20}, {21, 40}, {41, 45}}));
+  EXPECT_EQ(grid->m_lastPage.first, 1);
+}
+
 TEST_F(GridPages, AWindowLowerThanOneRow) {
   CTestGrid* grid = MakeGrid(1, 3, 1, 1, CRect(0, 0, 600, 30));
   grid->SetPaged(TRUE);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +280,30 @@ TEST_F(ChartPages, ThePrintedReportShowsItsRows) {
   CloseOthers();
   OnReport();
   ExpectNoErrors("printing the report");
+}
+
+// The printed report holds the values of every column the page shows, those at its right end
+// too (量比 is the report's last column), not their headings over empty columns.
+TEST_F(ChartPages, ThePrintedReportHasTheValuesOfItsRightColumns) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OnReport()) << "the report is not shown";
+  const std::string pdf = PrintThePage();
+  ASSERT_FALSE(pdf.empty()) << "系统 → 打印 wrote no PDF";
+  double width = 0;
+  const std::vector<PrintedWord> words = WordsOfFirstPage(pdf, App().OutDir(), &width);
+  ASSERT_GT(width, 0) << "the printed page's text cannot be read";
+  double heading = -1;
+  for (const PrintedWord& w : words)
+    if (w.text == "量比") heading = w.right;
+  ASSERT_GE(heading, 0) << "the printed report has no heading 量比";
+  // The column's values are right-aligned under its heading.
+  int values = 0;
+  for (const PrintedWord& w : words)
+    values += w.text != "量比" && std::abs(w.right - heading) < 3 && std::isdigit((unsigned char)w.text[0]) ? 1 : 0;
+  Check(nullptr, values >= 10, "the printed report has values under its last column 量比 (" + std::to_string(values) + ")");
+  CloseOthers();
+  OnReport();
+  ExpectNoErrors("printing the report's right columns");
 }
 
 // 系统 → 打印 on a security's K-line page: the page prints whole, scaled to the paper (the

@@ -1,5 +1,6 @@
-// The looks a person chooses from 工具: 配色方案 lists the installation's colour schemes and
-// 字体风格 its font styles; a choice changes the report at once, and 缺省 brings it back.
+// The looks a person chooses from 工具: 配色方案 lists the installation's colour schemes,
+// 字体风格 its font styles and 界面风格 its page styles; a choice changes the page at once, and
+// 缺省 brings it back.
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -115,6 +116,31 @@ class LooksJourneys : public Journey {
     return double(light) / double(img.px.size());
   }
 };
+
+// 界面风格 lists the installation's page styles: 菜单导航 opens its page, the main menu, in
+// place of the report; 行情报价 and 缺省 bring the report back.
+TEST_F(LooksJourneys, APageStyleChosenInTheMenuOpensItsPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  size_t count = 0;
+  ASSERT_TRUE(ChooseLook("界面风格", 1, &count)) << "界面风格 offers " << count << " styles";
+  EXPECT_EQ(count, 3u) << "界面风格 lists the installation's three page styles";
+  EXPECT_TRUE(WaitFor([&] { return !IsReport(); }, kPatience)) << "菜单导航 opens the main menu page";
+  Shot("page-style-menu");
+  const std::string menuPage = Caption();
+  // The report a style opens is named by its page (动态显示牌) in the caption: it is known by
+  // its rows, whose focused code it copies.
+  auto reportShown = [&] { return Caption() != menuPage && IsCode(CopyFocusedCode()); };
+  ASSERT_TRUE(ChooseLook("界面风格", 2, nullptr));
+  EXPECT_TRUE(WaitFor(reportShown, kPatience)) << "行情报价 brings the report back";
+  ASSERT_TRUE(ChooseLook("界面风格", 0, nullptr));
+  Settle(1);
+  EXPECT_TRUE(WaitFor([&] { return IsCode(CopyFocusedCode()); }, kPatience)) << "缺省 shows the report";
+  ExpectNoErrors("page styles");
+  // The journeys after this one start from the report as the program starts on it.
+  StartAgain();
+}
 
 // 配色方案 lists 缺省, 白底 and 蓝底: 白底 turns the report's background light, 缺省 dark again.
 TEST_F(LooksJourneys, AColourSchemeChosenInTheMenuRecoloursTheReport) {

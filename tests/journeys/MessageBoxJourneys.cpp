@@ -71,6 +71,60 @@ TEST_F(MessageBoxJourneys, ANoticeWithOnlyOkClosesByEscapeOrItsCloseBox) {
   ExpectNoErrors("notices with only 确定");
 }
 
+// 报价 > 全屏显示 does what its notice says: the page fills the screen without the menu bar and
+// the tool bars, "菜单" at the left end of the status bar opens the menus, and Escape (as
+// Alt+Enter) brings the window back as it was.
+TEST_F(MessageBoxJourneys, FullScreenShowsThePageAloneAndEscapeEndsIt) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  // The share of light pixels along the top edge of the screen: the menu bar's face (its
+  // caption part is dark), where full screen shows the report's dark header above its titles.
+  auto topLight = [&] {
+    const Rect top{0, 0, Screen().Width(), 4};
+    const Image img = Screen().Grab(top);
+    size_t light = 0;
+    for (uint32_t c : img.px) light += ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 180 && (c & 0xFF) > 180;
+    return img.px.empty() ? 0.0 : double(light) / double(img.px.size());
+  };
+  ASSERT_GT(topLight(), 0.2) << "the menu bar stands along the top";
+  TopWindow box{};
+  {
+    const std::vector<TopWindow> before = Others();
+    if (ChooseMenuItem(1, "全屏显示")) box = WaitNew(before, "提示", kPatience);
+  }
+  ASSERT_NE(box.id, 0u) << "全屏显示 shows no notice";
+  Activate(box);
+  Screen().Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return Gone(box); }, kRetryPatience)) << "the notice stays open after Enter";
+  const bool full = WaitFor([&] { return topLight() < 0.05; }, kPatience);
+  Shot("full-screen");
+  EXPECT_TRUE(full) << "full screen leaves the menu bar and the tool bars along the top";
+  // "菜单" at the status bar's left end opens the menus.
+  const std::vector<TopWindow> shown = Others();
+  Screen().Click(14, Screen().Height() - 9);
+  const bool menus = WaitFor([&] {
+    for (const TopWindow& w : NewSince(shown))
+      if (!IsCommentaryPopup(w)) return true;
+    return false;
+  }, kPatience);
+  Shot("full-screen-menus");
+  EXPECT_TRUE(menus) << "菜单 at the left end of the status bar opens no menu";
+  if (menus) {
+    Screen().Key("Escape");
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(shown))
+        if (!IsCommentaryPopup(w)) return false;
+      return true;
+    }, kRetryPatience);
+  }
+  FocusMain();
+  Screen().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return topLight() > 0.2; }, kPatience)) << "Escape brings the menu bar back";
+  EXPECT_TRUE(BackToReport());
+  ExpectNoErrors("full screen");
+}
+
 // 帮助 > 帮助主题 asks whether to fetch the missing help file (是/否): Escape leaves the question
 // open, and a click on the menu bar behind it opens no menu, so that 帮助 > 关于 cannot bring a
 // second box over the first. 否 answers it.

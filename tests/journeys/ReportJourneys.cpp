@@ -29,6 +29,44 @@ class ReportJourneys : public Journey {
   }
 };
 
+// End on the report shows its last rows as a full page, down to the foot of the page as the
+// first page's rows go, with the scroll bar still at the page's right edge; Home goes back.
+TEST_F(ReportJourneys, EndShowsTheLastRowsAsAFullPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  ClosePopups();
+  const Rect page = PageArea();
+  // The lowest fifth of the rows, clear of the market tabs along the page's foot, and the
+  // column of the scroll bar (its grey face) right of the page.
+  const Rect foot{page.x, page.y + page.h * 3 / 4, page.w - 30, page.h / 5};
+  const Rect bar{page.Right() + 6, page.y + 20, 8, page.h - 60};
+  auto grey = [&] {
+    const Image img = Screen().Grab(bar);
+    size_t n = 0;
+    for (uint32_t c : img.px) {
+      const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+      n += r == g && g == b && r >= 160 ? 1 : 0;
+    }
+    return img.px.empty() ? 0.0 : double(n) / double(img.px.size());
+  };
+  const int lines = TextLines(Screen().Grab(foot), foot);
+  ASSERT_GE(lines, 3) << "the report's first page has rows down to its foot";
+  ASSERT_GT(grey(), 0.3) << "the report has its scroll bar";
+  FocusMain();
+  const Image before = Screen().Grab(foot);
+  Screen().Key("End");
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(foot).Changed(before, foot) > foot.w * foot.h / 50; }, kPatience))
+      << "End turned to no other page";
+  Settle(1);
+  Shot("report-end");
+  const int last = TextLines(Screen().Grab(foot), foot);
+  EXPECT_GE(last, lines - 1) << "End shows a short last page: " << last << " text lines at the page's foot where the "
+                             << "first page has " << lines;
+  EXPECT_GT(grey(), 0.3) << "End leaves the report without its scroll bar";
+  Screen().Key("Home");
+  EXPECT_TRUE(BackToReport());
+}
+
 // Each market tab's rows, index prices among them (the 上证指数 and 深证指数 tabs), show every
 // value whole in its column: a value wider than its column is clipped at the border and runs
 // into its neighbour, so that a row shows fewer separate texts than the header has titles.

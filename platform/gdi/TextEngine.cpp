@@ -646,6 +646,7 @@ LineLayout LayoutLine(Dc& dc, const char* s, int n, const INT* dx) {
   }
   FontFace& face = FaceOf(dc);
   line.chars = DecodeGbk(s, n);
+  line.x.reserve(line.chars.size() + 1);
   int pen = 0;
   int extra = dc.s.charExtra;
   for (const TextChar& c : line.chars) {

@@ -22,6 +22,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
+#include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintCanvas.h"
 

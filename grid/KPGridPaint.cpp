@@ -81,7 +81,9 @@ void CKPGridCtrl::OnPaint() {
 void CKPGridCtrl::DrawBackground(CDC* pPaintDC) {
   CRect rcClient;
   GetClientRect(&rcClient);
-  CBufferedDC buffer(pPaintDC);
+  // The whole client area is filled first (the buffer covers no more than the clip box), so
+  // the buffer need not start as a copy of the window; a printer is drawn on directly.
+  CBufferedDC buffer(pPaintDC, CBufferedDC::kPaintedOver);
   buffer.SetBkMode(TRANSPARENT);
   if (!buffer.IsPrinting()) buffer.FillSolidRect(&rcClient, GetGridBackColor());
   CChartDC dc(&buffer);

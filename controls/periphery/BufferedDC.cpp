@@ -61,14 +61,14 @@ CBufferBitmapCache& BufferBitmaps() {
 
 }  // namespace
 
-CBufferedDC::CBufferedDC(CDC* pTarget) : m_hTarget(pTarget->GetSafeHdc()) {
-  Init(RECT{}, pTarget->IsPrinting());
+CBufferedDC::CBufferedDC(CDC* pTarget, Start start) : m_hTarget(pTarget->GetSafeHdc()) {
+  Init(RECT{}, pTarget->IsPrinting(), start);
   if (!m_bMemDC) SetAttribDC(pTarget->m_hAttribDC);
 }
 
 CBufferedDC::CBufferedDC(HDC hTarget, const RECT& rc) : m_hTarget(hTarget) { Init(rc, QIsPrinterDC(hTarget)); }
 
-void CBufferedDC::Init(const RECT& rc, bool bPrinting) {
+void CBufferedDC::Init(const RECT& rc, bool bPrinting, Start start) {
   m_rect = rc;
   if (m_rect.IsRectEmpty()) ::GetClipBox(m_hTarget, &m_rect);
   if (bPrinting || m_rect.IsRectEmpty()) {
@@ -86,11 +86,13 @@ void CBufferedDC::Init(const RECT& rc, bool bPrinting) {
   m_bMemDC = TRUE;
   // Painting happens in the target's coordinates; start from what the target shows.
   ::SetWindowOrgEx(m_hDC, m_rect.left, m_rect.top, nullptr);
-  // A kept bitmap holds its last picture: where the target has no pixels to copy, it must
-  // start black as a new one does.
-  if (hKept) ::PatBlt(m_hDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), BLACKNESS);
-  ::BitBlt(m_hDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_hTarget, m_rect.left, m_rect.top,
-           SRCCOPY);
+  if (start == kCopyTarget) {
+    // A kept bitmap holds its last picture: where the target has no pixels to copy, it must
+    // start black as a new one does.
+    if (hKept) ::PatBlt(m_hDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), BLACKNESS);
+    ::BitBlt(m_hDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_hTarget, m_rect.left, m_rect.top,
+             SRCCOPY);
+  }
   ::SelectObject(m_hDC, ::GetCurrentObject(m_hTarget, OBJ_FONT));
 }
 

@@ -10,7 +10,11 @@
 
 class CBufferedDC : public CDC {
  public:
-  explicit CBufferedDC(CDC* pTarget);
+  // What the bitmap starts with: a copy of the target, or nothing for a painter that covers
+  // the whole rectangle before it draws anything else (a copy it would paint over at once
+  // costs two passes over the bitmap).
+  enum Start { kCopyTarget, kPaintedOver };
+  explicit CBufferedDC(CDC* pTarget, Start start = kCopyTarget);
   CBufferedDC(HDC hTarget, const RECT& rc);
   ~CBufferedDC() override;
   CBufferedDC(const CBufferedDC&) = delete;
@@ -21,7 +25,7 @@ class CBufferedDC : public CDC {
   BOOL IsMemoryDC() const { return m_bMemDC; }
 
  private:
-  void Init(const RECT& rc, bool bPrinting);
+  void Init(const RECT& rc, bool bPrinting, Start start = kCopyTarget);
 
   CBitmap m_bitmap;
   HGDIOBJ m_hOldBitmap = nullptr;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,20 @@ std::unordered_set<Dc*>& DcRegistry() {
 }
 bool IsDc(const Object* obj) { return obj->type == OBJ_DC || obj->type == OBJ_MEMDC; }
 
+// Every handle a drawing call takes is looked up, a few dozen times for one cell of a grid:
+// each thread keeps the handles it found lately, good until any object goes (an address
+// may then be given to another object).
+std::atomic<uint64_t> g_forgotten{0};
+struct FoundHandle {
+  HGDIOBJ handle = nullptr;
+  Object* object = nullptr;
+  uint64_t forgotten = 0;
+};
+FoundHandle& FoundSlot(HGDIOBJ h) {
+  thread_local FoundHandle slots[64];
+  return slots[(reinterpret_cast<uintptr_t>(h) >> 4) & 63];
+}
+
 }  // namespace
 
 HGDIOBJ Register(Object* obj) {
@@ -48,13 +64,20 @@ void Forget(Object* obj) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   Registry().erase(obj);
   if (IsDc(obj)) DcRegistry().erase(static_cast<Dc*>(obj));
+  g_forgotten.fetch_add(1, std::memory_order_release);
 }
 
 Object* Lookup(HGDIOBJ h) {
   if (!h) return nullptr;
+  FoundHandle& slot = FoundSlot(h);
+  const uint64_t forgotten = g_forgotten.load(std::memory_order_acquire);
+  if (slot.handle == h && slot.forgotten == forgotten) return slot.object;
   std::lock_guard<std::mutex> lock(RegistryLock());
   auto it = Registry().find(static_cast<Object*>(h));
-  return it == Registry().end() ? nullptr : *it;
+  if (it == Registry().end()) return nullptr;
+  // The count read before the lock: an object forgotten meanwhile leaves the slot stale.
+  slot = {h, *it, forgotten};
+  return *it;
 }
 
 DcStatesLock::DcStatesLock() { RegistryLock().lock(); }

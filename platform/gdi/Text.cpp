@@ -267,6 +267,7 @@ LineLayout LayoutTabs(Dc& dc, FontFace& face, const std::string& text, int tabWi
                       const INT* stops = nullptr, int nStops = 0) {
   LineLayout line;
   line.chars = DecodeGbk(text.data(), int(text.size()));
+  line.x.reserve(line.chars.size() + 1);
   int pen = 0;
   for (const TextChar& c : line.chars) {
     line.x.push_back(pen);
@@ -466,6 +467,7 @@ int DrawTextEx(HDC hdc, LPSTR s, int count, LPRECT rc, UINT format, DRAWTEXTPARA
   int total = lineH * int(lines.size());
   int maxLine = 0;
   std::vector<LineLayout> layouts;
+  layouts.reserve(lines.size());
   for (const DtLine& l : lines) {
     layouts.push_back(LayoutTabs(*dc, face, l.text, tabWidth));
     maxLine = std::max(maxLine, layouts.back().Width());

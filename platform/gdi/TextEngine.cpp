@@ -22,6 +22,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
+#include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintCanvas.h"
 
@@ -404,6 +405,18 @@ class RealFace : public FontFace {
 
   static bool Wide(uint32_t cp) { return cp >= 0x80; }  // double-byte in GBK
 
+  // Centres a glyph of a Chinese face in its cell (single-byte half wide, double-byte square)
+  // with its ink inside the cell where it fits, as the square face's own glyphs are. Ink left
+  // of the pen would be cut off where a label's rectangle begins (the stem of "M" in a tree's
+  // "MA"): a glyph wider than its cell (M, W, @ of the outline faces drawn without grey at 12
+  // to 16 pixels) starts at the pen and runs into the next cell. `shift` stays the outline's
+  // centring, for printing.
+  static void PlaceInCell(int cell, Glyph& g) {
+    g.shift = (cell - g.advance) / 2;
+    g.left += g.shift;
+    g.left = g.w <= cell ? std::clamp(g.left, 0, cell - g.w) : 0;
+  }
+
   void Make(uint32_t cp, Glyph& g) {
     if (cp < 0x20 || cp == 0x7F) {  // control characters take no room
       g = Glyph{};
@@ -422,14 +435,8 @@ class RealFace : public FontFace {
         ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) ||
              Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
       }
-      if (ok) {
-        // Centre the glyph in its cell: single-byte half wide, double-byte square.
-        g.shift = (cell - g.advance) / 2;
-        g.left += g.shift;
-        g.advance = cell;
-      } else {
-        g.advance = cell;
-      }
+      if (ok) PlaceInCell(cell, g);
+      g.advance = cell;
     } else {
       ok = Render(main.face, cp, em, emX, mono, g, Spacing::Grey);
       if (!ok)
@@ -640,6 +647,7 @@ LineLayout LayoutLine(Dc& dc, const char* s, int n, const INT* dx) {
   }
   FontFace& face = FaceOf(dc);
   line.chars = DecodeGbk(s, n);
+  line.x.reserve(line.chars.size() + 1);
   int pen = 0;
   int extra = dc.s.charExtra;
   for (const TextChar& c : line.chars) {

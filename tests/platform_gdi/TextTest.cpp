@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,76 @@ TEST_F(Text, SmallLatinLettersKeepEveryStroke) {
       EXPECT_EQ(bars, c.bars) << c.letter << " at " << size;
     }
   }
+}
+
+// The square face's single-byte characters keep their ink inside their half-width cell where
+// it fits, and never left of the pen: a label drawn at its rectangle's left edge keeps its
+// first stroke (the left stem of "M", of "D"), for every letter, at the sizes of dialogs
+// and grids, in both qualities.
+TEST_F(Text, SongTiLettersStayInTheirCells) {
+  for (int quality : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY})
+    for (int size = -9; size >= -24; --size) {
+      Use(kSong, size, 0, quality);
+      const int cell = int(Extent("a").cx);
+      for (char c = '!'; c <= '~'; ++c) {
+        Clear(0xFFFFFF);
+        TextOut(dc, 50, 10, &c, 1);
+        const RECT ink = Ink();
+        if (ink.right < 0) continue;
+        EXPECT_GE(ink.left, 50) << c << " at " << size << " quality " << quality;
+        // Only the widest letters of the sharp strikes are wider than the cell.
+        if (ink.right - ink.left <= cell) {
+          EXPECT_LE(ink.right, 50 + cell) << c << " at " << size << " quality " << quality;
+        }
+      }
+    }
+  for (int size : {-12, -14, -16}) {
+    Use(kSong, size, 0, DEFAULT_QUALITY);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    for (const char* label : {"MA", "DMI", "MACD"}) {
+      Clear(0xFFFFFF);
+      RECT rc{40, 10, 120, 10 + tm.tmHeight};
+      DrawText(dc, label, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      int stem = 0;
+      for (int y = rc.top; y < rc.bottom; ++y) stem += At(40, y) != 0xFFFFFF;
+      EXPECT_GE(stem, tm.tmAscent / 2) << label << " at " << size;
+    }
+  }
+}
+
+// A glyph that reaches into the next character's cell keeps that ink when the next character
+// is drawn: the background of an opaque line is filled once, under all of its glyphs.
+TEST_F(Text, OverhangSurvivesTheNextGlyph) {
+  struct Case {
+    const char* face;
+    int size, quality;
+  } cases[] = {{kSong, -12, DEFAULT_QUALITY}, {kSong, -16, DEFAULT_QUALITY}, {"Arial", -16, ANTIALIASED_QUALITY},
+               {"Times New Roman", -20, ANTIALIASED_QUALITY}};
+  const char* pairs[] = {"WA", "MW", "AV", "fj", "TY"};
+  for (const Case& c : cases)
+    for (const char* pair : pairs)
+      for (int mode : {TRANSPARENT, OPAQUE}) {
+        Use(c.face, c.size, 0, c.quality);
+        SetBkMode(dc, mode);
+        SetBkColor(dc, RGB(255, 255, 255));
+        Clear(0xFFFFFF);
+        TextOut(dc, 20, 10, pair, 1);
+        const std::vector<uint32_t> first(bits, bits + width * height);
+        Clear(0xFFFFFF);
+        TextOut(dc, 20 + int(Extent(std::string(pair, 1).c_str()).cx), 10, pair + 1, 1);
+        const std::vector<uint32_t> second(bits, bits + width * height);
+        Clear(0xFFFFFF);
+        TextOut(dc, 20, 10, pair, 2);
+        int lost = 0;
+        for (int i = 0; i < width * height; ++i) {
+          const uint32_t both = bits[i] & 0xFF, a = first[size_t(i)] & 0xFF, b = second[size_t(i)] & 0xFF;
+          // The pair is at least as dark as each of its characters alone.
+          lost += both > std::min(a, b);
+        }
+        EXPECT_EQ(lost, 0) << c.face << " " << c.size << " " << pair << " mode " << mode;
+      }
+  SetBkMode(dc, TRANSPARENT);
 }
 
 TEST_F(Text, WidthNarrowsTheCharacters) {

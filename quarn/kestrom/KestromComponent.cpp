@@ -1,6 +1,7 @@
 #include "quarn/kestrom/KestromComponent.h"
 
 #include "core/base/Paths.h"
+#include "quarn/kestrom/AlarmMonitorWnd.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
@@ -10,6 +11,7 @@
 #include "quarn/kestrom/KeyWizardWnd.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "quarn/kestrom/StockSelectWnd.h"
+#include "quarn/kestrom/SystemTestWnd.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ enum : DWORD {
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
                                    // 0x73x: an analysis report changes or adds its indicator)
   WINDOW_STOCK_SELECT = 0x900,     // the selection commands (综合选股, 定制选股, 指标选股)
+  WINDOW_SYSTEM_TEST = 0x950,      // 系统测试
   WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
+  WINDOW_ALARM_MONITOR = 0xE00,    // 条件预警
 };
 
 }  // namespace
@@ -70,6 +74,8 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       return nullptr;
     }
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
+    case WINDOW_SYSTEM_TEST: return CSystemTestWnd::Open(*pInfo);
+    case WINDOW_ALARM_MONITOR: return CAlarmMonitorWnd::Open(*pInfo);
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
@@ -100,6 +106,8 @@ int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CIndicatorChooserWnd::CloseOpen();
   CStockSelectWnd::CloseOpen();
   CFormulaFindWnd::CloseOpen();
+  CSystemTestWnd::CloseOpen();
+  CAlarmMonitorWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   // The program's block belongs to the program, which is ending: it is only let go.

@@ -8,6 +8,7 @@
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
+#include "quarn/kestrom/IndicatorItemWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "quarn/kestrom/StockSelectWnd.h"
@@ -16,6 +17,8 @@
 namespace {
 
 enum : DWORD {
+  WINDOW_EDIT_INDICATOR = 0x100,   // a chart indicator's 修改指标公式
+  WINDOW_INDICATOR_NOTE = 0x200,   // its 指标用法注释
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
@@ -24,6 +27,7 @@ enum : DWORD {
   WINDOW_SYSTEM_TEST = 0x950,      // 系统测试
   WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
   WINDOW_ALARM_MONITOR = 0xE00,    // 条件预警
+  WINDOW_NEW_INDICATOR = 0xF00,    // 快速新建公式
 };
 
 }  // namespace
@@ -76,6 +80,9 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
     case WINDOW_SYSTEM_TEST: return CSystemTestWnd::Open(*pInfo);
     case WINDOW_ALARM_MONITOR: return CAlarmMonitorWnd::Open(*pInfo);
+    case WINDOW_EDIT_INDICATOR: return OpenIndicatorEditor(*pInfo);
+    case WINDOW_INDICATOR_NOTE: return CIndicatorNoteWnd::Open(*pInfo);
+    case WINDOW_NEW_INDICATOR: return OpenNewIndicatorEditor();
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
@@ -108,6 +115,7 @@ int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CFormulaFindWnd::CloseOpen();
   CSystemTestWnd::CloseOpen();
   CAlarmMonitorWnd::CloseOpen();
+  CIndicatorNoteWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   // The program's block belongs to the program, which is ending: it is only let go.

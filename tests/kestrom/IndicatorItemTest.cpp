@@ -1,0 +1,73 @@
+// The windows of a chart indicator's menu: its usage note, the editor on its formula and the
+// editor on a new indicator.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formula/evaluation/Expression.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+#include "quarn/kestrom/FormulaManagerWnd.h"
+#include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/IndicatorItemWnd.h"
+#include "tests/kestrom/ComponentWindowTest.h"
+
+namespace {
+
+class IndicatorItemTest : public ComponentWindowTest<CWnd> {
+ protected:
+  void* Open(DWORD dwType, const CExpression* pItem, const char* name) {
+    CString strName(name ? name : "");
+    KestromOpenInfo info;
+    info.Init(WORD(dwType));
+    info.window = const_cast<CExpression*>(pItem);
+    info.text = name ? &strName : nullptr;
+    void* pWindow = CKestromComponent::Get().OpenExpress(nullptr, &info);
+    PumpUntilIdle();
+    return pWindow;
+  }
+};
+
+TEST_F(IndicatorItemTest, TheMenuOpensTheNoteAndTheEditorOfTheIndicator) {
+  CFormulaStore::Get().Load();
+  const CExpression* pMacd = CFormulaStore::Get().Find("MACD", 1);
+  ASSERT_NE(nullptr, pMacd);
+  // The program's item of the chart: a formula of the same name and type.
+  CExpression item;
+  item.name = "MACD";
+  item.type = 1;
+  auto* pNote = static_cast<CIndicatorNoteWnd*>(Open(0x200, &item, nullptr));
+  ASSERT_NE(nullptr, pNote);
+  const std::string text(pNote->GetText());
+  EXPECT_EQ(0u, text.find("MACD"));
+  EXPECT_NE(std::string::npos, text.find("\xD3\xC3\xB7\xA8\xD7\xA2\xCA\xCD")) << "用法注释";
+  EXPECT_NE(std::string::npos, text.find(std::string(FormulaParamsText(pMacd)))) << "its parameters";
+  EXPECT_EQ(nullptr, Open(0x200, nullptr, nullptr));
+
+  // 修改指标公式 from the note: the editor on the formula, the note gone.
+  pNote->SendMessage(WM_COMMAND, MAKEWPARAM(CIndicatorNoteWnd::IDC_EDIT, BN_CLICKED), 0);
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CIndicatorNoteWnd::GetOpen());
+  CFormulaEditorWnd* pEditor = CFormulaEditorWnd::GetOpen();
+  ASSERT_NE(nullptr, pEditor);
+  CExpression edited;
+  pEditor->BuildFormula(edited);
+  EXPECT_EQ("MACD", std::string(edited.name));
+  pEditor->DestroyWindow();
+
+  CExpression unknown;
+  unknown.name = "NOSUCH";
+  unknown.type = 1;
+  EXPECT_EQ(nullptr, Open(0x100, &unknown, "NOSUCH"));
+  EXPECT_NE(nullptr, Open(0x100, &unknown, "MACD")) << "the record's name decides";
+  CFormulaEditorWnd::GetOpen()->DestroyWindow();
+  PumpUntilIdle();
+
+  ASSERT_NE(nullptr, Open(0xF00, &item, nullptr));
+  CExpression fresh;
+  CFormulaEditorWnd::GetOpen()->BuildFormula(fresh);
+  EXPECT_TRUE(fresh.name.IsEmpty()) << "a new indicator";
+  EXPECT_EQ(1, fresh.type);
+}
+
+}  // namespace

@@ -133,7 +133,9 @@ CFormulaEditorWnd* OpenIndicatorEditor(const KestromOpenInfo& info) {
   return CFormulaEditorWnd::Open(MainWindow(), pFormula, pFormula->type);
 }
 
-CFormulaEditorWnd* OpenNewIndicatorEditor() {
+CFormulaEditorWnd* OpenQuickFormulaEditor(const KestromOpenInfo& info) {
   CFormulaStore::Get().Load();
-  return CFormulaEditorWnd::Open(MainWindow(), nullptr, kIndicatorKind);
+  const auto* pItem = static_cast<const CExpression*>(info.window);
+  const CExpression* pFormula = pItem ? CFormulaStore::Get().Find(pItem->name, pItem->type) : nullptr;
+  return CFormulaEditorWnd::Open(MainWindow(), pFormula, pFormula ? pFormula->type : kIndicatorKind);
 }

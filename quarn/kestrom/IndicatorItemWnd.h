@@ -1,7 +1,9 @@
 // The windows a chart's indicator menu opens for the indicator it shows (the request's window
 // is the program's compiled formula of the indicator): 指标用法注释 shows the formula's
-// description, parameters and usage notes; 修改指标公式 opens the formula editor on the
-// formula; 快速新建公式 opens the editor on a new indicator.
+// description, parameters and usage notes; 修改指标公式 and 调整指标参数 open the formula editor
+// on the formula, where its parameters and source change; the menu's quick formula item opens
+// it on the indicator too (to change it or save it under a new name), or on a new indicator
+// when the component does not know the indicator.
 #pragma once
 
 #include "core/base/ComponentRecords.h"
@@ -38,9 +40,10 @@ class CIndicatorNoteWnd : public CWnd {
   int m_nType = 0;
 };
 
-// 修改指标公式 (window type 0x100, the text naming the formula): the editor on the user's or
-// the built-in formula of that name and the item's type; null, with an error line, when the
-// component does not know it.
+// 修改指标公式 (window type 0x100, the text naming the formula) and 调整指标参数 (0x300): the
+// editor on the user's or the built-in formula of that name (else the item's) and the item's
+// type; null, with an error line, when the component does not know it.
 CFormulaEditorWnd* OpenIndicatorEditor(const KestromOpenInfo& info);
-// 快速新建公式 (window type 0xF00): the editor on a new technical indicator.
-CFormulaEditorWnd* OpenNewIndicatorEditor();
+// The quick formula item (window type 0xF00): the editor on the item's formula when the
+// component knows it, else on a new technical indicator.
+CFormulaEditorWnd* OpenQuickFormulaEditor(const KestromOpenInfo& info);

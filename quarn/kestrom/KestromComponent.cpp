@@ -19,6 +19,7 @@ namespace {
 enum : DWORD {
   WINDOW_EDIT_INDICATOR = 0x100,   // a chart indicator's 修改指标公式
   WINDOW_INDICATOR_NOTE = 0x200,   // its 指标用法注释
+  WINDOW_INDICATOR_PARAMS = 0x300, // its 调整指标参数
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
@@ -27,7 +28,7 @@ enum : DWORD {
   WINDOW_SYSTEM_TEST = 0x950,      // 系统测试
   WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
   WINDOW_ALARM_MONITOR = 0xE00,    // 条件预警
-  WINDOW_NEW_INDICATOR = 0xF00,    // 快速新建公式
+  WINDOW_QUICK_FORMULA = 0xF00,    // the indicator menu's 快速新建公式 (调整指标参数...)
 };
 
 }  // namespace
@@ -80,9 +81,10 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
     case WINDOW_SYSTEM_TEST: return CSystemTestWnd::Open(*pInfo);
     case WINDOW_ALARM_MONITOR: return CAlarmMonitorWnd::Open(*pInfo);
-    case WINDOW_EDIT_INDICATOR: return OpenIndicatorEditor(*pInfo);
+    case WINDOW_EDIT_INDICATOR:
+    case WINDOW_INDICATOR_PARAMS: return OpenIndicatorEditor(*pInfo);
     case WINDOW_INDICATOR_NOTE: return CIndicatorNoteWnd::Open(*pInfo);
-    case WINDOW_NEW_INDICATOR: return OpenNewIndicatorEditor();
+    case WINDOW_QUICK_FORMULA: return OpenQuickFormulaEditor(*pInfo);
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);

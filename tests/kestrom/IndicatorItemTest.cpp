@@ -1,5 +1,5 @@
-// The windows of a chart indicator's menu: its usage note, the editor on its formula and the
-// editor on a new indicator.
+// The windows of a chart indicator's menu: its usage note, the editor on its formula (to change
+// it or its parameters) and the editor on a new indicator.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,11 +63,21 @@ TEST_F(IndicatorItemTest, TheMenuOpensTheNoteAndTheEditorOfTheIndicator) {
   CFormulaEditorWnd::GetOpen()->DestroyWindow();
   PumpUntilIdle();
 
-  ASSERT_NE(nullptr, Open(0xF00, &item, nullptr));
-  CExpression fresh;
-  CFormulaEditorWnd::GetOpen()->BuildFormula(fresh);
-  EXPECT_TRUE(fresh.name.IsEmpty()) << "a new indicator";
-  EXPECT_EQ(1, fresh.type);
+  // 调整指标参数 and the quick formula item: the editor on the indicator, or on a new one.
+  const struct {
+    DWORD type;
+    const CExpression* item;
+    const char* name;
+  } editors[] = {{0x300, &item, "MACD"}, {0xF00, &item, "MACD"}, {0xF00, &unknown, ""}, {0xF00, nullptr, ""}};
+  for (const auto& e : editors) {
+    ASSERT_NE(nullptr, Open(e.type, e.item, nullptr)) << e.type << " " << e.name;
+    CExpression shown;
+    CFormulaEditorWnd::GetOpen()->BuildFormula(shown);
+    EXPECT_EQ(e.name, std::string(shown.name)) << e.type;
+    EXPECT_EQ(1, shown.type);
+    CFormulaEditorWnd::GetOpen()->DestroyWindow();
+    PumpUntilIdle();
+  }
 }
 
 }  // namespace

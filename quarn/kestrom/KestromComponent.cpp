@@ -5,6 +5,7 @@
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
+#include "quarn/kestrom/FormulaFolderWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
@@ -20,6 +21,7 @@ enum : DWORD {
   WINDOW_EDIT_INDICATOR = 0x100,   // a chart indicator's 修改指标公式
   WINDOW_INDICATOR_NOTE = 0x200,   // its 指标用法注释
   WINDOW_INDICATOR_PARAMS = 0x300, // its 调整指标参数
+  WINDOW_FORMULA_FOLDER = 0x400,   // the navigation bar's formula folder
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
@@ -85,6 +87,11 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     case WINDOW_INDICATOR_PARAMS: return OpenIndicatorEditor(*pInfo);
     case WINDOW_INDICATOR_NOTE: return CIndicatorNoteWnd::Open(*pInfo);
     case WINDOW_QUICK_FORMULA: return OpenQuickFormulaEditor(*pInfo);
+    case WINDOW_FORMULA_FOLDER: {
+      // The bar takes the folder's window handle.
+      CFormulaFolderWnd* pFolder = CFormulaFolderWnd::Open(*pInfo);
+      return pFolder ? static_cast<void*>(pFolder->GetSafeHwnd()) : nullptr;
+    }
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
@@ -118,6 +125,7 @@ int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CSystemTestWnd::CloseOpen();
   CAlarmMonitorWnd::CloseOpen();
   CIndicatorNoteWnd::CloseOpen();
+  CFormulaFolderWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   // The program's block belongs to the program, which is ending: it is only let go.

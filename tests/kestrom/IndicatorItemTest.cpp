@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formula/evaluation/Expression.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "quarn/kestrom/FormulaFolderWnd.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/IndicatorItemWnd.h"
@@ -78,6 +80,35 @@ TEST_F(IndicatorItemTest, TheMenuOpensTheNoteAndTheEditorOfTheIndicator) {
     CFormulaEditorWnd::GetOpen()->DestroyWindow();
     PumpUntilIdle();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation bar's formula folder: a child of the bar's window with every kind, whose
+// chosen formula opens in the editor.
+TEST_F(IndicatorItemTest, TheNavigationFolderListsTheFormulasAndEditsTheChosenOne) {
+  const auto hFolder = static_cast<HWND>(Open(0x400, nullptr, ""));
+  EXPECT_EQ(nullptr, hFolder) << "no window to stand in";
+  KestromOpenInfo info;
+  info.Init(0x400);
+  info.window = &frame;
+  const HWND hWnd = static_cast<HWND>(CKestromComponent::Get().OpenExpress(nullptr, &info));
+  ASSERT_TRUE(hWnd && ::IsWindow(hWnd));
+  EXPECT_EQ(frame.GetSafeHwnd(), ::GetParent(hWnd));
+  CFormulaFolderWnd* pFolder = CFormulaFolderWnd::GetOpen();
+  ASSERT_NE(nullptr, pFolder);
+  EXPECT_EQ(hWnd, pFolder->GetSafeHwnd());
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 8}), pFolder->GetKinds());
+  EXPECT_FALSE(pFolder->EditSelected()) << "nothing chosen";
+  ASSERT_TRUE(pFolder->Select("MASYS", 4));
+  ASSERT_TRUE(pFolder->EditSelected());
+  CExpression shown;
+  CFormulaEditorWnd::GetOpen()->BuildFormula(shown);
+  EXPECT_EQ("MASYS", std::string(shown.name));
+  CFormulaEditorWnd::GetOpen()->DestroyWindow();
+  PumpUntilIdle();
 }
 
 }  // namespace

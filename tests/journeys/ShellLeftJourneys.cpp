@@ -152,6 +152,40 @@ TEST_F(ShellLeftJourneys, TheAlarmMonitorWatchesAConditionAndStops) {
   ExpectNoErrors("条件预警");
 }
 
+// The caption's NAV button shows the navigation bar; its 公式 folder is the formula component's
+// tree of formulas, and a double click on one opens the formula editor on it.
+TEST_F(ShellLeftJourneys, TheNavigationBarsFormulaFolderOpensAFormulaInTheEditor) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const Rect main = Main().rect;
+  const Rect folder{main.x + 8, main.y + 120, 150, 200};
+  const auto changedFrom = [&](const Image& earlier) {
+    return WaitFor([&] {
+      const Image now = Screen().Grab(folder);
+      int n = 0;
+      for (size_t i = 0; i < now.px.size() && i < earlier.px.size(); ++i) n += now.px[i] != earlier.px[i];
+      return n > 400;
+    }, kPatience);
+  };
+  const Image report = Screen().Grab(folder);
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV
+  Check(nullptr, changedFrom(report), "NAV shows the navigation bar");
+  // The bar's folders stand at its foot: 公式 above 股票.
+  const Image functions = Screen().Grab(folder);
+  Screen().Click(main.x + 89, main.y + main.h - 78);
+  const bool shown = changedFrom(functions);
+  Shot("navigation-formula-folder");
+  Check(nullptr, shown, "the 公式 folder shows the formulas");
+  // A formula of the indicators' branch.
+  Screen().DoubleClick(main.x + 50, main.y + 252);
+  const TopWindow editor = WaitForTitled("公式编辑器", kPatience);
+  Check(nullptr, editor.id != 0, "a double click on a formula opens the formula editor");
+  if (editor.id) Screen().Key("Escape");
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar
+  ExpectNoErrors("公式 folder");
+}
+
 // The download window belongs to the main window: with the info browser open beside it, a
 // click on the page leaves both in front of the main window, so the download window is still
 // there to be reached.

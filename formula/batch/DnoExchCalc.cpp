@@ -9,6 +9,8 @@
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/values/ExpValue.h"
 #include "formula/values/KPDataSource.h"
 
 namespace {
@@ -81,4 +83,20 @@ int DnoExchCalc(SystemTestParams* params) {
     WriteCalcLog(2809, text);
     return 1;
   }
+}
+
+int RunSystemTestRequest(SystemTestRequest* request, CExpressionMap* formulas) {
+  if (!request) return 101;
+  CExpValue* value = nullptr;
+  if (!formulas || !formulas->Lookup(request->formulaName, request->formulaType, value) || !value ||
+      !value->GetExpression())
+    return 102;
+  // A copy of its own: the catalogue's formula may be shown or edited meanwhile.
+  CExpression formula;
+  formula.CopyFrom(value->GetExpression());
+  if (formula.Compile() != 0) return 102;
+  request->params.formula = &formula;
+  const int nResult = DnoExchCalc(&request->params);
+  request->params.formula = nullptr;
+  return nResult;
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 class CExpression;
+class CExpressionMap;
 struct KLineRecord;
 struct SeriesValue;
 struct StockKey;
@@ -42,3 +43,15 @@ struct SystemTestParams {
 int DnoExchCalc(SystemTestParams* params);
 // Copies n numbers into the slot; 0 when the slot or the source cannot take n elements.
 int CopyLineValues(SystemTestOutput* output, const SeriesValue* values, int n, int slot);
+
+// A test of one security that the formula component asks of the page frame ("Compile Data"
+// 29876): the trading system by its name and type among the program's formulas, and the
+// params of DnoExchCalc (their formula is the one found).
+struct SystemTestRequest {
+  CString formulaName;
+  int formulaType = 4;
+  SystemTestParams params;
+};
+// DnoExchCalc with a compiled copy of the named formula of the map; 102 when the map has no
+// such formula or it does not compile.
+int RunSystemTestRequest(SystemTestRequest* request, CExpressionMap* formulas);

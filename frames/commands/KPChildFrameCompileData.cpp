@@ -32,6 +32,7 @@
 #include "formula/batch/CalcWorker.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/DirectCalc.h"
+#include "formula/batch/DnoExchCalc.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "formula/batch/SelectResult.h"
 #include "formula/evaluation/FormulaRegistry.h"
@@ -437,6 +438,9 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
     case 29916:
     case 29917: return RunReportAnalysisJob(UINT(wParam), lParam);
     case 70: return OpenIntervalReport(lParam);
+    // The formula component's system test: one security's trading-system lines over the
+    // test's dates, computed here among the program's formulas and K-lines.
+    case 29876: return RunSystemTestRequest(reinterpret_cast<SystemTestRequest*>(lParam), GetFormulaCatalogue());
 
     // ---- Block statistics ----
     case 22: s.pBlockStatsWindow = reinterpret_cast<CWnd*>(lParam); return 0;

@@ -1,6 +1,8 @@
 #include "quarn/kestrom/FormulaTree.h"
 
 #include "formula/evaluation/Expression.h"
+#include "formula/values/OrderedValueMap.h"
+#include "formula/values/Value.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 
@@ -10,6 +12,18 @@ CString FormulaNoteText(const CExpression* pFormula) {
   const CString strParams = FormulaParamsText(pFormula);
   if (!strParams.IsEmpty()) strNote += (strNote.IsEmpty() ? "" : "\r\n") + ("(" + strParams + ")");
   return strNote;
+}
+
+CString FormulaFirstOutputLine(const CExpression* pFormula) {
+  if (!pFormula) return CString();
+  CExpression copy;
+  copy.CopyFrom(pFormula);
+  if (copy.Compile() != 0 || !copy.lines) return CString();
+  for (int i = 0; i < copy.lines->GetCount(); ++i) {
+    CValue* pValue = copy.lines->GetAt(i);
+    if (pValue && pValue->TestFlags(CValue::OutputLine)) return copy.lines->GetKeyAt(i);
+  }
+  return CString();
 }
 
 void CFormulaTree::Fill(int nKinds) {

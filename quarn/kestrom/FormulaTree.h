@@ -12,6 +12,8 @@ class CExpression;
 // What the windows show of a formula: its description (else its full name) and its
 // parameters.
 CString FormulaNoteText(const CExpression* pFormula);
+// The name of a formula's first output line (compiled from a copy), empty without one.
+CString FormulaFirstOutputLine(const CExpression* pFormula);
 
 class CFormulaTree : public CTreeCtrl {
  public:

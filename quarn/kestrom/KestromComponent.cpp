@@ -1,25 +1,36 @@
 #include "quarn/kestrom/KestromComponent.h"
 
 #include "core/base/Paths.h"
+#include "quarn/kestrom/AlarmMonitorWnd.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaFindWnd.h"
+#include "quarn/kestrom/FormulaFolderWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
+#include "quarn/kestrom/IndicatorItemWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "quarn/kestrom/StockSelectWnd.h"
+#include "quarn/kestrom/SystemTestWnd.h"
 
 namespace {
 
 enum : DWORD {
+  WINDOW_EDIT_INDICATOR = 0x100,   // a chart indicator's 修改指标公式
+  WINDOW_INDICATOR_NOTE = 0x200,   // its 指标用法注释
+  WINDOW_INDICATOR_PARAMS = 0x300, // its 调整指标参数
+  WINDOW_FORMULA_FOLDER = 0x400,   // the navigation bar's formula folder
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
                                    // 0x73x: an analysis report changes or adds its indicator)
   WINDOW_STOCK_SELECT = 0x900,     // the selection commands (综合选股, 定制选股, 指标选股)
+  WINDOW_SYSTEM_TEST = 0x950,      // 系统测试
   WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
+  WINDOW_ALARM_MONITOR = 0xE00,    // 条件预警
+  WINDOW_QUICK_FORMULA = 0xF00,    // the indicator menu's 快速新建公式 (调整指标参数...)
 };
 
 }  // namespace
@@ -70,6 +81,17 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       return nullptr;
     }
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
+    case WINDOW_SYSTEM_TEST: return CSystemTestWnd::Open(*pInfo);
+    case WINDOW_ALARM_MONITOR: return CAlarmMonitorWnd::Open(*pInfo);
+    case WINDOW_EDIT_INDICATOR:
+    case WINDOW_INDICATOR_PARAMS: return OpenIndicatorEditor(*pInfo);
+    case WINDOW_INDICATOR_NOTE: return CIndicatorNoteWnd::Open(*pInfo);
+    case WINDOW_QUICK_FORMULA: return OpenQuickFormulaEditor(*pInfo);
+    case WINDOW_FORMULA_FOLDER: {
+      // The bar takes the folder's window handle.
+      CFormulaFolderWnd* pFolder = CFormulaFolderWnd::Open(*pInfo);
+      return pFolder ? static_cast<void*>(pFolder->GetSafeHwnd()) : nullptr;
+    }
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
       if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
@@ -100,6 +122,10 @@ int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CIndicatorChooserWnd::CloseOpen();
   CStockSelectWnd::CloseOpen();
   CFormulaFindWnd::CloseOpen();
+  CSystemTestWnd::CloseOpen();
+  CAlarmMonitorWnd::CloseOpen();
+  CIndicatorNoteWnd::CloseOpen();
+  CFormulaFolderWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   // The program's block belongs to the program, which is ending: it is only let go.

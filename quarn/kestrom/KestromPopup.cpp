@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quarn/kestrom/KestromComponent.h"
+
 namespace {
 constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";  // 宋体
 }  // namespace
@@ -23,4 +25,20 @@ CRect CentredPopupRect(HWND hParent, int cx, int cy) {
   CRect rc(0, 0, cx, cy);
   rc.OffsetRect(std::max(0, rcParent.CenterPoint().x - cx / 2), std::max(0, rcParent.CenterPoint().y - cy / 2));
   return rc;
+}
+
+UINT KestromCompileDataMessage() {
+  static const UINT s_nMessage = ::RegisterWindowMessage("Compile Data");
+  return s_nMessage;
+}
+
+HWND KestromAskedFrame(HWND hFrame) {
+  if (hFrame && ::IsWindow(hFrame)) return hFrame;
+  const HWND hMain = CKestromComponent::Get().GetMainWindow();
+  return hMain && ::IsWindow(hMain) ? hMain : nullptr;
+}
+
+LRESULT SendKestromFrame(HWND hFrame, WPARAM wCode, LPARAM lParam) {
+  const HWND hTarget = KestromAskedFrame(hFrame);
+  return hTarget ? ::SendMessage(hTarget, KestromCompileDataMessage(), wCode, lParam) : 0;
 }

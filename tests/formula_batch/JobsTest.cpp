@@ -255,3 +255,28 @@ TEST_F(BatchTest, SystemTestCopiesTheLinesOfTheRange) {
   EXPECT_EQ(100, DnoExchCalc(&params));
   EXPECT_EQ(101, DnoExchCalc(nullptr));
 }
+
+TEST_F(BatchTest, SystemTestRequestFindsTheFormulaByNameAndType) {
+  SeriesValue entry[32], exit[32];
+  SystemTestOutput output;
+  output.slots[0] = {entry, 32, 0};
+  output.slots[1] = {exit, 32, 0};
+  SystemTestRequest request;
+  request.formulaName = "TMA";
+  request.formulaType = FormulaTech;
+  request.params.stock = &market->GetStockAt(1)->m_Key;
+  request.params.entryLine = "A";
+  request.params.exitLine = "B";
+  request.params.startDate = 20240105;
+  request.params.endDate = 20240110;
+  request.params.output = &output;
+  ASSERT_EQ(0, RunSystemTestRequest(&request, &formulas));
+  EXPECT_EQ(6, output.slots[0].count);
+  EXPECT_EQ(nullptr, request.params.formula) << "the copy it ran is gone with the call";
+  request.formulaType = FormulaSystem;
+  EXPECT_EQ(102, RunSystemTestRequest(&request, &formulas)) << "a name of another kind";
+  request.formulaName = "NOSUCH";
+  EXPECT_EQ(102, RunSystemTestRequest(&request, &formulas));
+  EXPECT_EQ(102, RunSystemTestRequest(&request, nullptr));
+  EXPECT_EQ(101, RunSystemTestRequest(nullptr, &formulas));
+}

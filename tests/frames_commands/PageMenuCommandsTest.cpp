@@ -355,12 +355,17 @@ TEST_F(PageMenuCommands, CtrlF1HandedToTheReportIsTheMainWindowsCommandAndNotF1)
   m_pMain->m_hAccelTable = nullptr;
 }
 
-// 系统测试 is a window of the formula component, and the installed component has none: the
-// user is told so in a box, and the run log gets no error line.
-TEST_F(PageMenuCommands, SystemTestTellsTheUserThatTheComponentHasNoSuchWindow) {
+// 系统测试 opens the formula component's window; a command whose window the installed
+// component does not have tells the user so in a box, and the run log gets no error line.
+TEST_F(PageMenuCommands, FormulaWindowsOpenOrTheUserIsToldTheComponentHasNone) {
   ModalAnswer boxes(0);
   boxes.Next(IDOK);
   Command(29876);
+  EXPECT_TRUE(boxes.Texts().empty());
+  const HWND hTest = ::FindWindow(nullptr, "\xCF\xB5\xCD\xB3\xB2\xE2\xCA\xD4");  // 系统测试
+  ASSERT_NE(hTest, nullptr) << "系统测试 opened no window";
+  ::DestroyWindow(hTest);
+  Command(29873);
   ASSERT_EQ(boxes.Texts().size(), 1u);
   EXPECT_EQ(boxes.Texts()[0], "\xB5\xB1\xC7\xB0\xB5\xC4\xB9\xAB\xCA\xBD\xD7\xE9\xBC\xFE\xC3\xBB\xD3\xD0\xCC\xE1\xB9\xA9"
                   "\xD5\xE2\xB8\xF6\xB9\xA6\xC4\xDC\xB5\xC4\xB4\xB0\xBF\xDA\xA1\xA3");  // 当前的公式组件没有提供这个功能的窗口。

@@ -81,26 +81,109 @@ TEST_F(ShellLeftJourneys, TheDataManagementSheetPaintsThePanelBelowItsTabs) {
   ExpectNoErrors("数据管理");
 }
 
-// 工具 → 系统测试 is a window of the formula component; the installed component has none, and
-// the user is told so in a box that 确定 closes.
-TEST_F(ShellLeftJourneys, SystemTestTellsTheUserWhatIsMissing) {
+// 工具 → 系统测试 opens the formula component's system test over the page's security: a
+// built-in trading system clicked shows its description, Return runs it, and the line below
+// the buttons ends with the test done while the totals below it fill in. Escape closes it.
+TEST_F(ShellLeftJourneys, SystemTestRunsATradingSystemOverThePagesSecurity) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
-  const std::vector<TopWindow> before = Others();
   ASSERT_TRUE(ChooseMenuItem(4, "系统测试..."));
-  TopWindow box;
-  WaitFor([&] {
-    for (const TopWindow& w : NewSince(before))
-      if (!IsCommentaryPopup(w)) box = w;
-    return box.id != 0;
-  }, kPatience);
-  Shot("system-test");
-  EXPECT_NE(box.id, 0u) << "系统测试 showed nothing";
-  if (box.id) Screen().Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return NewSince(before).empty() || IsCommentaryPopup(NewSince(before)[0]); }, kPatience))
-      << "the box did not close";
+  const TopWindow test = WaitForTitled("系统测试", kPatience);
+  ASSERT_NE(test.id, 0u) << "系统测试 opened no window";
+  const auto differing = [](const Image& a, const Image& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += a.px[i] != b.px[i];
+    return n;
+  };
+  // The client area starts below the caption; the note, status line and totals stand right of
+  // the tree.
+  const Rect note{test.rect.x + 280, test.rect.y + 30, test.rect.w - 300, 52};
+  const Rect result{test.rect.x + 280, test.rect.y + 186, test.rect.w - 300, 90};
+  const Image noteBefore = Screen().Grab(note);
+  // The first system's row, below the branch of its kind.
+  Screen().Click(test.rect.x + 110, test.rect.y + 52);
+  Check(nullptr, WaitFor([&] { return differing(noteBefore, Screen().Grab(note)) > 40; }, kPatience),
+        "the system test offers a built-in trading system with its description");
+  const Image resultBefore = Screen().Grab(result);
+  Screen().Key("Return");
+  const bool ran = WaitFor([&] { return differing(resultBefore, Screen().Grab(result)) > 200; }, kPatience);
+  Shot("system-test-run");
+  Check(nullptr, ran, "Return runs the chosen system and the lines below the buttons show the test and its totals");
+  Screen().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("系统测试", 0).id == 0; }, kPatience)) << "Escape left the window open";
   ExpectNoErrors("系统测试");
+}
+
+// 工具 → 条件预警 opens the formula component's alarm monitor: a selection formula chosen and
+// 加入条件 lists a condition over the page's security, 启动预警 hands it to the alert worker and
+// the line below the buttons says the alarms run, 停止预警 ends them; the condition is taken out
+// again and Escape hides the window.
+TEST_F(ShellLeftJourneys, TheAlarmMonitorWatchesAConditionAndStops) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  ASSERT_TRUE(ChooseMenuItem(4, "条件预警..."));
+  const TopWindow monitor = WaitForTitled("条件预警", kPatience);
+  ASSERT_NE(monitor.id, 0u) << "条件预警 opened no window";
+  const auto differing = [](const Image& a, const Image& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += a.px[i] != b.px[i];
+    return n;
+  };
+  const int x = monitor.rect.x, y = monitor.rect.y;
+  const Rect conditions{x + 14, y + 250, monitor.rect.w - 40, 60};
+  const Rect status{x + 266, y + 188, monitor.rect.w - 290, 24};
+  const auto click = [&](int dx, int dy, const Rect& watched, const char* what) {
+    const Image before = Screen().Grab(watched);
+    Screen().Click(x + dx, y + dy);
+    Check(nullptr, WaitFor([&] { return differing(before, Screen().Grab(watched)) > 40; }, kPatience), what);
+  };
+  // The first selection formula, then 加入条件, 启动预警 and 停止预警.
+  Screen().Click(x + 110, y + 52);
+  click(308, 161, conditions, "加入条件 lists the chosen formula as a condition");
+  click(508, 161, status, "启动预警 starts the watch and the line below the buttons says so");
+  Shot("alarm-monitor-watching");
+  click(508, 161, status, "停止预警 ends the watch");
+  Screen().Click(x + 60, y + 254);
+  click(406, 161, conditions, "删除条件 takes the chosen condition out");
+  Screen().Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return WaitForTitled("条件预警", 0).id == 0; }, kPatience)) << "Escape left the window shown";
+  ExpectNoErrors("条件预警");
+}
+
+// The caption's NAV button shows the navigation bar; its 公式 folder is the formula component's
+// tree of formulas, and a double click on one opens the formula editor on it.
+TEST_F(ShellLeftJourneys, TheNavigationBarsFormulaFolderOpensAFormulaInTheEditor) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  const Rect main = Main().rect;
+  const Rect folder{main.x + 8, main.y + 120, 150, 200};
+  const auto changedFrom = [&](const Image& earlier) {
+    return WaitFor([&] {
+      const Image now = Screen().Grab(folder);
+      int n = 0;
+      for (size_t i = 0; i < now.px.size() && i < earlier.px.size(); ++i) n += now.px[i] != earlier.px[i];
+      return n > 400;
+    }, kPatience);
+  };
+  const Image report = Screen().Grab(folder);
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV
+  Check(nullptr, changedFrom(report), "NAV shows the navigation bar");
+  // The bar's folders stand at its foot: 公式 above 股票.
+  const Image functions = Screen().Grab(folder);
+  Screen().Click(main.x + 89, main.y + main.h - 78);
+  const bool shown = changedFrom(functions);
+  Shot("navigation-formula-folder");
+  Check(nullptr, shown, "the 公式 folder shows the formulas");
+  // A formula of the indicators' branch.
+  Screen().DoubleClick(main.x + 50, main.y + 252);
+  const TopWindow editor = WaitForTitled("公式编辑器", kPatience);
+  Check(nullptr, editor.id != 0, "a double click on a formula opens the formula editor");
+  if (editor.id) Screen().Key("Escape");
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar
+  ExpectNoErrors("公式 folder");
 }
 
 // The download window belongs to the main window: with the info browser open beside it, a

@@ -321,7 +321,8 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       dialog.DoModal();
       return 0;
     }
-    case 4: SendIfLive(SelectionWindow(), 4, lParam); return 0;
+    case 4:
+    case 48: SendIfLive(SelectionWindow(), wParam, lParam); return 0;
     case 5:
       SendIfLive(SelectionWindow(), 5, 0);
       DestroyProgress(s.pJobProgress);

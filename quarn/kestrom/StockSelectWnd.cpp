@@ -230,17 +230,13 @@ LRESULT CStockSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   CWnd* pGrid = GetDlgItem(IDC_RESULT_GRID);
-  if (wParam == JOB_PROGRESS && lParam) {
-    const auto* pProgress = reinterpret_cast<const SelectionProgress*>(lParam);
-    m_nTotal = pProgress->count;
-    if (pProgress->selectedCount) ++m_nSelected;
-    // The line follows every hundredth security and the last.
-    if (pProgress->index % 100 == 0 || pProgress->index + 1 == pProgress->count) {
-      CString text;
-      text.Format(TEXT_RUNNING, pProgress->index + 1, pProgress->count);
-      SetStatus(text);
-    }
+  if (wParam == JOB_PROGRESS_BATCH) {
+    // Counted here a security at a time, then handed to the grid in one.
+    const LRESULT lCounted = DeliverSelectionBatch(lParam, [this](LPARAM lItem) { CountProgress(lItem); });
+    if (pGrid) pGrid->SendMessage(message, wParam, lParam);
+    return lCounted;
   }
+  if (wParam == JOB_PROGRESS && lParam) CountProgress(lParam);
   const LRESULT lResult = pGrid ? pGrid->SendMessage(message, wParam, lParam) : 0;
   if (wParam == JOB_END && m_bRunning) {
     m_bRunning = FALSE;
@@ -249,6 +245,18 @@ LRESULT CStockSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     SetStatus(text);
   }
   return lResult;
+}
+
+void CStockSelectWnd::CountProgress(LPARAM lParam) {
+  const auto* pProgress = reinterpret_cast<const SelectionProgress*>(lParam);
+  m_nTotal = pProgress->count;
+  if (pProgress->selectedCount) ++m_nSelected;
+  // The line follows every hundredth security and the last.
+  if (pProgress->index % 100 == 0 || pProgress->index + 1 == pProgress->count) {
+    CString text;
+    text.Format(TEXT_RUNNING, pProgress->index + 1, pProgress->count);
+    SetStatus(text);
+  }
 }
 
 void CStockSelectWnd::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {

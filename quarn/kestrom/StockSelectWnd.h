@@ -18,7 +18,7 @@ class CStockSelectWnd : public CWnd {
   enum { IDC_TREE = 4101, IDC_NOTE = 4102, IDC_RANGE = 4103, IDC_PICK_RANGE = 4104, IDC_RUN = 4105,
          IDC_SAVE = 4106, IDC_STATUS = 4107, IDC_RESULT_GRID = 1001 };
   // The page frame's "Compile Data" codes this window uses.
-  enum : WPARAM { JOB_PROGRESS = 4, JOB_END = 5, PICK_RANGE = 2, SET_RANGE = 1, GET_RANGE = 3, SAVE_BLOCK = 8,
+  enum : WPARAM { JOB_PROGRESS = 4, JOB_PROGRESS_BATCH = 48, JOB_END = 5, PICK_RANGE = 2, SET_RANGE = 1, GET_RANGE = 3, SAVE_BLOCK = 8,
                   CREATE_GRID = 37, RUN_SELECTION = 29864 };
 
   // Opens the window for a request of window type 0x900 (the text, when given, is its title;
@@ -55,6 +55,8 @@ class CStockSelectWnd : public CWnd {
   CWnd* ResultGrid();
   void ShowRange();
   void SetStatus(LPCSTR pszText);
+  // Counts a security of the running selection (a "Compile Data" 4) in the status line.
+  void CountProgress(LPARAM lParam);
 
   HWND m_hFrame = nullptr;
   CFormulaTree m_tree;

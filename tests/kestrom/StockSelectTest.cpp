@@ -110,6 +110,17 @@ TEST_F(StockSelectTest, ARunHandsTheFormulaToTheGridAndTheGridsJobToTheFrame) {
   EXPECT_EQ(2, frame.grid->GetRowCount()) << "the heading and the selected security";
   EXPECT_NE(std::string::npos, std::string(pWnd->GetStatusText()).find(" 1 \xB8\xF6\xA3\xAC\xD1\xA1\xD6\xD0\xC2\xCA 50%"))
       << pWnd->GetStatusText().GetString();  // 1 个，选中率 50%
+
+  // The same two securities in one batch, as the calculation sends them, come out the same.
+  const WORD flags = job.flags;  // the frame's list of jobs grows with the run below
+  ASSERT_TRUE(pWnd->Run());
+  SelectionProgressBatch batch;
+  batch.items = {first, second};
+  pWnd->SendMessage(CompileData(), 48, reinterpret_cast<LPARAM>(&batch));
+  pWnd->SendMessage(CompileData(), 5, flags);
+  EXPECT_EQ(2, frame.grid->GetRowCount()) << "the heading and the selected security";
+  EXPECT_NE(std::string::npos, std::string(pWnd->GetStatusText()).find(" 1 \xB8\xF6\xA3\xAC\xD1\xA1\xD6\xD0\xC2\xCA 50%"))
+      << pWnd->GetStatusText().GetString();
 }
 
 TEST_F(StockSelectTest, TheSearchListsWhatHoldsTheTextAndOpensItInFormulaManagement) {

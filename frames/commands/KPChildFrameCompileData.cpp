@@ -21,6 +21,7 @@
 #include "chartlib/data/ReportRequest.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -385,6 +386,9 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         }
         pGrid->ApplyDefaultStyle();
         s.hSelectionGrid = pGrid->GetSafeHwnd();
+        // The grid stands in the selection window, in no page: the quotes it asks for its
+        // rows, and the pushes that follow them, reach it as they reach any data window.
+        RegisterDataWindow(pGrid);
       }
       pGrid->SetStyleFlags(TRUE);
       return 0;

@@ -233,15 +233,6 @@ TEST_F(DownloadJourneys, AFormulaWrittenInTheEditorSelectsTheDownloadedSecurityW
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   NewErrors();
-  const auto windowTitled = [&](const char* title) {
-    TopWindow found;
-    WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.title == title) found = w;
-      return found.id != 0;
-    }, kPatience);
-    return found.id ? Placed(found) : found;
-  };
   // The client area of a pop-up of the formula component begins below its caption.
   constexpr int kLeft = 4, kTop = 22;
   const auto clientRect = [&](const TopWindow& w, int l, int t, int r, int b) {
@@ -259,10 +250,10 @@ TEST_F(DownloadJourneys, AFormulaWrittenInTheEditorSelectsTheDownloadedSecurityW
   // 公式管理 (Ctrl+F), 新建: the editor.
   FocusMain();
   Screen().Key("f", {"ctrl"});
-  const TopWindow manager = windowTitled("公式管理");
+  const TopWindow manager = PlacedWindowTitled("公式管理");
   ASSERT_NE(manager.id, 0u) << "Ctrl+F opened no formula management";
   clickAt(manager, 338, 20);  // 新建
-  const TopWindow editor = windowTitled("公式编辑器");
+  const TopWindow editor = PlacedWindowTitled("公式编辑器");
   ASSERT_NE(editor.id, 0u) << "新建 opened no formula editor";
   Settle(1);
   const Image face = Screen().Grab(editor.rect);
@@ -306,7 +297,7 @@ TEST_F(DownloadJourneys, AFormulaWrittenInTheEditorSelectsTheDownloadedSecurityW
   ASSERT_NE(OpenMenu(titles[4]).id, 0u);
   Screen().Key("Down");
   Screen().Key("Return");
-  const TopWindow selection = windowTitled("条件选股");
+  const TopWindow selection = PlacedWindowTitled("条件选股");
   ASSERT_NE(selection.id, 0u) << "综合选股 opened no selection window";
   Settle(1);
   clickAt(selection, 100, 28);  // the first formula

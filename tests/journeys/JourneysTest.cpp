@@ -1549,14 +1549,8 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
     if (!OpenMenu(tools).id) return {};
     for (int i = 0; i < n; ++i) Screen().Key("Down");
     Screen().Key("Return");
-    TopWindow found;
-    WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.title == title) found = w;
-      return found.id != 0;
-    }, kPatience);
     // Its clicks and its lines are looked for where it stands once placed.
-    return found.id ? Placed(found) : found;
+    return PlacedWindowTitled(title);
   };
   const TopWindow selection = choose(1, "条件选股");
   Check(nullptr, selection.id != 0, "综合选股 opens the selection window '条件选股'");

@@ -1,6 +1,7 @@
 #include "formula/batch/CalcJobs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -342,11 +343,45 @@ class SelectionPool {
   int m_lanesLeft;
 };
 
+// Gathers a selection's notices and hands them to the frame a batch at a time: once the first
+// of a batch has waited 25 ms (so that the window's count still moves on while it looks), at
+// 256 notices, and at the end. A send to the frame's thread is a round trip that costs more
+// than evaluating a security: one for each kept the job's threads waiting on it.
+class ProgressBatcher {
+ public:
+  explicit ProgressBatcher(std::atomic<int>* state) { m_batch.state = state; }
+  void Add(const SelectionProgress& progress) {
+    if (m_batch.items.empty()) m_since = Clock::now();
+    m_batch.items.push_back(progress);
+    if (progress.selectedCount) {
+      m_batch.counts.push_back(*progress.selectedCount);
+      m_batch.items.back().selectedCount = &m_batch.counts.back();
+    }
+    if (m_batch.items.size() >= kMostItems || Clock::now() - m_since >= kLongestWait) Flush();
+  }
+  void Flush() {
+    if (m_batch.items.empty()) return;
+    NotifyJobFrame(CalcNoticeItems, reinterpret_cast<LPARAM>(&m_batch));
+    m_batch.items.clear();
+    m_batch.counts.clear();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr size_t kMostItems = 256;
+  static constexpr auto kLongestWait = std::chrono::milliseconds(25);
+  SelectionProgressBatch m_batch;
+  Clock::time_point m_since;
+};
+
 UINT RunSelection(std::atomic<int>* state, bool intelligent) {
   *state = WorkerRunning;
   CalcJobContext& context = GetCalcJobContext();
   const SelectJobRecord* job = context.job;
   WORD flags = job ? job->flags : 0;
+  // Outside the work below: the notices gathered before a failure still go to the frame.
+  std::vector<StockRecord*> selection;
+  ProgressBatcher batcher(state);
   try {
     ClearJobLists();
     bool single = false;
@@ -367,7 +402,6 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
       NextResultId() = FirstResultId;
       // Per item, the securities where it held (the intelligent selection's file).
       std::vector<std::vector<CString>> itemCodes;
-      std::vector<StockRecord*> selection;
       const std::vector<StockRecord*> range = CopyStockRangeList();
       const int total = int(range.size());
       const int threads = std::min(GetJobThreadCount(), total / 2);
@@ -396,9 +430,10 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
         }
         SelectionProgress progress{i,     stock, total, int(selection.size()), &selection, &g_resultSets,
                                    count > 0 ? &count : nullptr};
-        NotifyJobFrame(CalcNoticeItem, reinterpret_cast<LPARAM>(&progress));
+        batcher.Add(progress);
       }
       pool.reset();
+      batcher.Flush();
       if (intelligent) {
         size_t k = 0;
         for (auto& set : g_sets)
@@ -415,6 +450,7 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
   } catch (const std::exception& e) {
     WriteCalcLog(0, e.what());
   }
+  batcher.Flush();
   ClearJobLists();
   if (context.target) NotifyJobFrame(CalcNoticeEnd, flags);
   *state = WorkerIdle;
@@ -422,6 +458,21 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
 }
 
 }  // namespace
+
+LRESULT DeliverSelectionBatch(LPARAM lParam, const std::function<void(LPARAM)>& onNotice) {
+  const auto* batch = reinterpret_cast<const SelectionProgressBatch*>(lParam);
+  if (!batch || !onNotice) return 0;
+  // A receiver may stop the job at any notice, as it could between two sends: the rest of
+  // the batch then goes unseen. A batch that comes after a stop (the last one) goes whole.
+  const bool running = !batch->state || *batch->state == WorkerRunning;
+  LRESULT delivered = 0;
+  for (const SelectionProgress& item : batch->items) {
+    if (running && batch->state && *batch->state != WorkerRunning) break;
+    onNotice(reinterpret_cast<LPARAM>(&item));
+    ++delivered;
+  }
+  return delivered;
+}
 
 UINT ConditionSelectionJob(LPVOID stateWord) { return RunSelection(static_cast<std::atomic<int>*>(stateWord), false); }
 

@@ -3,6 +3,9 @@
 // jobs send to their frame.
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,20 @@ struct SelectionProgress {
   std::vector<std::unique_ptr<FormulaResultSet>>* resultSets;
   int* selectedCount;  // set only when this security was selected
 };
+
+// Sent with wParam 48 in place of the wParam 4 notices of a run of securities, so that the
+// job's thread waits for the frame's thread once for many securities, not once for each.
+// The receiver takes each notice as the wParam 4 it stands for, in order
+// (DeliverSelectionBatch), and so sees every security as before.
+struct SelectionProgressBatch {
+  std::vector<SelectionProgress> items;
+  std::deque<int> counts;  // what the items' selectedCount point at
+  std::atomic<int>* state = nullptr;  // the job's state word
+};
+// Hands the batch's notices one after another to the receiver's handler of wParam 4 (given
+// each notice's lParam); a receiver that stops the job meanwhile gets no more of them. The
+// number of notices handed on.
+LRESULT DeliverSelectionBatch(LPARAM lParam, const std::function<void(LPARAM)>& onNotice);
 
 // Writes into "IntelligentSelect.ini": an empty value for key, or removes the section
 // when key is empty. A missing file is created empty and nothing is written (0).

@@ -43,6 +43,7 @@ enum : WPARAM {
   CalcNoticeStopAlert = 26,
   CalcNoticeAlertHit = 27,
   CalcNoticeResultIds = 30,
+  CalcNoticeItems = 48,  // a run of CalcNoticeItem notices in one (SelectionProgressBatch)
 };
 UINT GetCompileDataMessage();
 

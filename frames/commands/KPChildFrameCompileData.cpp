@@ -21,6 +21,7 @@
 #include "chartlib/data/ReportRequest.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
+#include "core/connections/DataWindowRegistry.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -322,7 +323,8 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       dialog.DoModal();
       return 0;
     }
-    case 4: SendIfLive(SelectionWindow(), 4, lParam); return 0;
+    case 4:
+    case 48: SendIfLive(SelectionWindow(), wParam, lParam); return 0;
     case 5:
       SendIfLive(SelectionWindow(), 5, 0);
       DestroyProgress(s.pJobProgress);
@@ -385,6 +387,9 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         }
         pGrid->ApplyDefaultStyle();
         s.hSelectionGrid = pGrid->GetSafeHwnd();
+        // The grid stands in the selection window, in no page: the quotes it asks for its
+        // rows, and the pushes that follow them, reach it as they reach any data window.
+        RegisterDataWindow(pGrid);
       }
       pGrid->SetStyleFlags(TRUE);
       return 0;

@@ -1,6 +1,8 @@
 #include "quarn/kestrom/FormulaManagerWnd.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 #include "formula/evaluation/Expression.h"
 #include "formula/values/NumericValue.h"
@@ -19,16 +21,44 @@ namespace {
 CFormulaManagerWnd* s_pManager = nullptr;
 CFormulaEditorWnd* s_pEditor = nullptr;
 
-// "名称=值" items separated by ",": the parameters of the editor's field.
-void ParseParams(const CString& strText, CExpression& formula) {
+// 参数应写作“名称=数值”，以逗号分开：
+#define TEXT_BAD_PARAM \
+  "\xB2\xCE\xCA\xFD\xD3\xA6\xD0\xB4\xD7\xF7\xA1\xB0\xC3\xFB\xB3\xC6=\xCA\xFD\xD6\xB5\xA1\xB1\xA3\xAC\xD2\xD4\xB6\xBA\xBA\xC5\xB7\xD6\xBF\xAA\xA3\xBA"
+
+// A name the formula's text can use: letters, digits, "_" or Chinese characters, not
+// beginning with a digit.
+bool IsParamName(const CString& strName) {
+  if (strName.IsEmpty() || std::isdigit(static_cast<unsigned char>(strName[0]))) return false;
+  for (int i = 0; i < strName.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(strName[i]);
+    if (c < 0x80 && !std::isalnum(c) && c != '_') return false;
+  }
+  return true;
+}
+
+// "名称=数值" items separated by ",": the parameters of the editor's field. Any other item
+// (a word without a value, a value that is no number) is refused and given back, rather
+// than taken as a parameter of value 0 under its upper-cased text.
+BOOL ParseParams(const CString& strText, CExpression& formula, CString& strBad) {
   int start = 0;
   for (CString item = strText.Tokenize(",", start); !item.IsEmpty(); item = strText.Tokenize(",", start)) {
-    const int eq = item.Find('=');
-    CString key = eq > 0 ? item.Left(eq) : item;
+    CString trimmed = item;
+    trimmed.Trim();
+    if (trimmed.IsEmpty()) continue;
+    const int eq = trimmed.Find('=');
+    CString key = eq > 0 ? trimmed.Left(eq) : CString();
+    CString value = eq > 0 ? trimmed.Mid(eq + 1) : CString();
     key.Trim();
-    if (key.IsEmpty()) continue;
-    formula.AddParam(key, new CNumericValue(eq > 0 ? std::atof(item.Mid(eq + 1)) : 0.0));
+    value.Trim();
+    char* pEnd = nullptr;
+    const double number = value.IsEmpty() ? 0.0 : std::strtod(value, &pEnd);
+    if (!IsParamName(key) || value.IsEmpty() || !pEnd || *pEnd) {
+      strBad = trimmed;
+      return FALSE;
+    }
+    formula.AddParam(key, new CNumericValue(number));
   }
+  return TRUE;
 }
 
 
@@ -59,26 +89,51 @@ CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFo
   pEditor->m_nType = pFormula ? pFormula->type : nType;
   const HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
   // "公式编辑器"
-  if (!CreateKestromPopup(pEditor, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7", CentredPopupRect(hParent, 480, 360), pParent,
+  if (!CreateKestromPopup(pEditor, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7", CentredPopupRect(hParent, 480, 400), pParent,
                    pEditor->m_font))
     return nullptr;
   s_pEditor = pEditor;
+  // Each field beside the label that names it; the kind beside the name.
+  struct Label {
+    const char* text;
+    CRect rc;
+  } const labels[] = {
+      {"\xC3\xFB\xB3\xC6\xA3\xBA", CRect(8, 11, 62, 29)},     // 名称：
+      {"\xC0\xE0\xD0\xCD\xA3\xBA", CRect(262, 11, 312, 29)},  // 类型：
+      {"\xC3\xE8\xCA\xF6\xA3\xBA", CRect(8, 39, 62, 57)},     // 描述：
+      {"\xB2\xCE\xCA\xFD\xA3\xBA", CRect(8, 67, 62, 85)},     // 参数：
+      {"\xB9\xAB\xCA\xBD\xA3\xBA", CRect(8, 94, 62, 112)},    // 公式：
+  };
+  static_assert(std::size(labels) == kLabelCount);
+  for (size_t i = 0; i < std::size(labels); ++i)
+    pEditor->m_labels[i].Create(labels[i].text, WS_CHILD | WS_VISIBLE, labels[i].rc, pEditor,
+                                UINT(IDC_LABEL_FIRST + i));
   const DWORD edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-  pEditor->m_name.Create(edit, CRect(70, 8, 250, 30), pEditor, IDC_NAME);
-  pEditor->m_params.Create(edit, CRect(70, 36, 460, 58), pEditor, IDC_PARAMS);
+  pEditor->m_name.Create(edit, CRect(64, 8, 250, 30), pEditor, IDC_NAME);
+  pEditor->m_type.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(314, 8, 460, 160),
+                         pEditor, IDC_TYPE);
+  pEditor->m_description.Create(edit, CRect(64, 36, 460, 58), pEditor, IDC_DESCRIPTION);
+  pEditor->m_params.Create(edit, CRect(64, 64, 460, 86), pEditor, IDC_PARAMS);
   pEditor->m_source.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                                ES_WANTRETURN,
-                           CRect(8, 64, 460, 250), pEditor, IDC_SOURCE);
-  pEditor->m_status.Create("", WS_CHILD | WS_VISIBLE, CRect(8, 256, 460, 292), pEditor, IDC_STATUS);
+                           CRect(8, 114, 460, 290), pEditor, IDC_SOURCE);
+  pEditor->m_status.Create("", WS_CHILD | WS_VISIBLE, CRect(8, 296, 460, 330), pEditor, IDC_STATUS);
   const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  pEditor->m_test.Create("\xB2\xE2\xCA\xD4", button, CRect(220, 298, 300, 322), pEditor, IDC_TEST);     // 测试
-  pEditor->m_save.Create("\xB1\xA3\xB4\xE6", button, CRect(306, 298, 386, 322), pEditor, IDC_SAVE);     // 保存
-  pEditor->m_cancel.Create("\xC8\xA1\xCF\xFB", button, CRect(392, 298, 460, 322), pEditor, IDC_CANCEL); // 取消
-  CWnd* controls[] = {&pEditor->m_name, &pEditor->m_params, &pEditor->m_source, &pEditor->m_status,
-                      &pEditor->m_test, &pEditor->m_save, &pEditor->m_cancel};
+  pEditor->m_test.Create("\xB2\xE2\xCA\xD4", button, CRect(220, 336, 300, 360), pEditor, IDC_TEST);     // 测试
+  pEditor->m_save.Create("\xB1\xA3\xB4\xE6", button, CRect(306, 336, 386, 360), pEditor, IDC_SAVE);     // 保存
+  pEditor->m_cancel.Create("\xC8\xA1\xCF\xFB", button, CRect(392, 336, 460, 360), pEditor, IDC_CANCEL); // 取消
+  CWnd* controls[] = {&pEditor->m_name,   &pEditor->m_type,   &pEditor->m_description, &pEditor->m_params,
+                      &pEditor->m_source, &pEditor->m_status, &pEditor->m_test,        &pEditor->m_save,
+                      &pEditor->m_cancel};
   for (CWnd* pControl : controls) pControl->SetFont(&pEditor->m_font, FALSE);
+  for (CStatic& label : pEditor->m_labels) label.SetFont(&pEditor->m_font, FALSE);
+  // The kinds the store keeps formulas of, in the tree's order.
+  for (const FormulaKind& kind : kFormulaKinds)
+    pEditor->m_type.SetItemData(pEditor->m_type.AddString(kind.title), DWORD_PTR(kind.type));
+  if (!pEditor->SetType(pEditor->m_nType)) pEditor->SetType(kFormulaKinds[0].type);
   if (pFormula) {
     pEditor->m_name.SetWindowText(pFormula->name);
+    pEditor->m_description.SetWindowText(pFormula->description);
     pEditor->m_params.SetWindowText(FormulaParamsText(pFormula));
     pEditor->m_source.SetWindowText(pFormula->source);
   }
@@ -86,16 +141,22 @@ CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFo
   return pEditor;
 }
 
-void CFormulaEditorWnd::BuildFormula(CExpression& formula) const {
+BOOL CFormulaEditorWnd::BuildFormula(CExpression& formula, CString& strError) const {
+  strError.Empty();
   CString strText;
   m_name.GetWindowText(strText);
   strText.Trim();
   formula.name = strText;
-  formula.type = static_cast<BYTE>(m_nType);
+  formula.type = static_cast<BYTE>(GetType());
+  m_description.GetWindowText(strText);
+  strText.Trim();
+  formula.description = strText;
   m_params.GetWindowText(strText);
-  ParseParams(strText, formula);
+  CString strBad;
+  if (!ParseParams(strText, formula, strBad)) strError = TEXT_BAD_PARAM + strBad;
   m_source.GetWindowText(strText);
   formula.source = strText;
+  return strError.IsEmpty();
 }
 
 void CFormulaEditorWnd::ShowError(const CString& strError, int nPosition) {
@@ -111,10 +172,19 @@ void CFormulaEditorWnd::ShowError(const CString& strError, int nPosition) {
   m_status.SetWindowText(strText);
 }
 
+void CFormulaEditorWnd::ShowParamsError(const CString& strError) {
+  m_status.SetWindowText(strError);
+  m_params.SetSel(0, -1);
+  m_params.SetFocus();
+}
+
 BOOL CFormulaEditorWnd::Test() {
   CExpression formula;
-  BuildFormula(formula);
   CString strError;
+  if (!BuildFormula(formula, strError)) {
+    ShowParamsError(strError);
+    return FALSE;
+  }
   int nPosition = -1;
   if (!CFormulaStore::CompileFormula(formula, strError, nPosition)) {
     ShowError(strError, nPosition);
@@ -126,8 +196,11 @@ BOOL CFormulaEditorWnd::Test() {
 
 BOOL CFormulaEditorWnd::Save() {
   CExpression formula;
-  BuildFormula(formula);
   CString strError;
+  if (!BuildFormula(formula, strError)) {
+    ShowParamsError(strError);
+    return FALSE;
+  }
   int nPosition = -1;
   if (!CFormulaStore::Get().SaveUserFormula(formula, strError, nPosition)) {
     ShowError(strError, nPosition);
@@ -135,11 +208,26 @@ BOOL CFormulaEditorWnd::Save() {
   }
   if (CFormulaManagerWnd* pManager = CFormulaManagerWnd::GetOpen()) {
     pManager->Refill();
-    pManager->Select(formula.name, m_nType);
+    pManager->Select(formula.name, formula.type);
   }
   // Closed after the button's click has been handled.
   PostMessage(WM_CLOSE);
   return TRUE;
+}
+
+int CFormulaEditorWnd::GetType() const {
+  const int nIndex = m_type.GetCurSel();
+  return nIndex >= 0 ? int(m_type.GetItemData(nIndex)) : m_nType;
+}
+
+BOOL CFormulaEditorWnd::SetType(int nType) {
+  for (int i = 0; i < m_type.GetCount(); ++i)
+    if (int(m_type.GetItemData(i)) == nType) {
+      m_type.SetCurSel(i);
+      m_nType = nType;
+      return TRUE;
+    }
+  return FALSE;
 }
 
 CString CFormulaEditorWnd::GetStatusText() const {

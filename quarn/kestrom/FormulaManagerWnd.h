@@ -1,5 +1,6 @@
 // Formula management: the built-in and the user's formulas in a tree by kind, with new,
-// edit and delete; and the editor of one formula (name, parameters, source), which compiles
+// edit and delete; and the editor of one formula (name, kind, description, parameters,
+// source, each beside its label), which compiles
 // it with the engine's compiler and shows the first error with its position before it saves.
 // Both are modeless popups over the window that opened them; one of each at a time.
 #pragma once
@@ -14,20 +15,25 @@ class CExpression;
 class CFormulaEditorWnd : public CWnd {
  public:
   enum { IDC_NAME = 3001, IDC_PARAMS = 3002, IDC_SOURCE = 3003, IDC_STATUS = 3004, IDC_TEST = 3005, IDC_SAVE = 3006,
-         IDC_CANCEL = 3007 };
+         IDC_CANCEL = 3007, IDC_TYPE = 3008, IDC_DESCRIPTION = 3009, IDC_LABEL_FIRST = 3010 };
   // Opens the editor for a formula (a copy is edited) or, without one, for a new formula of
   // the type. Null when it cannot be created.
   static CFormulaEditorWnd* Open(CWnd* pParent, const CExpression* pFormula, int nType);
   static CFormulaEditorWnd* GetOpen();
 
-  // The formula the fields describe.
-  void BuildFormula(CExpression& formula) const;
+  // The formula the fields describe; FALSE with the reason when the parameters are not
+  // "NAME=number" items.
+  BOOL BuildFormula(CExpression& formula, CString& strError) const;
   // Compiles the fields' formula and shows the result; TRUE when it compiles.
   BOOL Test();
   // Saves the fields' formula as a user formula and closes (a posted close); FALSE (editor
   // open, error shown) when it does not compile or cannot be saved.
   BOOL Save();
   CString GetStatusText() const;
+  // The kind the editor saves the formula as (1, 2, 4 or 8), as its type box shows it.
+  int GetType() const;
+  // Shows a kind in the type box; FALSE for a kind the store does not know.
+  BOOL SetType(int nType);
   // Escape is 取消, as in a dialog.
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -42,8 +48,12 @@ class CFormulaEditorWnd : public CWnd {
 
  private:
   void ShowError(const CString& strError, int nPosition);
+  void ShowParamsError(const CString& strError);
   int m_nType = 1;
-  CEdit m_name, m_params, m_source;
+  CEdit m_name, m_description, m_params, m_source;
+  CComboBox m_type;
+  static constexpr size_t kLabelCount = 5;
+  CStatic m_labels[kLabelCount];
   CStatic m_status;
   CButton m_test, m_save, m_cancel;
   CFont m_font;

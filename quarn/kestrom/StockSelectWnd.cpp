@@ -1,5 +1,8 @@
 #include "quarn/kestrom/StockSelectWnd.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "formula/batch/CalcJobs.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
@@ -24,6 +27,12 @@ CStockSelectWnd* s_pWindow = nullptr;
 // 尚无条件选股公式：可在“公式管理”中新建。
 #define TEXT_NO_FORMULAS \
   "\xC9\xD0\xCE\xDE\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9\xB9\xAB\xCA\xBD\xA3\xBA\xBF\xC9\xD4\xDA\xA1\xB0\xB9\xAB\xCA\xBD\xB9\xDC\xC0\xED\xA1\xB1\xD6\xD0\xD0\xC2\xBD\xA8\xA1\xA3"
+#define TEXT_CONDITIONS "\xD7\xE9\xBA\xCF\xCC\xF5\xBC\xFE\xA3\xBA"                    // 组合条件：
+#define TEXT_ADD_CONDITION "\xBC\xD3\xC8\xEB\xCC\xF5\xBC\xFE"                     // 加入条件
+#define TEXT_REMOVE_CONDITION "\xC9\xBE\xB3\xFD\xCC\xF5\xBC\xFE"                  // 删除条件
+#define TEXT_ALL_HOLD "\xCD\xAC\xCA\xB1\xB3\xC9\xC1\xA2(\xD3\xEB)"                // 同时成立(与)
+#define TEXT_ANY_HOLDS "\xD6\xAE\xD2\xBB\xB3\xC9\xC1\xA2(\xBB\xF2)"               // 之一成立(或)
+#define TEXT_ALREADY_COMBINED "\xB8\xC3\xCC\xF5\xBC\xFE\xD2\xD1\xD4\xDA\xD7\xE9\xBA\xCF\xD6\xD0"  // 该条件已在组合中
 #define TEXT_RUNNING "\xD5\xFD\xD4\xDA\xD1\xA1\xB9\xC9: %i / %i"                           // 正在选股: %i / %i
 // 条件选股,共选中 %i 个，选中率 %i%%。
 #define TEXT_RESULT \
@@ -37,7 +46,7 @@ constexpr WORD kDayPeriod = 6;
 // The range a new window offers: every A share.
 constexpr int kAllAShares = 0x1141;
 
-constexpr int kWidth = 720, kHeight = 540, kTop = 236;
+constexpr int kWidth = 720, kHeight = 576, kTop = 272;
 
 UINT CompileDataMessage() {
   static const UINT s_nMessage = ::RegisterWindowMessage("Compile Data");
@@ -63,6 +72,8 @@ BEGIN_MESSAGE_MAP(CStockSelectWnd, CWnd)
   ON_BN_CLICKED(IDC_RUN, OnRun)
   ON_BN_CLICKED(IDC_PICK_RANGE, OnPickRange)
   ON_BN_CLICKED(IDC_SAVE, OnSave)
+  ON_BN_CLICKED(IDC_ADD_CONDITION, OnAddCondition)
+  ON_BN_CLICKED(IDC_REMOVE_CONDITION, OnRemoveCondition)
   ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, OnTreeSelChanged)
   ON_WM_CLOSE()
   ON_WM_CTLCOLOR()
@@ -96,14 +107,27 @@ CStockSelectWnd* CStockSelectWnd::Open(const KestromOpenInfo& info) {
   pWnd->m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                           TVS_SHOWSELALWAYS,
                       CRect(8, 8, 300, kTop - 8), pWnd, IDC_TREE);
-  pWnd->m_note.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 8, kWidth - 16, 120), pWnd, IDC_NOTE);
-  pWnd->m_range.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 128, kWidth - 16, 164), pWnd, IDC_RANGE);
-  pWnd->m_pickRange.Create(TEXT_PICK_RANGE, button, CRect(312, 172, 412, 196), pWnd, IDC_PICK_RANGE);
-  pWnd->m_run.Create(TEXT_RUN, button | BS_DEFPUSHBUTTON, CRect(420, 172, 520, 196), pWnd, IDC_RUN);
-  pWnd->m_save.Create(TEXT_SAVE, button, CRect(528, 172, 628, 196), pWnd, IDC_SAVE);
-  pWnd->m_status.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 204, kWidth - 16, kTop - 8), pWnd, IDC_STATUS);
-  CWnd* controls[] = {&pWnd->m_tree, &pWnd->m_note, &pWnd->m_range, &pWnd->m_pickRange,
-                      &pWnd->m_run,  &pWnd->m_save, &pWnd->m_status};
+  pWnd->m_note.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 8, kWidth - 16, 64), pWnd, IDC_NOTE);
+  // The combined conditions: the formulas put in the list, and whether all or one must hold.
+  pWnd->m_conditionsLabel.Create(TEXT_CONDITIONS, WS_CHILD | WS_VISIBLE, CRect(312, 70, 412, 86), pWnd,
+                                 IDC_CONDITIONS_LABEL);
+  pWnd->m_conditionList.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY,
+                               CRect(312, 88, 600, 156), pWnd, IDC_CONDITIONS);
+  pWnd->m_add.Create(TEXT_ADD_CONDITION, button, CRect(608, 88, kWidth - 16, 112), pWnd, IDC_ADD_CONDITION);
+  pWnd->m_remove.Create(TEXT_REMOVE_CONDITION, button, CRect(608, 120, kWidth - 16, 144), pWnd, IDC_REMOVE_CONDITION);
+  const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+  pWnd->m_allHold.Create(TEXT_ALL_HOLD, radio | WS_GROUP | WS_TABSTOP, CRect(312, 162, 452, 182), pWnd, IDC_ALL_HOLD);
+  pWnd->m_anyHolds.Create(TEXT_ANY_HOLDS, radio, CRect(460, 162, 600, 182), pWnd, IDC_ANY_HOLDS);
+  pWnd->m_allHold.SetCheck(BST_CHECKED);
+  pWnd->m_range.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 188, kWidth - 16, 206), pWnd, IDC_RANGE);
+  pWnd->m_pickRange.Create(TEXT_PICK_RANGE, button, CRect(312, 210, 412, 234), pWnd, IDC_PICK_RANGE);
+  pWnd->m_run.Create(TEXT_RUN, button | BS_DEFPUSHBUTTON, CRect(420, 210, 520, 234), pWnd, IDC_RUN);
+  pWnd->m_save.Create(TEXT_SAVE, button, CRect(528, 210, 628, 234), pWnd, IDC_SAVE);
+  pWnd->m_status.Create("", WS_CHILD | WS_VISIBLE, CRect(312, 240, kWidth - 16, kTop - 8), pWnd, IDC_STATUS);
+  CWnd* controls[] = {&pWnd->m_tree,   &pWnd->m_note,     &pWnd->m_conditionsLabel, &pWnd->m_conditionList,
+                      &pWnd->m_add,    &pWnd->m_remove,   &pWnd->m_allHold,         &pWnd->m_anyHolds,
+                      &pWnd->m_range,  &pWnd->m_pickRange, &pWnd->m_run,            &pWnd->m_save,
+                      &pWnd->m_status};
   for (CWnd* pControl : controls) pControl->SetFont(&pWnd->m_font, FALSE);
   pWnd->m_tree.Fill(kSelectionKind);
   if (pWnd->m_tree.GetNames(kSelectionKind).empty()) pWnd->m_note.SetWindowText(TEXT_NO_FORMULAS);
@@ -170,31 +194,86 @@ CString CStockSelectWnd::GetStatusText() const {
 
 BOOL CStockSelectWnd::Select(const CString& strName, int nType) { return m_tree.Select(strName, nType); }
 
-BOOL CStockSelectWnd::Run() {
+BOOL CStockSelectWnd::MakeCondition(const CExpression* pFormula, SelectParamItem& condition) {
+  const CString strLine = FirstOutputLine(pFormula);
+  if (strLine.IsEmpty()) {
+    SetStatus(CString(TEXT_NO_OUTPUT) + (pFormula ? ": " + pFormula->name : CString()));
+    return FALSE;
+  }
+  condition = SelectParamItem();
+  condition.name = pFormula->name;
+  condition.formulaType = pFormula->type;
+  condition.period = kDayPeriod;
+  condition.text = strLine;
+  condition.op = kLineHolds;
+  return TRUE;
+}
+
+BOOL CStockSelectWnd::AddCondition() {
   const CExpression* pFormula = m_tree.GetSelectedFormula();
   if (!pFormula) {
     SetStatus(TEXT_CHOOSE_FORMULA);
     return FALSE;
   }
-  const CString strLine = FirstOutputLine(pFormula);
-  if (strLine.IsEmpty()) {
-    SetStatus(TEXT_NO_OUTPUT);
-    return FALSE;
+  for (const Combined& c : m_combined)
+    if (c.type == pFormula->type && c.name.CompareNoCase(pFormula->name) == 0) {
+      SetStatus(TEXT_ALREADY_COMBINED);
+      return FALSE;
+    }
+  m_combined.push_back(Combined{pFormula->name, pFormula->type});
+  CString strText = pFormula->name;
+  if (!pFormula->description.IsEmpty()) strText += " - " + pFormula->description;
+  m_conditionList.SetCurSel(m_conditionList.AddString(strText));
+  SetStatus("");
+  return TRUE;
+}
+
+BOOL CStockSelectWnd::RemoveCondition() {
+  const int nIndex = m_conditionList.GetCurSel();
+  if (nIndex < 0 || nIndex >= int(m_combined.size())) return FALSE;
+  m_combined.erase(m_combined.begin() + nIndex);
+  m_conditionList.DeleteString(UINT(nIndex));
+  if (!m_combined.empty()) m_conditionList.SetCurSel(std::min(nIndex, int(m_combined.size()) - 1));
+  return TRUE;
+}
+
+void CStockSelectWnd::SetAllMustHold(BOOL bAll) {
+  m_allHold.SetCheck(bAll ? BST_CHECKED : BST_UNCHECKED);
+  m_anyHolds.SetCheck(bAll ? BST_UNCHECKED : BST_CHECKED);
+}
+
+BOOL CStockSelectWnd::GetAllMustHold() const { return m_anyHolds.GetCheck() != BST_CHECKED; }
+
+BOOL CStockSelectWnd::Run() {
+  SelectJobRecord record;
+  if (m_combined.empty()) {
+    const CExpression* pFormula = m_tree.GetSelectedFormula();
+    if (!pFormula) {
+      SetStatus(TEXT_CHOOSE_FORMULA);
+      return FALSE;
+    }
+    if (!MakeCondition(pFormula, m_condition)) return FALSE;
+    record.flags = JobSingleCondition | JobRegisterStocks;
+    record.condition = &m_condition;
+  } else {
+    // One group of every combined formula: the job evaluates them together for each security.
+    auto group = std::make_unique<SelectCondGroup>();
+    group->allMustHold = GetAllMustHold() ? 1 : 0;
+    for (const Combined& c : m_combined) {
+      auto item = std::make_unique<SelectParamItem>();
+      if (!MakeCondition(CFormulaStore::Get().Find(c.name, c.type), *item)) return FALSE;
+      group->items.push_back(std::move(item));
+    }
+    m_result.ClearGroups();
+    m_result.groups.push_back(std::move(group));
+    record.flags = JobConditionGroups | JobRegisterStocks;
+    record.mainList = &m_result;
   }
   CWnd* pGrid = ResultGrid();
   if (!pGrid) {
     SetStatus(TEXT_NO_GRID);
     return FALSE;
   }
-  m_condition = SelectParamItem();
-  m_condition.name = pFormula->name;
-  m_condition.formulaType = pFormula->type;
-  m_condition.period = kDayPeriod;
-  m_condition.text = strLine;
-  m_condition.op = kLineHolds;
-  SelectJobRecord record;
-  record.flags = JobSingleCondition | JobRegisterStocks;
-  record.condition = &m_condition;
   // The grid keeps the range and the condition and answers the job it will show.
   auto* pJob = reinterpret_cast<SelectJobRecord*>(
       pGrid->SendMessage(CompileDataMessage(), RUN_SELECTION, reinterpret_cast<LPARAM>(&record)));
@@ -230,17 +309,13 @@ LRESULT CStockSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
   }
   CWnd* pGrid = GetDlgItem(IDC_RESULT_GRID);
-  if (wParam == JOB_PROGRESS && lParam) {
-    const auto* pProgress = reinterpret_cast<const SelectionProgress*>(lParam);
-    m_nTotal = pProgress->count;
-    if (pProgress->selectedCount) ++m_nSelected;
-    // The line follows every hundredth security and the last.
-    if (pProgress->index % 100 == 0 || pProgress->index + 1 == pProgress->count) {
-      CString text;
-      text.Format(TEXT_RUNNING, pProgress->index + 1, pProgress->count);
-      SetStatus(text);
-    }
+  if (wParam == JOB_PROGRESS_BATCH) {
+    // Counted here a security at a time, then handed to the grid in one.
+    const LRESULT lCounted = DeliverSelectionBatch(lParam, [this](LPARAM lItem) { CountProgress(lItem); });
+    if (pGrid) pGrid->SendMessage(message, wParam, lParam);
+    return lCounted;
   }
+  if (wParam == JOB_PROGRESS && lParam) CountProgress(lParam);
   const LRESULT lResult = pGrid ? pGrid->SendMessage(message, wParam, lParam) : 0;
   if (wParam == JOB_END && m_bRunning) {
     m_bRunning = FALSE;
@@ -249,6 +324,18 @@ LRESULT CStockSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     SetStatus(text);
   }
   return lResult;
+}
+
+void CStockSelectWnd::CountProgress(LPARAM lParam) {
+  const auto* pProgress = reinterpret_cast<const SelectionProgress*>(lParam);
+  m_nTotal = pProgress->count;
+  if (pProgress->selectedCount) ++m_nSelected;
+  // The line follows every hundredth security and the last.
+  if (pProgress->index % 100 == 0 || pProgress->index + 1 == pProgress->count) {
+    CString text;
+    text.Format(TEXT_RUNNING, pProgress->index + 1, pProgress->count);
+    SetStatus(text);
+  }
 }
 
 void CStockSelectWnd::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {

@@ -374,6 +374,8 @@ LRESULT CGridReportAnalysisBase::OnDataBlock(WPARAM wParam, LPARAM lParam) {
       if (progress.stock) StoreResultValues(progress);
       return 1;
     }
+    case ANALYSIS_PROGRESS_BATCH:
+      return DeliverSelectionBatch(lParam, [this](LPARAM lItem) { OnDataBlock(ANALYSIS_PROGRESS, lItem); });
     case ANALYSIS_FINISHED: {
       CGridStyleInfo info;
       info.flags = 0x200000;

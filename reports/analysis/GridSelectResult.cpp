@@ -2,10 +2,14 @@
 // their quotes, the caption with the count and ratio, and the result as a block.
 #include "reports/analysis/GridSelectResult.h"
 
+#include <algorithm>
+
 #include "blocks/DlgAddToBlock.h"
 #include "formula/batch/CalcWorker.h"
 #include "chartlib/data/PageFrame.h"
 #include "core/base/RegisteredMessages.h"
+#include "core/connections/DataWindowRegistry.h"
+#include "core/tables/RealTimeRecords.h"
 #include "grid/ColumnSets.h"
 
 namespace {
@@ -29,6 +33,9 @@ LPCSTR CaptionFormat(INT32 nCommand) {
 
 CGridSelectResult::CGridSelectResult() = default;
 
+// The grid may have been a data window of its host: no answer may reach it once it is gone.
+CGridSelectResult::~CGridSelectResult() { UnregisterDataWindow(this); }
+
 void CGridSelectResult::OnFixedRowClick(const CGridCellPos& cell, int nAscending) {
   if (PreFixedRowClick(cell)) return;
   CWaitCursor wait;
@@ -41,6 +48,13 @@ void CGridSelectResult::OnPageTurned(WPARAM, LPARAM) {
     RequestSortPage(GetSortColumn(), -1, TRUE);
   else
     CKPGridTable::RequestRowData(-1, -1, 1, 0);
+}
+
+BOOL CGridSelectResult::GetSortRequestKind(PageParams*, int, int* pCount, WORD* pKind) {
+  const int nListed = std::max<int>(0, int(m_rowStocks.GetSize()) - m_nFixedRows);
+  if (pKind) *pKind = SORT_KIND_LIST;
+  if (pCount) *pCount = nListed;
+  return nListed > 0;
 }
 
 void CGridSelectResult::RebuildColumns(LPCSTR text) {

@@ -9,9 +9,13 @@
 class CGridSelectResult : public CGridReportAnalysisBase {
  public:
   CGridSelectResult();
+  ~CGridSelectResult() override;
 
   void OnFixedRowClick(const CGridCellPos& cell, int nAscending) override;
   void OnPageTurned(WPARAM a, LPARAM b) override;
+  // The found securities are a list of the grid's own, as a user block's are: the server
+  // ranks that list by the sort column (the rows' quotes come with the ranked page).
+  BOOL GetSortRequestKind(PageParams* pParams, int nColumnId, int* pCount, WORD* pKind) override;
   int GetGridKindFlag() override { return 1; }
   void RebuildColumns(LPCSTR text) override;
   LRESULT OnDataBlock(WPARAM wParam, LPARAM lParam) override;

@@ -124,11 +124,16 @@ void FakeFrame::Destroy() { DestroyWindow(m_hwnd); }
 
 LRESULT CALLBACK FakeFrame::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == GetCompileDataMessage())
-    if (auto* self = reinterpret_cast<FakeFrame*>(GetWindowLongPtr(h, GWLP_USERDATA))) return self->Handle(w, l);
+    if (auto* self = reinterpret_cast<FakeFrame*>(GetWindowLongPtr(h, GWLP_USERDATA))) {
+      ++self->sends;
+      return self->Handle(w, l);
+    }
   return DefWindowProc(h, m, w, l);
 }
 
 LRESULT FakeFrame::Handle(WPARAM w, LPARAM l) {
+  // A batch of notices comes in one by one, as a frame's window takes it.
+  if (w == CalcNoticeItems) return DeliverSelectionBatch(l, [this](LPARAM item) { Handle(CalcNoticeItem, item); });
   const LRESULT answer = hook ? hook(w, l) : 1;
   Notice n;
   n.command = w;

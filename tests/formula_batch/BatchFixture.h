@@ -35,6 +35,8 @@ class FakeFrame {
   // Runs on the frame's thread for every notice before it is recorded; its result is
   // the answer (default 1).
   std::function<LRESULT(WPARAM, LPARAM)> hook;
+  // The "Compile Data" messages the frame's window was sent: each a wait of the job's thread.
+  std::atomic<int> sends{0};
   std::vector<Notice> Notices();
   // Waits (up to 20 s) until a notice satisfies the test.
   bool WaitFor(const std::function<bool(const std::vector<Notice>&)>& test);

@@ -28,6 +28,9 @@ TEST_F(BatchTest, SingleConditionSelectsTheCrossingAndReportsEverySecurity) {
     EXPECT_EQ(1, notices[size_t(i)].selected) << i;
   }
   EXPECT_EQ(CalcNoticeEnd, notices.back().command);
+  // The five securities came in one batch: the job's thread waited for the frame's twice,
+  // not once for every security and again for the end.
+  EXPECT_EQ(2, frame->sends.load());
   // The selected security's hits stay registered for the window that shows them.
   const auto* hits = LookupStockObject(&market->GetStockAt(0)->m_Key);
   ASSERT_NE(hits, nullptr);

@@ -223,6 +223,111 @@ TEST_F(DownloadJourneys, AChosenSecurityIsDownloadedIntoItsDayFile) {
   ExpectNoErrors("data download of a security");
 }
 
+// With the security's day file downloaded, a person writes a selection formula in the formula
+// editor and runs it in the selection window. The editor names its fields and offers the
+// formula's kind; a description typed into the parameter field is refused with the reason
+// (not kept as a parameter). The formula, saved as a 条件选股 one, selects the downloaded
+// security: its row in the result grid shows the security's quotes. Put together with a
+// built-in formula in the combined conditions (any one to hold), it selects it again.
+TEST_F(DownloadJourneys, AFormulaWrittenInTheEditorSelectsTheDownloadedSecurityWithItsQuotes) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  // The client area of a pop-up of the formula component begins below its caption.
+  constexpr int kLeft = 4, kTop = 22;
+  const auto clientRect = [&](const TopWindow& w, int l, int t, int r, int b) {
+    return Rect{w.rect.x + kLeft + l, w.rect.y + kTop + t, r - l, b - t};
+  };
+  const auto clickAt = [&](const TopWindow& w, int x, int y) { Screen().Click(w.rect.x + kLeft + x, w.rect.y + kTop + y); };
+  const auto gone = [&](const TopWindow& w) {
+    return WaitFor([&] {
+      for (const TopWindow& o : Others())
+        if (o.id == w.id) return false;
+      return true;
+    }, kPatience);
+  };
+
+  // 公式管理 (Ctrl+F), 新建: the editor.
+  FocusMain();
+  Screen().Key("f", {"ctrl"});
+  const TopWindow manager = PlacedWindowTitled("公式管理");
+  ASSERT_NE(manager.id, 0u) << "Ctrl+F opened no formula management";
+  clickAt(manager, 338, 20);  // 新建
+  const TopWindow editor = PlacedWindowTitled("公式编辑器");
+  ASSERT_NE(editor.id, 0u) << "新建 opened no formula editor";
+  Settle(1);
+  const Image face = Screen().Grab(editor.rect);
+  // 名称, 类型, 描述, 参数 and 公式 stand beside their fields.
+  const Rect labels[] = {clientRect(editor, 8, 11, 62, 29), clientRect(editor, 262, 11, 312, 29),
+                         clientRect(editor, 8, 39, 62, 57), clientRect(editor, 8, 67, 62, 85),
+                         clientRect(editor, 8, 94, 62, 112)};
+  int labelled = 0;
+  for (const Rect& r : labels) labelled += face.Drawn(r) > 20;
+  Shot("formula-editor");
+  Check(nullptr, labelled == 5, "the editor names its five fields: " + std::to_string(labelled) + " labels drawn");
+  // The kind: 条件选股, the second of the list.
+  clickAt(editor, 380, 19);
+  Settle(0.5);
+  Screen().Key("Down");
+  Screen().Key("Return");
+  clickAt(editor, 150, 19);
+  Screen().Type("JUPDAY");
+  clickAt(editor, 250, 75);
+  Screen().Type("rising days");  // a description where the parameters go
+  clickAt(editor, 200, 200);
+  Screen().Type("X:CLOSE>0;");
+  const Rect status = clientRect(editor, 8, 296, 460, 330);
+  const Image statusBefore = Screen().Grab(status);
+  clickAt(editor, 346, 348);  // 保存
+  const bool refused = WaitFor([&] { return Screen().Grab(status).Changed(statusBefore, status) > 40; }, kPatience);
+  Shot("formula-editor-bad-parameters");
+  Check(nullptr, refused, "a parameter item that is no NAME=number is refused in the status line");
+  // The parameters made right (the refused text stands selected in its field), and a
+  // description where it belongs: saved, the editor closes.
+  Screen().Type("N=3");
+  clickAt(editor, 250, 47);
+  Screen().Type("rising days");
+  clickAt(editor, 346, 348);
+  Check(nullptr, gone(editor), "the formula is saved and the editor closes");
+  CloseOthers();
+
+  // 工具 → 综合选股: the selection window; the new formula is the last of its tree.
+  const std::vector<int> titles = MenuTitles();
+  ASSERT_GE(titles.size(), 5u);
+  ASSERT_NE(OpenMenu(titles[4]).id, 0u);
+  Screen().Key("Down");
+  Screen().Key("Return");
+  const TopWindow selection = PlacedWindowTitled("条件选股");
+  ASSERT_NE(selection.id, 0u) << "综合选股 opened no selection window";
+  Settle(1);
+  clickAt(selection, 100, 28);  // the first formula
+  Screen().Key("End");          // the last: the user's own come after the built-in ones
+  const Rect runStatus = clientRect(selection, 312, 240, 704, 264);
+  const auto run = [&](const char* shot) {
+    const Image before = Screen().Grab(runStatus);
+    clickAt(selection, 470, 222);  // 执行选股
+    WaitFor([&] { return Screen().Grab(runStatus).Changed(before, runStatus) > 40; }, kPatience);
+    Settle(3);  // the rows' quotes come from the server
+    Shot(shot);
+  };
+  run("selection-of-the-formula");
+  // The first row's 开盘, 现价, 涨跌 and 总手 cells, right of the name: digits drawn in them.
+  const auto quotesShown = [&] {
+    const Rect cells = clientRect(selection, 222, 272 + 22, 430, 272 + 40);
+    return WaitFor([&] { return Screen().Grab(cells).Drawn(cells) > 150; }, kPatience);
+  };
+  Check(nullptr, quotesShown(), "the selected security's row shows its quotes (开盘, 现价, 涨跌, 总手)");
+  // Combined with the first built-in formula, any one to hold: still selected.
+  clickAt(selection, 660, 100);  // 加入条件 (the user's formula)
+  clickAt(selection, 100, 28);   // the first built-in formula
+  clickAt(selection, 660, 100);
+  clickAt(selection, 470, 172);  // 之一成立(或)
+  run("selection-combined");
+  Check(nullptr, quotesShown(), "the combined selection (any one to hold) selects the security again with its quotes");
+  CloseOthers();
+  ExpectNoErrors("a formula written in the editor and run in the selection window");
+}
+
 // The download window belongs to the main window: a click on the report beside it leaves it
 // in front, where it takes the clicks a person gives it: 开始 with nothing checked says so in
 // the status line, and the window stays in front.

@@ -521,6 +521,16 @@ TopWindow Journey::Placed(const TopWindow& w) {
   return now;
 }
 
+TopWindow Journey::PlacedWindowTitled(const std::string& title) {
+  TopWindow found;
+  WaitFor([&] {
+    for (const TopWindow& w : Others())
+      if (w.title == title) found = w;
+    return found.id != 0;
+  }, kPatience);
+  return found.id ? Placed(found) : found;
+}
+
 std::vector<TopWindow> Journey::NewSince(const std::vector<TopWindow>& before) {
   std::vector<TopWindow> out;
   for (const TopWindow& w : Others())

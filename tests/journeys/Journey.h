@@ -177,6 +177,8 @@ class Journey : public ::testing::Test {
   // The window as it stands once it has held its place for half a second (a busy program shows
   // a window where it was made and centres it a moment later); as it was when it went.
   TopWindow Placed(const TopWindow& w);
+  // The window of that title once it has come and been placed; id 0 when none came in time.
+  TopWindow PlacedWindowTitled(const std::string& title);
   // New mapped windows since a list was taken.
   std::vector<TopWindow> NewSince(const std::vector<TopWindow>& before);
   // Gives the main window the input focus as a click-to-focus window manager would (there is

@@ -1549,13 +1549,8 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
     if (!OpenMenu(tools).id) return {};
     for (int i = 0; i < n; ++i) Screen().Key("Down");
     Screen().Key("Return");
-    TopWindow found;
-    WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.title == title) found = w;
-      return found.id != 0;
-    }, kPatience);
-    return found;
+    // Its clicks and its lines are looked for where it stands once placed.
+    return PlacedWindowTitled(title);
   };
   const TopWindow selection = choose(1, "条件选股");
   Check(nullptr, selection.id != 0, "综合选股 opens the selection window '条件选股'");
@@ -1578,8 +1573,8 @@ TEST_F(Journeys, StockSelectionToolsOpenTheirWindows) {
       for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += a.px[i] != b.px[i];
       return n;
     };
-    const Rect note{selection.rect.x + 316, selection.rect.y + 30, selection.rect.w - 340, 90};
-    const Rect status{selection.rect.x + 316, selection.rect.y + 228, selection.rect.w - 340, 28};
+    const Rect note{selection.rect.x + 316, selection.rect.y + 30, selection.rect.w - 340, 56};
+    const Rect status{selection.rect.x + 316, selection.rect.y + 262, selection.rect.w - 340, 24};
     const Image noteBefore = Screen().Grab(note);
     // The first formula's row, below the branch of its kind.
     Screen().Click(selection.rect.x + 110, selection.rect.y + 52);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/FormulaTree.h"
 #include "quarn/kestrom/KestromComponent.h"
 #include "platform/sys/files/PathMap.h"
 #include "tests/FullDisk.h"
@@ -124,6 +126,84 @@ TEST_F(FormulaManagerTest, ACompileErrorIsShownWithItsPosition) {
     // A formula that does not compile is not saved.
     EXPECT_EQ(c.position < 0, editor->Save() == TRUE) << c.source;
     CFormulaStore::Get().DeleteUserFormula("MYX", 1);
+  }
+}
+
+// The editor names its fields (名称, 类型, 描述, 参数, 公式) and offers the kinds the store
+// keeps; the formula is saved under the kind chosen, with its description as written, and
+// the description shows as written where the formula is offered.
+TEST_F(FormulaManagerTest, TheEditorLabelsItsFieldsAndSavesTheChosenKindAndDescription) {
+  CFormulaEditorWnd* editor = NewFormula("MYSEL", "N=5", "X:CLOSE>MA(CLOSE,N);");
+  ASSERT_NE(nullptr, editor);
+  const char* const labels[] = {"\xC3\xFB\xB3\xC6\xA3\xBA", "\xC0\xE0\xD0\xCD\xA3\xBA",
+                                "\xC3\xE8\xCA\xF6\xA3\xBA", "\xB2\xCE\xCA\xFD\xA3\xBA",
+                                "\xB9\xAB\xCA\xBD\xA3\xBA"};
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    CWnd* label = editor->GetDlgItem(int(CFormulaEditorWnd::IDC_LABEL_FIRST + i));
+    ASSERT_NE(nullptr, label) << i;
+    CString text;
+    label->GetWindowText(text);
+    EXPECT_STREQ(labels[i], text);
+  }
+  auto* type = static_cast<CComboBox*>(editor->GetDlgItem(CFormulaEditorWnd::IDC_TYPE));
+  ASSERT_NE(nullptr, type);
+  ASSERT_EQ(4, type->GetCount());
+  std::vector<int> kinds;
+  for (int i = 0; i < type->GetCount(); ++i) kinds.push_back(int(type->GetItemData(i)));
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 8}), kinds);
+  EXPECT_EQ(1, editor->GetType()) << "a new formula takes the kind selected in the tree";
+  type->SetCurSel(1);  // 条件选股
+  const char* description = "Close above its average, 5 days";
+  editor->GetDlgItem(CFormulaEditorWnd::IDC_DESCRIPTION)->SetWindowText(description);
+  ASSERT_TRUE(editor->Save()) << editor->GetStatusText().GetString();
+  PumpUntilIdle();
+  EXPECT_FALSE(CFormulaStore::Get().IsUserFormula("MYSEL", 1));
+  CExpression* saved = CFormulaStore::Get().Find("MYSEL", 2);
+  ASSERT_NE(nullptr, saved);
+  EXPECT_STREQ(description, saved->description);
+  EXPECT_EQ("Close above its average, 5 days\r\n(N=5)", std::string(FormulaNoteText(saved)));
+  // Edited again, the editor shows its kind and description.
+  CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_NE(nullptr, manager);
+  ASSERT_TRUE(manager->Select("MYSEL", 2));
+  manager->EditFormula();
+  editor = CFormulaEditorWnd::GetOpen();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(2, editor->GetType());
+  CString shown;
+  editor->GetDlgItem(CFormulaEditorWnd::IDC_DESCRIPTION)->GetWindowText(shown);
+  EXPECT_STREQ(description, shown);
+  CFormulaStore::Get().DeleteUserFormula("MYSEL", 2);
+}
+
+// The parameter field takes "NAME=number" items only: a description typed there is refused
+// with the reason, not kept as a parameter of value 0 under its upper-cased text.
+TEST_F(FormulaManagerTest, TheParameterFieldRefusesWhatIsNoNameAndNumber) {
+  const struct {
+    const char* params;
+    int count;  // parameters saved, -1: refused
+  } cases[] = {
+      {"N=5", 1},          {" N = 5 , M=2.5 ", 2}, {"", 0},        {"N=5,,M=3", 2},
+      {"moving up", -1},   {"N", -1},              {"N=", -1},     {"N=abc", -1},
+      {"5N=3", -1},        {"N M=3", -1},          {"N=5,up", -1},
+  };
+  for (const auto& c : cases) {
+    CFormulaEditorWnd* editor = NewFormula("MYP", c.params, "X:CLOSE;");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(c.count >= 0, editor->Test() == TRUE) << c.params;
+    EXPECT_EQ(c.count >= 0, editor->Save() == TRUE) << c.params;
+    PumpUntilIdle();
+    CExpression* saved = CFormulaStore::Get().Find("MYP", 1);
+    if (c.count < 0) {
+      EXPECT_EQ(nullptr, saved) << c.params;
+      ASSERT_EQ(editor, CFormulaEditorWnd::GetOpen()) << c.params;
+      // 参数应写作…
+      EXPECT_EQ(0, editor->GetStatusText().Find("\xB2\xCE\xCA\xFD\xD3\xA6\xD0\xB4")) << c.params;
+    } else {
+      ASSERT_NE(nullptr, saved) << c.params;
+      EXPECT_EQ(c.count, saved->GetParamCount()) << c.params;
+    }
+    CFormulaStore::Get().DeleteUserFormula("MYP", 1);
   }
 }
 

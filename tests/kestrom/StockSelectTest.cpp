@@ -57,10 +57,14 @@ class StockSelectTest : public ComponentWindowTest<CSelectionFrame> {
  protected:
   void SetUp() override {
     ComponentWindowTest::SetUp();
+    SaveSelection("UPDAY", "XG:CLOSE>OPEN;");
+  }
+  // Keeps a user's selection formula.
+  static void SaveSelection(const char* name, const char* source) {
     CExpression formula;
-    formula.name = "UPDAY";
+    formula.name = name;
     formula.type = 2;
-    formula.source = "XG:CLOSE>OPEN;";
+    formula.source = source;
     CString error;
     int position = -1;
     ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(formula, error, position)) << error.GetString();
@@ -110,6 +114,61 @@ TEST_F(StockSelectTest, ARunHandsTheFormulaToTheGridAndTheGridsJobToTheFrame) {
   EXPECT_EQ(2, frame.grid->GetRowCount()) << "the heading and the selected security";
   EXPECT_NE(std::string::npos, std::string(pWnd->GetStatusText()).find(" 1 \xB8\xF6\xA3\xAC\xD1\xA1\xD6\xD0\xC2\xCA 50%"))
       << pWnd->GetStatusText().GetString();  // 1 个，选中率 50%
+
+  // The same two securities in one batch, as the calculation sends them, come out the same.
+  const WORD flags = job.flags;  // the frame's list of jobs grows with the run below
+  ASSERT_TRUE(pWnd->Run());
+  SelectionProgressBatch batch;
+  batch.items = {first, second};
+  pWnd->SendMessage(CompileData(), 48, reinterpret_cast<LPARAM>(&batch));
+  pWnd->SendMessage(CompileData(), 5, flags);
+  EXPECT_EQ(2, frame.grid->GetRowCount()) << "the heading and the selected security";
+  EXPECT_NE(std::string::npos, std::string(pWnd->GetStatusText()).find(" 1 \xB8\xF6\xA3\xAC\xD1\xA1\xD6\xD0\xC2\xCA 50%"))
+      << pWnd->GetStatusText().GetString();
+}
+
+// Formulas put in the list of combined conditions run together: one group of all of them,
+// which must all hold or any one, as the two choices say; each formula once.
+TEST_F(StockSelectTest, CombinedConditionsRunTogetherAllOrAny) {
+  SaveSelection("BIGVOL", "UP:CLOSE>REF(CLOSE,1);");
+  auto* pWnd = static_cast<CStockSelectWnd*>(Open(0x900));
+  ASSERT_NE(nullptr, pWnd);
+  EXPECT_FALSE(pWnd->AddCondition()) << "nothing chosen in the tree";
+  ASSERT_TRUE(pWnd->Select("UPDAY", 2));
+  EXPECT_TRUE(pWnd->AddCondition());
+  EXPECT_FALSE(pWnd->AddCondition()) << "the same formula twice";
+  ASSERT_TRUE(pWnd->Select("BIGVOL", 2));
+  EXPECT_TRUE(pWnd->AddCondition());
+  EXPECT_EQ(2, pWnd->GetConditionCount());
+  for (const BOOL all : {TRUE, FALSE}) {
+    pWnd->SetAllMustHold(all);
+    ASSERT_TRUE(pWnd->Run());
+    const SelectJobRecord& job = frame.jobs.back();
+    EXPECT_TRUE(job.flags & JobConditionGroups);
+    EXPECT_FALSE(job.flags & JobSingleCondition);
+    const auto* result = static_cast<const CSelectResult*>(job.mainList);
+    ASSERT_NE(nullptr, result);
+    ASSERT_EQ(1u, result->groups.size());
+    const SelectCondGroup& group = *result->groups[0];
+    EXPECT_EQ(all ? 1 : 0, group.allMustHold);
+    ASSERT_EQ(2u, group.items.size());
+    EXPECT_EQ("UPDAY", std::string(group.items[0]->name));
+    EXPECT_EQ("XG", std::string(group.items[0]->text));
+    EXPECT_EQ("BIGVOL", std::string(group.items[1]->name));
+    EXPECT_EQ("UP", std::string(group.items[1]->text));
+    EXPECT_EQ(8, group.items[1]->op);
+  }
+  // With the list emptied the formula chosen in the tree runs alone again.
+  auto* list = static_cast<CListBox*>(pWnd->GetDlgItem(CStockSelectWnd::IDC_CONDITIONS));
+  for (int n = 2; n > 0; --n) {
+    list->SetCurSel(0);
+    EXPECT_TRUE(pWnd->RemoveCondition());
+  }
+  EXPECT_FALSE(pWnd->RemoveCondition());
+  ASSERT_TRUE(pWnd->Run());
+  EXPECT_TRUE(frame.jobs.back().flags & JobSingleCondition);
+  EXPECT_EQ("BIGVOL", std::string(frame.jobs.back().condition->name));
+  CFormulaStore::Get().DeleteUserFormula("BIGVOL", 2);
 }
 
 TEST_F(StockSelectTest, TheSearchListsWhatHoldsTheTextAndOpensItInFormulaManagement) {

@@ -1,0 +1,179 @@
+// A whole-market selection as a person runs it in the stock-selection window: the window, its
+// result grid and the page frame's side on this thread (the program's user-interface
+// thread), the job's threads handing their notices across to it, on 1 and on 8 cores. Beside
+// it, in the same round, a plain loop on as many threads that reads the same day files and
+// finds the same crossings of the averages; "ratio" is the window's wall time over the loop's.
+// The store is bench/formula/JobStore.h's (5000 securities of 2500 bars unless
+// QUELBO_BENCH_SECURITIES says otherwise).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/formula/BenchBars.h"
+#include "bench/formula/JobStore.h"
+#include "core/base/ComponentRecords.h"
+#include "formula/batch/CalcJobs.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/SelectJobRecord.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "platform/platform.h"
+#include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/KestromComponent.h"
+#include "quarn/kestrom/StockSelectWnd.h"
+#include "reports/analysis/GridSelectResult.h"
+#include "tests/core/HeldCores.h"
+
+namespace {
+
+using namespace jobstore;
+
+UINT CompileData() { return ::RegisterWindowMessage("Compile Data"); }
+
+// The page frame's side: the result grid made in the window that asks ("Compile Data" 37)
+// and the selection started over the store's securities (29864), its notices going to the
+// selection window.
+class CBenchFrame : public CWnd {
+ public:
+  HWND selectionWindow = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CompileData() && wParam == 37 && lParam) {
+      auto* pParent = reinterpret_cast<CWnd*>(lParam);
+      auto* pGrid = new CGridSelectResult;
+      CRect rc;
+      pParent->GetClientRect(&rc);
+      if (!pGrid->Create(rc, pParent, kSelectResultGridId, 0x50810000)) return 0;
+      pGrid->ApplyDefaultStyle();
+      return 0;
+    }
+    if (message == CompileData() && wParam == 29864 && lParam) {
+      JobStore& store = JobStore::Get();
+      std::vector<StockRecord*> range;
+      for (size_t i = 0; i < store.Files().size(); ++i) range.push_back(store.Market()->GetStockAt(int(i)));
+      SwapStockRangeList(range);
+      CalcJobContext& context = GetCalcJobContext();
+      context = CalcJobContext{};
+      context.formulas = GetFormulaCatalogue();
+      context.target = selectionWindow;
+      context.job = reinterpret_cast<SelectJobRecord*>(lParam);
+      ClearStockRegistry(FALSE);
+      return StartCalcJob() == 1 ? 1 : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void Pump() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+// The files' crossings on `threads` threads, and in `lastBar` the files whose averages cross
+// at their last bar (what the window's selection finds).
+long long PlainCrossings(const std::vector<std::string>& files, int threads, long long& lastBar) {
+  std::atomic<long long> total{0}, last{0};
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    long long mine = 0, mineLast = 0;
+    for (size_t i = next++; i < files.size(); i = next++) {
+      const long long all = PlainFileCrossings(files[i]);
+      mine += all;
+      // The crossings of the file less its last bar: the same loop over one bar fewer.
+      mineLast += all > 0 && PlainFileCrossings(files[i], kJobBars - 1) < all;
+    }
+    total += mine;
+    last += mineLast;
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  lastBar = last;
+  return total;
+}
+
+// Arg: the cores the program may run on (the job takes one thread per core).
+void BM_SelectionWindowWholeMarket(benchmark::State& state) {
+  JobStore& store = JobStore::Get();
+  if (!store.Ok()) return state.SkipWithError("the store could not be written");
+  const int cores = int(state.range(0));
+  HeldCores held(cores);
+  if (!held.Ok()) return state.SkipWithError("fewer cores than asked for");
+  CFormulaStore::Get().Load();
+  CExpression formula;
+  formula.name = "MACROSS";
+  formula.type = 2;
+  formula.source = "X:CROSS(MA(C,5),MA(C,20));";
+  CString error;
+  int position = -1;
+  if (!CFormulaStore::Get().SaveUserFormula(formula, error, position)) return state.SkipWithError(error.GetString());
+  CBenchFrame frame;
+  if (!frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0))
+    return state.SkipWithError("no frame window");
+  KestromOpenInfo info;
+  info.Init(0x900);
+  info.window = &frame;
+  auto* pWnd = static_cast<CStockSelectWnd*>(CKestromComponent::Get().OpenExpress(nullptr, &info));
+  Pump();
+  if (!pWnd || !pWnd->Select("MACROSS", 2)) return state.SkipWithError("no selection window");
+  frame.selectionWindow = pWnd->GetSafeHwnd();
+  std::vector<double> ratios;
+  double windowSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    if (!pWnd->Run()) return state.SkipWithError("the selection did not start");
+    // The thread waits for messages as the program's loop does, without taking a core from
+    // the job; the job has ended once its end notice has been taken here.
+    while (GetJobState() != WorkerIdle) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+      Pump();
+    }
+    Pump();
+    const double tWindow = Since(t0);
+    long long selected = 0;
+    for (size_t i = 0; i < store.Files().size(); ++i)
+      selected += LookupStockObject(&store.Market()->GetStockAt(int(i))->m_Key) != nullptr;
+    const Clock::time_point t1 = Clock::now();
+    long long lastBar = 0;
+    benchmark::DoNotOptimize(PlainCrossings(store.Files(), cores, lastBar));
+    const double tPlain = Since(t1);
+    // Averages summed in another order may tie at a rare bar: a few in ten thousand.
+    if (std::llabs(selected - lastBar) > lastBar / 1000 + 2) {
+      const std::string text = "the window and the plain loop disagree: " + std::to_string(selected) + " and " +
+                               std::to_string(lastBar) + " securities";
+      return state.SkipWithError(text.c_str());
+    }
+    windowSeconds += tWindow;
+    plainSeconds += tPlain;
+    ratios.push_back(tWindow / tPlain);
+  }
+  CKestromComponent::Get().CloseCompile(nullptr);
+  frame.DestroyWindow();
+  Pump();
+  const double rounds = double(state.iterations());
+  state.counters["threads"] = double(GetJobThreadCount());
+  state.counters["window_ms"] = windowSeconds / rounds * 1e3;
+  state.counters["reference_ms"] = plainSeconds / rounds * 1e3;
+  state.counters["ratio"] = MedianRatio(ratios);
+  state.counters["target"] = 1.5;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SelectionWindowWholeMarket)
+    ->ArgName("cores")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();

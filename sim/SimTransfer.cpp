@@ -288,7 +288,8 @@ class CSimTransfer : public CSimModule {
     for (const StockKey& key : universe.AllKeys()) {
       CSimUniverse::Listing listing;
       if (!universe.Find(key, listing)) continue;
-      const std::vector<SimExRights> events = SimHistoryEvents(universe.Seed(), universe.Date(), key, listing);
+      const std::vector<SimExRights> events =
+          SimHistoryEvents(universe.Seed(), m_server->Market().HistoryDate(), key, listing);
       if (events.empty()) continue;
       ByteBuffer group(16 + 20 * events.size() + 4, 0);
       std::memcpy(group.data(), &key, sizeof key);

@@ -1,5 +1,6 @@
 // A user's day on the running program: the help menu's pages, the password dialog over a
-// commentary pop-up and the menu bar by Alt and a title's letter.
+// commentary pop-up, the menu bar by Alt and a title's letter, and the simulated market going
+// into its next trading day after the close.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,50 @@ TEST_F(DayJourneys, AltThenATitlesLetterOpensItsMenu) {
   }
   CloseOthers();
   ExpectNoErrors("menu letters");
+}
+
+// With the fast clock the session closes at 15:00 and, after a night, the simulated market opens
+// its next trading day: the terminal logs in to it, and its report moves on from the new day's
+// previous closes.
+TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  // Three trading minutes before the close, and a night of 40 seconds.
+  App().SetSimOptions("--session-start 237 --next-day 40");
+  App().Mark();
+  ASSERT_TRUE(App().RestartSim()) << "the simulator did not come back";
+  const auto loggedIn = [&] {
+    for (const std::string& line : App().LogSinceMark())
+      if (Has(line, "初始化包")) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(loggedIn, 3 * kPatience)) << "the terminal did not log in to the restarted simulator";
+  App().Mark();
+  ASSERT_TRUE(BackToReport());
+  const Rect page = PageArea();
+  const Rect rows{page.x, page.y + 32, page.w / 2, 200};
+  // After the close the quotes rest: two looks three seconds apart show the same rows.
+  Image closed;
+  const bool rested = WaitFor([&] {
+    ClosePopups();
+    closed = Screen().Grab(rows);
+    Settle(3);
+    return Others().empty() && Screen().Grab(rows).Changed(closed, rows) == 0;
+  }, 2 * kPatience);
+  Shot("after-the-close");
+  ASSERT_TRUE(rested) << "the report's quotes still move after the close";
+  Check(nullptr, WaitFor(loggedIn, 3 * kPatience), "the terminal logs in to the next trading day");
+  const bool moved = WaitFor([&] {
+    ClosePopups();
+    return Screen().Grab(rows).Changed(closed, rows) > 200;
+  }, 3 * kPatience);
+  Shot("the-next-day");
+  Check(nullptr, moved, "the report shows the next day's quotes after the close");
+  Check(nullptr, Has(App().StartScriptOutput(), "is over;"), "the simulator says which trading day opens");
+  // The journeys after this one trade on one day again.
+  App().SetSimOptions("");
+  EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back for the journeys after this one";
+  EXPECT_TRUE(WaitFor(loggedIn, 3 * kPatience)) << "the terminal did not log in again";
 }
 
 }  // namespace journeys

@@ -152,7 +152,7 @@ class CSimDataDownload : public CSimModule {
     const CSimUniverse& universe = m_server->Market().Universe();
     if (!universe.Find(key, listing)) return m_server->Log("download for an unknown security " + code);
     // Drawn without keeping it: a whole market's history would otherwise stay in memory.
-    const SimHistory history = SimDrawHistory(universe.Seed(), universe.Date(), key, listing);
+    const SimHistory history = m_server->Market().DrawHistory(key);
     std::vector<KLineRecord> bars;
     if (!SimHistoryKLines(universe.Seed(), key, listing, history, WORD(period), bars)) return;
     ByteBuffer records;

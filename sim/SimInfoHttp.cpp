@@ -3,7 +3,8 @@
 // security as a page (GBK), each section with a link to its plain text that the terminal
 // downloads and shows as a local file; "/f10/<code>-<n>.txt" is that section's text;
 // "/f10/index.htm" lists the first shares of both exchanges; "/news/list.txt" is the market's
-// news as a news list and "/reader/index.htm" the page of the PDF reader; "/YCPJ/" is the
+// news as a news list and "/reader/index.htm" the page of the PDF reader; "/index.htm",
+// "/download/hqhelp/help.htm" and "/service/index.htm" are the help menu's pages; "/YCPJ/" is the
 // report service (SimReportService.cpp). Anything else is 404. Each request is answered and the connection closed; a request that does not come
 // within a second is dropped.
 #include <arpa/inet.h>
@@ -195,6 +196,10 @@ class CSimInfoHttp : public CSimModule {
       status = "200 OK";
       return;
     }
+    if (HelpPage(path, base, body)) {
+      status = "200 OK";
+      return;
+    }
     if (path.compare(0, 5, "/f10/") != 0) return;
     const std::string file = path.substr(5);
     const size_t dot = file.rfind('.');
@@ -231,6 +236,46 @@ class CSimInfoHttp : public CSimModule {
     }
     body += "</body></html>";
     status = "200 OK";
+  }
+
+  // The provider's help pages that the terminal's help menu opens: the online help, the
+  // customer-service page and the home page, which leads to both.
+  static bool HelpPage(const std::string& path, const std::string& base, std::string& body) {
+    struct Page {
+      const char* path;
+      const char* title;
+      const char* text;
+    };
+    static const Page kPages[] = {
+        {"/download/hqhelp/help.htm", "\xCD\xF8\xC9\xCF\xB0\xEF\xD6\xFA",  // 网上帮助
+         // 行情报价：在报价表中用上下键选择证券，回车进入分时走势，F5 在分时走势与技术分析之间切换。
+         // 键盘精灵：直接键入证券代码或拼音首字母，回车打开该证券。
+         "<P>\xD0\xD0\xC7\xE9\xB1\xA8\xBC\xDB\xA3\xBA\xD4\xDA\xB1\xA8\xBC\xDB\xB1\xED\xD6\xD0\xD3\xC3\xC9\xCF\xCF\xC2\xBC\xFC"
+         "\xD1\xA1\xD4\xF1\xD6\xA4\xC8\xAF\xA3\xAC\xBB\xD8\xB3\xB5\xBD\xF8\xC8\xEB\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\xA3\xAC"
+         "F5 \xD4\xDA\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\xD3\xEB\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6\xD6\xAE\xBC\xE4\xC7\xD0\xBB\xBB\xA1\xA3</P>"
+         "<P>\xBC\xFC\xC5\xCC\xBE\xAB\xC1\xE9\xA3\xBA\xD6\xB1\xBD\xD3\xBC\xFC\xC8\xEB\xD6\xA4\xC8\xAF\xB4\xFA\xC2\xEB\xBB\xF2"
+         "\xC6\xB4\xD2\xF4\xCA\xD7\xD7\xD6\xC4\xB8\xA3\xAC\xBB\xD8\xB3\xB5\xB4\xF2\xBF\xAA\xB8\xC3\xD6\xA4\xC8\xAF\xA1\xA3</P>"},
+        {"/service/index.htm", "\xBF\xCD\xB7\xFE\xD6\xD0\xD0\xC4",  // 客服中心
+         // 客服热线：工作日 9:00-17:00。
+         // 常见问题：连接不上主站时，请在“系统”菜单的“通讯设置”中检查主站地址与端口。
+         "<P>\xBF\xCD\xB7\xFE\xC8\xC8\xCF\xDF\xA3\xBA\xB9\xA4\xD7\xF7\xC8\xD5 9:00-17:00\xA1\xA3</P>"
+         "<P>\xB3\xA3\xBC\xFB\xCE\xCA\xCC\xE2\xA3\xBA\xC1\xAC\xBD\xD3\xB2\xBB\xC9\xCF\xD6\xF7\xD5\xBE\xCA\xB1\xA3\xAC"
+         "\xC7\xEB\xD4\xDA\xA1\xB0\xCF\xB5\xCD\xB3\xA1\xB1\xB2\xCB\xB5\xA5\xB5\xC4\xA1\xB0\xCD\xA8\xD1\xB6\xC9\xE8\xD6\xC3\xA1\xB1"
+         "\xD6\xD0\xBC\xEC\xB2\xE9\xD6\xF7\xD5\xBE\xB5\xD8\xD6\xB7\xD3\xEB\xB6\xCB\xBF\xDA\xA1\xA3</P>"},
+        {"/index.htm", "Quelbo \xD6\xF7\xD2\xB3",  // Quelbo 主页
+         "<P>\xBB\xB6\xD3\xAD\xCA\xB9\xD3\xC3 Quelbo \xD0\xD0\xC7\xE9\xB7\xD6\xCE\xF6\xCF\xB5\xCD\xB3\xA1\xA3</P>"},  // 欢迎使用 Quelbo 行情分析系统。
+    };
+    for (const Page& page : kPages) {
+      if (path != page.path) continue;
+      body = std::string("<html><head><title>") + page.title + "</title></head><body><H2>" + page.title + "</H2>" +
+             page.text;
+      if (path == "/index.htm")
+        body += "<P><a href=\"" + base + kPages[0].path + "\">" + kPages[0].title + "</a> | <a href=\"" + base +
+                kPages[1].path + "\">" + kPages[1].title + "</a></P>";
+      body += "</body></html>";
+      return true;
+    }
+    return false;
   }
 
   CSimServer* m_server = nullptr;

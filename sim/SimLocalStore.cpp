@@ -152,7 +152,7 @@ class CSimLocalStore : public CSimModule {
     const std::string code = SimCodeOfKey(key);
     if (!m_written.insert({key.m_wMarketType, code}).second) return;
     const unsigned seed = market.Universe().Seed();
-    const SimHistory history = SimDrawHistory(seed, market.Universe().Date(), key, listing);
+    const SimHistory history = market.DrawHistory(key);
     for (WORD type : {KLINE_DATA_DAY, KLINE_DATA_MIN5, KLINE_DATA_MIN1}) {
       std::vector<KLineRecord> bars;
       SimHistoryKLines(seed, key, listing, history, type, bars);

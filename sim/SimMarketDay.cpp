@@ -20,9 +20,6 @@
 
 namespace {
 
-// Trading seconds of the open market per second of the default pace: a minute every 2 s.
-constexpr double kPacedSecondsPerSecond = 30.0;
-
 std::uint64_t DaySeed(unsigned seed, const StockKey& key) {
   // FNV-1a over the seed, the type and the code: stable across runs and platforms.
   std::uint64_t h = 1469598103934665603ull;
@@ -292,7 +289,8 @@ const CSimMarketDay* CSimMarket::Day(const StockKey& key) {
   CSimUniverse::Listing listing;
   if (!m_universe.Find(key, listing)) return nullptr;
   auto& day = m_days[{key.m_wMarketType, SimCodeOfKey(key)}];
-  if (!day) day = std::make_unique<CSimMarketDay>(m_universe.Seed(), key, listing);
+  // Each trading day of the simulator trades differently.
+  if (!day) day = std::make_unique<CSimMarketDay>(m_universe.Seed() ^ (0x9E3779B9u * unsigned(m_dayNumber)), key, listing);
   return day.get();
 }
 
@@ -797,7 +795,7 @@ const SimHistory* CSimMarket::History(const StockKey& key) {
   CSimUniverse::Listing listing;
   if (!m_universe.Find(key, listing)) return nullptr;
   auto& h = m_histories[{key.m_wMarketType, SimCodeOfKey(key)}];
-  if (!h) h = std::make_unique<SimHistory>(SimDrawHistory(m_universe.Seed(), m_universe.Date(), key, listing));
+  if (!h) h = std::make_unique<SimHistory>(DrawHistory(key));
   return h.get();
 }
 

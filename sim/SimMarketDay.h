@@ -99,6 +99,9 @@ class CSimSessionClock {
  public:
   using Clock = std::chrono::steady_clock;
   enum Mode { kPaced, kWall };
+  // Trading seconds of the open market per second of a paced clock of factor 1 ("fast": a
+  // minute every 2 s).
+  static constexpr double kPacedSecondsPerSecond = 30.0;
 
   // Paced: startMinutes traded at `start`, then `factor` × 30 trading seconds per second
   // (a factor of 1/30 is the wall clock's pace).
@@ -111,6 +114,12 @@ class CSimSessionClock {
   // Trading seconds done of a day of these sessions (at most their trading minutes × 60).
   long TradedSeconds(const MarketSubType& subType, Clock::time_point now = Clock::now()) const;
   Mode GetMode() const { return m_mode; }
+  // The moment the next trading day opens: paced, `night` after the end of a day of
+  // `dayMinutes` trading minutes; on the wall clock, the next local midnight (the sessions
+  // follow the time of day). Clock::time_point::max() for a night of less than zero (no next day).
+  Clock::time_point NextDayAt(int dayMinutes, std::chrono::seconds night, Clock::time_point now = Clock::now()) const;
+  // A paced clock starts the next day at its open at `start`.
+  void StartDay(Clock::time_point start);
 
  private:
   Mode m_mode;
@@ -327,6 +336,24 @@ class CSimMarket {
   // The items submitted to the info service so far, every publisher's, oldest first.
   std::vector<SimSubmittedInfo>& SubmittedInfo() { return m_submitted; }
 
+  // ---- Trading days (sim/SimNewDay.cpp) ----
+  // The trading minutes of the trading date's markets (the longest day of the Shanghai and
+  // Shenzhen sub-types): their close ends the simulator's day.
+  int DayMinutes() const;
+  // The next trading day: every security's last quote of today becomes the newest day of its
+  // history and the next day's previous close, the date moves to the next weekday (the
+  // calendar's date on the wall clock), each security's day is drawn afresh for it and the
+  // session starts again at the open.
+  void StartNextDay(CSimSessionClock::Clock::time_point now = CSimSessionClock::Clock::now());
+  // The trading days started since the simulator began (0 on its first day).
+  int DayNumber() const { return m_dayNumber; }
+  // A security's history drawn without keeping it (a whole market's downloads and stores):
+  // the walk that ends on the first day's close, then the days traded since. Empty for a
+  // key the universe lacks.
+  SimHistory DrawHistory(const StockKey& key) const;
+  // The date the history's walk was drawn for: the simulator's first trading day.
+  INT32 HistoryDate() const { return m_firstUniverse ? m_firstUniverse->Date() : m_universe.Date(); }
+
  private:
   // Breadth of an index: its constituents now.
   void FillBreadth(const CSimMarketDay& index, SimQuote& quote);
@@ -337,6 +364,11 @@ class CSimMarket {
   std::map<std::pair<WORD, std::string>, std::unique_ptr<SimHistory>> m_histories;
   std::map<WORD, std::vector<SimBreadth>> m_breadth;  // by the constituents' type
   std::vector<SimSubmittedInfo> m_submitted;
+  int m_dayNumber = 0;
+  // The first day's universe, whose closes the histories' walks end on (made on the first
+  // change of day), and each security's days traded since, oldest first.
+  std::unique_ptr<CSimUniverse> m_firstUniverse;
+  std::map<std::pair<WORD, std::string>, std::vector<SimDayBar>> m_pastBars;
 };
 
 using ByteBuffer = std::vector<BYTE>;

@@ -348,6 +348,10 @@ std::vector<StockKey> CSimServer::ReadKnownKeys(const ByteBuffer& r, const Reque
   return keys;
 }
 
+void CSimServer::EndSessions(const char* why) {
+  for (auto& c : m_connections) c->EndSession(why);
+}
+
 void CSimServer::Log(const std::string& line) const {
   if (m_options.verbose) fprintf(stderr, "quelbo-sim: %s\n", line.c_str());
 }

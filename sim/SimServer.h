@@ -87,6 +87,8 @@ class CSimConnection : private CFrameReader::Sink {
   // it is closed here instead of being polled for the same hang-up for ever.
   void OnHangUp();
   void RunDue(SimClock::time_point now);
+  // The provider ends the session (its trading day is over): the socket is closed.
+  void EndSession(const char* why) { Close(why); }
 
   // Queues a framed record (compressed above 148 bytes when allowed) at the script's time.
   void SendRecord(ByteBuffer payload, bool compress = true);
@@ -147,6 +149,8 @@ class CSimServer {
   // that starts with `what`.
   std::vector<StockKey> ReadKnownKeys(const ByteBuffer& r, const RequestHeader& head, const std::string& what);
   void OnLoggedIn(CSimConnection& connection);
+  // Closes every connection: the terminals log in again, to what the market is now.
+  void EndSessions(const char* why);
 
  private:
   void Accept();

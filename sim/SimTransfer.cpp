@@ -133,6 +133,16 @@ const char kInfoTree[] =
     "[_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_]\r\n"  // [_系统信息_]
     "\xB0\xE6\xB1\xBE=1\r\n";
 
+// The provider's help pages, named in the system section of its information tree: the online
+// help, the customer-service page and the home page, all served by the simulator's web
+// provider at `webHost` ("http://127.0.0.1:port").
+std::string InfoTreeText(const std::string& webHost) {
+  return std::string(kInfoTree) +
+         "\xCD\xF8\xC9\xCF\xB0\xEF\xD6\xFA=" + webHost + "/download/hqhelp/help.htm;url\r\n" +  // 网上帮助
+         "\xBF\xCD\xB7\xFE\xD6\xD0\xD0\xC4=" + webHost + "/service/index.htm\r\n" +           // 客服中心
+         "\xD6\xF7\xD2\xB3=" + webHost + "/index.htm\r\n";                                   // 主页
+}
+
 // The news ticker's text items: two values make the text, a third is the link it opens.
 const char kDynNews[] =
     "[1]\r\ntitle=\xC4\xA3\xC4\xE2\xD0\xD0\xC7\xE9\r\ntext=\xD0\xD0\xC7\xE9\xD3\xC9\xC4\xA3\xC4\xE2\xB7\xFE\xCE\xF1\xC6\xF7\xCC\xE1\xB9\xA9\r\n"  // [1]\r\ntitle=模拟行情\r\ntext=行情由模拟服务器提供\r\n
@@ -147,6 +157,8 @@ class CSimTransfer : public CSimModule {
       return it == options.extra.end() ? std::string() : it->second;
     };
     m_dir = option("--transfer-dir");
+    // The help pages of the information tree are the simulator's own web provider's.
+    if (const std::string http = option("--http-port"); !http.empty()) m_webHost = "http://127.0.0.1:" + http;
     m_log = option("--transfer-log");
     const std::string date = option("--transfer-date");
     if (!date.empty()) {
@@ -237,7 +249,7 @@ class CSimTransfer : public CSimModule {
     const std::string name = FilePart(ReadText(request, 228, 192));
     std::string bytes;
     if (!Load(name, bytes)) {
-      if (name == "InfoTree.ini") bytes = kInfoTree;
+      if (name == "InfoTree.ini") bytes = InfoTreeText(m_webHost);
       if (name == "dynnews.ini") bytes = kDynNews;
       // The Hong Kong static data and the broker table come from the market model.
       if (name == "hkstatic.dat") bytes = SimHKStaticFile(m_server->Market().Universe());
@@ -276,7 +288,8 @@ class CSimTransfer : public CSimModule {
     for (const StockKey& key : universe.AllKeys()) {
       CSimUniverse::Listing listing;
       if (!universe.Find(key, listing)) continue;
-      const std::vector<SimExRights> events = SimHistoryEvents(universe.Seed(), universe.Date(), key, listing);
+      const std::vector<SimExRights> events =
+          SimHistoryEvents(universe.Seed(), m_server->Market().HistoryDate(), key, listing);
       if (events.empty()) continue;
       ByteBuffer group(16 + 20 * events.size() + 4, 0);
       std::memcpy(group.data(), &key, sizeof key);
@@ -326,7 +339,7 @@ class CSimTransfer : public CSimModule {
     const std::string name = ReadText(request, 24, 256);
     std::vector<std::pair<std::string, std::string>> files{{"readme.txt", "archive " + name + "\r\n"}};
     // The settings archive brings the information tree that the news and custom menus show.
-    if (name == "_selfSetting.zip") files.push_back({"InfoTree.ini", kInfoTree});
+    if (name == "_selfSetting.zip") files.push_back({"InfoTree.ini", InfoTreeText(m_webHost)});
     ByteBuffer r = FileRecord(request, StoredZip(files));
     PutInt(r, 16, m_date);
     PutInt(r, 28, ReadInt(request, 280));
@@ -336,6 +349,7 @@ class CSimTransfer : public CSimModule {
 
   CSimServer* m_server = nullptr;
   std::string m_dir, m_log;
+  std::string m_webHost = "http://127.0.0.1";
   int32_t m_date = 20240102;
   bool m_sendConfig = false;
   std::string m_configText;

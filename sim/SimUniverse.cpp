@@ -328,6 +328,14 @@ CSimUniverse::CSimUniverse(unsigned seed, INT32 date) : m_seed(seed), m_date(dat
       for (const SimSecurity& x : s.securities) m_index[{s.record.m_wType, x.code}] = Listing{&m, &s, &x};
 }
 
+void CSimUniverse::StartDay(INT32 date, const std::map<std::pair<WORD, std::string>, INT32>& closes) {
+  m_date = date;
+  for (SimInitMarket& m : m_markets)
+    for (SimSubType& sub : m.subTypes)
+      for (SimSecurity& x : sub.securities)
+        if (const auto it = closes.find({sub.record.m_wType, x.code}); it != closes.end()) x.close = it->second;
+}
+
 std::map<std::string, std::vector<StockKey>> SimSystemBlocks(const std::vector<SimInitMarket>& markets) {
   std::map<std::string, std::vector<StockKey>> blocks;
   for (const SimInitMarket& m : markets)

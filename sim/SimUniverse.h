@@ -50,6 +50,9 @@ class CSimUniverse {
   std::vector<StockKey> AllKeys() const;
   // The first security of a sub-type (its full type word); a zero key when there is none.
   StockKey FirstKeyOfType(WORD type) const;
+  // The next trading day: its date and each security's previous close (by the sub-type's full
+  // type word and the code; a security not named keeps its close).
+  void StartDay(INT32 date, const std::map<std::pair<WORD, std::string>, INT32>& closes);
 
  private:
   unsigned m_seed;

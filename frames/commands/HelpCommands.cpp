@@ -3,6 +3,7 @@
 #include "app/res/resource.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/pageview/ViewCutPage.h"
 
@@ -47,8 +48,9 @@ void CKPChildFrame::OnServiceCenter() {
   CString strAddress = FindIniLink("InfoTree.ini", 0, strKey, strSection, TEXT_SERVICE_CENTER);
   if (strAddress.IsEmpty() && !strAddress.LoadString(IDS_SERVICE_CENTER)) strAddress.Empty();
   if (strAddress.IsEmpty()) strAddress = kDefaultServiceCenter;
-  // The user's own browser: the link's kind field does not apply here.
-  ::ShellExecute(nullptr, nullptr, strAddress, nullptr, nullptr, SW_SHOWNORMAL);
+  // The user's own browser, the link's kind field not applied; where the desktop has none,
+  // the program's browser page.
+  OpenWithDesktop(strAddress);
 }
 
 void CKPChildFrame::OnContextHelp() {

@@ -183,8 +183,10 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     case 28792: services.OpenWindow(nID, "CStock2HKDlg", this); return;
     case 28793: services.OpenWindow(nID, "CAdvance", this); return;
     case 28794: {
-      CString strHome;
-      if (!strHome.LoadString(26111)) return;
+      // The provider's information tree may name its home page; the maker's address else.
+      CString strKey, strSection;
+      CString strHome = FindIniLink("InfoTree.ini", 0, strKey, strSection, "\xD6\xF7\xD2\xB3");  // 主页
+      if (strHome.IsEmpty() && !strHome.LoadString(26111)) return;
       OpenWithDesktop(strHome);
       return;
     }

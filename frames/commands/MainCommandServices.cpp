@@ -481,8 +481,11 @@ int CMainCommandServices::RunUpdatePrompt(CWnd* pParent, LPCSTR pszText, int* pn
   return nResult;
 }
 
-INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR pszUser, BYTE block[192]) {
-  CDlgChangePassword dialog(nullptr);
+INT_PTR CMainCommandServices::RunChangePassword(CWnd* pParent, LPCSTR pszUser, BYTE block[192]) {
+  // Owned by the main window, the dialog comes up centred on it: without an owner it would go
+  // over the window last active, a commentary pop-up in a corner of the screen as well.
+  CWnd* pOwner = pParent ? pParent->GetTopLevelParent() : nullptr;
+  CDlgChangePassword dialog(pOwner ? pOwner : AfxGetMainWnd());
   if (pszUser) std::memcpy(dialog.m_block.user, pszUser, strnlen(pszUser, sizeof dialog.m_block.user));
   const INT_PTR nResult = dialog.DoModal();
   if (nResult == IDOK) std::memcpy(block, &dialog.m_block, sizeof dialog.m_block);

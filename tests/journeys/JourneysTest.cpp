@@ -136,7 +136,8 @@ const std::map<unsigned, const char*> kNothingToDo = {
     // force in a new installation, which chosen again changes nothing.
     {28879, "the colour scheme in force (缺省), chosen again"},
     {28878, "the font style in force (缺省), chosen again"},
-    {30450, "opens the customer-service address in the user's own web browser, outside the program"},
+    {30450, "opens the customer-service address in the user's own web browser, outside the program (on a "
+            "desktop without one, the program's browser page shows it)"},
     // A block category file that a new installation does not hold leaves its placeholder "无",
     // whose command does nothing (what else shows meanwhile is the pushes' doing).
     {41223, "stands for the block categories of block.1, which this installation does not hold"},

@@ -244,8 +244,12 @@ bool Program::Start() {
 
 std::string Program::SimOptions() const {
   // The journeys watch the market move within their waits.
-  if (m_simOptions.find("--session-clock") != std::string::npos) return m_simOptions;
-  return "--session-clock fast" + (m_simOptions.empty() ? "" : " " + m_simOptions);
+  // The fast clock, and one trading day for the journeys that share a program: a new day
+  // ends every session, which only the journey of the new day wants.
+  std::string options = m_simOptions;
+  if (options.find("--next-day") == std::string::npos) options = "--next-day off" + (options.empty() ? "" : " " + options);
+  if (options.find("--session-clock") != std::string::npos) return options;
+  return "--session-clock fast " + options;
 }
 
 int Program::FreePort() {

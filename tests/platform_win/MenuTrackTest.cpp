@@ -263,6 +263,7 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
       {"alt+e then c", seq({alt('E'), press('C')}), kCopy},
       {"alt+f, left wraps to edit", seq({alt('F'), press(VK_LEFT), press(VK_RETURN)}), kCut},
       {"alt, escape", seq({press(VK_MENU), press(VK_ESCAPE)}), 0},
+      {"alt, then e and c", seq({press(VK_MENU), press('E'), press('C')}), kCopy},
   };
   for (const auto& c : cases) {
     g_heard.clear();

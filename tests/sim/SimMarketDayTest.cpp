@@ -403,7 +403,9 @@ TEST(SimPush, SubscribedSecuritiesArePushedAsTheSessionMoves) {
 TEST(SimPush, BadOptionsAreRefused) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--session-clock", "soon"},
                                         std::vector<std::string>{"--session-start", "-1"},
-                                        std::vector<std::string>{"--push-interval", "0"}}) {
+                                        std::vector<std::string>{"--push-interval", "0"},
+                                        std::vector<std::string>{"--next-day", "-1"},
+                                        std::vector<std::string>{"--next-day", "soon"}}) {
     SimProcess sim(args);
     EXPECT_EQ(0, sim.Port()) << args[0];
   }

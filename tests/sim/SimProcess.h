@@ -15,11 +15,17 @@
 class SimProcess {
  public:
   // Arguments after the program name; a script text, when given, is passed as --script.
-  // Unless the test sets the session clock, a trading minute passes every two seconds.
+  // Unless the test sets the session clock, a trading minute passes every two seconds, and
+  // the day stays the first.
   explicit SimProcess(std::vector<std::string> args, const std::string& script = {}) {
     if (std::find(args.begin(), args.end(), "--session-clock") == args.end()) {
       args.push_back("--session-clock");
       args.push_back("fast");
+    }
+    // One trading day for the whole test, unless it asks for the next.
+    if (std::find(args.begin(), args.end(), "--next-day") == args.end()) {
+      args.push_back("--next-day");
+      args.push_back("off");
     }
     if (!script.empty()) {
       char path[] = "/tmp/quelbo-sim-script-XXXXXX";

@@ -262,6 +262,22 @@ TEST_F(MenuBarKeyTest, MenuBarKeyboard) {
   EXPECT_EQ(OpenMenu(), nullptr);
   AltWith('E');
   EXPECT_EQ(bar->GetTrackingIndex(), 3);
+  EndMenus();
+  // With the bar selected by Alt alone, a title's letter alone opens its menu or runs its
+  // command; a letter no title has leaves the bar selected.
+  AltWith(0);
+  Key('E');
+  EXPECT_EQ(bar->GetTrackingIndex(), 3);
+  EXPECT_FALSE(bar->IsKeyboardMode());
+  EndMenus();
+  AltWith(0);
+  Key('G');
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
+  AltWith(0);
+  Key('Q');
+  EXPECT_TRUE(bar->IsKeyboardMode());
+  EXPECT_EQ(OpenMenu(), nullptr);
+  Key(VK_ESCAPE);
   // With a menu open, Right on the last menu opens the frame's system menu.
   EndMenus();
   AltWith('W');

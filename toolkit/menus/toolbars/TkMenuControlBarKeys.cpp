@@ -28,6 +28,33 @@ bool IsKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
+// The upper-case character a key types with the keyboard's state now (Alt not counted); 0 for a
+// key that types none.
+BYTE MnemonicOfKey(UINT key) {
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  WORD chars[2] = {0, 0};
+  const UINT scan = ::MapVirtualKey(key, 0);
+  const int n = ::ToAsciiEx(key, scan, state, chars, 1, ::GetKeyboardLayout(0));
+  if (n <= 0 || !(chars[0] & 0xFF)) return 0;
+  char up[2] = {char(chars[0] & 0xFF), 0};
+  ::CharUpperA(up);
+  return BYTE(up[0]);
+}
+
+// Opens a bar item chosen by its mnemonic: a drop-down item with its first entry selected, a
+// command item runs its command.
+void OpenByMnemonic(CTkToolControlBar* pBar, int nIndex) {
+  CTkBarButton* pButton = pBar->GetButton(nIndex);
+  if (pButton->HasDropMenu()) {
+    g_bTkBarMenusExpanded = false;
+    pBar->CTkToolControlBar::TrackButtonMenu(nIndex, true, false);
+  } else {
+    g_bTkMenuBarAltCancelled = ::GetKeyState(VK_MENU) < 0;
+    pButton->ExecuteCommand();
+  }
+}
+
 }  // namespace
 
 // ---- Highlight ----
@@ -184,9 +211,18 @@ bool CTkMenuControlBar::TranslateMenuBarMessage(MSG* pMsg) {
         RefreshHighlight(true);
         return true;
       }
-      default:
-        RefreshHighlight(true);
+      default: {
+        // With the bar selected a title's letter alone opens its menu, as on the system's bar.
+        const BYTE ch = MnemonicOfKey(key);
+        const int nIndex = ch ? FindButtonByMnemonic(ch) : -1;
+        if (nIndex < 0 || IsPopupMenuTracking()) {
+          RefreshHighlight(true);
+          return true;
+        }
+        LeaveKeyboardMode(false);
+        OpenByMnemonic(this, nIndex);
         return true;
+      }
     }
   }
 
@@ -194,31 +230,14 @@ bool CTkMenuControlBar::TranslateMenuBarMessage(MSG* pMsg) {
   if (g_bTkMenuBarAltCancelled) return false;
   if (bUp) return true;
   LeaveKeyboardMode();
-  BYTE state[256];
-  ::GetKeyboardState(state);
-  WORD chars[2] = {0, 0};
-  const UINT scan = ::MapVirtualKey(key, 0);
-  const int n = ::ToAsciiEx(key, scan, state, chars, 1, ::GetKeyboardLayout(0));
-  if (n <= 0 || !(chars[0] & 0xFF)) {
+  const BYTE ch = MnemonicOfKey(key);
+  if (!ch) {
     g_bTkMenuBarAltCancelled = true;
     return false;
   }
-  char up[2] = {char(chars[0] & 0xFF), 0};
-  ::CharUpperA(up);
-  const BYTE ch = BYTE(up[0]);
-  auto open = [&](CTkToolControlBar* pBar, int nIndex) {
-    CTkBarButton* pButton = pBar->GetButton(nIndex);
-    if (pButton->HasDropMenu()) {
-      g_bTkBarMenusExpanded = false;
-      pBar->CTkToolControlBar::TrackButtonMenu(nIndex, true, false);
-    } else {
-      g_bTkMenuBarAltCancelled = ::GetKeyState(VK_MENU) < 0;
-      pButton->ExecuteCommand();
-    }
-  };
   int nIndex = FindButtonByMnemonic(ch);
   if (nIndex >= 0) {
-    open(this, nIndex);
+    OpenByMnemonic(this, nIndex);
     return true;
   }
   std::vector<CTkToolControlBar*> others;
@@ -237,7 +256,7 @@ bool CTkMenuControlBar::TranslateMenuBarMessage(MSG* pMsg) {
   for (CTkToolControlBar* pBar : others) {
     nIndex = pBar->FindButtonByMnemonic(ch);
     if (nIndex >= 0) {
-      open(pBar, nIndex);
+      OpenByMnemonic(pBar, nIndex);
       return true;
     }
   }

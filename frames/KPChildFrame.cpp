@@ -30,6 +30,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
+#include "datastore/download/InstallDataJob.h"
 #include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -334,6 +335,16 @@ LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
       RelistBlocks();
       return 0;
     case 5: return reinterpret_cast<LRESULT>(GetLocalDataHandle());
+    case 6: {
+      // The finance statements that came down are installed by the install thread: the
+      // caller hands this record on ("QEV_DOWNLOADDATA_MSG" 4), which copies it.
+      static InstallJob s_pastFinanceJob;
+      s_pastFinanceJob.m_paths.RemoveAll();
+      s_pastFinanceJob.m_wFlags = WORD(INSTALL_JOB_FILE | INSTALL_JOB_FINANCE);
+      s_pastFinanceJob.m_hWnd = reinterpret_cast<HWND>(lParam);
+      s_pastFinanceJob.m_strPath = GetPathOfType(PATH_SETTING) + "hisfinance.dat";
+      return reinterpret_cast<LRESULT>(&s_pastFinanceJob);
+    }
     default: break;
   }
   if (wParam != 1000 || !lParam) return 0;

@@ -11,6 +11,8 @@
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/base/RegisteredMessages.h"
+#include "datastore/dialogs/ActivePageFrame.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoRequest.h"
@@ -26,6 +28,9 @@ namespace {
 const char kBadPath[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xB5\xC4\xC2\xB7\xBE\xB6\xB2\xBB\xBA\xCF\xB7\xA8,\xD2\xD1\xBE\xDC\xBE\xF8:%s";  // 下载文件的路径不合法,已拒绝:%s
 const char kWriteFailed[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xD0\xB4\xC8\xEB\xCA\xA7\xB0\xDC,\xD4\xAD\xCE\xC4\xBC\xFE\xB1\xA3\xC1\xF4:%s";  // 下载文件写入失败,原文件保留:%s
 const char kShortFile[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xC7\xC2\xBC\xB2\xBB\xCD\xEA\xD5\xFB,\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d";  // 下载文件记录不完整,类型%04X,长度%d
+
+// The provider's packed finance statements, installed from the settings folder.
+const char kPastFinanceFile[] = "hisfinance.dat";
 
 constexpr int kPathOffset = 224;
 constexpr int kPathLength = 192;
@@ -111,6 +116,13 @@ void AfterFileInstalled(LPCSTR pszFileName) {
     }
   } else if (file.CompareNoCase("clientversion.ini") == 0) {
     if (CWnd* main = AfxGetMainWnd()) ::PostMessage(main->GetSafeHwnd(), GetDownloadDataMessage(), 9, 0);
+  } else if (file.CompareNoCase(kPastFinanceFile) == 0) {
+    // The page frame fills the finance installation's job and its install thread runs it,
+    // reporting to the frame; the statements are sorted into the securities' files.
+    CWnd* frame = GetActivePageFrameWnd();
+    if (frame == nullptr) return;
+    const LRESULT job = frame->SendMessage(g_nMsgDownloadKP, 6, reinterpret_cast<LPARAM>(frame->GetSafeHwnd()));
+    if (job != 0) frame->SendMessage(GetDownloadDataMessage(), 4, job);
   }
 }
 
@@ -205,7 +217,7 @@ BOOL InstallDownloadedFile(const BYTE* pAnswer, int nLength) {
   const bool help = extension.CompareNoCase(".chm") == 0;
   const bool setting = help || extension.CompareNoCase(".cfg") == 0 || extension.CompareNoCase(".htm") == 0 ||
                        extension.CompareNoCase(".ini") == 0 || NameOf(file).CompareNoCase("sysblock") == 0 ||
-                       file.CompareNoCase("hkstatic.dat") == 0;
+                       file.CompareNoCase("hkstatic.dat") == 0 || file.CompareNoCase(kPastFinanceFile) == 0;
   const CString folder = setting ? settings : GetPathOfType(PATH_DOWNLOAD_TEMP);
   WriteDownloadStamp(pAnswer + kStampOffset, folder, file, DOWNLOAD_STAMP_FILE);
   // A settings file is read by the program at any time: it is replaced whole or not at all,

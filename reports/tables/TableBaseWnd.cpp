@@ -19,6 +19,7 @@
 #include "grid/KPGridTable.h"
 #include "reports/quote/GridTableReport.h"
 #include "reports/quote/ReportSettingsFiles.h"
+#include "reports/tables/RankingMenus.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
 
@@ -667,11 +668,31 @@ void CTableBaseWnd::FillParamsMarketList(PageParams& pp) {
   for (int i = 0; i < 12; ++i) list[i] = (wType == 0x5110 || wType == 0x5210) ? WORD(wType + 0x10 * i) : 0;
 }
 
-LRESULT CTableBaseWnd::OnTabRightClick(WPARAM wParam, LPARAM lParam) {
+BOOL CTableBaseWnd::SelectRightClickedTab(WPARAM wParam, LPARAM lParam) {
   const int previous = lParam ? *reinterpret_cast<const int*>(lParam) : -1;
-  if (int(wParam) == -7 && previous == -7) return 0;
+  if (int(wParam) == -7 && previous == -7) return FALSE;
   m_TabBar.SetCurSel(int(wParam), TRUE);
   if (int(wParam) != previous) OnTabChanged(wParam, lParam);
+  return TRUE;
+}
+
+LRESULT CTableBaseWnd::OnTabRightClick(WPARAM wParam, LPARAM lParam) {
+  if (!SelectRightClickedTab(wParam, lParam)) return 0;
+  // The clicked tab, now current, offers its neighbours: the other classes of its market, or
+  // the other blocks of its kind. The page frame carries out the choice.
+  ReportTabRecord* pRecord = GetTabRecord(m_TabBar.GetCurSel());
+  CPageFrame* pFrame = GetOwnerFrame();
+  if (!pRecord || pRecord->IsMenuTab() || !pFrame) return 0;
+  const PageParams& report = pRecord->report;
+  const int nClass = ReportClassOf(report);
+  CWordArray markets;
+  if (nClass == REPORT_CLASS_LIST && report.stock.m_wMarketType != 0)
+    markets.Add(report.stock.m_wMarketType);
+  else if (!IsBlockReport(report))
+    return 0;
+  CPoint point;
+  ::GetCursorPos(&point);
+  TrackMarketTabMenu(IsBlockReport(report) ? nClass : 0, pFrame, point, pFrame, markets, nullptr, nullptr);
   return 0;
 }
 

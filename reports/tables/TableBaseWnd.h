@@ -70,6 +70,7 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
   virtual void OnRButtonDown(UINT nFlags, CPoint point);
   virtual LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam);
+  // Selects the right-clicked tab, then shows the market or block menu of its report.
   virtual LRESULT OnTabRightClick(WPARAM wParam, LPARAM lParam);
   // Re-parents the window; the grid's host view follows. The previous parent.
   virtual CWnd* SetHostView(CWnd* pView);
@@ -147,6 +148,9 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
 
  protected:
   CPageFrame* GetOwnerFrame();
+  // The tab bar's right click: the tab becomes current (shown when it was not); FALSE for a
+  // click outside every tab.
+  BOOL SelectRightClickedTab(WPARAM wParam, LPARAM lParam);
   void LayoutParts(const CRect& client, BOOL bDrag);
 
   afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreate(lpCreateStruct); }

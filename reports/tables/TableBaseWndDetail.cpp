@@ -217,7 +217,7 @@ UINT CTableBaseWndDetail::SwitchMenuItem(int nKind, BOOL bIndex, CString& strTex
 }
 
 LRESULT CTableBaseWndDetail::OnTabRightClick(WPARAM wParam, LPARAM lParam) {
-  CTableBaseWnd::OnTabRightClick(wParam, lParam);
+  SelectRightClickedTab(wParam, lParam);
   ReportTabRecord* pRecord = GetTabRecord(m_TabBar.GetCurSel());
   CWnd* pParent = GetParent();
   if (!pRecord || !pParent || !::IsWindow(pParent->GetSafeHwnd())) return 0;

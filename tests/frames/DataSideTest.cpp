@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "FrameTestUtil.h"
@@ -16,6 +18,9 @@
 #include "core/securities/MarketInfo.h"
 #include "grid/ColumnCatalogue.h"
 #include "core/base/Paths.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/download/InstallDownloadedFile.h"
+#include "datastore/files/FinanceStatmentFile.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/files/SaveAfterCloseData.h"
 #include "core/base/RegisteredMessages.h"
@@ -344,6 +349,63 @@ TEST_F(KeyboardWizardTest, ABlockChangeGivesTheWizardItsListAgain) {
     AddMarket({{0x2101, 3}});
     RebuildKeyboardWizardList();
   }
+}
+
+// Finance statements that came down as the settings folder's "hisfinance.dat": the file lands
+// there, the page frame gives the finance installation's job ("DOWNLOAD_KP_MESSAGE" 6) and its
+// install thread sorts the statements into the securities' files and shows the log.
+TEST_F(DataSideTest, DownloadedFinanceStatementsAreInstalledByThePageFrame) {
+  CKPChildFrame* pFrame = NewFrame();
+  ASSERT_NE(pFrame, nullptr);
+  main->MDIActivate(pFrame);
+  const auto* pJob = reinterpret_cast<const InstallJob*>(
+      pFrame->SendMessage(g_nMsgDownloadKP, 6, reinterpret_cast<LPARAM>(pFrame->GetSafeHwnd())));
+  ASSERT_NE(pJob, nullptr);
+  EXPECT_EQ(WORD(INSTALL_JOB_FILE | INSTALL_JOB_FINANCE), pJob->m_wFlags);
+  EXPECT_EQ(pFrame->GetSafeHwnd(), pJob->m_hWnd);
+  EXPECT_EQ(std::string(GetPathOfType(PATH_SETTING) + "hisfinance.dat"), std::string(pJob->m_strPath));
+
+  // The program's paths are written with backslashes.
+  auto onDisk = [](CString path) {
+    path.Replace('\\', '/');
+    return std::string(path);
+  };
+  const std::string statements = onDisk(GetPathOfType(PATH_FINANCIAL) + "600177.dat");
+  std::filesystem::remove(statements);
+  // The packed file: type, 0, version, 0, then one 486-byte statement of 600177.
+  std::string packed(16 + STATEMENT_RECORD_SIZE, '\0');
+  const INT32 head[4] = {STATEMENT_PACKED_TYPE, 0, STATEMENT_PACKED_VERSION, 0};
+  std::memcpy(packed.data(), head, sizeof head);
+  StatementRecord record{};
+  std::memcpy(record.m_szCode, "600177", 6);
+  record.m_dwReportKey = 20240331;
+  record.m_nStamp = 5;
+  record.m_fValues[0] = 1.5f;  // a statement of zeros says nothing and is not kept
+  std::memcpy(packed.data() + 16, &record, sizeof record);
+  // The file answer (0x0505): its path at 224, the data's length at 416, the data from 420.
+  std::string answer(420, '\0');
+  const WORD type = 0x0505;
+  std::memcpy(answer.data(), &type, 2);
+  std::memcpy(answer.data() + 224, "hisfinance.dat", 14);
+  const INT32 length = INT32(packed.size());
+  std::memcpy(answer.data() + 416, &length, 4);
+  answer += packed;
+  ASSERT_TRUE(InstallDownloadedFile(reinterpret_cast<const BYTE*>(answer.data()), int(answer.size())));
+  // The thread reports to the frame synchronously: the frame's messages are handled meanwhile.
+  for (int i = 0; i < 1000 && IsInstallThreadRunning(); ++i) {
+    Drain();
+    ::Sleep(10);
+  }
+  ASSERT_FALSE(IsInstallThreadRunning());
+  WaitForInstallThread();
+  Drain();
+  EXPECT_TRUE(std::filesystem::exists(onDisk(GetPathOfType(PATH_SETTING) + "hisfinance.dat")));
+  EXPECT_EQ(std::uintmax_t(STATEMENT_RECORD_SIZE), std::filesystem::exists(statements)
+                                                       ? std::filesystem::file_size(statements)
+                                                       : 0);
+  // 安装财务报表分析数据文件
+  EXPECT_NE(std::string::npos,
+            PromptTextAfterAWhile().find("\xB0\xB2\xD7\xB0\xB2\xC6\xCE\xF1\xB1\xA8\xB1\xED\xB7\xD6\xCE\xF6\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE"));
 }
 
 // The data provider's after-close command keeps the K-lines it is given in the security's

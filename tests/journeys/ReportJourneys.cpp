@@ -1,5 +1,6 @@
 // The quote report's market tabs as a person reads them: every value stands in its own column;
-// the futures items of 系统 show their markets' reports.
+// a right click on a tab offers its market's classes; the futures items of 系统 show their
+// markets' reports.
 #include <map>
 #include <string>
 #include <vector>
@@ -136,6 +137,40 @@ TEST_F(ReportJourneys, TheTabBarsSetButtonOpensTheTabManager) {
   }
   CloseOthers();
   ExpectNoErrors("the tab bar's 设置 button");
+}
+
+// A right click on a market tab makes it current and opens the classes of its market above
+// it: 深证A股's menu offers 深证指数, 深证A股, 深证B股 and more, and 深证B股 chosen there shows the
+// report its own tab shows.
+TEST_F(ReportJourneys, ARightClickOnAMarketTabOffersItsMarketsClasses) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(ReportByKeys()) << "the report is not shown";
+  const Rect page = PageArea();
+  const int tabY = page.Bottom() + 12;
+  const std::vector<int> tabs = MarketTabs(page.x);
+  ASSERT_GE(tabs.size(), 4u) << "market tabs at the bottom";
+  CloseOthers();
+  // 深证B股 by its own tab, for its caption.
+  Screen().Click(tabs[3], tabY);
+  std::string shenzhenB;
+  WaitFor([&] { return !(shenzhenB = Caption()).empty() && !IsReport(); }, kPatience);
+  Screen().Click(tabs[0], tabY);
+  ASSERT_TRUE(WaitFor([&] { return IsReport(); }, kPatience)) << "上证A股's tab brings no report back";
+
+  Screen().Click(tabs[1], tabY, 3);
+  const Rect area{page.x, tabY - 260, tabs[1] - page.x + 200, 250};
+  const Rect panel = WaitForMenu(Screen(), area, tabs[1] + 50, tabY - 70, kPatience);
+  ASSERT_GT(panel.w, 0) << "a right click on 深证A股 opens no menu";
+  const std::vector<PanelRow> rows = ReadPanelRows(StillPicture(Screen(), panel, 3), panel);
+  Shot("report-tab-market-menu");
+  EXPECT_FALSE(IsReport()) << "the right-clicked tab did not become current";
+  ASSERT_GE(rows.size(), 3u) << "深证's classes: 深证指数, 深证A股, 深证B股";
+  Screen().Click(panel.x + panel.w / 2, rows[2].y);
+  EXPECT_TRUE(WaitFor([&] { return Caption() == shenzhenB; }, kPatience))
+      << "深证B股 chosen in the tab's menu shows another report than its tab";
+  Screen().Click(tabs[0], tabY);
+  CloseOthers();
+  ExpectNoErrors("the market tab's right click");
 }
 
 // 系统 → 国内期货 and 股指期货 each show a report of their own: 股指期货 the stock-index futures,

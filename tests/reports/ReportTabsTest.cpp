@@ -2,6 +2,7 @@
 // installation's, market-name keys, menu tabs and the matching of a report to its tab.
 #include "ReportsFixture.h"
 #include "blocks/res/BlockIds.h"
+#include "core/base/RegisteredMessages.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/ModalAnswer.h"
 #include "toolkit/menus/popup/TkPopupMenuTracker.h"
@@ -169,6 +170,59 @@ TEST_F(ReportTabs, TheSetButtonsMenuRunsTheChosenItem) {
   pTable->KillTimer(4713);
   EXPECT_EQ(1u, boxes.Boxes().size()) << "设置Tab标签 opened no tab manager";
   EXPECT_EQ(G("沪深股票"), category);
+}
+
+// A right click on a tab makes it current and shows its neighbours: the classes of its market,
+// or the blocks of its kind; the page frame gets the choice.
+TEST_F(ReportTabs, ARightClickOnATabShowsItsMarketOrBlockMenu) {
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\nB=82;100;1102\nW=82;300;0\n");
+  MarketInfo* pMarket = GetMarketInfoOfType(0x1100);
+  ASSERT_TRUE(pMarket);
+  for (int k = 0; k < pMarket->m_nSubTypeCount; ++k) pMarket->m_nCommandIds[k] = 26300 + k;
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  // The menu's texts while it is tracked; then it is closed.
+  static std::vector<std::string> s_items;
+  auto rightClick = [&](int nTab) {
+    s_items.clear();
+    pTable->SetTimer(4714, 60, [](HWND hWnd, UINT, UINT_PTR nID, DWORD) {
+      CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
+      if (!pMenu) return;
+      ::KillTimer(hWnd, nID);
+      for (int i = 0; i < pMenu->GetItemCount(); ++i) s_items.push_back(std::string(LPCSTR(pMenu->GetItemText(i))));
+      CancelPopupMenuTracking();
+    });
+    pTable->SetTimer(4715, 5000, [](HWND hWnd, UINT, UINT_PTR nID, DWORD) {
+      ::KillTimer(hWnd, nID);
+      CancelPopupMenuTracking();
+    });
+    const int previous = pTable->GetTabBar().GetCurSel();
+    pTable->SendMessage(g_nMsgTabRButtonUp, WPARAM(nTab), LPARAM(&previous));
+    // The menu is tracked without holding the call: the program's messages run it.
+    for (int i = 0; i < 200 && s_items.empty(); ++i) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      ::Sleep(10);
+    }
+    CancelPopupMenuTracking();
+    pTable->KillTimer(4714);
+    pTable->KillTimer(4715);
+  };
+  rightClick(1);
+  EXPECT_EQ(1, pTable->GetTabBar().GetCurSel());
+  EXPECT_EQ(WORD(0x1102), pTable->GetGrid()->GetPageParams().stock.m_wMarketType);
+  EXPECT_EQ((std::vector<std::string>{G("上证指数"), G("上证A股"), G("上证B股")}), s_items);
+  rightClick(2);
+  EXPECT_EQ(2, pTable->GetTabBar().GetCurSel());
+  // The block part alone is shown as its own list: the user's blocks, the watch list first.
+  ASSERT_FALSE(s_items.empty());
+  EXPECT_EQ(G("自选板块"), s_items[0]);
+  // A right click beside every tab shows nothing and keeps the tab.
+  s_items.clear();
+  const int kOutside = -7;
+  pTable->SendMessage(g_nMsgTabRButtonUp, WPARAM(-7), LPARAM(&kOutside));
+  EXPECT_EQ(2, pTable->GetTabBar().GetCurSel());
+  EXPECT_TRUE(s_items.empty());
 }
 
 TEST_F(ReportTabs, ReportsFindTheirTabs) {

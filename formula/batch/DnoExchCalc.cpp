@@ -53,7 +53,8 @@ int DnoExchCalc(SystemTestParams* params) {
     if (!lines || lines->m_nCount <= 0) return 100;
     const KLineRecord* records = lines->m_pData;
     const int count = lines->m_nCount;
-    const int last = std::min(FindFirstBarFrom(records, count, params->endDate), count - 1);
+    // The last bar dated on or before the end: a day without a bar does not take the next one.
+    const int last = FindFirstBarFrom(records, count, params->endDate + 1) - 1;
     if (last <= 0) return 100;
     int first = FindBarByDate(records, count, params->startDate, true);
     if (first < 0 || first > last) first = 0;

@@ -71,11 +71,11 @@ void AddFormula(CExpressionMap& map, const char* name, const char* text) {
 
 }  // namespace
 
-void WriteDayFile(const StockKey& key, const std::vector<double>& closes) {
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes, const std::vector<DWORD>& dates) {
   std::vector<KLineRecord> bars;
   for (size_t i = 0; i < closes.size(); ++i) {
     KLineRecord r{};
-    r.m_dwTime = DWORD(20240102 + i);  // 2 ... 22 January
+    r.m_dwTime = i < dates.size() ? dates[i] : DWORD(20240102 + i);  // 2 ... 22 January
     r.m_lClose = INT32(std::lround(closes[i] * 1000));
     r.m_lOpen = r.m_lClose;
     r.m_lHigh = r.m_lClose + 1000;

@@ -83,7 +83,8 @@ inline int Count(const std::vector<Notice>& notices, WPARAM command) {
 }
 
 // Writes a day file of closes from 2 January 2024 on (at most 30), in thousandths.
-void WriteDayFile(const StockKey& key, const std::vector<double>& closes);
+// A day file of the closes, dated 2 January 2024 on one day a bar, or on the dates given.
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes, const std::vector<DWORD>& dates = {});
 
 // The run log's text so far.
 std::string ReadRunLog();

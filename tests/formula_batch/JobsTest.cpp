@@ -5,6 +5,7 @@
 #include "formula/batch/DirectCalc.h"
 #include "formula/batch/DnoExchCalc.h"
 #include "core/tables/KLineRecord.h"
+#include "datastore/files/LocalDataPath.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/values/ExpValue.h"
@@ -254,6 +255,38 @@ TEST_F(BatchTest, SystemTestCopiesTheLinesOfTheRange) {
   params.stock = &market->GetStockAt(3)->m_Key;
   EXPECT_EQ(100, DnoExchCalc(&params));
   EXPECT_EQ(101, DnoExchCalc(nullptr));
+}
+
+// A test to a day without a bar ends at the last bar before it, not at the next one.
+TEST_F(BatchTest, SystemTestEndsAtTheLastBarOfItsDates) {
+  const StockKey& key = market->GetStockAt(3)->m_Key;
+  WriteDayFile(key, {1, 2, 3, 4}, {20240102, 20240103, 20240108, 20240109});
+  CExpValue* value = nullptr;
+  ASSERT_TRUE(formulas.Lookup("TCLOSE", FormulaTech, value));
+  SeriesValue entry[8];
+  SystemTestOutput output;
+  output.slots[0] = {entry, 8, 0};
+  SystemTestParams params;
+  params.stock = &key;
+  params.formula = value->GetExpression();
+  params.entryLine = "X";
+  params.output = &output;
+  const struct {
+    int start, end, count;
+    double last;
+  } cases[] = {{20240102, 20240105, 2, 2}, {20240102, 20240108, 3, 3}, {20240103, 20241231, 3, 4}};
+  for (const auto& c : cases) {
+    params.startDate = c.start;
+    params.endDate = c.end;
+    ASSERT_EQ(0, DnoExchCalc(&params)) << c.end;
+    ASSERT_EQ(c.count, output.slots[0].count) << c.end;
+    EXPECT_DOUBLE_EQ(c.last, entry[c.count - 1].value) << c.end;
+  }
+  params.endDate = 20240101;
+  EXPECT_EQ(100, DnoExchCalc(&params)) << "dates before the first bar";
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  DeleteFile(path);
 }
 
 TEST_F(BatchTest, SystemTestRequestFindsTheFormulaByNameAndType) {

@@ -11,6 +11,7 @@
 #include "formula/batch/CalcWorker.h"
 #include "core/base/ComponentRecords.h"
 #include "formula/batch/ConditionItem.h"
+#include "formula/batch/DnoExchCalc.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/sys/shell/Sound.h"
 #include "reports/analysis/GridSelectResult.h"
@@ -105,6 +106,20 @@ class CompileDataTest : public CommandProgram {
 
 TEST_F(CompileDataTest, ThePageFrameAnswersTheSharedBlockAsTheMainFrameDoes) {
   EXPECT_EQ(Job(0, 0), reinterpret_cast<LRESULT>(GetPublicData()->GetSharedBlock()));
+}
+
+// The formula component's system test asks one security's lines of a trading system by its
+// name among the program's formulas: a request without a record or naming no formula of the
+// program answers so, and nothing is computed.
+TEST_F(CompileDataTest, ASystemTestOfAFormulaTheProgramLacksAnswersSo) {
+  EXPECT_EQ(Job(29876, 0), 101);
+  StockKey key{};
+  key.Set(0x1101, "600000");
+  SystemTestRequest request;
+  request.formulaName = "NO SUCH SYSTEM";
+  request.params.stock = &key;
+  EXPECT_EQ(Job(29876, reinterpret_cast<LPARAM>(&request)), 102);
+  EXPECT_EQ(request.params.firstRecord, nullptr);
 }
 
 // The formula component's job runs on the worker thread: its counts show in the job's window,

@@ -118,13 +118,16 @@ const std::map<unsigned, const char*> kNotChosen = {
     {30005, "ends the session with the server"},
 };
 // Rows the program puts in that are not chosen here, by their place in the menus: the looks
-// other than the one in force recolour or resize every page for the rest of the walk, whose
-// menus are then read on other faces; LooksJourneys chooses them and takes them back.
+// other than the one in force recolour or resize every page, or open another page, for the rest
+// of the walk, whose menus are then read on other faces; LooksJourneys chooses them and takes
+// them back.
 const std::map<std::string, const char*> kNotChosenAt = {
     {"配色方案 > row 1 (put in at run time)", "a colour scheme, chosen and taken back in LooksJourneys"},
     {"配色方案 > row 2 (put in at run time)", "a colour scheme, chosen and taken back in LooksJourneys"},
     {"字体风格 > row 1 (put in at run time)", "a font style, chosen and taken back in LooksJourneys"},
     {"字体风格 > row 2 (put in at run time)", "a font style, chosen and taken back in LooksJourneys"},
+    {"界面风格 > row 2 (put in at run time)", "a page style, chosen and taken back in LooksJourneys"},
+    {"界面风格 > row 3 (put in at run time)", "a page style, chosen and taken back in LooksJourneys"},
 };
 
 // Items chosen whose effect needs what a new installation does not hold; the reason stands in
@@ -151,7 +154,7 @@ const std::map<unsigned, const char*> kNothingToDo = {
 // show, by their place in the menus.
 const std::map<std::string, const char*> kNothingToDoAt = {
     {"界面风格 > row 1 (put in at run time)",
-     "the page style in force, the only one a new installation holds: chosen again, it changes nothing"},
+     "the page style in force in a new installation (缺省): chosen again, it changes nothing"},
     // The simulator's 沪深资讯 > 公司公告 > 今日公告 (市场要闻;info): the saved market commentary, in
     // the live-commentary window that the start's pushes already show with the same items
     // (without saved items a message box says so).

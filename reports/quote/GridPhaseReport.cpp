@@ -9,6 +9,7 @@
 #include "core/base/DateHelpers.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/batch/SelectResult.h"
 #include "core/securities/StockRecord.h"
 #include "formula/evaluation/Expression.h"
@@ -284,19 +285,36 @@ void CGridPhaseReport::FillMarketShares() {
   const int nAmountId = FindColumnId(kPhaseAmount);
   const int nShareId = FindColumnId(kPhaseShare);
   if (nAmountId < 0 || nShareId < 0) return;
-  // A security's share is its part of the interval turnover of the securities of its own
-  // exchange that the report covers; no formula of one security can see the others.
+  // A security's share is its part of the interval turnover of its whole exchange: the
+  // turnover of the exchange's composite index over the same days (no formula of one security
+  // can see the others). An exchange without the index's local K-lines gives no shares.
   std::map<WORD, double> totals;
   for (const auto& [pStock, pMap] : m_rowValues) {
-    if (!pStock || !pMap || !pMap->Find(UINT(nAmountId))) continue;
-    const double amount = ValueForSort(pMap, UINT(nAmountId));
-    if (amount > 0) totals[WORD(pStock->m_Key.m_wMarketType & 0xFF00)] += amount;
+    if (!pStock || !pMap) continue;
+    const WORD wExchange = WORD(pStock->m_Key.m_wMarketType & 0xFF00);
+    if (totals.count(wExchange)) continue;
+    totals[wExchange] = ExchangeTurnover(wExchange, m_job.startDate, m_job.endDate);
   }
   for (const auto& [pStock, pMap] : m_rowValues) {
     if (!pStock || !pMap) continue;
     const auto it = totals.find(WORD(pStock->m_Key.m_wMarketType & 0xFF00));
     const double amount = pMap->Find(UINT(nAmountId)) ? ValueForSort(pMap, UINT(nAmountId)) : 0;
-    if (it == totals.end() || !(amount > 0)) continue;
+    if (it == totals.end() || !(it->second > 0) || !(amount > 0)) continue;
     SetNumberValue(pMap, UINT(nShareId), amount * 100.0 / it->second);
   }
+}
+
+double CGridPhaseReport::ExchangeTurnover(WORD wExchange, int nStartDate, int nEndDate) {
+  // 上证指数 for Shanghai, 深证综指 for Shenzhen: the indexes of every listed share.
+  const int nKind = wExchange == 0x1100 ? 17 : wExchange == 0x1200 ? 25 : -1;
+  const StockRecord* pIndex = nKind < 0 ? nullptr : GetIndexStockOfKind(nKind);
+  if (!pIndex) return 0;
+  const KLineBuffer* pLines = RequestLocalKLineData(&pIndex->m_Key);
+  if (!pLines || !pLines->m_pData) return 0;
+  double total = 0;
+  for (int i = 0; i < pLines->m_nCount; ++i) {
+    const KLineRecord& r = pLines->m_pData[i];
+    if (int(r.m_dwTime) >= nStartDate && int(r.m_dwTime) <= nEndDate && r.m_lAmount > 0) total += r.m_lAmount;
+  }
+  return total;
 }

@@ -28,8 +28,11 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
   CString RankedTitle(UINT nCommand) const;
   // The catalogue columns before the results (序, 雷, 代码, 名称).
   int LeadingColumnCount() const;
-  // "市场比例(%)": each security's part of its exchange's interval turnover in the report.
+  // "市场比例(%)": each security's part of its whole exchange's turnover over the interval.
   void FillMarketShares();
+  // The turnover of an exchange (0x1100, 0x1200) over the days from start to end, from its
+  // composite index's local day K-lines, in their units; 0 when they are not at hand.
+  static double ExchangeTurnover(WORD wExchange, int nStartDate, int nEndDate);
 
   enum : UINT { CMD_SETTINGS = 29920 };
 

@@ -5,6 +5,9 @@
 
 #include "ReportsFixture.h"
 #include "chartlib/display/PublicData.h"
+#include "core/base/Folders.h"
+#include "core/tables/KLineRecord.h"
+#include "datastore/files/LocalDataPath.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/values/ColorItem.h"
 #include "grid/ColumnCatalogue.h"
@@ -250,13 +253,34 @@ TEST_F(IntervalReports, ARankingPutsItsColumnFirstAndSortsByIt) {
   pGrid->DestroyWindow();
 }
 
-TEST_F(IntervalReports, AMarketShareIsTheTurnoverPartOfItsExchange) {
+// A security's market share is its part of its whole exchange's turnover over the interval:
+// that of the exchange's composite index (上证指数) on the interval's days, whatever else the
+// report holds; an exchange whose index has no local K-lines gives no shares.
+TEST_F(IntervalReports, AMarketShareIsThePartOfItsWholeExchangesTurnover) {
   auto* pGrid = NewGrid<CGridPhaseReport>();
   Announce(pGrid);
   const int nAmount = pGrid->FindColumnId(G("成交额").c_str());
   const int nShare = pGrid->FindColumnId(G("市场比例(%)").c_str());
   ASSERT_GE(nAmount, 0);
   ASSERT_GE(nShare, 0);
+  const StockRecord* pIndex = GetMarketInfo(0x1100)->GetStockAt(0);
+  ASSERT_EQ(std::string("1A0001"), std::string(pIndex->GetCode()));
+  // The index's day file: 4 亿 on the interval's three days, more before and after it.
+  const std::vector<std::pair<DWORD, INT32>> days = {
+      {20240102, 900000000}, {20240103, 100000000}, {20240104, 150000000}, {20240105, 150000000}, {20240108, 700000000}};
+  std::vector<KLineRecord> records;
+  for (const auto& [date, amount] : days) records.push_back(KLineRecord{date, 10, 11, 9, 10, amount, 1000, 0, 0, 0, 0});
+  CString path;
+  const WORD period = 1;
+  GetDataFilePath(path, &pIndex->m_Key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), &period);
+  CreatePathFolders(path.Left(path.ReverseFind('\\') + 1), TRUE);
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
+    file.Write(records.data(), UINT(records.size() * sizeof(KLineRecord)));
+  }
+  pGrid->m_job.startDate = 20240103;
+  pGrid->m_job.endDate = 20240105;
   StockRecord shenzhen;
   shenzhen.m_Key.Set(0x1201, "000001");
   struct Case {
@@ -266,9 +290,9 @@ TEST_F(IntervalReports, AMarketShareIsTheTurnoverPartOfItsExchange) {
     const char* share;  // null: no value
   };
   const Case cases[] = {{Stock(1), "1.00", G("亿"), "25.00"},
-                        {Stock(2), "3.00", G("亿"), "75.00"},
+                        {Stock(2), "2.00", G("亿"), "50.00"},
                         {Stock(3), nullptr, "", nullptr},
-                        {&shenzhen, "2.00", G("万"), "100.00"}};
+                        {&shenzhen, "2.00", G("万"), nullptr}};
   for (const Case& c : cases) {
     CReportValueMap* pMap = pGrid->GetOrCreateRowValues(c.stock);
     if (c.number) SetValue(pMap, nAmount, c.number, c.unit.c_str(), 0);
@@ -278,6 +302,7 @@ TEST_F(IntervalReports, AMarketShareIsTheTurnoverPartOfItsExchange) {
     const CString text = pGrid->GetValueText(pGrid->FindRowValues(c.stock), nShare);
     EXPECT_EQ(std::string(c.share ? c.share : ""), std::string(text)) << c.stock->GetCode();
   }
+  ::DeleteFile(path);
   pGrid->DestroyWindow();
 }
 

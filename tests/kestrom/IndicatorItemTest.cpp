@@ -53,7 +53,8 @@ TEST_F(IndicatorItemTest, TheMenuOpensTheNoteAndTheEditorOfTheIndicator) {
   CFormulaEditorWnd* pEditor = CFormulaEditorWnd::GetOpen();
   ASSERT_NE(nullptr, pEditor);
   CExpression edited;
-  pEditor->BuildFormula(edited);
+  CString strError;
+  EXPECT_TRUE(pEditor->BuildFormula(edited, strError)) << strError.GetString();
   EXPECT_EQ("MACD", std::string(edited.name));
   pEditor->DestroyWindow();
 
@@ -74,7 +75,8 @@ TEST_F(IndicatorItemTest, TheMenuOpensTheNoteAndTheEditorOfTheIndicator) {
   for (const auto& e : editors) {
     ASSERT_NE(nullptr, Open(e.type, e.item, nullptr)) << e.type << " " << e.name;
     CExpression shown;
-    CFormulaEditorWnd::GetOpen()->BuildFormula(shown);
+    CString strError;
+    CFormulaEditorWnd::GetOpen()->BuildFormula(shown, strError);
     EXPECT_EQ(e.name, std::string(shown.name)) << e.type;
     EXPECT_EQ(1, shown.type);
     CFormulaEditorWnd::GetOpen()->DestroyWindow();
@@ -105,7 +107,8 @@ TEST_F(IndicatorItemTest, TheNavigationFolderListsTheFormulasAndEditsTheChosenOn
   ASSERT_TRUE(pFolder->Select("MASYS", 4));
   ASSERT_TRUE(pFolder->EditSelected());
   CExpression shown;
-  CFormulaEditorWnd::GetOpen()->BuildFormula(shown);
+  CString strError;
+  CFormulaEditorWnd::GetOpen()->BuildFormula(shown, strError);
   EXPECT_EQ("MASYS", std::string(shown.name));
   CFormulaEditorWnd::GetOpen()->DestroyWindow();
   PumpUntilIdle();

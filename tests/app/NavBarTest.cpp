@@ -40,9 +40,10 @@ TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   EXPECT_EQ(3, pBar->m_wndFolders.GetFolderCount());  // filled once
   EXPECT_FALSE(pBar->FillFolders());
 
-  // Folders by number: no formula component, so folder 2 is the folder bar; 4 is absent.
+  // Folders by number: folder 2 is the formula component's own window; 4 is absent.
   EXPECT_EQ(&pBar->m_treeFunctions, pBar->FindFolderWindow(NAV_FOLDER_FUNCTIONS));
-  EXPECT_EQ(&pBar->m_wndFolders, pBar->FindFolderWindow(NAV_FOLDER_FORMULAS));
+  ASSERT_NE(nullptr, pBar->m_pFormulaWnd);
+  EXPECT_EQ(pBar->m_pFormulaWnd, pBar->FindFolderWindow(NAV_FOLDER_FORMULAS));
   EXPECT_EQ(&pBar->m_treeStocks, FindNavToolBarButton(NAV_FOLDER_STOCKS));
   EXPECT_EQ(nullptr, pBar->FindFolderWindow(4));
 

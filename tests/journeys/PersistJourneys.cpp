@@ -37,7 +37,7 @@ const SheetBox kAlertBox{"预警设置...(S)", "预警设置", {41, 41}, {241, 6
 const SheetBox kSettingsBox{"系统设置(S)...", "系统设置", {174, 41}, {37, 203}, {349, 382}, "隐藏时候显示提示"};
 // 公式管理: 新建, 修改, 关闭; 公式编辑器: the name, the formula's text, 保存.
 constexpr Spot kManagerNew{340, 42}, kManagerEdit{340, 73}, kManagerClose{340, 308};
-constexpr Spot kEditorName{160, 41}, kEditorText{230, 180}, kEditorSave{348, 330};
+constexpr Spot kEditorName{160, 41}, kEditorText{230, 230}, kEditorSave{348, 368};
 // 添加到板块...: 新建板块, 增加代码, 关闭, the block list's second row, the list of the chosen
 // block's securities and the line below it that names the block and counts them.
 constexpr Spot kBlocksNew{369, 86}, kBlocksAddCode{362, 177}, kBlocksClose{450, 310}, kBlocksSecondRow{175, 58};

@@ -2,7 +2,9 @@
 // result grid and the page frame's side on this thread (the program's user-interface
 // thread), the job's threads handing their notices across to it, on 1 and on 8 cores. Beside
 // it, in the same round, a plain loop on as many threads that reads the same day files and
-// finds the same crossings of the averages; "ratio" is the window's wall time over the loop's.
+// finds the crossings of the averages; "ratio" is the window's wall time over the loop's. The
+// same job run again with no window to tell ("job_alone_ms") shows what the window's side
+// costs ("window_over_job").
 // The store is bench/formula/JobStore.h's (5000 securities of 2500 bars unless
 // QUELBO_BENCH_SECURITIES says otherwise).
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@ UINT CompileData() { return ::RegisterWindowMessage("Compile Data"); }
 class CBenchFrame : public CWnd {
  public:
   HWND selectionWindow = nullptr;
+  SelectJobRecord* job = nullptr;  // the grid's, as the last run handed it over
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -62,7 +65,7 @@ class CBenchFrame : public CWnd {
       context = CalcJobContext{};
       context.formulas = GetFormulaCatalogue();
       context.target = selectionWindow;
-      context.job = reinterpret_cast<SelectJobRecord*>(lParam);
+      context.job = job = reinterpret_cast<SelectJobRecord*>(lParam);
       ClearStockRegistry(FALSE);
       return StartCalcJob() == 1 ? 1 : 0;
     }
@@ -78,28 +81,40 @@ void Pump() {
   }
 }
 
-// The files' crossings on `threads` threads, and in `lastBar` the files whose averages cross
-// at their last bar (what the window's selection finds).
-long long PlainCrossings(const std::vector<std::string>& files, int threads, long long& lastBar) {
-  std::atomic<long long> total{0}, last{0};
+// The files' crossings, read and scanned once each on `threads` threads.
+long long PlainCrossings(const std::vector<std::string>& files, int threads) {
+  std::atomic<long long> total{0};
   std::atomic<size_t> next{0};
   auto work = [&] {
-    long long mine = 0, mineLast = 0;
-    for (size_t i = next++; i < files.size(); i = next++) {
-      const long long all = PlainFileCrossings(files[i]);
-      mine += all;
-      // The crossings of the file less its last bar: the same loop over one bar fewer.
-      mineLast += all > 0 && PlainFileCrossings(files[i], kJobBars - 1) < all;
-    }
+    long long mine = 0;
+    for (size_t i = next++; i < files.size(); i = next++) mine += PlainFileCrossings(files[i]);
     total += mine;
-    last += mineLast;
   };
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
-  lastBar = last;
   return total;
+}
+
+// The files whose averages cross at their last bar (what the window's selection finds): the
+// crossings of a file less those of all its bars but the last. Not timed.
+long long LastBarCrossings(const std::vector<std::string>& files) {
+  long long n = 0;
+  for (const std::string& file : files) {
+    const long long all = PlainFileCrossings(file);
+    n += all > 0 && PlainFileCrossings(file, kJobBars - 1) < all;
+  }
+  return n;
+}
+
+// Waits as the program's loop does, taking what is sent here, until the job has ended.
+void WaitForJobEnd() {
+  while (GetJobState() != WorkerIdle) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    Pump();
+  }
+  Pump();
 }
 
 // Arg: the cores the program may run on (the job takes one thread per core).
@@ -127,26 +142,28 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
   Pump();
   if (!pWnd || !pWnd->Select("MACROSS", 2)) return state.SkipWithError("no selection window");
   frame.selectionWindow = pWnd->GetSafeHwnd();
-  std::vector<double> ratios;
-  double windowSeconds = 0, plainSeconds = 0;
+  const long long lastBar = LastBarCrossings(store.Files());
+  std::vector<double> ratios, frameRatios;
+  double windowSeconds = 0, plainSeconds = 0, aloneSeconds = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     if (!pWnd->Run()) return state.SkipWithError("the selection did not start");
     // The thread waits for messages as the program's loop does, without taking a core from
     // the job; the job has ended once its end notice has been taken here.
-    while (GetJobState() != WorkerIdle) {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
-      Pump();
-    }
-    Pump();
+    WaitForJobEnd();
     const double tWindow = Since(t0);
     long long selected = 0;
     for (size_t i = 0; i < store.Files().size(); ++i)
       selected += LookupStockObject(&store.Market()->GetStockAt(int(i))->m_Key) != nullptr;
     const Clock::time_point t1 = Clock::now();
-    long long lastBar = 0;
-    benchmark::DoNotOptimize(PlainCrossings(store.Files(), cores, lastBar));
+    benchmark::DoNotOptimize(PlainCrossings(store.Files(), cores));
     const double tPlain = Since(t1);
+    // The same job, told to no window.
+    GetCalcJobContext().target = nullptr;
+    const Clock::time_point t2 = Clock::now();
+    if (!frame.job || StartCalcJob() != 1) return state.SkipWithError("the job alone did not start");
+    WaitForJobEnd();
+    const double tAlone = Since(t2);
     // Averages summed in another order may tie at a rare bar: a few in ten thousand.
     if (std::llabs(selected - lastBar) > lastBar / 1000 + 2) {
       const std::string text = "the window and the plain loop disagree: " + std::to_string(selected) + " and " +
@@ -155,7 +172,9 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
     }
     windowSeconds += tWindow;
     plainSeconds += tPlain;
+    aloneSeconds += tAlone;
     ratios.push_back(tWindow / tPlain);
+    frameRatios.push_back(tWindow / tAlone);
   }
   CKestromComponent::Get().CloseCompile(nullptr);
   frame.DestroyWindow();
@@ -164,6 +183,8 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
   state.counters["threads"] = double(GetJobThreadCount());
   state.counters["window_ms"] = windowSeconds / rounds * 1e3;
   state.counters["reference_ms"] = plainSeconds / rounds * 1e3;
+  state.counters["job_alone_ms"] = aloneSeconds / rounds * 1e3;
+  state.counters["window_over_job"] = MedianRatio(frameRatios);
   state.counters["ratio"] = MedianRatio(ratios);
   state.counters["target"] = 1.5;
 }

@@ -93,14 +93,16 @@ BOOL MakeThread(CalcRoutine routine, LPVOID argument) {
   return TRUE;
 }
 
-// State 1, a thread, then a 20 ms poll while the thread has not yet started.
+// State 1, a thread, then a poll while the thread has not yet started: a millisecond at a time,
+// since the caller (the user-interface thread) waits in it, and a whole-market selection on
+// many cores takes not many times 20 ms.
 BOOL StartWorker(std::atomic<int>& state, CalcRoutine routine) {
   state = WorkerStarting;
   if (!MakeThread(routine, &state)) {
     state = WorkerIdle;
     return FALSE;
   }
-  while (state == WorkerStarting) Sleep(20);
+  while (state == WorkerStarting) Sleep(1);
   return TRUE;
 }
 

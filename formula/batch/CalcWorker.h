@@ -71,7 +71,7 @@ std::vector<StockRecord*> CopyStockRangeList();
 void SwapStockRangeList(std::vector<StockRecord*>& list);
 
 typedef UINT (*CalcRoutine)(LPVOID stateWord);
-// State 1, the thread, then a 20 ms poll while the state stays 1. 0 without a thread.
+// State 1, the thread, then a 1 ms poll while the state stays 1. 0 without a thread.
 int StartJobWorker(CalcRoutine routine);
 void StopJobWorker();
 // 1 started, -1 refused (busy or no job, or no thread could be made for a job that

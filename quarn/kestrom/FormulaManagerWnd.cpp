@@ -87,6 +87,10 @@ CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFo
   if (s_pEditor) s_pEditor->DestroyWindow();
   auto* pEditor = new CFormulaEditorWnd;
   pEditor->m_nType = pFormula ? pFormula->type : nType;
+  if (pFormula && CFormulaStore::Get().IsUserFormula(pFormula->name, pFormula->type)) {
+    pEditor->m_strEdited = pFormula->name;
+    pEditor->m_nEditedType = pFormula->type;
+  }
   const HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
   // "公式编辑器"
   if (!CreateKestromPopup(pEditor, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7", CentredPopupRect(hParent, 480, 400), pParent,
@@ -206,6 +210,8 @@ BOOL CFormulaEditorWnd::Save() {
     ShowError(strError, nPosition);
     return FALSE;
   }
+  if (!m_strEdited.IsEmpty() && m_nEditedType != formula.type && m_strEdited.CompareNoCase(formula.name) == 0)
+    CFormulaStore::Get().DeleteUserFormula(m_strEdited, m_nEditedType);
   if (CFormulaManagerWnd* pManager = CFormulaManagerWnd::GetOpen()) {
     pManager->Refill();
     pManager->Select(formula.name, formula.type);

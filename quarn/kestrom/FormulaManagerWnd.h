@@ -50,6 +50,10 @@ class CFormulaEditorWnd : public CWnd {
   void ShowError(const CString& strError, int nPosition);
   void ShowParamsError(const CString& strError);
   int m_nType = 1;
+  // The user formula being edited (empty name for a new or a built-in one): saved under
+  // another kind, it moves there rather than staying beside its copy.
+  CString m_strEdited;
+  int m_nEditedType = 0;
   CEdit m_name, m_description, m_params, m_source;
   CComboBox m_type;
   static constexpr size_t kLabelCount = 5;

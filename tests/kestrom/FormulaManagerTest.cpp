@@ -173,7 +173,13 @@ TEST_F(FormulaManagerTest, TheEditorLabelsItsFieldsAndSavesTheChosenKindAndDescr
   CString shown;
   editor->GetDlgItem(CFormulaEditorWnd::IDC_DESCRIPTION)->GetWindowText(shown);
   EXPECT_STREQ(description, shown);
-  CFormulaStore::Get().DeleteUserFormula("MYSEL", 2);
+  // Saved under another kind, it moves there.
+  ASSERT_TRUE(editor->SetType(8));
+  ASSERT_TRUE(editor->Save());
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CFormulaStore::Get().Find("MYSEL", 2));
+  ASSERT_NE(nullptr, CFormulaStore::Get().Find("MYSEL", 8));
+  CFormulaStore::Get().DeleteUserFormula("MYSEL", 8);
 }
 
 // The parameter field takes "NAME=number" items only: a description typed there is refused

@@ -72,6 +72,17 @@ class QBackend {
   }
   virtual void ReleaseHotKey(UINT modifiers, UINT vk) { (void)modifiers, (void)vk; }
 
+  // Icons in the desktop's notification area (its tray). ShowTrayIcon adds the icon of
+  // (hwnd, id) or changes its picture and tip (UTF-8); what the mouse does on it comes back
+  // through QInputTrayMouse on the input thread. It answers false when the desktop has no tray.
+  // Without a desktop there is no tray to show in: the window system's own record of the icons
+  // is the notification area, and every icon is taken.
+  virtual bool ShowTrayIcon(HWND hwnd, UINT id, HICON icon, const std::string& tip) {
+    (void)hwnd, (void)id, (void)icon, (void)tip;
+    return true;
+  }
+  virtual void RemoveTrayIcon(HWND hwnd, UINT id) { (void)hwnd, (void)id; }
+
   // A copy of the picture the display shows of a top-level window, as presented so far
   // (free it with QFreeSurface). False when the backend shows no picture of its own.
   virtual bool CopyShownImage(HWND hwnd, QSurface* out) { (void)hwnd, (void)out; return false; }
@@ -135,3 +146,7 @@ DWORD QInputTime();
 // A hot key grabbed from the desktop was pressed (repeat: held down); it becomes WM_HOTKEY
 // for the window or thread that registered it.
 void QInputSystemHotKey(UINT modifiers, UINT vk, bool repeat);
+// The mouse on a notification-area icon: message is WM_MOUSEMOVE, WM_LBUTTONDOWN,
+// WM_LBUTTONUP, WM_LBUTTONDBLCLK and the like of the other buttons. The icon's window gets
+// its callback message with the icon's id and that message.
+void QInputTrayMouse(HWND hwnd, UINT id, UINT message);

@@ -448,6 +448,59 @@ unsigned long Desktop::Helper() {
   return m_helper;
 }
 
+void Desktop::TakeTray(const Rect& r) {
+  ::Display* dpy = X(m_dpy);
+  m_listValid = false;
+  m_trayRect = r;
+  m_tray = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), r.x, r.y, unsigned(r.w), unsigned(r.h), 0, 0, 0xC0C0C0);
+  XMapRaised(dpy, Window(m_tray));
+  const Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+  XSetSelectionOwner(dpy, selection, Window(m_tray), CurrentTime);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = DefaultRootWindow(dpy);
+  e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = long(selection);
+  e.xclient.data.l[2] = long(m_tray);
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
+  Sync();
+}
+
+std::vector<Rect> Desktop::TrayIcons() {
+  std::vector<Rect> at;
+  if (!m_tray) return at;
+  ::Display* dpy = X(m_dpy);
+  const Atom opcode = XInternAtom(dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
+  XSync(dpy, False);
+  XEvent e;
+  while (XCheckTypedWindowEvent(dpy, Window(m_tray), ClientMessage, &e)) {
+    if (e.xclient.message_type != opcode || e.xclient.data.l[1] != 0) continue;  // a dock request
+    const Window icon = Window(e.xclient.data.l[2]);
+    XReparentWindow(dpy, icon, Window(m_tray), int(m_trayIcons.size()) * 22, (m_trayRect.h - 22) / 2);
+    XResizeWindow(dpy, icon, 22, 22);
+    XMapWindow(dpy, icon);
+    m_trayIcons.push_back(icon);
+    m_listValid = false;
+  }
+  Sync();
+  for (size_t i = 0; i < m_trayIcons.size(); ++i)
+    at.push_back({m_trayRect.x + int(i) * 22, m_trayRect.y + (m_trayRect.h - 22) / 2, 22, 22});
+  return at;
+}
+
+void Desktop::GiveUpTray() {
+  if (!m_tray) return;
+  ::Display* dpy = X(m_dpy);
+  for (unsigned long icon : m_trayIcons) XReparentWindow(dpy, Window(icon), DefaultRootWindow(dpy), 0, 0);
+  XDestroyWindow(dpy, Window(m_tray));
+  m_tray = 0;
+  m_trayIcons.clear();
+  m_listValid = false;
+  Sync();
+}
+
 void Desktop::ClearClipboard() {
   ::Display* dpy = X(m_dpy);
   XSetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False), Window(Helper()), CurrentTime);

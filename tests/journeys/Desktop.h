@@ -97,6 +97,15 @@ class Desktop {
   std::string Clipboard(double seconds = 2);
   // Empties the clipboard: this test's helper window takes the selection over.
   void ClearClipboard();
+  // A panel with a notification area, as a desktop's task bar has: a grey strip at r that owns
+  // the desktop's tray and says so to the programs. The icons programs ask it to dock stand in a
+  // row from its left, 22 pixels each; TrayIcons takes in those asked for since and answers
+  // where each stands on the screen.
+  void TakeTray(const Rect& r);
+  std::vector<Rect> TrayIcons();
+  // The panel ends: its icons go back to the root window, as the X server gives back the
+  // windows of a panel's save-set.
+  void GiveUpTray();
 
  private:
   void Press(unsigned code, bool down);
@@ -120,6 +129,9 @@ class Desktop {
   void* m_dpy = nullptr;  // Display*
   void* m_shm = nullptr;  // XShmSegmentInfo*, when the server shares memory
   unsigned long m_helper = 0;
+  unsigned long m_tray = 0;
+  Rect m_trayRect;
+  std::vector<unsigned long> m_trayIcons;
   pid_t m_serverPid = -1;
   std::string m_display, m_why;
   int m_width = 0, m_height = 0;

@@ -32,7 +32,23 @@ class OtherProgram {
   // stacks them.
   std::vector<std::string> Stacking();
 
+  // A small tray of its own at (x, y), as a desktop's panel has: it takes the tray selection
+  // of screen 0 and says so to the root window's listeners. Giving it up destroys the tray,
+  // as a panel that ends.
+  void TakeTray(int x, int y);
+  void GiveUpTray();
+  // The window of the next icon a program asks the tray to dock (0 when none asks within ms).
+  // The tray takes it in at its left edge, 22 by 22 pixels, and shows it.
+  unsigned long DockedIcon(int ms);
+  // An icon window's name (its tip), and the colour (0xRRGGBB) of one of its pixels as shown.
+  std::string NameOf(unsigned long window);
+  unsigned PixelAt(unsigned long window, int x, int y);
+  // Whether the window is shown, and whose child it is (0 for a window that is gone).
+  bool IsShown(unsigned long window);
+  unsigned long ParentOf(unsigned long window);
+
  private:
   struct _XDisplay* m_display = nullptr;
   unsigned long m_window = 0;
+  unsigned long m_tray = 0;
 };

@@ -24,6 +24,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/sdl/X11HotKeys.h"
+#include "platform/backend/sdl/X11Tray.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/EventLoop.h"
@@ -148,6 +149,7 @@ class CSdlBackend : public QBackend {
         static QX11HotKeys* s_hotKeys = m_hotKeys.get();  // the backend lives as long as the process
         std::atexit([] { s_hotKeys->ReleaseAll(); });
       }
+      m_tray = QX11Tray::Open();
     }
     return true;
   }
@@ -157,6 +159,8 @@ class CSdlBackend : public QBackend {
     // Hot keys pressed while another program has the focus arrive on their own connection: it
     // is watched so that they are handled at once, not only at the next poll.
     if (m_hotKeys) loop.WatchFd(m_hotKeys->Fd(), POLLIN, [this](int, short) { DeliverHotKeys(); });
+    // So do clicks on the program's icons in the desktop's tray.
+    if (m_tray) loop.WatchFd(m_tray->Fd(), POLLIN, [this](int, short) { DeliverTrayMouse(); });
   }
 
   const char* Name() const override { return "sdl"; }
@@ -174,6 +178,8 @@ class CSdlBackend : public QBackend {
 
   void Poll() override {
     ApplyPending();
+    // Events the tray's connection read while it sent a request wake no watch of its fd.
+    if (m_tray && m_tray->Queued()) DeliverTrayMouse();
     // Asking SDL for input reads the display connection, a system call or two each time, and a
     // busy message loop asks thousands of times a second. With the connection watched, the ask
     // is needed when it woke the loop, or when the display library may hold events it read
@@ -199,6 +205,19 @@ class CSdlBackend : public QBackend {
 
   void ReleaseHotKey(UINT modifiers, UINT vk) override {
     if (m_hotKeys) m_hotKeys->Release(modifiers, vk);
+  }
+
+  // Under Wayland or SDL's display-less drivers there is no tray to reach.
+  bool ShowTrayIcon(HWND hwnd, UINT id, HICON icon, const std::string& tip) override {
+    if (!m_tray) return false;
+    QX11Tray::Picture picture;
+    QCursorPicture c;
+    if (icon && QGetCursorPicture(icon, &c)) picture = {c.width, c.height, std::move(c.argb)};
+    return m_tray->Show(hwnd, id, picture, tip);
+  }
+
+  void RemoveTrayIcon(HWND hwnd, UINT id) override {
+    if (m_tray) m_tray->Remove(hwnd, id);
   }
 
   bool CopyShownImage(HWND hwnd, QSurface* out) override {
@@ -371,6 +390,17 @@ class CSdlBackend : public QBackend {
     std::vector<QX11HotKeys::Press> presses;
     m_hotKeys->Poll(&presses);
     for (const auto& p : presses) QInputSystemHotKey(p.modifiers, p.vk, p.repeat);
+  }
+
+  void DeliverTrayMouse() {
+    if (!m_tray) return;
+    std::vector<QX11Tray::Mouse> mouse;
+    m_tray->Poll(&mouse, GetDoubleClickTime());
+    static const UINT kMessages[3][3] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
+                                         {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK},
+                                         {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}};
+    for (const auto& m : mouse)
+      QInputTrayMouse(m.hwnd, m.id, m.kind == QX11Tray::Mouse::kMove ? WM_MOUSEMOVE : kMessages[m.button][m.kind - 1]);
   }
 
   void ApplyPending() {
@@ -612,6 +642,7 @@ class CSdlBackend : public QBackend {
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any
   POINT m_mouse{0, 0};
   std::unique_ptr<QX11HotKeys> m_hotKeys;  // null where keys cannot be taken from the desktop
+  std::unique_ptr<QX11Tray> m_tray;        // null where there is no X11 desktop
 };
 
 std::unique_ptr<QBackend> MakeSdl() {

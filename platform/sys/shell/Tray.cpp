@@ -4,7 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/backend/Backend.h"
+#include "platform/base/CodePage.h"
 #include "platform/sys/process/LastError.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -30,6 +34,17 @@ void Apply(QTrayIcon& icon, const NOTIFYICONDATA& d) {
   }
 }
 
+// Shows the icon in the desktop's tray as it now stands, or takes it out while it is hidden;
+// false when the desktop has no tray.
+bool Present(const QTrayIcon& icon) {
+  QBackend& backend = QGetBackend();
+  if (icon.state & NIS_HIDDEN) {
+    backend.RemoveTrayIcon(icon.window, icon.id);
+    return true;
+  }
+  return backend.ShowTrayIcon(icon.window, icon.id, icon.icon, QGbkToUtf8(icon.tip));
+}
+
 }  // namespace
 
 BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
@@ -47,15 +62,19 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
       icon.window = data->hWnd;
       icon.id = data->uID;
       Apply(icon, *data);
+      // A desktop without a tray takes no icon, as a shell without a task bar.
+      if (!Present(icon)) return FALSE;
       g_icons.push_back(icon);
       return TRUE;
     }
     case NIM_MODIFY:
       if (it == g_icons.end()) return FALSE;
       Apply(*it, *data);
-      return TRUE;
+      // A tray that went away takes the change as a new icon when it is back.
+      return Present(*it);
     case NIM_DELETE:
       if (it == g_icons.end()) return FALSE;
+      QGetBackend().RemoveTrayIcon(it->window, it->id);
       g_icons.erase(it);
       return TRUE;
     case NIM_SETFOCUS:
@@ -70,4 +89,14 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
 std::vector<QTrayIcon> QTrayIcons() {
   std::lock_guard<std::mutex> g(g_lock);
   return g_icons;
+}
+
+void QInputTrayMouse(HWND hwnd, UINT id, UINT message) {
+  UINT callback = 0;
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    for (const QTrayIcon& icon : g_icons)
+      if (icon.window == hwnd && icon.id == id) callback = icon.callbackMessage;
+  }
+  if (callback && IsWindow(hwnd)) PostMessage(hwnd, callback, id, message);
 }

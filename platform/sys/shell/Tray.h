@@ -1,7 +1,9 @@
-// Notification-area icons. Linux desktops offer no tray that this layer can reach in common,
-// so the layer keeps the icons itself and answers as the shell does: a second add of the same
-// window and id fails, and so do modifying or deleting an icon that was never added. Tests
-// and diagnostics read the icons with QTrayIcons().
+// Notification-area icons. The layer keeps the icons and answers as the shell does: a second
+// add of the same window and id fails, and so do modifying or deleting an icon that was never
+// added. The display backend shows them in the desktop's tray (where the desktop has none, an
+// add fails); clicks on an icon come to its window as its callback message, with the icon's
+// id in wParam and the mouse message in lParam. Tests and diagnostics read the icons with
+// QTrayIcons().
 #pragma once
 
 #include <string>

@@ -123,7 +123,17 @@ BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 BOOL CChildFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
-  return CKPChildFrame::LoadFrame(nIDResource, dwDefaultStyle | WS_CHILD, pParentWnd, pContext) ? TRUE : FALSE;
+  if (!CKPChildFrame::LoadFrame(nIDResource, dwDefaultStyle | WS_CHILD, pParentWnd, pContext)) return FALSE;
+  // The window list names a page by its window text. A page whose view names it (the report
+  // its market) does so when it shows; the others are listed under their page name, or that of
+  // their template's system page ("技术分析", "明细表").
+  CString strText;
+  GetWindowText(strText);
+  if (strText.IsEmpty()) {
+    strText = m_PageRecord.m_strName.IsEmpty() ? GetSystemPageName(m_nTemplateId) : m_PageRecord.m_strName;
+    if (!strText.IsEmpty()) SetWindowText(strText);
+  }
+  return TRUE;
 }
 
 CDocument* CChildFrame::GetActiveDocument() { return m_pPageDocument ? m_pPageDocument : CKPChildFrame::GetActiveDocument(); }

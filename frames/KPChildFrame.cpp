@@ -513,11 +513,20 @@ void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
   if (!pRecord) return;
   if (m_pCurrentView) m_pPageDocument = m_pCurrentView->GetDocument();
   if (bRetitle && !pRecord->m_strName.IsEmpty()) RegisterPageName(pRecord->m_strName, this);
+  const CString strOldName = m_PageRecord.m_strName;
   m_PageRecord.Copy(pRecord);
   m_strPageName = m_PageRecord.m_strName;
   if (bRetitle && !m_PageRecord.m_strName.IsEmpty()) {
     SetTitle(m_PageRecord.m_strName);
-    if (GetSafeHwnd()) OnUpdateFrameTitle(TRUE);
+    if (GetSafeHwnd()) {
+      // The window list names a page by its window text: a page whose view gives it none (the
+      // chart page, the detail page) is listed under its page name, a renamed one under its
+      // new name.
+      CString strCaption;
+      GetWindowText(strCaption);
+      if (strCaption.IsEmpty() || strCaption == strOldName) SetWindowText(m_PageRecord.m_strName);
+      OnUpdateFrameTitle(TRUE);
+    }
   }
 }
 

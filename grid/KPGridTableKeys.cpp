@@ -36,6 +36,10 @@ constexpr UINT kKeysWatchListCommand = 29997;
 
 BOOL IsLiveKeysWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
+// The chart pages that keep their kind when the security changes: the technical-analysis
+// (K-line) pages of a stock-group index (36), of a security (105) and its kept variant (117).
+BOOL IsKLinePageType(int nType) { return nType == 36 || nType == 105 || nType == 117; }
+
 // The page of a page template, opened (or found) by the shell; null without a shell.
 CPageFrame* OpenKeysPage(int nTemplateId) {
   IShellCommands* pShell = GetShellCommands();
@@ -477,10 +481,24 @@ CPageFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT
   if (IPageView* pPage = pOpened->GetCurrentPageView()) {
     // The page changes to the security: it builds the security's chart page (the intraday page
     // of a stock, the index page of an index), which asks for its data, and steps through the
-    // grid's rows from there.
+    // grid's rows from there. The default page is one window that is found again: when it still
+    // shows the K-line page of the security before, the row's security comes on its intraday
+    // page all the same, as on a page opened new.
+    PageParams* pShown = pPage->GetTableWindow() ? nullptr : pPage->GetPageParams();
+    const BOOL bWasKLine = pShown && IsKLinePageType(pShown->type);
+    if (bWasKLine) pShown->type = 0;
     CPtrArray rows;
     if (pGrid) pGrid->CollectRowStocks(rows);
-    pPage->ChangeStock(pStock, 1, 0, rows.GetSize() ? &rows : nullptr);
+    const int nChanged = pPage->ChangeStock(pStock, 1, 0, rows.GetSize() ? &rows : nullptr);
+    // The K-line page it showed goes with its bars, as the page it was replaced by: the row's
+    // K-line page (F5) reads the security's days anew, as on a page opened new.
+    if (CViewObject* pObject = pPage->GetPageObject(); bWasKLine && nChanged && pObject)
+      if (CKPBase* pOld = pObject->GetOwnPage(VIEWPAGE_TECH_ANALYSIS); pOld && !pObject->IsCurrentPageObject(pOld) &&
+                                                                       pObject->GetCurrentPage() != pOld) {
+        pObject->RemoveObject(pOld);
+        pObject->SetOwnPage(VIEWPAGE_TECH_ANALYSIS, nullptr);
+        delete pOld;
+      }
     // The main title names the security and its page, as when the page is activated.
     if (IShellCommands* pShell = GetShellCommands()) pShell->SetActivePageTitle("", FALSE);
     if (bIndex) pPage->RefreshView(CPoint(0, 0));

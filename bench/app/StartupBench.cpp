@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
@@ -35,26 +33,12 @@
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-
-namespace fs = std::filesystem;
+#include "bench/BenchInstallation.h"
 
 namespace {
 
 // An installation of its own, chosen before anything asks for it.
-const fs::path g_home = [] {
-  fs::path home = fs::temp_directory_path() / ("quelbo_bench_app_" + std::to_string(::getpid()));
-  fs::create_directories(home / "Setting");
-  // The default connection settings log in by themselves, and this installation has seen the
-  // tip of the day: without them the start waits in a modal login window or tip.
-  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
-  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
-  setenv("QUELBO_HOME", home.c_str(), 1);
-  return home;
-}();
-
-struct HomeRemover {
-  ~HomeRemover() { fs::remove_all(g_home); }
-} g_remover;
+const BenchInstallation g_home("quelbo_bench_app_");
 
 CQuoteApp g_app;
 

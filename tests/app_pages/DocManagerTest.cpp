@@ -109,7 +109,9 @@ TEST_F(DocManager, TheQuotePageRunsItsOpeningCommand) {
 TEST_F(DocManager, ATemplatesSystemPageIsFoundAndOrdinaryPagesAreNot) {
   CKPChildFrame* pFirst = OpenPageByTemplate(kReportTemplate, TRUE);
   ASSERT_NE(nullptr, pFirst);
-  ASSERT_NE(pFirst, OpenPageByTemplate(kReportTemplate, TRUE));  // an unnamed page is not the system page
+  // An unnamed page whose views are of another kind (the test frames are default pages) is not
+  // the report's page.
+  ASSERT_NE(pFirst, OpenPageByTemplate(kReportTemplate, TRUE));
   EXPECT_EQ(2, DocumentCount(m_pReport));
 
   CPageRecord record;
@@ -119,6 +121,29 @@ TEST_F(DocManager, ATemplatesSystemPageIsFoundAndOrdinaryPagesAreNot) {
   EXPECT_EQ(pFirst, m_pMain->MDIGetActive());
   EXPECT_EQ(pFirst, OpenPageByTemplate(kReportTemplate, FALSE));
   EXPECT_EQ(2, DocumentCount(m_pReport));
+}
+
+// A page opened from its template without a record of its own is that template's page: the
+// next opening finds it (Enter on a report row, again and again, is one window). A user page of
+// the template is a page of its own and is not taken for it.
+TEST_F(DocManager, APageOpenedWithoutARecordIsFoundAgain) {
+  CKPChildFrame* pFirst = OpenPageByTemplate(kQuoteTemplate, TRUE);
+  ASSERT_NE(nullptr, pFirst);
+  EXPECT_EQ(pFirst, OpenPageByTemplate(kQuoteTemplate, TRUE));
+  EXPECT_EQ(pFirst, OpenPageByTemplate(kQuoteTemplate, FALSE));
+  EXPECT_EQ(1, DocumentCount(m_pQuote));
+  CloseAllPages();
+
+  CPageRecord record;
+  record.m_strName = "Mine";
+  record.m_nTemplateId = kQuoteTemplate;
+  CDocument* pDoc = m_pQuote->OpenDocumentFile(nullptr, TRUE, &record);
+  ASSERT_NE(nullptr, pDoc);
+  CKPChildFrame* pOther = OpenPageByTemplate(kQuoteTemplate, TRUE);
+  ASSERT_NE(nullptr, pOther);
+  EXPECT_NE(FrameOf(pDoc), pOther);
+  EXPECT_EQ(pOther, OpenPageByTemplate(kQuoteTemplate, TRUE));
+  EXPECT_EQ(2, DocumentCount(m_pQuote));
 }
 
 TEST_F(DocManager, AnOpenPageIsActivatedInsteadOfReadAgain) {

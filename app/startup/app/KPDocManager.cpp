@@ -24,6 +24,7 @@ IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)
 namespace {
 
 const int kReportTemplate = 26201;     // the quote report page
+const int kNewSplitTemplate = 28497;   // the new split page
 const UINT kReportStartCommand = 26203;
 const UINT kIntradayCommand = 30013;
 const UINT kTechCommand = 30012;
@@ -37,6 +38,18 @@ CKPChildFrame* FrameOfDocument(CDocument* pDoc) {
     if (pFrame) return pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) ? static_cast<CKPChildFrame*>(pFrame) : nullptr;
   }
   return nullptr;
+}
+
+// Whether a frame shows the system page of a template id, so that opening the template finds
+// it again: its record names a system page, or it was opened from that template without a
+// record of its own (the default page, the report, the detail page as Enter, F1 or a menu
+// opens them), which makes it that template's page. Untitled frames would otherwise never be
+// found, and every Enter on a report row left another window behind. A split page shows a
+// page file of its own and is never taken for another.
+BOOL ShowsSystemPageOf(CKPChildFrame* pFrame, int nId) {
+  if (IsSystemPage(&pFrame->m_PageRecord)) return TRUE;
+  if (!pFrame->m_PageRecord.m_strName.IsEmpty() || pFrame->GetTemplateId() != nId) return FALSE;
+  return nId != TEMPLATE_SPLIT_PAGE && nId != kNewSplitTemplate;
 }
 
 // The report category of the start page (FilterMenu.cfg in the settings folder), or empty.
@@ -254,7 +267,7 @@ CKPChildFrame* CKPDocManager::FindOrOpenTemplatePage(CKPMultiDocTemplate* pTempl
     CKPChildFrame* pFrame = FrameOfDocument(pDoc);
     if (!pFrame) continue;
     bHasFrames = TRUE;
-    if (!IsSystemPage(&pFrame->m_PageRecord)) continue;
+    if (!ShowsSystemPageOf(pFrame, nId)) continue;
     if (bOpen) {
       CWnd* pMain = AfxGetMainWnd();
       CMDIChildWnd* pActive = pMain && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))

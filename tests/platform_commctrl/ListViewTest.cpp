@@ -464,6 +464,12 @@ TEST_F(ListViewTest, HeaderClicksDragsAndWidths) {
   EXPECT_EQ(cc[0].sub, 1);
   EXPECT_EQ(cc[0].item, -1);
   EXPECT_EQ(Rec().Events(), (std::vector<UINT>{HDN_ITEMCLICK, LVN_COLUMNCLICK}));
+  // A right click is NM_RCLICK with a bare NMHDR, passed on without a column click.
+  Rec().Clear();
+  Mouse(header, 120, mid, WM_RBUTTONDOWN);
+  Mouse(header, 120, mid, WM_RBUTTONUP);
+  EXPECT_EQ(Rec().Only(NM_RCLICK).size(), 1u);
+  EXPECT_TRUE(Rec().Only(LVN_COLUMNCLICK).empty());
 
   // Dragging the first divider to the right widens the first column.
   Rec().Clear();

@@ -470,7 +470,10 @@ LRESULT OnHeaderNotify(HWND hwnd, State* s, NMHDR* nm) {
   HWND parent = qctl::NotifyTarget(hwnd);
   LRESULT answer = parent ? SendMessage(parent, WM_NOTIFY, nm->idFrom, reinterpret_cast<LPARAM>(nm)) : 0;
   if (!IsWindow(hwnd)) return answer;
-  int column = nh->iItem;
+  // Only the HDN_ codes carry an NMHEADER; NM_RCLICK and the other common codes come with a
+  // bare NMHDR.
+  const bool header = nm->code >= HDN_LAST && nm->code <= HDN_FIRST;
+  int column = header ? nh->iItem : -1;
   bool valid = column >= 0 && column < static_cast<int>(s->columns.size());
   switch (nm->code) {
     case HDN_ITEMCLICK:

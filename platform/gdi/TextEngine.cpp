@@ -348,8 +348,14 @@ void Squeeze(Glyph& g, int width) {
     int best = -1, bestCost = 0, bestDist = 0, bestInto = 0;
     for (int i = 1; i + 1 < n; ++i)
       for (int into : {i - 1, i + 1}) {
+        // What the merge changes, and twice over each row where the column is the gap
+        // between two strokes: closing it would join them (the arms of V into the stem of Y).
         int cost = 0;
-        for (int y = 0; y < g.h; ++y) cost += std::abs(int(cols[size_t(i)][size_t(y)]) - cols[size_t(into)][size_t(y)]);
+        for (int y = 0; y < g.h; ++y) {
+          const size_t r = size_t(y);
+          cost += std::abs(int(cols[size_t(i)][r]) - cols[size_t(into)][r]);
+          if (!cols[size_t(i)][r] && cols[size_t(i - 1)][r] && cols[size_t(i + 1)][r]) cost += 2 * 255;
+        }
         const int dist = std::abs(2 * i - (n - 1));
         if (best < 0 || cost < bestCost || (cost == bestCost && dist < bestDist)) {
           best = i;

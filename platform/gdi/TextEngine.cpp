@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -318,6 +319,62 @@ bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g, Spa
   return true;
 }
 
+// Narrows a glyph's image to `width` columns of ink by merging interior columns into a
+// neighbour: each step takes the pair of adjacent columns that differ least (nearest the
+// centre among equals) and keeps the darker pixel of the two, so no stroke vanishes and the
+// outer columns (the stems of M, the sides of O) stay where the letter ends. The bitmap
+// strike's letters are drawn for proportional advances; in the half-width cells of the square
+// faces they would touch the next letter ("BOLL" read as "BCLL").
+void Squeeze(Glyph& g, int width) {
+  // Blank columns at the sides carry no ink and go first.
+  auto blank = [&](int x) {
+    for (int y = 0; y < g.h; ++y)
+      if (g.cover[size_t(y) * g.w + x]) return false;
+    return true;
+  };
+  int first = 0, last = g.w - 1;
+  while (first <= last && blank(first)) ++first;
+  while (last >= first && blank(last)) --last;
+  if (last - first + 1 <= width || width < 2) return;
+  std::vector<std::vector<uint8_t>> cols;
+  for (int x = first; x <= last; ++x) {
+    std::vector<uint8_t> c(size_t(g.h));
+    for (int y = 0; y < g.h; ++y) c[size_t(y)] = g.cover[size_t(y) * g.w + x];
+    cols.push_back(std::move(c));
+  }
+  while (int(cols.size()) > width) {
+    const int n = int(cols.size());
+    // Merge column i into column i + 1 or i - 1; i runs over the interior only.
+    int best = -1, bestCost = 0, bestDist = 0, bestInto = 0;
+    for (int i = 1; i + 1 < n; ++i)
+      for (int into : {i - 1, i + 1}) {
+        // What the merge changes, and twice over each row where the column is the gap
+        // between two strokes: closing it would join them (the arms of V into the stem of Y).
+        int cost = 0;
+        for (int y = 0; y < g.h; ++y) {
+          const size_t r = size_t(y);
+          cost += std::abs(int(cols[size_t(i)][r]) - cols[size_t(into)][r]);
+          if (!cols[size_t(i)][r] && cols[size_t(i - 1)][r] && cols[size_t(i + 1)][r]) cost += 2 * 255;
+        }
+        const int dist = std::abs(2 * i - (n - 1));
+        if (best < 0 || cost < bestCost || (cost == bestCost && dist < bestDist)) {
+          best = i;
+          bestCost = cost;
+          bestDist = dist;
+          bestInto = into;
+        }
+      }
+    for (int y = 0; y < g.h; ++y)
+      cols[size_t(bestInto)][size_t(y)] = std::max(cols[size_t(bestInto)][size_t(y)], cols[size_t(best)][size_t(y)]);
+    cols.erase(cols.begin() + best);
+  }
+  g.cover.assign(size_t(width) * g.h, 0);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < g.h; ++y) g.cover[size_t(y) * width + x] = cols[size_t(x)][size_t(y)];
+  g.left += first;
+  g.w = width;
+}
+
 void Embolden(Glyph& g) {
   if (g.w == 0) {
     g.advance += 1;
@@ -406,15 +463,15 @@ class RealFace : public FontFace {
   static bool Wide(uint32_t cp) { return cp >= 0x80; }  // double-byte in GBK
 
   // Centres a glyph of a Chinese face in its cell (single-byte half wide, double-byte square)
-  // with its ink inside the cell where it fits, as the square face's own glyphs are. Ink left
-  // of the pen would be cut off where a label's rectangle begins (the stem of "M" in a tree's
-  // "MA"): a glyph wider than its cell (M, W, @ of the outline faces drawn without grey at 12
-  // to 16 pixels) starts at the pen and runs into the next cell. `shift` stays the outline's
-  // centring, for printing.
-  static void PlaceInCell(int cell, Glyph& g) {
+  // with its ink inside the first `room` columns of the cell where it fits, as the square
+  // face's own glyphs are. Ink left of the pen would be cut off where a label's rectangle
+  // begins (the stem of "M" in a tree's "MA"): a glyph wider than its room (M, W, @ of the
+  // outline faces drawn without grey at 12 to 16 pixels) starts at the pen and runs into the
+  // next cell. `shift` stays the outline's centring, for printing.
+  static void PlaceInCell(int cell, int room, Glyph& g) {
     g.shift = (cell - g.advance) / 2;
     g.left += g.shift;
-    g.left = g.w <= cell ? std::clamp(g.left, 0, cell - g.w) : 0;
+    g.left = g.w <= room ? std::clamp(g.left, 0, room - g.w) : 0;
   }
 
   void Make(uint32_t cp, Glyph& g) {
@@ -427,15 +484,23 @@ class RealFace : public FontFace {
     if (chinese) {
       int wide = emX > 0 ? emX : em;
       int cell = Wide(cp) ? wide : (wide + 1) / 2;
-      if (Wide(cp)) {
-        ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g);
+      // The strike's glyphs are drawn for proportional advances: its letters would touch the
+      // next letter in a half-width cell ("BOLL" read as "BCLL"). They are narrowed, once when
+      // made, to the cell less the column that keeps half-width neighbours apart, and a
+      // double-byte glyph to its square.
+      const bool strike = cjkStrike && Render(cjkStrike, cp, em, 0, true, g);
+      const int room = strike && !Wide(cp) ? cell - 1 : cell;
+      if (strike) {
+        ok = true;
+        Squeeze(g, room);
+      } else if (Wide(cp)) {
+        ok = Render(cjk, cp, em, emX, mono, g);
       } else {
-        // The strike's own Latin letters: the outline face drawn without grey at these
-        // sizes loses strokes (the bar of F and E).
-        ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) ||
-             Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
+        // The strike's own Latin letters come first (above): the outline face drawn without
+        // grey at these sizes loses strokes (the bar of F and E).
+        ok = Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
       }
-      if (ok) PlaceInCell(cell, g);
+      if (ok) PlaceInCell(cell, room, g);
       g.advance = cell;
     } else {
       ok = Render(main.face, cp, em, emX, mono, g, Spacing::Grey);

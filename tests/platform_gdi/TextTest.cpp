@@ -134,6 +134,41 @@ TEST_F(Text, SongTiLettersStayInTheirCells) {
   }
 }
 
+// Where the sharp strike draws the square face's letters (12 to 16 pixels) their
+// proportional images are narrowed into the half-width cell less one column, so neighbours
+// never touch ("BOLL" no longer reads "BCLL"), and a letter's sides survive the narrowing:
+// the two stems of M, H, N, both sides of O, D, U, B, in plain and bold.
+TEST_F(Text, SharpSongTiLettersKeepAGapAndTheirSides) {
+  for (int weight : {FW_NORMAL, FW_BOLD})
+    for (int size = -12; size >= -16; --size) {
+      if (font) {
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+      }
+      font = CreateFont(size, 0, 0, 0, weight, 0, 0, 0, GB2312_CHARSET, 0, 0, DEFAULT_QUALITY, 0, kSong);
+      oldFont = SelectObject(dc, font);
+      const int cell = int(Extent("a").cx);
+      EXPECT_EQ(Extent("BOLL").cx, 4 * cell);
+      // Synthetic bold widens each letter by the column it adds after.
+      const int room = cell - 1 + (weight == FW_BOLD);
+      for (char c = '!'; c <= '~'; ++c) {
+        Clear(0xFFFFFF);
+        TextOut(dc, 50, 10, &c, 1);
+        const RECT ink = Ink();
+        if (ink.right < 0) continue;
+        EXPECT_GE(ink.left, 50) << c << " at " << size << " weight " << weight;
+        EXPECT_LE(ink.right, 50 + room) << c << " at " << size << " weight " << weight;
+        if (!std::strchr("BDHMNOU", c)) continue;
+        const LONG edge[] = {ink.left, ink.right - 1 - (weight == FW_BOLD)};
+        for (LONG x : edge) {
+          int run = 0;
+          for (LONG y = ink.top; y < ink.bottom; ++y) run += At(int(x), int(y)) != 0xFFFFFF;
+          EXPECT_GE(run, (ink.bottom - ink.top) / 2) << c << " side at " << x - 50 << ", size " << size;
+        }
+      }
+    }
+}
+
 // A glyph that reaches into the next character's cell keeps that ink when the next character
 // is drawn: the background of an opaque line is filled once, under all of its glyphs.
 TEST_F(Text, OverhangSurvivesTheNextGlyph) {

@@ -431,10 +431,15 @@ void CCutTechAnalysis::AddDefaultBands(const StockRecord* pStock) {
 }
 
 void CCutTechAnalysis::ShowNetValueFigure() {
+  // Only the net value riding over the K-lines follows the security. A band of its own is the
+  // reader's choice: hidden, it would leave its band blank and the date axis under the pane above.
+  CFigureGroup* pFirst = GetGroup(0);
+  if (!pFirst) return;
   const int nShow = IsFundLikeMain() ? 1 : 0;
   for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-    if (pFigure->GetIndicator() == kNetValueIndicator) pFigure->Show(nShow, nullptr);
+    if (pFigure->GetIndicator() == kNetValueIndicator && pFirst->ContainsMember(pFigure->GetId()))
+      pFigure->Show(nShow, nullptr);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -464,6 +465,47 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
             " pixels)");
   OnReport();
   ExpectNoErrors("the K-line keys and the indicator strip");
+}
+
+// A K-line page's saved bands come back when the program starts again: a pane of the net value
+// (净值) below MACD, saved on a stock's page, draws its frame and title in its band again, and
+// the date axis stays at the foot of the page, not under the MACD pane.
+TEST_F(ChartPages, ASavedNetValuePaneDrawsWhenThePageOpensAgain) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string profile = App().Home() + "/Setting/ZindleStar.ini";
+  std::string kept;
+  {
+    std::ifstream in(profile, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    // The next journey starts the program anew with the installation's bands.
+    App().Stop();
+    std::ofstream(profile, std::ios::binary | std::ios::trunc) << kept;
+  }};
+  App().Stop();
+  // [日线初始指标组合] 日线初始指标组合=KLINE,MA;MACD;净值;
+  std::ofstream(profile, std::ios::binary | std::ios::app)
+      << "\r\n[\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF]\r\n"
+         "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF=KLINE,MA;MACD;\xBE\xBB\xD6\xB5;\r\n";
+  ASSERT_TRUE(StartAgain());
+  CloseOthers();
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
+  const Rect page = PageArea();
+  // The lowest band, clear of the value scale at the left, the right-hand column and the axis.
+  const Rect lowest{page.x + 70, page.y + page.h * 84 / 100, page.w - 70 - 260, page.h * 8 / 100};
+  const bool drawn = WaitFor([&] { return Screen().Grab(lowest).Drawn(lowest) > lowest.h * 2; }, kPatience);
+  Shot("kline-saved-net-value-pane");
+  Check(nullptr, drawn, "the saved net value pane draws its band when the page opens again");
+  OnReport();
+  ExpectNoErrors("a saved net value pane");
 }
 
 }  // namespace journeys

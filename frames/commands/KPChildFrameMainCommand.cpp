@@ -221,6 +221,16 @@ const WindowRow kWindowRows[] = {
 };
 
 // The multi-stock page over the watch list: the securities of the block "自选板块".
+// The multi-day commands open the multi-chart page's grid of days instead of the intraday
+// chart's own several days when the setting "多分时组图中，不使用多图组合" is off.
+BOOL MultiDayOpensGrid() {
+  CPublicData* pData = GetPublicData();
+  OptionItem* pItem = pData ? pData->FindCommandEntry(26215) : nullptr;
+  if (!pItem) return FALSE;
+  CString value = pItem->defaultValue;
+  return value.Trim() == "0";
+}
+
 void SetUpWatchListCharts(CViewMulti* pMulti, const PageParams& source) {
   PageParams params = source;
   params.selector = 768;
@@ -342,6 +352,10 @@ void CKPChildFrame::DispatchMainCommand(UINT nID) {
   }
   if (!bDefault && nID >= 29843 && nID <= 29853) {
     OnPeriodCommand(nID, pPage);
+    return;
+  }
+  if (!bDefault && nID >= 29937 && nID <= 29947 && MultiDayOpensGrid()) {
+    OnTableCommand(nID, pPage);
     return;
   }
   if (!bDefault && (nID == 29858 || (nID >= 29937 && nID <= 29947))) {
@@ -742,6 +756,8 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30056: return TRUE;
     case 29856:
     case 29857:
+    case 29937: case 29938: case 29939: case 29940: case 29941: case 29942:
+    case 29943: case 29944: case 29945: case 29946: case 29947:
     case ID_RANK_SHSZ:  // 沪深排名: the comprehensive ranking page
     case 29899:
     case 30062:
@@ -759,7 +775,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       if (!pFrame) return TRUE;
       CViewCutPage* pNew = pFrame->GetCurrentCutPage();
       auto* pMulti = dynamic_cast<CViewMulti*>(pNew);
-      if (pMulti && (nID == 29856 || nID == 29857)) {
+      if (pMulti && (nID == 29856 || nID == 29857 || (nID >= 29937 && nID <= 29947))) {
         if (!pMulti->SetUpChartPanes(nID, &source, &stocks)) services.RunPageOperation(pMulti, "set up page", nID);
       } else if (pMulti && nID == 30062) {
         SetUpWatchListCharts(pMulti, source);

@@ -1,7 +1,7 @@
 // The multi-chart pages: the comprehensive ranking page's answers (minute counts title the
 // quick rankings, answers of another sequence or type are ignored, short answers are dropped,
 // two ranking pages keep their own lists) and the chart panes of several securities or periods
-// paging with the keys of their panes.
+// paging with the keys of their panes; the days of one security under their band.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/PageTemplateMap.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockRecord.h"
@@ -324,6 +325,51 @@ TEST_F(MultiRanking, MultiPeriodPanesFollowTheNextSecurity) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(&records[1], pView->GetPaneStock(k)) << k;
   pView->GetPane(3)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
   EXPECT_EQ(&records[0], pView->GetPaneStock(0)) << "the list wraps";
+}
+
+// The days page: one row of intraday charts of one security, the last pane today and each
+// pane before it one working day earlier (over the weekend), under the band of the page.
+TEST_F(MultiRanking, MultiDayPanesShowSuccessiveWorkingDays) {
+  struct { int pane, rows, cols, offset; } cases[] = {{3, 1, 4, 0}, {0, 1, 4, -3}, {5, 2, 3, 0}, {0, 2, 3, -5}, {3, 2, 3, -2}};
+  for (const auto& c : cases) EXPECT_EQ(c.offset, CViewMulti::PaneDayOffset(c.pane, c.rows, c.cols)) << c.pane;
+
+  CViewMulti* pView = OpenMulti();
+  ASSERT_TRUE(pView);
+  AddMarket(0x1101, 1000, {{"600000", 10000}, {"600001", 10000}});  // trading on Friday 20261211
+  CPtrArray list;
+  list.Add(Listed(0x1101, "600000"));
+  list.Add(Listed(0x1101, "600001"));
+  PageParams source{};
+  source.type = 96;
+  source.stock = static_cast<StockRecord*>(list[0])->m_Key;
+  ASSERT_EQ(1, pView->SetUpChartPanes(29941, &source, &list));  // 最近6日
+  ASSERT_EQ(6, pView->GetPaneCount());
+  EXPECT_EQ(CString("\xB6\xE0\xB7\xD6\xCA\xB1\xD7\xE9\xBA\xCF"), pView->GetTitle());  // 多分时组合
+  const INT32 dates[] = {20261204, 20261207, 20261208, 20261209, 20261210};
+  for (int k = 0; k < 6; ++k) {
+    auto* pTrend = dynamic_cast<CCutStockTrend*>(pView->GetPane(k)->GetCurrentPage());
+    ASSERT_TRUE(pTrend) << k;
+    EXPECT_EQ(list[0], pView->GetPaneStock(k)) << k;
+    EXPECT_EQ(k < 5, pTrend->HasStyle(0x800000) != 0) << "only today's pane stays live: " << k;
+    if (k < 5) {
+      EXPECT_EQ(dates[k], pTrend->GetDayRecord().header.date) << k;
+    }
+  }
+  // The grid sits under the band.
+  const CRect band = pView->GetTitleBandRect();
+  EXPECT_EQ(20, band.Height());
+  CRect grid;
+  pView->GetPane(0)->GetWindowRect(&grid);
+  pView->ScreenToClient(&grid);
+  EXPECT_GE(grid.top, band.bottom);
+
+  // Page Down: the next security's days in every pane.
+  pView->GetPane(2)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(list[1], pView->GetPaneStock(k)) << k;
+  auto* pFirst = dynamic_cast<CCutStockTrend*>(pView->GetPane(0)->GetCurrentPage());
+  ASSERT_TRUE(pFirst);
+  EXPECT_EQ(20261204, pFirst->GetDayRecord().header.date);
+  RemoveMarketInfo(0x1100);
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 #include "core/securities/PageParams.h"
 #include "frames/KPChildFrame.h"
 #include "views/tabs/STSplitterWnd.h"
+#include "charts/intraday/CutStockTrend.h"
+#include "core/base/DateHelpers.h"
+#include "core/securities/MarketInfo.h"
+#include "formula/values/FontItem.h"
+
+#include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 
@@ -22,6 +29,11 @@ constexpr UINT kRefreshMs = 5000;
 constexpr UINT kFirstListId = 300;
 const char kRankingTitle[] = "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB";  // 综合排名
 const char kStocksTitle[] = "\xB6\xE0\xB9\xC9\xC6\xB1\xD7\xE9\xBA\xCF";  // 多股票组合
+const char kDaysTitle[] = "\xB6\xE0\xB7\xD6\xCA\xB1\xD7\xE9\xBA\xCF";  // 多分时组合
+const char kDaysBand[] = "--\xB6\xE0\xC8\xD5\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\xCD\xBC";  // --多日分时走势图
+constexpr short kBandFont = 2004;   // 名称标题文本
+constexpr short kBandColour = 8;    // 图元内顶部标题文本
+constexpr DWORD kPastDayStyle = 0x800000;  // an intraday chart of one past day
 const char kPeriodsTitle[] = "\xB6\xE0\xD6\xDC\xC6\xDA\xD7\xE9\xBA\xCF";  // 多周期组合
 const UINT s_nMsgMultiParent = ::RegisterWindowMessage("QEV_PARENT_MSG");
 
@@ -37,6 +49,10 @@ struct PaneKeyRecord {
 #pragma pack(pop)
 static_assert(sizeof(PaneKeyRecord) == 16);
 
+// The styles whose panes are chart pages.
+BOOL IsChartGridStyle(WORD wStyle) {
+  return wStyle == MULTI_STYLE_STOCKS || wStyle == MULTI_STYLE_DAYS || wStyle == MULTI_STYLE_PERIODS;
+}
 BOOL IsPagingKey(UINT nChar) { return nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_HOME || nChar == VK_END; }
 // F5 and F8 change the chart of every pane of a multi-stock page at once.
 BOOL IsChartKey(UINT nChar) { return nChar == VK_F5 || nChar == VK_F8; }
@@ -93,6 +109,7 @@ CString CViewMulti::GetTitle() {
   if (CViewMulti* pOwner = GetOwnerMulti()) return pOwner->GetTitle();
   if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_STOCKS) return kStocksTitle;
   if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_PERIODS) return kPeriodsTitle;
+  if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_DAYS) return kDaysTitle;
   return CViewCutPage::GetTitle();
 }
 
@@ -114,6 +131,9 @@ BOOL CViewMulti::RequestRanking() {
 
 void CViewMulti::OnSize(UINT nType, int cx, int cy) {
   CViewCutPage::OnSize(nType, cx, cy);
+  // A multi-day grid sits under its band.
+  if (m_wMultiStyle == MULTI_STYLE_DAYS && HasSplitter() && cx > 0 && cy > 0)
+    m_pSplitter->MoveWindow(0, m_nTitleHeight, cx, std::max(0, cy - m_nTitleHeight));
   if (m_wMultiStyle == MULTI_STYLE_RANKING) m_Ranking.Layout(CRect(0, 0, cx, cy));
 }
 
@@ -170,7 +190,14 @@ void CViewMulti::ReleaseChartPanes() {
 
 int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const CPtrArray* pStocks) {
   int nRows = 0, nCols = 0;
-  if (!GetUnitGridSize(nCommand, nRows, nCols)) return 0;
+  const BOOL bDays = nCommand >= 29937 && nCommand <= 29947;
+  if (bDays) {
+    // "最近2日" (29937) to "最近10日" (29945), then 11 and 12 days.
+    nRows = 1;
+    nCols = int(nCommand) - 29935;
+  } else if (!GetUnitGridSize(nCommand, nRows, nCols)) {
+    return 0;
+  }
   const PageParams source = pParams ? *pParams : m_PageParams;
   // The securities: the caller's list, else the security of the page alone.
   CPtrArray stocks;
@@ -199,7 +226,9 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
       m_Panes.push_back(DYNAMIC_DOWNCAST(CViewCutPage, pSplitter->GetPane(row, col)));
     }
   m_pSplitter = pSplitter;
-  m_wMultiStyle = nCommand == 29857 ? MULTI_STYLE_PERIODS : MULTI_STYLE_STOCKS;
+  m_wMultiStyle = bDays ? MULTI_STYLE_DAYS : nCommand == 29857 ? MULTI_STYLE_PERIODS : MULTI_STYLE_STOCKS;
+  m_nGridRows = nRows;
+  m_nGridCols = nCols;
   m_SourceParams = source;
   m_Stocks.Copy(stocks);
   m_nFirstIndex = 0;
@@ -214,13 +243,14 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
 
   CRect rc;
   GetClientRect(&rc);
+  if (bDays) rc.top = std::min(rc.bottom, rc.top + m_nTitleHeight);
   for (int row = 0; row < nRows; ++row) pSplitter->SetRowInfo(row, rc.Height() / nRows, 0);
   for (int col = 0; col < nCols; ++col) pSplitter->SetColumnInfo(col, rc.Width() / nCols, 0);
   pSplitter->MoveWindow(&rc);
   pSplitter->RecalcLayout();
   ShowPanePages();
   if (CKPChildFrame* pFrame = GetPageFrame())
-    pFrame->SetWindowText(m_wMultiStyle == MULTI_STYLE_PERIODS ? kPeriodsTitle : kStocksTitle);
+    pFrame->SetWindowText(GetTitle());
   if (!m_Panes.empty() && m_Panes[0]) m_Panes[0]->SetFocus();
   // The page may have been another kind of page in the same frame (the ranking lists): the
   // caption names what it shows now.
@@ -248,6 +278,10 @@ void CViewMulti::ShowPanePages() {
       pStock = static_cast<StockRecord*>(m_Stocks[(m_nFirstIndex + int(k)) % nStocks]);
       pp.type = bKLine ? 105 : 96;
       pp.selector = bKLine ? DWORD(0x20000 + nPeriod) : 48;
+    } else if (m_wMultiStyle == MULTI_STYLE_DAYS) {
+      pStock = static_cast<StockRecord*>(m_Stocks[m_nPeriodStock % nStocks]);
+      pp.type = 96;
+      pp.selector = 48;
     } else {
       pStock = static_cast<StockRecord*>(m_Stocks[m_nPeriodStock % nStocks]);
       // The intraday chart, then the K-line periods from 2 on.
@@ -258,9 +292,58 @@ void CViewMulti::ShowPanePages() {
     pp.stock = pStock->m_Key;
     m_PaneStocks[k] = pStock;
     pPane->CreateCutPage(&pp, 1, 0, 0, 0);
+    if (m_wMultiStyle == MULTI_STYLE_DAYS) ShowPaneDay(pPane, PaneDayOffset(int(k), m_nGridRows, m_nGridCols));
     pPane->Relayout();
   }
   RequestPanesData();
+}
+
+int CViewMulti::PaneDayOffset(int nPane, int nRows, int nCols) {
+  if (nCols <= 0) return 0;
+  return (nPane / nCols - nRows) * nCols + nPane % nCols + 1;
+}
+
+void CViewMulti::ShowPaneDay(CViewCutPage* pPane, int nOffset) {
+  // Today's pane stays live; an earlier one shows its past day.
+  auto* pTrend = dynamic_cast<CCutStockTrend*>(pPane->GetCurrentPage());
+  if (!pTrend) return;
+  // A pane keeps its chart for the next security: it is set to its day again.
+  pTrend->RemoveStyle(kPastDayStyle);
+  if (nOffset >= 0) return;
+  const StockRecord* pStock = pPane->GetCurrentStock();
+  const MarketInfo* pMarket = pStock ? GetMarketInfoOfType(pStock->m_Key.m_wMarketType) : nullptr;
+  const int nToday = pMarket && IsValidDateNumber(int(pMarket->m_dwDate)) ? int(pMarket->m_dwDate) : 0;
+  DayHeader day{};
+  day.date = TimeToDateNumber(GetRecentWorkdayTime(-nOffset, nToday));
+  // The day first: with the style already set the chart would be named by the market's date.
+  pTrend->OpenHistoryTrend(&day);
+  pTrend->AddStyle(kPastDayStyle);
+}
+
+CRect CViewMulti::GetTitleBandRect() {
+  if (m_wMultiStyle != MULTI_STYLE_DAYS || !HasSplitter()) return CRect(0, 0, 0, 0);
+  CRect rc;
+  GetClientRect(&rc);
+  rc.bottom = std::min(rc.bottom, rc.top + m_nTitleHeight);
+  return rc;
+}
+
+void CViewMulti::OnDraw(CDC* pDC) {
+  const CRect rcBand = GetTitleBandRect();
+  if (rcBand.IsRectEmpty()) {
+    CViewCutPage::OnDraw(pDC);
+    return;
+  }
+  CPublicData* pData = GetPublicData();
+  pDC->FillSolidRect(&rcBand, pData ? pData->GetColorOf(0, RGB(0, 0, 0)) : RGB(0, 0, 0));
+  FontItem* pFont = pData ? pData->FindListEntry(kBandFont) : nullptr;
+  CFont* pOld = pFont && pFont->font ? pDC->SelectObject(pFont->font) : nullptr;
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(pData ? pData->GetColorOf(kBandColour, RGB(255, 255, 0)) : RGB(255, 255, 0));
+  const CSize extent = pDC->GetTextExtent(kDaysBand, int(std::strlen(kDaysBand)));
+  pDC->TextOut(rcBand.left + 4, rcBand.top + std::max(0, (rcBand.Height() - int(extent.cy)) / 2), kDaysBand);
+  if (pOld) pDC->SelectObject(pOld);
+  m_nTitleWidth = extent.cx;
 }
 
 void CViewMulti::RequestPanesData() {
@@ -296,7 +379,7 @@ int CViewMulti::OnPaneKey(UINT nChar) {
   const int nStocks = int(m_Stocks.GetSize());
   const int nPanes = GetPaneCount();
   if (nStocks == 0 || nPanes == 0) return 0;
-  if (m_wMultiStyle == MULTI_STYLE_PERIODS) {
+  if (m_wMultiStyle == MULTI_STYLE_PERIODS || m_wMultiStyle == MULTI_STYLE_DAYS) {
     // The previous or next security of the list in every pane.
     if (nChar != VK_PRIOR && nChar != VK_NEXT) return 0;
     m_nPeriodStock = (m_nPeriodStock + (nChar == VK_NEXT ? 1 : nStocks - 1)) % nStocks;
@@ -347,7 +430,7 @@ void CViewMulti::Serialize(CArchive& ar) {
     CViewCutPage::Serialize(ar);
     return;
   }
-  const BOOL bCharts = m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS;
+  const BOOL bCharts = IsChartGridStyle(m_wMultiStyle);
   if (ar.IsStoring()) {
     // A chart grid is rebuilt from the page it was opened from.
     const PageParams own = m_PageParams;
@@ -393,7 +476,7 @@ CViewMulti* CViewMulti::ChartPageOf(CWnd* pView) {
   if (!pMulti) return nullptr;
   if (CViewMulti* pOwner = pMulti->GetOwnerMulti()) pMulti = pOwner;
   const WORD wStyle = pMulti->m_wMultiStyle;
-  return wStyle == MULTI_STYLE_STOCKS || wStyle == MULTI_STYLE_PERIODS ? pMulti : nullptr;
+  return IsChartGridStyle(wStyle) ? pMulti : nullptr;
 }
 
 void CViewMulti::ApplyExRights(UINT nID) {
@@ -426,7 +509,7 @@ CViewMulti* CViewMulti::GetOwnerMulti() {
 int CViewMulti::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // A pane hands the paging keys to its multi-chart view.
   const BOOL bRelayed = IsPagingKey(nChar) || (IsChartKey(nChar) && m_wMultiStyle == MULTI_STYLE_STOCKS);
-  if (bRelayed && (m_wMultiStyle == MULTI_STYLE_STOCKS || m_wMultiStyle == MULTI_STYLE_PERIODS)) {
+  if (bRelayed && IsChartGridStyle(m_wMultiStyle)) {
     if (CViewMulti* pOwner = GetOwnerMulti()) {
       PaneKeyRecord record{0, WM_KEYDOWN, INT32(nChar), INT16(nRepCnt), INT16(nFlags)};
       if (pOwner->SendMessage(s_nMsgMultiParent, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&record)))

@@ -1,7 +1,9 @@
 // The view of the multi-chart pages (template 29856): the comprehensive ranking page (style
 // 256: the nine ranking lists of a market three by three, asked for together and refreshed
 // while the page is open), several securities side by side (512, command 29856) and the
-// periods of one security (2048, command 29857), each in a grid of chart panes.
+// several days of one security's intraday chart (1024, the multi-day commands when the
+// setting 26215 is 0) and the periods of one security (2048, command 29857), each in a grid
+// of chart panes.
 #pragma once
 
 #include <vector>
@@ -11,6 +13,7 @@
 
 constexpr WORD MULTI_STYLE_RANKING = 256;
 constexpr WORD MULTI_STYLE_STOCKS = 512;
+constexpr WORD MULTI_STYLE_DAYS = 1024;
 constexpr WORD MULTI_STYLE_PERIODS = 2048;
 
 class CViewMulti : public CViewCutPage {
@@ -41,7 +44,9 @@ class CViewMulti : public CViewCutPage {
   // ---- Chart panes (styles 512 and 2048) ----
   // A grid of chart panes for 29856 (rows and columns of the layout setting, one security of
   // the list each) or 29857 (2 x 4: the intraday chart, then K-line periods from 2 on, of the
-  // security). pParams: the page the command came from; pStocks: the securities to page
+  // security), or a multi-day command 29937-29947 (one row of 2 to 12 intraday charts of the
+  // security, the last pane today, each pane before it one working day earlier, under the
+  // band "--多日分时走势图"). pParams: the page the command came from; pStocks: the securities to page
   // through (its own security alone when empty). 0 without a security.
   int SetUpChartPanes(UINT nCommand, const PageParams* pParams, const CPtrArray* pStocks);
   // The pane views in row order and the securities they were given.
@@ -49,6 +54,11 @@ class CViewMulti : public CViewCutPage {
   CViewCutPage* GetPane(int nIndex) const;
   StockRecord* GetPaneStock(int nIndex) const;
   int GetFirstIndex() const { return m_nFirstIndex; }
+  // The day a pane of a multi-day grid shows: 0 today, -1 the working day before, ...
+  static int PaneDayOffset(int nPane, int nRows, int nCols);
+  // The area of the band above a multi-day grid (empty in the other styles).
+  CRect GetTitleBandRect();
+  void OnDraw(CDC* pDC) override;
   // The multi-chart page a view belongs to: the view itself or the page whose grid holds it
   // as a pane, when that page shows chart panes (several securities or periods); else null.
   static CViewMulti* ChartPageOf(CWnd* pView);
@@ -73,6 +83,8 @@ class CViewMulti : public CViewCutPage {
   DECLARE_MESSAGE_MAP()
   // Shows the pane pages of the list from the first index (512) or of the security (2048).
   void ShowPanePages();
+  // A multi-day pane's chart turned to its day (today's stays live).
+  static void ShowPaneDay(CViewCutPage* pPane, int nOffset);
   // One batch of every pane's requests.
   void RequestPanesData();
   // F5 (intraday and K-line charts) or F8 (the next period) in every pane of a multi-stock
@@ -91,6 +103,9 @@ class CViewMulti : public CViewCutPage {
   std::vector<StockRecord*> m_PaneStocks;
   CPtrArray m_Stocks;                  // not owned: the security list's records
   int m_nFirstIndex = 0;
-  int m_nPeriodStock = 0;              // style 2048: the list index of the shown security
+  int m_nPeriodStock = 0;              // styles 1024 and 2048: the list index of the shown security
+  int m_nGridRows = 0, m_nGridCols = 0;
+  int m_nTitleWidth = 0;
+  int m_nTitleHeight = 20;             // the band above a multi-day grid
   PageParams m_SourceParams{};
 };

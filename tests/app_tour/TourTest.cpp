@@ -372,11 +372,14 @@ class TourTest : public testing::Test {
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
       // The formula component's windows wait for the user (the indicator chooser's pick, the
-      // selection, the formula search); the user dismisses them with Esc.
+      // selection, the formula search, the system test, the condition alarms); the user
+      // dismisses them with Esc.
       static const std::string kWaiting[] = {
           "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA",  // 请选择技术指标
           "\xCC\xF5\xBC\xFE\xD1\xA1\xB9\xC9",                          // 条件选股
           "\xB9\xAB\xCA\xBD\xB2\xE9\xD5\xD2",                          // 公式查找
+          "\xCF\xB5\xCD\xB3\xB2\xE2\xCA\xD4",                          // 系统测试
+          "\xCC\xF5\xBC\xFE\xD4\xA4\xBE\xAF",                          // 条件预警
       };
       if (std::find(std::begin(kWaiting), std::end(kWaiting), std::string(caption)) != std::end(kWaiting)) {
         SendMessage(hwnd, WM_CLOSE, 0, 0);

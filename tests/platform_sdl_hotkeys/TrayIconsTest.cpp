@@ -11,6 +11,8 @@
 
 #include "OtherProgram.h"
 #include "PrivateXServer.h"
+#include "platform/backend/Backend.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 
 namespace {

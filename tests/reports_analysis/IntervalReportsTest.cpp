@@ -8,6 +8,7 @@
 #include "core/base/Folders.h"
 #include "core/tables/KLineRecord.h"
 #include "datastore/files/LocalDataPath.h"
+#include "datastore/local/KLineRequest.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/values/ColorItem.h"
 #include "grid/ColumnCatalogue.h"

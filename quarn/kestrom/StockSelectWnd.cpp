@@ -7,6 +7,7 @@
 #include "core/base/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/FormulaTree.h"
 #include "quarn/kestrom/KestromComponent.h"
 #include "quarn/kestrom/KestromPopup.h"
 
@@ -51,19 +52,6 @@ constexpr int kWidth = 720, kHeight = 576, kTop = 272;
 UINT CompileDataMessage() {
   static const UINT s_nMessage = ::RegisterWindowMessage("Compile Data");
   return s_nMessage;
-}
-
-// The name of a formula's first output line, empty without one.
-CString FirstOutputLine(const CExpression* pFormula) {
-  if (!pFormula) return CString();
-  CExpression copy;
-  copy.CopyFrom(pFormula);
-  if (copy.Compile() != 0 || !copy.lines) return CString();
-  for (int i = 0; i < copy.lines->GetCount(); ++i) {
-    CValue* pValue = copy.lines->GetAt(i);
-    if (pValue && pValue->TestFlags(CValue::OutputLine)) return copy.lines->GetKeyAt(i);
-  }
-  return CString();
 }
 
 }  // namespace
@@ -195,7 +183,7 @@ CString CStockSelectWnd::GetStatusText() const {
 BOOL CStockSelectWnd::Select(const CString& strName, int nType) { return m_tree.Select(strName, nType); }
 
 BOOL CStockSelectWnd::MakeCondition(const CExpression* pFormula, SelectParamItem& condition) {
-  const CString strLine = FirstOutputLine(pFormula);
+  const CString strLine = FormulaFirstOutputLine(pFormula);
   if (strLine.IsEmpty()) {
     SetStatus(CString(TEXT_NO_OUTPUT) + (pFormula ? ": " + pFormula->name : CString()));
     return FALSE;

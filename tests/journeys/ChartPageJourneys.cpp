@@ -244,11 +244,16 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   const Rect band = VolumeBand(page, 240);
   const Rect middle{band.x + band.w / 2, band.y, band.w / 4, band.h};
   WaitFor([&] { return BarColumns({band.x, band.y, band.w / 8, band.h}) >= 10; }, kPatience);
+  const int today = BarColumns(middle);  // the afternoon's bars, if the day has come to it
   FocusMain();
   Screen().Key("3", {"alt"});
   const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, kPatience);
   Shot("recent-three-days");
   Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
+  // Back to 当日分时 (Alt+1), as a person leaves it: the page keeps its days for the next security.
+  Screen().Key("1", {"alt"});
+  Check(nullptr, WaitFor([&] { return BarColumns(middle) <= today + 5; }, kPatience),
+        "当日分时 (Alt+1) on the intraday page leaves the earlier days");
   Screen().Key("Escape");
   OnReport();
   ExpectNoErrors("the recent days of the intraday page");

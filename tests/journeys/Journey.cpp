@@ -758,9 +758,10 @@ bool Journey::CloseOthers() {
   // boxes before their calculations ended on a loaded machine: the rounds ran out.)
   constexpr double kAnswerPatience = 3;
   const SpentOn spent(Spent::kClose);
-  // Whether a window was answered otherwise than by Escape: its answer (确定 on a notice) may
-  // lead on to the next window of the same work (the indicator report's notice to its choice of
-  // indicator), which a busy program opens late.
+  // Whether the last window's end may lead on to the next window of the same work, which a busy
+  // program opens late: a notice answered 确定 (by Escape too, its only button: the indicator
+  // report's notice leads to its choice of indicator), a box answered otherwise, a progress box
+  // whose work ended.
   bool answered = false;
   for (int round = 0; round < 6; ++round) {
     // The topmost window first: the one a person sees and answers (taken once: a window may
@@ -789,7 +790,12 @@ bool Journey::CloseOthers() {
     }
     // A progress box ("请等待...") is waited out, as a person waits: its stop button, when it
     // shows one, would end the work the step opened.
-    if (top.title == "请等待..." && WaitFor(gone, kRetryPatience)) continue;
+    // Its work, once done, may open the next window of the step, or a second progress box for
+    // its next stage: the next round waits for the program to rest before it looks again.
+    if (top.title == "请等待..." && WaitFor(gone, kRetryPatience)) {
+      answered = true;
+      continue;
+    }
     // A window that did not answer Escape before (a frame window, as the info browser) is
     // closed by its close box at once, as a person who knows it does.
     if (s_escapeless.count(top.title) && closeBox()) continue;
@@ -808,7 +814,11 @@ bool Journey::CloseOthers() {
     else Screen().Click(top.rect.x + std::min(60, top.rect.w / 3), top.rect.y + 10);
     Screen().Key("Escape");
     WaitFor([&] { return gone() || asked(); }, kAnswerPatience);
-    if (gone()) continue;
+    if (gone()) {
+      // A notice that Escape closed answered 确定 as well (its only button), which may lead on.
+      answered = top.rect.w < 450 && top.rect.h < 250;
+      continue;
+    }
     std::printf("journeys: '%s' stayed open after Escape (at %d,%d %dx%d)\n", top.title.c_str(), top.rect.x, top.rect.y, top.rect.w, top.rect.h);
     answered = true;
     // Escape that asks whether to leave is answered 是 (Y). A message box that Escape does not
@@ -825,6 +835,16 @@ bool Journey::CloseOthers() {
     }
     if (closeBox() && !asked()) s_escapeless.insert(top.title);
   }
+  // A commentary pop-up that came of its own after the last look is no window left open by
+  // the step: it is closed as the others were.
+  for (const TopWindow& w : Others())
+    if (IsCommentaryPopup(w)) {
+      Screen().Click(w.rect.Right() - 15, w.rect.y + 10);
+      WaitFor([&] {
+        const std::vector<TopWindow> now = Others();
+        return std::none_of(now.begin(), now.end(), [&](const TopWindow& o) { return o.id == w.id; });
+      }, kAnswerPatience);
+    }
   FocusMain();
   return Others().empty();
 }

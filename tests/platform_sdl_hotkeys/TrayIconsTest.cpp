@@ -89,6 +89,8 @@ TEST_F(TrayIcons, DockInTheTrayShowTheirPictureAndTipAndReportClicks) {
   ASSERT_NE(docked, 0u);
   EXPECT_EQ(other.NameOf(docked), "行情");  // the tip, in UTF-8
   (void)CallbacksWithin(300, 0);  // lets the icon draw itself on its first exposure
+  // The tray's notice that it came arrives after the icon was docked to it: no second request.
+  EXPECT_EQ(other.DockedIcon(200), 0u) << "the tray is asked twice to hold the icon";
   EXPECT_EQ(other.PixelAt(docked, 11, 11), 0xFF0000u);  // the 16-pixel picture, centred in 22
   EXPECT_EQ(other.PixelAt(docked, 3, 11), 0x808080u);   // the transparent column shows the tray
   EXPECT_EQ(other.PixelAt(docked, 1, 1), 0x808080u);

@@ -65,7 +65,7 @@ class CX11Tray : public QX11Tray {
       it = m_icons.emplace(std::make_pair(hwnd, id), std::move(icon)).first;
       it->second.picture = picture;
       Name(it->second.window, tip);
-      if (!Dock(owner, it->second.window)) {
+      if (!Dock(owner, it->second)) {
         XDestroyWindow(m_display, it->second.window);
         m_icons.erase(it);
         XFlush(m_display);
@@ -97,9 +97,12 @@ class CX11Tray : public QX11Tray {
       XNextEvent(m_display, &e);
       if (e.type == ClientMessage && e.xclient.window == m_root && e.xclient.message_type == m_manager &&
           static_cast<Atom>(e.xclient.data.l[1]) == m_selection) {
-        // A new tray took over the desktop: it holds none of the icons yet.
+        // A new tray took over the desktop: it holds none of the icons yet. An icon shown
+        // between the tray taking the selection and this notice was docked to it already; a
+        // second request would have the tray hold the window twice.
         Window owner = static_cast<Window>(e.xclient.data.l[2]);
-        for (auto& [key, icon] : m_icons) Dock(owner, icon.window);
+        for (auto& [key, icon] : m_icons)
+          if (icon.dockedTo != owner) Dock(owner, icon);
         continue;
       }
       auto it = m_icons.begin();
@@ -149,6 +152,7 @@ class CX11Tray : public QX11Tray {
     Picture picture;
     std::string tip;
     int width = 0, height = 0;
+    Window dockedTo = 0;      // the tray that was asked to hold it
     unsigned lastButton = 0;  // the last press, for double clicks
     Time lastPress = 0;
   };
@@ -177,7 +181,7 @@ class CX11Tray : public QX11Tray {
                     reinterpret_cast<const unsigned char*>(tip.data()), static_cast<int>(tip.size()));
   }
 
-  bool Dock(Window owner, Window w) {
+  bool Dock(Window owner, Icon& icon) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = owner;
@@ -185,11 +189,13 @@ class CX11Tray : public QX11Tray {
     e.xclient.format = 32;
     e.xclient.data.l[0] = CurrentTime;
     e.xclient.data.l[1] = kRequestDock;
-    e.xclient.data.l[2] = static_cast<long>(w);
+    e.xclient.data.l[2] = static_cast<long>(icon.window);
     int before = g_trayErrors;
     XSendEvent(m_display, owner, False, NoEventMask, &e);
     XSync(m_display, False);
-    return g_trayErrors == before;
+    if (g_trayErrors != before) return false;
+    icon.dockedTo = owner;
+    return true;
   }
 
   Mouse::Kind ButtonKind(Icon& icon, const XButtonEvent& b, unsigned doubleClickMs) {

@@ -179,6 +179,56 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
   ExpectNoErrors("info tree items");
 }
 
+// The info-tree bar's folder 资讯服务 (the row below the chosen 资讯): a double click on it
+// puts the left info page the info service wrote in the tree's place, a page of dark text on
+// its own white; a double click on 资讯 brings the tree back.
+TEST_F(InfoJourneys, TheInfoTreeBarsServiceFolderShowsTheLeftInfoPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  if (BarShown()) Screen().Key("F1", {"ctrl"});
+  WaitFor([&] { return !BarShown(); }, kPatience);
+  Screen().Key("F1", {"ctrl"});
+  ASSERT_TRUE(WaitFor([&] { return BarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
+  // The chosen item opened its browser window: out of the way.
+  CloseOthers();
+  FocusMain();
+  // The chosen row's band in the list; the next row lies a band's height below it.
+  const Rect list = FolderList();
+  const Rect column{list.x, list.y, list.w, 60};
+  const Image img = Screen().Grab(column);
+  int top = -1, bottom = -1;
+  for (int y = column.y; y < column.Bottom(); ++y) {
+    int n = 0;
+    for (int x = column.x; x < column.Right(); ++x) n += img.At(x, y) == kListSelection;
+    if (n > column.w / 2) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  ASSERT_GE(top, 0) << "no chosen row in the folder list";
+  const int band = bottom - top + 1;
+  const Rect pane{list.x + 4, bottom + band + 30, 100, 100};
+  auto paper = [&] { return Count(Screen().Grab(pane), pane, 0xFFFFFF) > pane.w * pane.h / 2; };
+  auto tree = [&] {
+    const Rect area = TreeArea();
+    return Lines(Screen().Grab(area), area, kTreeText) >= 3;
+  };
+  EXPECT_TRUE(tree()) << "the bar does not show the info tree first";
+  Screen().DoubleClick(list.x + 30, bottom + band / 2 + 1);
+  const bool shown = WaitFor(paper, kPatience);
+  Shot("info-tree-service-page");
+  ASSERT_TRUE(shown) << "a double click on 资讯服务 shows no page in the bar";
+  int ink = 0;
+  WaitFor([&] { return (ink = Count(Screen().Grab(pane), pane, 0x000000)) > 30; }, kPatience);
+  EXPECT_GT(ink, 30) << "the left info page shows no text";
+  EXPECT_FALSE(tree()) << "the tree still shows beside the page";
+  Screen().DoubleClick(list.x + 30, top + band / 2);
+  EXPECT_TRUE(WaitFor(tree, kPatience)) << "a double click on 资讯 does not bring the tree back";
+  Screen().Key("F1", {"ctrl"});
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "Ctrl+F1 leaves the bar shown";
+  ExpectNoErrors("info-tree service folder");
+}
+
 // Ctrl+F10 opens the browser page on the home address the installation names (the simulator's
 // index of company pages); a company page's section link ("KPINFOKPURL") opens the download
 // window.

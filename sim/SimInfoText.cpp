@@ -1,6 +1,6 @@
 // Answers the info texts from the market model: an item's text (0x0503) by the file its list
 // entry named ("f10-N.txt" a section of the company profile, "news-N.txt" a news item of the
-// day), an index node ("idx-N.txt") by the titles of the day's news as a list block, and a
+// day), an index node ("idx-N.txt", or a featured-info node of the info tree) by the titles of the day's news as a list block, and a
 // user-defined info file (0x0504) by its path. The answer is the request's header,
 // the text's length at 416 and the text from 420. A short request is logged and dropped; a
 // file that names nothing of the model gets an empty text. Items submitted through the
@@ -26,7 +26,9 @@ constexpr size_t kInfoTextQueryAnswerText = 280;
 constexpr size_t kInfoTextRequestLength = 420;
 constexpr size_t kInfoTextRangeStartOffset = 24;
 constexpr size_t kInfoTextKeyOffset = 36;
+constexpr size_t kInfoTextKeyWidth = 128;
 constexpr size_t kInfoTextTitleOffset = 164;
+constexpr char kInfoTextFeaturedKey[] = "\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // 特色资讯路径
 constexpr size_t kInfoTextAddressOffset = 228;
 constexpr size_t kInfoTextAddressWidth = 192;
 constexpr size_t kInfoTextAnswerLengthOffset = 416;
@@ -64,6 +66,15 @@ class CSimInfoText : public CSimModule {
     connection.SendRecord(std::move(answer));
   }
 
+  // The request's key text names the featured info of a tree node ("%s特色资讯路径").
+  static bool IsIndexNode(const ByteBuffer& request, const std::string& address) {
+    if (InfoTextFileNumber(address, "idx-") >= 0) return true;
+    for (const char* word : {"news-", "f10-", "sub-", "svc-", "rep-", "xr-"})
+      if (InfoTextFileNumber(address, word) >= 0) return false;
+    const char* key = reinterpret_cast<const char*>(request.data() + kInfoTextKeyOffset);
+    return std::string(key, strnlen(key, kInfoTextKeyWidth)).find(kInfoTextFeaturedKey) != std::string::npos;
+  }
+
   static std::string Address(const ByteBuffer& request) {
     const char* p = reinterpret_cast<const char*>(request.data() + kInfoTextAddressOffset);
     return std::string(p, strnlen(p, kInfoTextAddressWidth));
@@ -81,9 +92,11 @@ class CSimInfoText : public CSimModule {
     if (!day && stock.m_wMarketType == 0) day = server.Market().MarketNewsDay();
     const std::string address = Address(request);
     std::string text;
-    // An index node ("idx-N.txt") of the info tree lists the titles of the day's news: the
-    // 16-byte head, then a 256-byte entry per item, each naming its text ("news-N.txt").
-    if (InfoTextFileNumber(address, "idx-") >= 0) {
+    // An index node of the info tree ("idx-N.txt", or a featured-info node asked by the
+    // address of its name, which names no text of the model) lists the titles of the day's
+    // news: the 16-byte head, then a 256-byte entry per item, each naming its text
+    // ("news-N.txt").
+    if (IsIndexNode(request, address)) {
       const auto items = day ? day->InfoItems() : std::vector<CSimMarketDay::InfoItem>();
       text.assign(16 + 256 * items.size(), '\0');
       const INT32 date = server.Market().Universe().Date();

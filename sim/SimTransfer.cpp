@@ -143,11 +143,14 @@ std::string InfoTreeText(const std::string& webHost) {
          "\xD6\xF7\xD2\xB3=" + webHost + "/index.htm\r\n";                                   // 主页
 }
 
-// The news ticker's text items: two values make the text, a third is the link it opens.
+// The news ticker's text items: two values make the text, a third is the link it opens (a
+// web address, or "#argument#number" for a handler of the terminal).
 const char kDynNews[] =
     "[1]\r\ntitle=\xC4\xA3\xC4\xE2\xD0\xD0\xC7\xE9\r\ntext=\xD0\xD0\xC7\xE9\xD3\xC9\xC4\xA3\xC4\xE2\xB7\xFE\xCE\xF1\xC6\xF7\xCC\xE1\xB9\xA9\r\n"  // [1]\r\ntitle=模拟行情\r\ntext=行情由模拟服务器提供\r\n
     "[2]\r\ntitle=\xBD\xBB\xD2\xD7\xCC\xE1\xCA\xBE\r\ntext=\xBD\xF1\xC8\xD5\xBB\xA6\xC9\xEE\xC1\xBD\xCA\xD0\xD5\xFD\xB3\xA3\xBD\xBB\xD2\xD7\r\nlink=http://127.0.0.1/notice.htm\r\n"  // [2]\r\ntitle=交易提示\r\ntext=今日沪深两市正常交易\r\nlink=http://127.0.0.1/notice.htm\r\n
-    "[3]\r\ntitle=\xB7\xE7\xCF\xD5\xCC\xE1\xCA\xBE\r\ntext=\xB9\xC9\xCA\xD0\xD3\xD0\xB7\xE7\xCF\xD5\xA3\xAC\xCD\xB6\xD7\xCA\xD0\xE8\xBD\xF7\xC9\xF7\r\n";  // [3]\r\ntitle=风险提示\r\ntext=股市有风险，投资需谨慎\r\n
+    "[3]\r\ntitle=\xB7\xE7\xCF\xD5\xCC\xE1\xCA\xBE\r\ntext=\xB9\xC9\xCA\xD0\xD3\xD0\xB7\xE7\xCF\xD5\xA3\xAC\xCD\xB6\xD7\xCA\xD0\xE8\xBD\xF7\xC9\xF7\r\n"  // [3]\r\ntitle=风险提示\r\ntext=股市有风险，投资需谨慎\r\n
+    // A handler link: the page of that name opens.
+    "[4]\r\ntitle=\xD7\xCA\xC1\xCF\xE4\xAF\xC0\xC0\r\ntext=\xB8\xF6\xB9\xC9\xD7\xCA\xC1\xCF\xD2\xBB\xC0\xC0\r\nlink=#\xD7\xCA\xC1\xCF\xE4\xAF\xC0\xC0#2\r\n";  // [4]\r\ntitle=资料浏览\r\ntext=个股资料一览\r\nlink=#资料浏览#2\r\n
 
 class CSimTransfer : public CSimModule {
  public:

@@ -13,6 +13,8 @@
 #include "frames/comm/RecordReaders.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
+#include "info/service/HtmlInfoDlg.h"
+#include "info/service/InfoServicePage.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "reports/tables/QevCoolTab.h"
 
@@ -21,6 +23,7 @@ namespace {
 #define TEXT_MY_INFO "\xCE\xD2\xB5\xC4\xD7\xCA\xD1\xB6"        // 我的资讯
 #define TEXT_FORMULA_FOLDER "\xB9\xAB\xCA\xBD"                 // 公式
 #define TEXT_INFO_FOLDER "\xD7\xCA\xD1\xB6"                    // 资讯
+#define TEXT_PAGE_FOLDER "\xD7\xCA\xD1\xB6\xB7\xFE\xCE\xF1"      // 资讯服务
 #define TEXT_MENU_SEPARATOR "\xB2\xCB\xB5\xA5\xB7\xD6\xB8\xEE\xCC\xF5"  // 菜单分割条
 
 // Sections that carry menus or system entries rather than tree folders.
@@ -142,6 +145,8 @@ CDlgToolBarInfoTree::~CDlgToolBarInfoTree() {
   UnregisterDataWindow(this);
   if (m_pNotePopup && ::IsWindow(m_pNotePopup->GetSafeHwnd())) m_pNotePopup->DestroyWindow();
   m_pNotePopup = nullptr;
+  // The pane clears this member as it goes: it must go before the bar does.
+  if (m_pSidePage && ::IsWindow(m_pSidePage->GetSafeHwnd())) m_pSidePage->DestroyWindow();
   if (m_nHoverTimer != UINT_PTR(-1) && GetSafeHwnd()) KillTimer(m_nHoverTimer);
   m_Folders.RemoveAll();
   delete m_pInfoTree;
@@ -172,6 +177,15 @@ int CDlgToolBarInfoTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     AddFolder(TEXT_INFO_FOLDER, m_pInfoTree, INFO_FOLDER_INFO);
     ApplyDisplaySettings();
     RebuildInfoTree(m_pInfoTree, "InfoTree.ini", nullptr);
+  }
+  // The left info page, in a pane of its own; it frees itself and clears the member.
+  const CString strPage = GetLeftInfoPagePath();
+  auto* pPane = new CHtmlInfoDlg(this, &m_pSidePage, PathExists(strPage) ? LPCSTR(strPage) : "");
+  if (pPane->GetSafeHwnd()) {
+    m_pSidePage = pPane;
+    AddFolder(TEXT_PAGE_FOLDER, pPane, INFO_FOLDER_PAGE);
+  } else {
+    delete pPane;
   }
   ShowFolderOfIndex(0);
   RegisterDataWindow(this);
@@ -263,6 +277,11 @@ void CDlgToolBarInfoTree::RemoveUserInfoItem(LPCSTR pszGroup, LPCSTR pszName) {
 }
 
 void CDlgToolBarInfoTree::RebuildTree() { RebuildInfoTree(m_pInfoTree, "InfoTree.ini", nullptr); }
+
+void CDlgToolBarInfoTree::RefreshSidePage() {
+  const CString strPage = GetLeftInfoPagePath();
+  if (m_pSidePage && ::IsWindow(m_pSidePage->GetSafeHwnd()) && PathExists(strPage)) m_pSidePage->SetAddress(strPage);
+}
 
 // ---- Hover notes ----
 

@@ -1,6 +1,7 @@
 // The info-tree bar (dialog bar type 0x1005, the main frame's bar 4101): a folder list over
 // the info category tree built from InfoTree.ini (the formula tree joins it as a folder when
-// the formula component is loaded). Resting the mouse on an info item pops up its note.
+// the formula component is loaded) and the HTML pane of the left info page, the info
+// services the user subscribes to. Resting the mouse on an info item pops up its note.
 #pragma once
 
 #include "app/bars/DlgToolBarInfoXiaDan.h"
@@ -9,10 +10,11 @@
 class CNewsTreeCtrl;
 class CQevCoolTab;
 class CDlgPrompt;
+class CHtmlInfoDlg;
 struct CommNotify;
 
 // Folder ids of the folder list.
-enum : DWORD { INFO_FOLDER_FORMULA = 0, INFO_FOLDER_INFO = 1 };
+enum : DWORD { INFO_FOLDER_FORMULA = 0, INFO_FOLDER_INFO = 1, INFO_FOLDER_PAGE = 2 };
 constexpr UINT kInfoHoverTimer = 11111;
 constexpr UINT kInfoHoverDelay = 1500;
 constexpr UINT kInfoTreeControlId = 1001;
@@ -37,6 +39,10 @@ class CDlgToolBarInfoTree : public CTkControlBarQev {
   HTREEITEM AddUserInfoItem(LPCSTR pszGroup, LPCSTR pszName, BYTE nKind, LPCSTR pszFile);
   void RemoveUserInfoItem(LPCSTR pszGroup, LPCSTR pszName);
   void RebuildTree();
+  // The pane shows the left info page again (after the info service rewrote it); a page not
+  // written yet leaves the pane waiting.
+  void RefreshSidePage();
+  CHtmlInfoDlg* GetSidePage() const { return m_pSidePage; }
 
   // The hover of an item: the wait for its note starts unless the same item already waits.
   void OnItemHover(HTREEITEM hItem);
@@ -67,7 +73,7 @@ class CDlgToolBarInfoTree : public CTkControlBarQev {
  public:
   CNewsTreeCtrl* m_pInfoTree = nullptr;
   CWnd* m_pFormulaWindow = nullptr;
-  CWnd* m_pSidePage = nullptr;    // never set by this bar
+  CHtmlInfoDlg* m_pSidePage = nullptr;  // the HTML pane; cleared when the pane goes
   CWnd* m_pSecondTree = nullptr;  // never set by this bar
   CQevCoolTab* m_pFolderList = nullptr;
   CWnd* m_pCurrentFolder = nullptr;

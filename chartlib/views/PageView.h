@@ -8,6 +8,7 @@ class CArchive;
 class CPtrArray;
 class CViewObject;
 class StockRecord;
+struct InfoItemRecord;
 struct PageParams;
 struct StockKey;
 
@@ -52,6 +53,12 @@ class IPageView {
   virtual BOOL CollapseListPane() = 0;
   // Lays the page out again over the view's whole client area.
   virtual void Relayout() = 0;
+  // A title-list node of the info tree was opened while this view is the page's current one:
+  // TRUE when the view lists the node's titles itself (the tree then opens nothing more).
+  virtual BOOL TakeInfoTreeNode(const InfoItemRecord* pNode) {
+    (void)pNode;
+    return FALSE;
+  }
 
  protected:
   ~IPageView() = default;

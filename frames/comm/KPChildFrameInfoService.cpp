@@ -45,7 +45,10 @@ void CKPChildFrame::OnInfoUserAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
   const int nVersion =
       atoi(GetIniString("LastUpdated", InfoGradePrefix() + "leftinfo.htm", "0", GetProgramProfilePath()));
   if (!PathExists(GetLeftInfoPagePath())) WriteLeftInfoPage(TEXT_DOWNLOADING);
-  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) {
+    pBar->RebuildTree();
+    pBar->RefreshSidePage();
+  }
   // The user record first: the service table's page is named by the user's grade.
   MemBlock block;
   if (PackInfoServiceRequest(BuildUserInfoQuery(strUser), kFnUserInfoQuery, GetFrameRequesterKey(this), block) > 0)
@@ -78,9 +81,12 @@ void CKPChildFrame::OnServiceTableAnswer(CommNotify* pNotify, int nLength) {
   }
   CTextTableColumns table;
   CString strError;
-  if (ParseTextTableReply(table, p + TEXT_TABLE_ANSWER_PAYLOAD_OFFSET, size_t(nTable), strError) > 0)
-    BuildInfoServiceTree(table);
-  else
+  if (ParseTextTableReply(table, p + TEXT_TABLE_ANSWER_PAYLOAD_OFFSET, size_t(nTable), strError) > 0) {
+    // The info-tree bar's pane shows the page as it was written.
+    if (BuildInfoServiceTree(table))
+      if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RefreshSidePage();
+  } else {
     WriteRunLog("info service: the service table does not read: " + strError);
+  }
   PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + 110, 0);
 }

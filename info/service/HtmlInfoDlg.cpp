@@ -45,6 +45,18 @@ std::vector<CString> SplitAtAmpersand(const CString& strText) {
   return fields;
 }
 
+// A web address expanded; a file named by its full path (or a file: address) as it stands;
+// any other text is a file of face folder 1.
+CString PaneAddress(LPCSTR pszAddress) {
+  CString strAddress = pszAddress ? pszAddress : "";
+  if (IsWebAddress(strAddress)) return ExpandAddress(strAddress);
+  strAddress.Trim();
+  if (strAddress.IsEmpty()) return strAddress;
+  const BOOL bFullPath = strAddress.Left(5).CompareNoCase("file:") == 0 || strAddress.Left(1) == "/" ||
+                         strAddress.Left(1) == "\\" || (strAddress.GetLength() > 2 && strAddress[1] == ':');
+  return bFullPath ? strAddress : GetFaceFolder(1) + strAddress;
+}
+
 CString SlashesRestored(CString strText) {
   strText.Replace("||", "//");
   return strText;
@@ -147,7 +159,7 @@ END_MESSAGE_MAP()
 
 CHtmlInfoDlg::CHtmlInfoDlg(CWnd* pParent, CHtmlInfoDlg** ppOwnerSlot, LPCSTR pszAddress)
     : CQevBaseDialog(IDD_HTML_INFO, pParent), m_ppOwnerSlot(ppOwnerSlot) {
-  m_strAddress = IsWebAddress(pszAddress) ? ExpandAddress(pszAddress) : GetFaceFolder(1) + (pszAddress ? pszAddress : "");
+  m_strAddress = PaneAddress(pszAddress);
   if (Create(IDD_HTML_INFO, pParent)) ShowWindow(SW_SHOW);
   else WriteQuelboError(kHtmlInfoSource, __LINE__, "cannot create the HTML pane");
 }
@@ -170,8 +182,10 @@ BOOL CHtmlInfoDlg::OnInitDialog() {
 
 void CHtmlInfoDlg::SetAddress(LPCSTR pszAddress) {
   const CString strAddress = pszAddress ? pszAddress : "";
-  m_strAddress = IsWebAddress(strAddress) ? ExpandAddress(strAddress) : GetFaceFolder(1) + strAddress;
-  if (!m_pView || !m_pView->GetSafeHwnd() || strAddress.IsEmpty()) return;
+  m_strAddress = PaneAddress(strAddress);
+  if (!m_pView || !m_pView->GetSafeHwnd() || m_strAddress.IsEmpty()) return;
+  // The page's own address: its loading is no link of the page.
+  m_pView->m_strOwnUrl = m_strAddress;
   m_pView->Refresh2(REFRESH_IFEXPIRED);
   m_pView->Navigate2(m_strAddress);
 }

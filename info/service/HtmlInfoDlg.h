@@ -37,8 +37,8 @@ class CHtmlInfoDlg : public CQevBaseDialog, public CKPHtmlOwner {
   // dialog, cleared when it goes.
   CHtmlInfoDlg(CWnd* pParent, CHtmlInfoDlg** ppOwnerSlot, LPCSTR pszAddress);
 
-  // A web address expanded, any other text taken relative to face folder 1; the view goes
-  // there at once.
+  // A web address expanded, a file named by its full path as it stands, any other text taken
+  // relative to face folder 1; the view goes there at once.
   void SetAddress(LPCSTR pszAddress);
   // Carries out a link text; 1 when it was a command that the dialog handled.
   int RunLinkText(LPCSTR pszText);

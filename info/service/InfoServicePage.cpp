@@ -59,6 +59,11 @@ CString& InfoGradePrefix() {
   return strPrefix;
 }
 
+void SetInfoGradePrefix(INT32 nGrade) {
+  if (nGrade > 0) InfoGradePrefix().Format("%d", int(nGrade));
+  else InfoGradePrefix().Empty();
+}
+
 CString GetLeftInfoPagePath() { return GetPathOfType(PATH_SETTING) + InfoGradePrefix() + "leftinfo.htm"; }
 
 CString GetInfoTemplateFolder() { return GetPathOfType(PATH_SETTING) + "InfoTemplate\\"; }

@@ -9,8 +9,11 @@
 #include "core/tables/TextTable.h"
 #include "platform/platform.h"
 
-// The user's info-grade prefix (empty without a grade); the info-grade window sets it.
+// The user's info-grade prefix (empty without a grade), which names the user's left page.
 CString& InfoGradePrefix();
+// The prefix of a grade number: its digits, empty for no grade (0 or less). The user record
+// of the login and the info-grade window set it.
+void SetInfoGradePrefix(INT32 nGrade);
 // Setting\ + prefix + "leftinfo.htm".
 CString GetLeftInfoPagePath();
 // The folder of the page templates.

@@ -15,6 +15,9 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/securities/DragData.h"
 #include "chartlib/data/PageFrame.h"
+#include "chartlib/views/PageView.h"
+#include "core/base/FixedField.h"
+#include "core/info/InfoListEntry.h"
 #include "core/base/RegisteredMessages.h"
 #include "core/connections/DataWindowRegistry.h"
 #include "info/service/InfoQueryBlock.h"
@@ -48,6 +51,14 @@ void TreeCommData(CNewsTreeCtrl* pTree, WPARAM, LPARAM lParam) {
 }
 
 void TreeDestroyed(CNewsTreeCtrl* pTree) { UnregisterDataWindow(pTree); }
+
+// The file of a title list's info path: the item's own, or for an item of a tree folder (its
+// file is the folder's name) the provider's section of infopath.ini.
+CString TitleListConfig(const CString& strFile) {
+  if (strFile.IsEmpty() || GetFileAttributes(GetPathOfType(PATH_SETTING) + strFile) == INVALID_FILE_ATTRIBUTES)
+    return "infopath.ini";
+  return strFile;
+}
 }  // namespace
 
 CDlgKPInfoDataBrowse* ShowInfoItemInBrowser(CWnd* pParent, LPCSTR pszKey1, const StockKey* pStock,
@@ -98,6 +109,20 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
       }
     }
   }
+  if (pItem->kind == INFOTREE_STOCK_TITLES || pItem->kind == INFOTREE_TITLES) {
+    // The page's current view is told of the node; an info index lists its titles itself.
+    IPageView* pView = pFrame->GetCurrentPageView();
+    StockRecord* pStock = pItem->kind == INFOTREE_STOCK_TITLES ? pFrame->GetCurrentStock() : nullptr;
+    if (pView && (pStock || pItem->kind == INFOTREE_TITLES)) {
+      InfoItemRecord node{};
+      CopyField(node.m_entry.m_szTitle, sizeof node.m_entry.m_szTitle, strText);
+      CopyField(node.m_entry.m_szPath, sizeof node.m_entry.m_szPath, pItem->value);
+      if (pStock) std::memcpy(node.m_value, &pStock->m_Key, sizeof node.m_value);
+      CopyField(node.m_szKey, sizeof node.m_szKey,
+                JoinInfoKeyFields(INFO_KEY_FEATURED, nullptr, pItem->value, TitleListConfig(pItem->file)));
+      if (pView->TakeInfoTreeNode(&node)) return;
+    }
+  }
   switch (pItem->kind) {
     case INFOTREE_ADDRESS: {
       CString strAddress = pItem->value;
@@ -137,11 +162,7 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
         pKey = &key;
       }
       const WORD wKind = pItem->file.CompareNoCase("secrettree.ini") == 0 ? INFO_REQ_SECRET_LIST : INFO_REQ_LIST;
-      // The item's own file names its info path; an item of a tree folder (its file is the
-      // folder's name) finds it in the provider's section of infopath.ini.
-      CString strConfig = pItem->file;
-      if (strConfig.IsEmpty() || GetFileAttributes(GetPathOfType(PATH_SETTING) + strConfig) == INVALID_FILE_ATTRIBUTES)
-        strConfig = "infopath.ini";
+      const CString strConfig = TitleListConfig(pItem->file);
       int nLength = 0;
       BYTE* pRequest = BuildInfoRequest(pKey, NextPacketSequence(1), &nLength, wKind, INFO_KEY_FEATURED,
                                         INFOTREE_REQUESTER, nullptr, nullptr, pItem->value, strConfig);

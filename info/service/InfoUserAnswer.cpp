@@ -5,6 +5,7 @@
 
 #include "chartlib/info/InfoUserRecord.h"
 #include "core/base/Paths.h"
+#include "info/service/InfoServicePage.h"
 #include "info/service/InfoServiceRequests.h"
 
 BOOL FillInfoUserRecord(const InfoReplyTable& table) {
@@ -47,6 +48,8 @@ BOOL FillInfoUserRecord(const InfoReplyTable& table) {
   r.m_bFilled = 1;
   InfoCurrentDepartment() = r.m_nDepartment;
   InfoCurrentGrade() = atoi(r.m_strGradeNo);
+  // The service table that follows names the grade's own left page.
+  SetInfoGradePrefix(InfoCurrentGrade());
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "core/base/Paths.h"
 #include "core/files/BazmotLoader.h"
 #include "core/connections/FrameRequesterKey.h"
+#include "info/service/InfoServicePage.h"
 #include "info/service/InfoServiceRequests.h"
 #include "info/service/InfoUserAnswer.h"
 #include "info/service/res/InfoServiceIds.h"
@@ -148,6 +149,7 @@ BOOL CZiXunUserGrade::OnInitDialog() {
 
   InfoCurrentDepartment() = user.m_nDepartment;
   InfoCurrentGrade() = atoi(user.m_strGradeNo);
+  SetInfoGradePrefix(InfoCurrentGrade());
   m_strDepartNo.Format("%d", user.m_nDepartment);
   m_strUserNo = user.m_strUserNo;
   ShowUser();

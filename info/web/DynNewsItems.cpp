@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/base/RegisteredMessages.h"
@@ -16,6 +17,7 @@
 #include "core/info/InfoItemFile.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
+#include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -144,7 +146,22 @@ void DynNewsItem::MeasureOrDraw(CDC* pDC, UINT nFlags) {
   }
 }
 
-void DynNewsItem::Open(CQevDynNews* pTicker) {
+namespace {
+// The security on the page, as the keyboard wizard hands it over.
+void OpenDynNewsStock(const StockKey& key) {
+  DragData drag;
+  drag.command = -1;
+  drag.SetData(&key);
+  if (GetDynNewsSettings().IsFloating()) ActivateDynNewsMainWindow();
+  CQevDynNews::SendToMain(g_nMsgCompileDragData, DRAG_CODE_KEYBOARD_WIZARD, reinterpret_cast<LPARAM>(&drag));
+}
+
+// '#' link handlers: 1 shows the security of a code, 2 opens the page of a name.
+enum : int { kHashLinkStock = 1, kHashLinkPage = 2 };
+constexpr WPARAM kDragCodePageByName = 4104;
+}  // namespace
+
+void DynNewsItem::Open(CQevDynNews*) {
   CWnd* pMain = GetDynNewsMainWindow();
   if (m_pData) {
     if (!pMain) return;
@@ -152,12 +169,7 @@ void DynNewsItem::Open(CQevDynNews* pTicker) {
       ShowCurrentAnnouncements(static_cast<const InfoItemRecord*>(m_pData));
       return;
     }
-    DragData drag;
-    drag.command = -1;
-    drag.SetData(&static_cast<StockRecord*>(m_pData)->m_Key);
-    if (GetDynNewsSettings().IsFloating()) ActivateDynNewsMainWindow();
-    (void)pTicker;
-    CQevDynNews::SendToMain(g_nMsgCompileDragData, DRAG_CODE_KEYBOARD_WIZARD, reinterpret_cast<LPARAM>(&drag));
+    OpenDynNewsStock(static_cast<StockRecord*>(m_pData)->m_Key);
     return;
   }
   if (m_strLink.IsEmpty()) return;
@@ -172,12 +184,30 @@ void DynNewsItem::Open(CQevDynNews* pTicker) {
 }
 
 BOOL RunDynNewsHashLink(const CString& strLink) {
-  // "#argument#number" or "#number": no in-process handler is offered yet, so every number
-  // selects none and the link does nothing.
+  // "#argument#number", or "#number" whose handler gets no argument.
   const int nSecond = strLink.Find('#', 1);
-  const CString number = nSecond > 0 ? strLink.Mid(nSecond + 1) : strLink.Mid(1);
-  (void)number;
-  return FALSE;
+  const CString strNumber = nSecond > 0 ? strLink.Mid(nSecond + 1) : strLink.Mid(1);
+  CString strArgument = nSecond > 0 ? strLink.Mid(1, nSecond - 1) : CString();
+  strArgument.Trim();
+  char* pEnd = nullptr;
+  const long nHandler = std::strtol(strNumber, &pEnd, 10);
+  if (strNumber.IsEmpty() || (pEnd && *pEnd) || (nHandler != kHashLinkStock && nHandler != kHashLinkPage)) return FALSE;
+  if (strArgument.IsEmpty() || !GetDynNewsMainWindow()) return FALSE;
+  if (nHandler == kHashLinkStock) {
+    StockRecord* pStock = FindStockAny(strArgument, 0, FIND_BY_CODE | FIND_NO_DEFAULT);
+    if (!pStock) {
+      WriteRunLog("news ticker: a link names no known security: " + strArgument.Left(64));
+      return FALSE;
+    }
+    OpenDynNewsStock(pStock->m_Key);
+    return TRUE;
+  }
+  DragData drag;
+  drag.command = -1;
+  drag.SetText(strArgument.Left(255));
+  if (GetDynNewsSettings().IsFloating()) ActivateDynNewsMainWindow();
+  CQevDynNews::SendToMain(g_nMsgCompileDragData, kDragCodePageByName, reinterpret_cast<LPARAM>(&drag));
+  return TRUE;
 }
 
 // ---- Building the items ----

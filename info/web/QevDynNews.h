@@ -185,8 +185,9 @@ DynNewsFlags& GetDynNewsFlags();
 CString GetCurrentAnnouncementsPath();
 // Shows the current announcements in the info browser, the given one current.
 void ShowCurrentAnnouncements(const InfoItemRecord* pRecord);
-// A '#' link ("#argument#number" or "#number") selects an in-process handler by its number.
-// Runs a '#' link; FALSE when its number selects no handler.
+// A '#' link ("#argument#number" or "#number") selects an in-process handler by its number:
+// 1 shows the security whose code is the argument on the page, 2 opens the page the argument
+// names. FALSE when the number selects no handler or the handler had nothing to open.
 BOOL RunDynNewsHashLink(const CString& strLink);
 // The ZindleStar.ini pause time in seconds (read at every tick).
 int GetDynNewsPauseSeconds();

@@ -159,8 +159,9 @@ class InfoServiceEndToEnd : public PageProgram {
 };
 
 TEST_F(InfoServiceEndToEnd, TheServedTableBecomesTheLeftPage) {
-  InfoGradePrefix() = "T";
-  std::filesystem::remove(Installation::Path("Setting/Tleftinfo.htm"));
+  // The simulator's user has grade 1: his page is 1leftinfo.htm.
+  InfoGradePrefix().Empty();
+  std::filesystem::remove(Installation::Path("Setting/1leftinfo.htm"));
   std::filesystem::create_directories(Installation::Path("Setting/InfoTemplate"));
   for (const char* name : {"Main.txt", "Body.txt", "Item.txt", "SubItem.txt"})
     std::filesystem::copy_file(std::string(QUELBO_SOURCE_DIR "/home/Setting/InfoTemplate/") + name,
@@ -177,17 +178,18 @@ TEST_F(InfoServiceEndToEnd, TheServedTableBecomesTheLeftPage) {
   frame->StartAutoConnect();
   clock_.Advance(1000);
   const std::string early = "\xD4\xE7\xC5\xCC\xCC\xE1\xCA\xBE";  // 早盘提示
-  ASSERT_TRUE(PumpUntil([&] { return Installation::Read("Setting/Tleftinfo.htm").find(early) != std::string::npos; },
+  ASSERT_TRUE(PumpUntil([&] { return Installation::Read("Setting/1leftinfo.htm").find(early) != std::string::npos; },
                         15000));
   // The user answer that the greeting also asks for fills the info user record.
   EXPECT_TRUE(PumpUntil([] { return GetInfoUserRecord().m_bFilled != 0; }, 5000));
   EXPECT_EQ(10000, GetInfoUserRecord().m_nDepartment);
-  const std::string page = Installation::Read("Setting/Tleftinfo.htm");
+  EXPECT_EQ(InfoGradePrefix(), CString("1")) << "the user's grade names his page";
+  const std::string page = Installation::Read("Setting/1leftinfo.htm");
   EXPECT_NE(page.find("color:#FF0000"), std::string::npos);
   EXPECT_EQ(GetIniString(GBK_SYSTEM_INFO, early.c_str(), "", Installation::Path("Setting/InfoTree.ini").c_str()),
             "101\\101;101\\%s");
   InfoGradePrefix().Empty();
-  std::filesystem::remove(Installation::Path("Setting/Tleftinfo.htm"));
+  std::filesystem::remove(Installation::Path("Setting/1leftinfo.htm"));
 }
 
 }  // namespace

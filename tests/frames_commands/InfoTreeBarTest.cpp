@@ -8,6 +8,8 @@
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "chartlib/display/Favorites.h"
 #include "views/info/DlgPrompt.h"
+#include "info/service/HtmlInfoDlg.h"
+#include "info/service/InfoServicePage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "core/connections/QevComm.h"
@@ -118,6 +120,52 @@ TEST_F(InfoTreeBar, ASizedBarShowsItsTreeUnderTheFolderList) {
   EXPECT_EQ(shown.bottom, 300);
   EXPECT_EQ(shown.Width(), 127);
   EXPECT_TRUE(tree->GetStyle() & WS_VISIBLE);
+}
+
+// The left info page has a folder of its own: chosen, its pane takes the tree's place; it
+// waits for the page until the info service has written it, and shows each page written.
+TEST_F(InfoTreeBar, TheLeftInfoPageIsAFolderOfItsOwnPane) {
+  const CString page = GetLeftInfoPagePath();
+  ::DeleteFile(page);
+  bar->DestroyWindow();
+  delete bar;
+  bar = new TestInfoTreeBar;
+  ASSERT_TRUE(bar->Create(nullptr, main, UINT(-1), 0x5000823C));
+  tree = bar->GetInfoTree();
+  CHtmlInfoDlg* pane = bar->GetSidePage();
+  auto Shown = [](CWnd* w) { return (w->GetStyle() & WS_VISIBLE) != 0; };
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->GetAddress().IsEmpty()) << "no page written yet: nothing to load";
+  CQevCoolTab* folders = bar->GetFolderList();
+  ASSERT_EQ(folders->GetItemCount(), 2);
+  EXPECT_EQ(folders->FindItemByData(INFO_FOLDER_PAGE), 1);
+  bar->MoveWindow(0, 0, 127, 300);
+  EXPECT_TRUE(Shown(tree));
+  EXPECT_FALSE(Shown(pane));
+
+  bar->SelectFolder(INFO_FOLDER_PAGE);
+  EXPECT_EQ(folders->GetCurSel(), 1);
+  EXPECT_TRUE(Shown(pane));
+  EXPECT_FALSE(Shown(tree));
+  CRect list, shown;
+  folders->GetWindowRect(&list);
+  pane->GetWindowRect(&shown);
+  EXPECT_EQ(shown.top, list.bottom) << "the pane fills the bar under the folder list";
+  EXPECT_EQ(shown.Width(), 127);
+
+  // A page written, even a damaged one, is what the pane goes to.
+  for (const std::string& text : {std::string("<html><body>A</body></html>"), std::string("\x00\xFF<a href=\"\x01", 7)}) {
+    WriteProgramFile(page, text);
+    bar->RefreshSidePage();
+    PumpUntilIdle();
+    EXPECT_EQ(pane->GetAddress(), page);
+  }
+  bar->SelectFolder(INFO_FOLDER_INFO);
+  EXPECT_TRUE(Shown(tree));
+  EXPECT_FALSE(Shown(pane));
+  bar->DestroyWindow();
+  EXPECT_EQ(bar->GetSidePage(), nullptr) << "the pane went with the bar";
+  ::DeleteFile(page);
 }
 
 TEST_F(InfoTreeBar, HoverNotesWaitAndShowOnceAnItemAtATime) {

@@ -15,6 +15,7 @@
 #include "core/securities/DragData.h"
 #include "frames/ChildFrame.h"
 #include "info/service/HtmlInfoDlg.h"
+#include "info/service/InfoServicePage.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/sys/shell/Shell.h"
 #include "tests/HeadlessPageProgram.h"
@@ -177,6 +178,40 @@ TEST_F(HtmlPane, InfoColumnLinksNameTheirColumnPath) {
     EXPECT_EQ(GetIniString("_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_", c.key, "", GetPathOfType(PATH_SETTING) + "InfoTree.ini"),
               CString(c.path))
         << c.text;
+  }
+}
+
+// A service of the left info page, made from the installation's templates, opens its column
+// when clicked: its link carries the service's fields to the pane.
+TEST_F(HtmlPane, AServiceOfTheLeftInfoPageOpensItsColumn) {
+  CStringArray lines;
+  lines.Add("\xD4\xE7\xC5\xCC\xCC\xE1\xCA\xBE|101|#FF0000|1|0|default.htm|1");  // 早盘提示
+  const CString html =
+      BuildServiceGroupHtml(QUELBO_SOURCE_DIR "/home/Setting/InfoTemplate/", "\xCA\xD0\xB3\xA1", lines, 1);  // 市场
+  const int at = html.Find("href=\"");
+  ASSERT_GE(at, 0) << html;
+  const CString href = html.Mid(at + 6, html.Find('"', at + 6) - at - 6);
+  // The page lies in the settings folder; the link is read against its address.
+  EXPECT_EQ(m_pPane->RunLinkText("file:///q/Setting/" + href), 1) << href;
+  PumpUntilIdle();
+  EXPECT_EQ(GetIniString("_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_", "\xD4\xE7\xC5\xCC\xCC\xE1\xCA\xBE", "",
+                         GetPathOfType(PATH_SETTING) + "InfoTree.ini"),
+            CString("101\\101;101\\%s"));
+}
+
+// The pane's file addresses: full paths as they stand, names in face folder 1.
+TEST_F(HtmlPane, AddressesOfThePane) {
+  const struct {
+    const char* address;
+    CString shown;
+  } cases[] = {{"/q/Setting/leftinfo.htm", "/q/Setting/leftinfo.htm"},
+               {"C:\\q\\leftinfo.htm", "C:\\q\\leftinfo.htm"},
+               {"file:///q/x.htm", "file:///q/x.htm"},
+               {" menu.htm", GetFaceFolder(1) + "menu.htm"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    m_pPane->SetAddress(c.address);
+    EXPECT_EQ(m_pPane->GetAddress(), c.shown) << c.address;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "chartlib/info/NewsTreeCtrl.h"
+#include "info/service/InfoTreeServices.h"
 #include "core/connections/QevComm.h"
 #include "controls/lists/QevListCtrlBase.h"
 #include "core/base/Folders.h"
@@ -181,6 +183,51 @@ TEST_F(InfoIndex, ANodeListsItsTitlesAndATitlesTextGoesToTheBrowser) {
   auto* pBrowser = dynamic_cast<CViewInfo*>(m_pView->FindInfoBrowser(1));
   ASSERT_NE(pBrowser, nullptr);
   EXPECT_EQ(pBrowser->GetRequesterKey(), Requester(text));
+}
+
+// A title-list item opened in the info-tree bar while the index is the page's current view
+// is the index's node: the index asks its titles, and no info browser window opens beside.
+TEST_F(InfoIndex, TheInfoTreeHandsTheCurrentIndexItsTitleNodes) {
+  // 公司新闻=news\$code.lst;news\%s;txt in the provider's section
+  Installation::Write("Setting/infopath.ini",
+                      "[server]\r\n\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5=news\\$code.lst;news\\%s;txt\r\n");
+  InstallInfoTreeServices();
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  ASSERT_NE(pFrame, nullptr);
+  CNewsTreeCtrl tree;
+  tree.m_nTreeKind = NEWSTREE_INFO_BAR;
+  tree.m_bOwnsItemData = TRUE;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 300), m_pMain, 4000));
+  auto add = [&](BYTE kind) {
+    HTREEITEM hItem = tree.InsertItem("\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5");  // 公司新闻
+    auto* pItem = new InfoTreeItem;
+    pItem->kind = kind;
+    pItem->value = "\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5";
+    pItem->file = "\xD7\xCA\xD1\xB6\xD6\xD0\xD0\xC4";  // 资讯中心, a folder of the tree
+    tree.SetItemData(hItem, DWORD_PTR(pItem));
+    return hItem;
+  };
+  const std::string key = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6; ;\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5;infopath.ini";
+
+  // Another view current: the tree's own request goes out for the browser window.
+  ASSERT_NE(pFrame->GetActiveView(), static_cast<CView*>(m_pView));
+  tree.OnItemClicked(add(INFOTREE_TITLES));
+  EXPECT_TRUE(m_pView->sent.empty());
+  if (CDlgKPInfoDataBrowse* pBrowse = CDlgKPInfoDataBrowse::GetReceiver()) pBrowse->DestroyWindow();
+
+  pFrame->SetActiveView(m_pView, FALSE);
+  ASSERT_EQ(pFrame->GetCurrentPageView(), static_cast<IPageView*>(m_pView));
+  tree.OnItemClicked(add(INFOTREE_TITLES));
+  ASSERT_EQ(1u, m_pView->sent.size());
+  EXPECT_EQ(nullptr, CDlgKPInfoDataBrowse::GetReceiver()) << "the index lists the titles itself";
+  const std::vector<BYTE> request = m_pView->sent[0].bytes;
+  EXPECT_EQ(0x0503, request[0] | request[1] << 8);
+  EXPECT_EQ(key, Text(request, 36));
+  EXPECT_EQ("\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5", Text(request, 164)) << "the node's name";
+  EXPECT_EQ(m_pView->GetRequesterKey(), Requester(request));
+  Deliver(AnswerTo(request, Titles({"first", "second"})));
+  EXPECT_EQ(2, m_pList->GetItemCount());
+  tree.DestroyWindow();
 }
 
 TEST_F(InfoIndex, TheRequestFlagsFollowTheConfigurationFileAndTheResetFlag) {

@@ -179,6 +179,71 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
   ExpectNoErrors("info tree items");
 }
 
+// The info-tree bar's folder 资讯服务 (the row below the chosen 资讯): a double click on it
+// puts the left info page in the tree's place: the services the simulator's user subscribes to
+// by his grade, under their groups' names in yellow. A click on the first service (早盘提示, in
+// its own red) opens the info browser on that column; a double click on 资讯 brings the tree back.
+TEST_F(InfoJourneys, TheInfoTreeBarsServiceFolderShowsTheLeftInfoPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  if (BarShown()) Screen().Key("F1", {"ctrl"});
+  WaitFor([&] { return !BarShown(); }, kPatience);
+  Screen().Key("F1", {"ctrl"});
+  ASSERT_TRUE(WaitFor([&] { return BarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
+  // The chosen item opened its browser window: out of the way.
+  CloseOthers();
+  FocusMain();
+  // The chosen row's band in the list; the next row lies a band's height below it.
+  const Rect list = FolderList();
+  const Rect column{list.x, list.y, list.w, 60};
+  const Image img = Screen().Grab(column);
+  int top = -1, bottom = -1;
+  for (int y = column.y; y < column.Bottom(); ++y) {
+    int n = 0;
+    for (int x = column.x; x < column.Right(); ++x) n += img.At(x, y) == kListSelection;
+    if (n > column.w / 2) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  ASSERT_GE(top, 0) << "no chosen row in the folder list";
+  const int band = bottom - top + 1;
+  const Rect pane{list.x, bottom + band + 20, 118, 120};
+  constexpr uint32_t kGroupTitle = 0xFFFF00;
+  constexpr uint32_t kFirstService = 0xFF0000;
+  auto tree = [&] {
+    const Rect area = TreeArea();
+    return Lines(Screen().Grab(area), area, kTreeText) >= 3;
+  };
+  EXPECT_TRUE(tree()) << "the bar does not show the info tree first";
+  Screen().DoubleClick(list.x + 30, bottom + band / 2 + 1);
+  int groups = 0;
+  WaitFor([&] { return (groups = Lines(Screen().Grab(pane), pane, kGroupTitle)) >= 2; }, kPatience);
+  Shot("info-tree-service-page");
+  ASSERT_GE(groups, 2) << "a double click on 资讯服务 shows no page of the user's service groups";
+  EXPECT_FALSE(tree()) << "the tree still shows beside the page";
+  // The first service's link: the first row of its red.
+  const Image page = Screen().Grab(pane);
+  int redX = -1, redY = -1;
+  for (int y = pane.y; y < pane.Bottom() && redY < 0; ++y)
+    for (int x = pane.x; x < pane.Right() && redY < 0; ++x)
+      if (page.At(x, y) == kFirstService) redX = x, redY = y;
+  ASSERT_GE(redY, 0) << "the left info page shows no first service";
+  Screen().Click(redX + 4, redY + 3);
+  TopWindow browser;
+  WaitFor([&] { return (browser = Titled("早盘提示")).id != 0; }, kPatience);
+  Shot("info-tree-service-column");
+  EXPECT_NE(browser.id, 0u) << "a click on 早盘提示 opens no info browser on its column";
+  EXPECT_GE(Lines(Screen().Grab(pane), pane, kGroupTitle), 2) << "the pane left the page for the service's link";
+  CloseOthers();
+  FocusMain();
+  Screen().DoubleClick(list.x + 30, top + band / 2);
+  EXPECT_TRUE(WaitFor(tree, kPatience)) << "a double click on 资讯 does not bring the tree back";
+  Screen().Key("F1", {"ctrl"});
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "Ctrl+F1 leaves the bar shown";
+  ExpectNoErrors("info-tree service folder");
+}
+
 // Ctrl+F10 opens the browser page on the home address the installation names (the simulator's
 // index of company pages); a company page's section link ("KPINFOKPURL") opens the download
 // window.

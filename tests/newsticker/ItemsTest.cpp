@@ -228,3 +228,43 @@ TEST_F(ItemsTest, AFieldListWithoutIdsShowsTheNameAlone) {
   EXPECT_STREQ("N600001", p->m_items[0]->m_strText);
   RemoveMarketInfo(kStockType & 0xFFF0);
 }
+
+TEST_F(ItemsTest, HashLinksRunTheHandlerTheirNumberSelects) {
+  AddStockMarket({"600001", "600002"});
+  CQevDynNews* p = MakeTicker(317, 26, DYNNEWS_HORIZONTAL);
+  ASSERT_NE(nullptr, p);
+  const struct {
+    const char* link;
+    BOOL ran;
+    WPARAM code;       // what went to the main window, 0 nothing
+    const char* stock; // the security handed over
+    const char* text;  // the page name handed over
+  } cases[] = {
+      {"#600002#1", TRUE, DRAG_CODE_KEYBOARD_WIZARD, "600002", nullptr},
+      {"# 600001 #1", TRUE, DRAG_CODE_KEYBOARD_WIZARD, "600001", nullptr},
+      {"#999999#1", FALSE, 0, nullptr, nullptr},  // no such security
+      {"#1", FALSE, 0, nullptr, nullptr},         // the handler gets no code
+      {"#\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6#2", TRUE, 4104, nullptr, "\xBC\xBC\xCA\xF5\xB7\xD6\xCE\xF6"},  // 技术分析
+      {"#600001#7", FALSE, 0, nullptr, nullptr},  // no handler of that number
+      {"#600001#1x", FALSE, 0, nullptr, nullptr},
+      {"#600001#", FALSE, 0, nullptr, nullptr},
+      {"#", FALSE, 0, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    main.sent.clear();
+    SetTextItems(p, {"item"});
+    p->m_items[0]->m_strLink = c.link;
+    EXPECT_EQ(c.ran, RunDynNewsHashLink(c.link)) << c.link;
+    main.sent.clear();
+    p->m_items[0]->Open(p);
+    if (!c.code) {
+      EXPECT_TRUE(main.sent.empty()) << c.link;
+      continue;
+    }
+    ASSERT_EQ(1u, main.sent.size()) << c.link;
+    EXPECT_EQ(c.code, main.sent[0].code) << c.link;
+    if (c.stock) EXPECT_EQ(0, std::memcmp(&main.sent[0].drag.stock, &Stock(c.stock)->m_Key, 8)) << c.link;
+    if (c.text) EXPECT_STREQ(c.text, LPCSTR(main.sent[0].drag.GetText())) << c.link;
+  }
+  RemoveMarketInfo(kStockType & 0xFFF0);
+}

@@ -9,8 +9,9 @@
 #include "SimProcess.h"
 
 namespace {
-ByteBuffer IndexTextRequest(const std::string& address) {
+ByteBuffer IndexTextRequest(const std::string& address, const std::string& key = "") {
   ByteBuffer b(420, 0);
+  std::memcpy(b.data() + 36, key.data(), key.size());
   const WORD type = 0x0503;
   std::memcpy(b.data(), &type, 2);
   b[2] = 4;
@@ -55,4 +56,32 @@ TEST(SimInfoIndex, AnIndexNodeListsTheDaysTitlesAndEachTitleHasItsText) {
   ASSERT_TRUE(ReadText(client, r));
   std::memcpy(&length, r.data() + 416, 4);
   EXPECT_GT(length, 0) << "the first title's text";
+}
+
+// A node of the info tree asked by its name under the featured-info key is an index node too;
+// a name that names no text of the model, asked under another key, has no text.
+TEST(SimInfoIndex, AFeaturedNodeOfTheTreeListsTitlesAndAnUnknownFileNothing) {
+  SimProcess sim{{"--session-clock", "60", "--init-date", "20261211"}};
+  ASSERT_GT(sim.Port(), 0);
+  SimClient client{sim.Port()};
+  ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+  ByteBuffer r;
+  ASSERT_TRUE(client.Read(r));
+  const std::string featured = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6; ;x;infopath.ini";  // %s特色资讯路径
+  const struct {
+    const char* address;
+    std::string key;
+    bool titles;
+  } cases[] = {{"news\\\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5", featured, true},  // news\公司新闻
+               {"news\\\xB9\xAB\xCB\xBE\xD0\xC2\xCE\xC5", "%sF10; ;x;infopath.ini", false},
+               {"news\\news-0.txt", featured, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(client.Send(IndexTextRequest(c.address, c.key)));
+    ASSERT_TRUE(ReadText(client, r)) << c.address;
+    INT32 length = 0;
+    std::memcpy(&length, r.data() + 416, 4);
+    const bool titles = length > 16 && (length - 16) % 256 == 0 &&
+                        std::string(reinterpret_cast<const char*>(r.data() + 420 + 16 + 75)) == "news-0.txt";
+    EXPECT_EQ(c.titles, titles) << c.address << " " << c.key;
+  }
 }

@@ -155,6 +155,12 @@ LRESULT CViewInfoIndex::OnNodeMessage(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+BOOL CViewInfoIndex::TakeInfoTreeNode(const InfoItemRecord* pNode) {
+  if (!pNode || !m_pList || !m_pList->GetSafeHwnd()) return FALSE;
+  OnNodeMessage(0, reinterpret_cast<LPARAM>(pNode));
+  return TRUE;
+}
+
 CView* CViewInfoIndex::FindInfoBrowser(int nKind) {
   CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!pFrame) {

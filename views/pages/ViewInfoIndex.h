@@ -1,5 +1,6 @@
 // The info index page view: a one-column list of info titles beside the info browser view of
-// the same page. A node of the info tree arrives with WM_USER+10; the view asks the info
+// the same page. A node of the info tree arrives with WM_USER+10 (or is opened in the
+// info-tree bar while the view is the page's current one); the view asks the info
 // server for it and lists the titles the answer carries; a chosen title's text shows in the
 // browser. Titles can go to the favourites, be deleted from a favourites file, be all chosen.
 #pragma once
@@ -60,6 +61,8 @@ class CViewInfoIndex : public CViewCutPage {
   void Layout(const CRect& rect, int nFlags) override;
   void RefreshView(CPoint point) override;
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  // A title-list node opened in the info tree is this view's node, as WM_USER+10 gives one.
+  BOOL TakeInfoTreeNode(const InfoItemRecord* pNode) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup/app/KPDocManager.h"
 #include "app/startup/app/PageTemplateMap.h"
@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "views/pageview/ViewCutPage.h"
 #include "bench/BenchInstallation.h"
+#include "bench/reports/BenchMarket.h"
 
 namespace {
 
@@ -36,37 +37,19 @@ const BenchInstallation g_home("quelbo_bench_pages_");
 
 CQuoteApp g_app;
 
-constexpr WORD kMarket = 0x1100;
 constexpr WORD kType = 0x1101;
 constexpr int kSecurities = 60;
 
 // The Shanghai market with its A shares "600000" onwards, as the simulator's initialisation
 // would leave it.
 void AddMarket() {
-  RemoveMarketInfo(kMarket);
-  auto* m = new MarketInfo(kMarket);
-  m->m_dwDate = 20261211;
-  m->m_nSubTypeCount = 2;
-  for (int k = 0; k < 2; ++k) {
-    MarketSubType& s = m->m_SubTypes[k];
-    s.m_wType = WORD(kMarket + k);
-    s.m_nPriceUnit = 1000;
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-  }
-  m->m_SubTypes[1].m_nStockCount = kSecurities;
-  m->ResizeStockArray(kSecurities);
+  std::vector<BenchSecurity> securities;
   for (int i = 0; i < kSecurities; ++i) {
-    StockRecord* r = m->GetStockAt(i);
     char code[8];
     std::snprintf(code, sizeof code, "6%05d", i);
-    r->m_Key.Set(kType, code);
-    std::snprintf(r->m_szName, sizeof r->m_szName, "S%d", i);
-    r->m_lPrevClose = 10000 + i * 10;
-    m->AddStockToIndexes(code, r->m_szName, "", 0);
+    securities.push_back({code, "S" + std::to_string(i), 10000 + i * 10});
   }
-  AddMarketInfo(m);
+  AddBenchMarket(kType, securities);
 }
 
 double ResidentMib() {

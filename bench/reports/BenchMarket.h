@@ -1,13 +1,14 @@
 // What the report benchmarks share: the option and column catalogues, built once, and a market of
-// one security with two sessions of 120 minutes.
+// securities with two sessions of 120 minutes (the soak of the pages takes it too).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
@@ -15,10 +16,19 @@
 #include "core/securities/StockRecord.h"
 #include "grid/ColumnCatalogue.h"
 
-// The market of `wType` (a sub-type) holding the one security `pszCode`, prices in thousandths.
-inline void AddBenchMarket(WORD wType, const char* pszCode, INT32 nPrevClose) {
+// A security of a benchmark's market: its code, name and previous close in thousandths.
+struct BenchSecurity {
+  std::string code;
+  std::string name;
+  INT32 prevClose = 0;
+};
+
+// The market of `wType` (a sub-type) holding `securities` in that order, with two sessions
+// of 120 minutes and prices in thousandths, as the simulator's initialisation leaves a market.
+inline void AddBenchMarket(WORD wType, const std::vector<BenchSecurity>& securities) {
   const WORD wMarket = WORD(wType & 0xFFF0);
   const int nSub = wType & 0xF;
+  const int nCount = int(securities.size());
   RemoveMarketInfo(wMarket);
   auto* m = new MarketInfo(wMarket);
   m->m_dwDate = 20261211;
@@ -31,14 +41,22 @@ inline void AddBenchMarket(WORD wType, const char* pszCode, INT32 nPrevClose) {
     s.m_Periods[0] = {570, 690};
     s.m_Periods[1] = {780, 900};
   }
-  m->m_SubTypes[nSub].m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  StockRecord* r = m->GetStockAt(0);
-  r->m_Key.Set(wType, pszCode);
-  std::strcpy(r->m_szName, "BENCH");
-  r->m_lPrevClose = nPrevClose;
-  m->AddStockToIndexes(pszCode, r->m_szName, "", 0);
+  m->m_SubTypes[nSub].m_nStockCount = nCount;
+  m->ResizeStockArray(nCount);
+  for (int i = 0; i < nCount; ++i) {
+    const BenchSecurity& security = securities[size_t(i)];
+    StockRecord* r = m->GetStockAt(i);
+    r->m_Key.Set(wType, security.code.c_str());
+    std::snprintf(r->m_szName, sizeof r->m_szName, "%s", security.name.c_str());
+    r->m_lPrevClose = security.prevClose;
+    m->AddStockToIndexes(security.code.c_str(), r->m_szName, "", 0);
+  }
   AddMarketInfo(m);
+}
+
+// The market of `wType` holding the one security `pszCode`.
+inline void AddBenchMarket(WORD wType, const char* pszCode, INT32 nPrevClose) {
+  AddBenchMarket(wType, {BenchSecurity{pszCode, "BENCH", nPrevClose}});
 }
 
 // The public data's options and the column catalogue, once for all benchmarks of the run.

@@ -48,7 +48,16 @@ BOOL IsSoundKLineRecord(const KLineRecord& record) { return IsSoundTime(record.m
 
 int KeepSoundKLineRecords(KLineRecord* pRecords, int n) {
   if (pRecords == nullptr || n <= 0) return 0;
-  auto sound = [](const KLineRecord& r) { return IsSoundTime(r.m_dwTime) && IsSoundPrices(r); };
+  // Day records come a month at a time: a time 1 to 31 past the month of the last sound day
+  // (its YYYYMM00) is a sound day of that month, judged without taking it apart.
+  DWORD month = 0;
+  auto soundTime = [&month](DWORD value) {
+    if (month != 0 && value - month - 1u < 31u) return true;
+    if (!IsSoundTime(value)) return false;
+    if (value - 19000000u <= DWORD(kLastDateYear) * 10000u + 9999u - 19000000u) month = value - value % 100u;
+    return true;
+  };
+  auto sound = [&soundTime](const KLineRecord& r) { return soundTime(r.m_dwTime) && IsSoundPrices(r); };
   // Mostly every record is sound: a first pass only reads them, up to the first that is not.
   KLineRecord* const end = pRecords + n;
   KLineRecord* first = pRecords;

@@ -1116,16 +1116,51 @@ void If(CallFrame& c) {
   }
 }
 
+// CROSS writes every position: missing where either value is, 0 at the first bar.
 void Cross(CallFrame& c) {
-  for (int i = 0; i < c.n; ++i) {
-    const double a = c[0].At(i), b = c[1].At(i);
-    if (!Valid(a) || !Valid(b)) continue;
-    double r = 0;
-    if (i > 0) {
-      const double pa = c[0].At(i - 1), pb = c[1].At(i - 1);
-      r = Valid(pa) && Valid(pb) && pa < pb && a > b ? 1.0 : 0.0;
+  const Arg& x = c[0];
+  const Arg& y = c[1];
+  SeriesValue* out = c.out.values;
+  if (x.IsSeries() && y.IsSeries() && x.r.count >= c.n && y.r.count >= c.n) {
+    // Two series reaching every bar, the common case: two bars at a time without a jump.
+    // Before the first bar the values stand as missing.
+    const SeriesValue* a = x.r.series;
+    const SeriesValue* b = y.r.series;
+    constexpr ValuePair missing = {M, M}, one = {1.0, 1.0}, zero = {0.0, 0.0};
+    double pa = M, pb = M;
+    int i = 0;
+    for (; i + 1 < c.n; i += 2) {
+      const ValuePair u = {a[i].value, a[i + 1].value}, w = {b[i].value, b[i + 1].value};
+      const ValuePair pu = {pa, u[0]}, pw = {pb, w[0]};
+      const ValuePairMask present = (u != missing) & (w != missing);
+      const ValuePairMask crossed = (pu != missing) & (pw != missing) & (pu < pw) & (u > w);
+      const ValuePair r = present ? (crossed ? one : zero) : missing;
+      out[i].value = r[0];
+      out[i + 1].value = r[1];
+      pa = u[1];
+      pb = w[1];
     }
-    c.out[size_t(i)] = r;
+    for (; i < c.n; ++i) {
+      const double u = a[i].value, w = b[i].value;
+      const bool present = (u != M) & (w != M);
+      const bool crossed = (pa != M) & (pb != M) & (pa < pb) & (u > w);
+      out[i].value = present ? (crossed ? 1.0 : 0.0) : M;
+      pa = u;
+      pb = w;
+    }
+    return;
+  }
+  for (int i = 0; i < c.n; ++i) {
+    const double a = x.At(i), b = y.At(i);
+    double r = M;
+    if (Valid(a) && Valid(b)) {
+      r = 0;
+      if (i > 0) {
+        const double pa = x.At(i - 1), pb = y.At(i - 1);
+        r = Valid(pa) && Valid(pb) && pa < pb && a > b ? 1.0 : 0.0;
+      }
+    }
+    out[i].value = r;
   }
 }
 
@@ -1245,7 +1280,7 @@ const std::vector<LibraryFunction>& Functions() {
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
       {"MIN", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::min(a, b); }); }},
       {"ABS", 1, 0, [](CallFrame& c) { Elementwise(c, [](double a, double, double) { return std::fabs(a); }); }},
-      {"CROSS", 2, 0, Cross},
+      {"CROSS", 2, 0, Cross, WritesEveryPosition},
       {"BARSLAST", 1, 0, BarsLast},
       {"BARSCOUNT", 1, 0, BarsCount},
       {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, WritesEveryPosition, true},

@@ -267,6 +267,10 @@ TEST(LocalDataReader, DamagedFilesGiveTheirReadableRecordsOnly) {
   std::vector<KLineRecord> badPrices = DayRecords(20);
   badPrices[3].m_lHigh = badPrices[3].m_lLow - 1;
   badPrices[7].m_lOpen = -1;
+  // Days past the 31st, right after a sound day of the same month and at a month's turn.
+  std::vector<KLineRecord> badDays = DayRecords(60);
+  badDays[25].m_dwTime = badDays[24].m_dwTime / 100 * 100 + 32;
+  badDays[40].m_dwTime = badDays[39].m_dwTime / 10000 * 10000 + 1300 + 1;
   std::vector<BYTE> cut = BytesOf(DayRecords(380));
   cut.insert(cut.end(), 17, 0x33);
 
@@ -282,6 +286,7 @@ TEST(LocalDataReader, DamagedFilesGiveTheirReadableRecordsOnly) {
       {"one record's date overwritten", "600020", BytesOf(oneBad), 2, 0, 759, "1 of its 760", false},
       {"its tail", "600021", BytesOf(oneBad), 0, 300, 299, "1 of its 300", false},
       {"impossible prices", "600022", BytesOf(badPrices), 1, 0, 18, "2 of its 20", false},
+      {"impossible days", "600027", BytesOf(badDays), 2, 0, 58, "2 of its 60", false},
       {"a broken last record", "600023", cut, 2, 0, 380, "K线文件长度不是40的整数倍：", false},
       {"random bytes", "600024", random, 2, 0, 0, "without one readable K-line record", true},
       {"shorter than a record", "600025", std::vector<BYTE>(17, 0x20), 2, 0, 0, "17 bytes", true},

@@ -72,6 +72,7 @@ TEST_F(EngineTest, Functions) {
       {"MIN(C,O)", {0.5, 2.5, 1.5, 4.5, 3.5, 5.5}},
       {"ABS(C-4)", {3, 1, 2, 1, 0, 2}},
       {"CROSS(C,3)", {0, 0, 0, 1, 0, 0}},
+      {"CROSS(MA(C,2),C)", {M, 0, 1, 0, 1, 0}},
       {"BARSLAST(C>4)", {M, M, M, 0, 1, 0}},
       {"BARSCOUNT(C)", {1, 2, 3, 4, 5, 6}},
       {"STD(C,2)", {M, std::sqrt(2.0), std::sqrt(0.5), std::sqrt(4.5), std::sqrt(0.5), std::sqrt(2.0)}},

@@ -58,9 +58,10 @@ TEST_F(ReportJourneys, EndShowsTheLastRowsAsAFullPage) {
   Screen().Key("End");
   ASSERT_TRUE(WaitFor([&] { return Screen().Grab(foot).Changed(before, foot) > foot.w * foot.h / 50; }, kPatience))
       << "End turned to no other page";
-  Settle(1);
+  // A loaded program may draw the rows' texts after the page's first change.
+  int last = 0;
+  WaitFor([&] { return (last = TextLines(Screen().Grab(foot), foot)) >= lines - 1; }, kRetryPatience);
   Shot("report-end");
-  const int last = TextLines(Screen().Grab(foot), foot);
   EXPECT_GE(last, lines - 1) << "End shows a short last page: " << last << " text lines at the page's foot where the "
                              << "first page has " << lines;
   EXPECT_GT(grey(), 0.3) << "End leaves the report without its scroll bar";

@@ -1,7 +1,7 @@
 // The index and intraday chart pages as a person opens them from the report: F3 shows the
 // Shanghai index's day with its right-hand column, the multi-stock page's small intraday
 // panes each draw their security's day, the days of one security stand in one row and the
-// comparison page draws a security with its index.
+// comparison page draws a security with its index, and the star field draws its stars.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -604,6 +604,40 @@ TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
   Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar
   OnReport();
   ExpectNoErrors("the comparison page");
+}
+
+// 星空图 (报价 menu) on a security's intraday page shows the stars of its market's securities:
+// the red and green dots of the rising and falling ones fill the plot.
+TEST_F(ChartPages, TheStarFieldShowsTheStarsOfTheMarket) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("q", {"alt"});
+  Settle(0.5);
+  Screen().Key("x");
+  const bool opened = WaitFor([&] { return Caption() != intraday; }, kPatience);
+  const Rect page = PageArea();
+  const Rect plot{page.x + 80, page.y + 30, page.w - 80 - 260, page.h - 80};
+  auto stars = [&] {
+    const Image img = Screen().Grab(plot);
+    int n = 0;
+    for (int y = plot.y; y < plot.Bottom(); ++y)
+      for (int x = plot.x; x < plot.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += ((red > 200 && green < 120) || (green > 200 && red < 120)) && blue < 120 ? 1 : 0;
+      }
+    return n;
+  };
+  const bool drawn = WaitFor([&] { return stars() > 500; }, kPatience);
+  Shot("star-field");
+  Check(nullptr, opened, "星空图 opens the star field of the security's market");
+  Check(nullptr, drawn, "the star field draws the stars of the market's securities (" + std::to_string(stars()) +
+                            " star pixels)");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("the star field");
 }
 
 }  // namespace journeys

@@ -12,7 +12,11 @@ int CStudyViewObject::InstallStarField(StockRecord* pStock, int) {
   if (m_PageParams.selector == 0) m_PageParams.selector = 0x8100;
   pPage->SetPageParams(&m_PageParams);
   pPage->SetStockRecord(pStock);
-  return TakeInstalledPage(pPage);
+  const int nInstalled = TakeInstalledPage(pPage);
+  // The stars come with the answer to the page's own request, sent as soon as it is shown:
+  // the view's refresh leaves a chart page's requests to the page.
+  pPage->RequestData();
+  return nInstalled;
 }
 
 int CStudyViewObject::InstallGannAnalysis(StockRecord* pStock, int) {

@@ -106,6 +106,47 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   FeedPaneFigures(-1);
 }
 
+CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, int nPeriod,
+                                   const StockRecord* pCompared)
+    : CCutTechAnalysis(pView, pStock, nullptr, nPeriod >= 1 && nPeriod <= 9 ? nPeriod : 6, 1,
+                       pStock && IsStockIndexType(pStock->m_Key.m_wMarketType) ? 5 : 4, 0) {
+  m_bCompareWithIndex = TRUE;
+  SetComparedSecurity(pCompared);
+}
+
+StockRecord* CCutTechAnalysis::MarketIndexOf(const StockRecord* pStock) {
+  if (!pStock) return nullptr;
+  const WORD wType = pStock->m_Key.m_wMarketType;
+  return GetIndexStockOfKind(wType >= 0x1100 && wType <= 0x110F ? 17 : 26);
+}
+
+void CCutTechAnalysis::SetComparedSecurity(const StockRecord* pCompared) {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!m_bCompareWithIndex || !pMain) return;
+  const StockRecord* pOwn = GetStockRecord();
+  if (!pCompared) pCompared = MarketIndexOf(pOwn);
+  if (!pCompared || pCompared->m_Key == pMain->GetKey()) return;
+  if (FigureDataRecord* pShown = GetRecord(1)) {
+    if (pShown->GetKey() == pCompared->m_Key) return;
+    pShown->Init(this, pShown->GetId(), pCompared->m_Key);
+    ReadLocalKLines(pShown);
+    if (m_pView) RequestRecordData(pShown);
+    return;
+  }
+  // The compared K-lines share the main band, both in percentages of their first shown bar.
+  auto* pRecord = new FigureDataRecord;
+  pRecord->Init(this, 1, pCompared->m_Key);
+  ReadLocalKLines(pRecord);
+  m_Records.Add(pRecord);
+  CDrawTechKLine* pFigure = AddFigure(kMainIndicator, pRecord, 0, FALSE, FALSE, FALSE, 0);
+  pFigure->AddStyle(FIGSTYLE_OVERLAY);
+  pRecord->SetOwnerFigure(pFigure);
+  if (CFigureGroup* pBand = GetGroup(0)) {
+    pBand->AddMember(pFigure->GetId(), FALSE);
+    pBand->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+  }
+}
+
 CDrawTechKLine* CCutTechAnalysis::PaneFigure(int nSlot, BOOL bAnyView) const {
   CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
   auto* pFigure = pProvider ? dynamic_cast<CDrawTechKLine*>(pProvider->GetPaneFigure(nSlot)) : nullptr;
@@ -214,6 +255,13 @@ FigureDataRecord* CCutTechAnalysis::GetRecord(int nIndex) const {
 }
 
 void CCutTechAnalysis::SetOverlaySecurity(const StockRecord& stock) {
+  // A comparison page keeps its overlay: it compares the next security with that one's index.
+  if (m_bCompareWithIndex && GetRecordCount() >= 2) {
+    FigureDataRecord* pRecord = GetRecord(1);
+    const StockRecord* pIndex = MarketIndexOf(&stock);
+    pRecord->Init(this, pRecord->GetId(), pIndex ? pIndex->m_Key : StockKey{});
+    return;
+  }
   for (int i = GetRecordCount() - 1; i >= 1; --i) {
     FigureDataRecord* pRecord = GetRecord(i);
     if (!(pRecord->GetKey() == stock.m_Key)) continue;

@@ -202,7 +202,19 @@ class CCutTechAnalysis : public CCutBase {
   // the default bands (AddDefaultBands) follow the pane count (1-3, any other count 3).
   CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod, int nPaneCount,
                    int nKind, int nFlag);
+  // The comparison page: the security's K-lines alone, with a compared security over them in
+  // percentages: the one given, else the index of the security's market (the Shanghai
+  // composite for Shanghai's market types, the Shenzhen component for any other). Period 1-9,
+  // any other the day.
+  CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, int nPeriod, const StockRecord* pCompared);
   ~CCutTechAnalysis() override;
+
+  BOOL IsComparePage() const { return m_bCompareWithIndex; }
+  // A comparison page compares with this security (null: the index of its market) and asks
+  // for its bars; nothing on another page, or when the security is the page's own.
+  void SetComparedSecurity(const StockRecord* pCompared);
+  // The index a comparison page compares a security with; null when the list holds none.
+  static StockRecord* MarketIndexOf(const StockRecord* pStock);
 
   // Switches the page to a new period and security.
   void SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int nFlag);
@@ -579,6 +591,7 @@ class CCutTechAnalysis : public CCutBase {
   StockRecord* m_pPendingOverlay = nullptr;  // owned copy
   BOOL m_bPendingInPercent = FALSE;  // the K-lines were in percentages with that overlay
   BOOL m_bRestoringOverlay = FALSE;  // an overlay returns: the coordinates are not asked again
+  BOOL m_bCompareWithIndex = FALSE;  // the comparison page: its one overlay stays
   int m_nShownStart = 0;
   int m_nShownCount = 0;
   int m_nLaidOutBands = 0;  // the bands of the last layout; 0 after the bands changed

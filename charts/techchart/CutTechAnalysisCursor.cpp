@@ -740,6 +740,8 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       // The overlaid securities go first; then the pane the user selected, unless it is the
       // main one, with its band when that empties.
       const BOOL bOverlays = GetRecordCount() > 1;
+      // The comparison page's compared security is what the page is for.
+      if (m_bCompareWithIndex && bOverlays) return 1;
       RemoveExtraFigures();
       if (!bOverlays && m_pSelected && !m_pSelected->HasStyle(FIGSTYLE_MAIN))
         DeleteChildFigure((int)m_pSelected->GetId(), 0);

@@ -17,6 +17,9 @@
 #include "app/startup/app/PageTemplateMap.h"
 #include "views/pages/ViewMenuPage.h"
 #include "views/pages/ViewMulti.h"
+#include "views/pages/ViewSmall.h"
+#include "charts/techchart/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "core/base/DateHelpers.h"
@@ -243,7 +246,13 @@ void SetUpWatchListCharts(CViewMulti* pMulti, const PageParams& source) {
 
 // The comparison page shows the K-lines of the security: an index as an index page, any
 // other as a day-line page.
-void SetUpComparison(CViewCutPage* pNew, StockRecord* pStock) {
+void SetUpComparison(CViewCutPage* pNew, StockRecord* pStock, CViewCutPage* pSource) {
+  // The page compares with the first security overlaid on the K-lines the command came from.
+  if (auto* pCompare = dynamic_cast<CViewCompare*>(pNew)) {
+    auto* pTech = pSource ? dynamic_cast<CCutTechAnalysis*>(pSource->GetCurrentPage()) : nullptr;
+    const FigureDataRecord* pOverlay = pTech ? pTech->GetRecord(1) : nullptr;
+    pCompare->SetComparedStock(pOverlay ? &pOverlay->GetKey() : nullptr);
+  }
   PageParams params{};
   if (PageParams* pOwn = pNew->GetPageParams()) params = *pOwn;
   if (pStock) params.stock = pStock->m_Key;
@@ -783,7 +792,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
         // The search page looks for what the page the command came from showed.
         pNew->SetPageParams(&source);
       } else if (pNew && nID == 29899) {
-        SetUpComparison(pNew, pStock);
+        SetUpComparison(pNew, pStock, pPage);
       } else {
         services.RunPageOperation(pNew, "set up page", nID);
       }

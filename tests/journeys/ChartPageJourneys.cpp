@@ -1,6 +1,7 @@
 // The index and intraday chart pages as a person opens them from the report: F3 shows the
-// Shanghai index's day with its right-hand column, and the multi-stock page's small intraday
-// panes each draw their security's day.
+// Shanghai index's day with its right-hand column, the multi-stock page's small intraday
+// panes each draw their security's day, the days of one security stand in one row and the
+// comparison page draws a security with its index, and the star field draws its stars.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -511,6 +512,137 @@ TEST_F(ChartPages, ASavedNetValuePaneDrawsWhenThePageOpensAgain) {
   Check(nullptr, drawn, "the saved net value pane draws its band when the page opens again");
   OnReport();
   ExpectNoErrors("a saved net value pane");
+}
+
+// With "多分时组图中，不使用多图组合" off, 最近5日 (Alt+5) on a security's intraday page opens the
+// multi-chart page of its five days in one row under the band "--多日分时走势图": every pane
+// draws its day's volume bars, and Escape in a pane leaves the page for the report.
+TEST_F(ChartPages, TheDaysGridShowsOneDayInEachPane) {
+  ASSERT_TRUE(EnsureRunning());
+  const std::string templates = App().Home() + "/Setting/ColorTempl.cfg";
+  std::string kept;
+  {
+    std::ifstream in(templates, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restore{[&] {
+    App().Stop();
+    std::ofstream(templates, std::ios::binary | std::ios::trunc) << kept;
+  }};
+  App().Stop();
+  // The default template's first line, then 多分时组图中，不使用多图组合-4051=8;4051;0;0
+  const size_t firstLine = kept.find('\n');
+  ASSERT_NE(firstLine, std::string::npos) << "the colour templates have no section";
+  std::ofstream(templates, std::ios::binary | std::ios::trunc)
+      << kept.substr(0, firstLine + 1)
+      << "\xB6\xE0\xB7\xD6\xCA\xB1\xD7\xE9\xCD\xBC\xD6\xD0\xA3\xAC\xB2\xBB\xCA\xB9\xD3\xC3\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF"
+         "-4051=8;4051;0;0\r\n"
+      << kept.substr(firstLine + 1);
+  ASSERT_TRUE(StartAgain());
+  CloseOthers();
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("5", {"alt"});
+  const bool opened = WaitFor([&] { return Caption() != intraday; }, kPatience);
+  const Rect page = PageArea();
+  const Rect band{page.x, page.y, page.w / 3, 20};
+  std::vector<Rect> volumes;
+  for (int k = 0; k < 5; ++k) {
+    const Rect pane{page.x + k * page.w / 5, page.y + 20, page.w / 5, page.h - 20};
+    volumes.push_back({pane.x + 20, pane.y + pane.h * 21 / 25, pane.w - 40, pane.h * 2 / 25});
+  }
+  auto days = [&] {
+    ClosePopups();
+    int n = 0;
+    for (const Rect& r : volumes) n += BarColumns(r) >= 10 ? 1 : 0;
+    return n;
+  };
+  WaitFor([&] { return days() == 5; }, kPatience);
+  Shot("multi-day-grid");
+  Check(nullptr, opened, "最近5日 opens the page of the security's days (多分时组合)");
+  Check(nullptr, Screen().Grab(band).Drawn(band) > 60, "the band \"--多日分时走势图\" stands above the days");
+  Check(nullptr, days() == 5, "every one of the five panes draws its day's volume bars (" + std::to_string(days()) +
+                                   " of 5 do)");
+  Screen().Click(page.x + page.w / 2, page.y + page.h / 3);
+  Screen().Key("Escape");
+  Check(nullptr, WaitFor([&] { return IsReport(); }, kPatience), "Escape in a pane of the days leaves the page");
+  OnReport();
+  ExpectNoErrors("the days of a security in one row");
+}
+
+// 两股对比 in the navigation bar's 报价分析 folder, on a security's K-line page: the comparison
+// page draws the security's K-lines and its market index's in one band, without the volume and
+// MACD bands of the K-line page.
+TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("F5");
+  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
+  const std::string kline = Caption();
+  const Rect main = Main().rect;
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV
+  Settle(1);
+  // The folder 报价分析 opens (closed, the next folder's box stands below it); its fourth item
+  // is 两股对比.
+  const Rect nextBox{main.x + 6, main.y + 138, 11, 11};
+  if (Screen().Grab(nextBox).Drawn(nextBox) > 10) Screen().Click(main.x + 11, main.y + 123);
+  Settle(1);
+  Screen().DoubleClick(main.x + 80, main.y + 205);
+  const bool opened = WaitFor([&] { return Caption() != kline; }, kPatience);
+  const Rect page = PageArea();
+  // The upper band of the page holds the candles; the lower third, the K-line page's volume
+  // and MACD bands, stays empty.
+  const Rect upper{page.x + 70, page.y + page.h / 10, page.w - 70 - 260, page.h / 2};
+  const Rect lower{page.x + 70, page.y + page.h * 72 / 100, page.w - 70 - 260, page.h / 10};
+  const bool candles = WaitFor([&] { return BarColumns(upper) >= 40; }, kPatience);
+  Shot("comparison-page");
+  Check(nullptr, opened, "两股对比 opens the comparison page of the security");
+  Check(nullptr, candles, "the comparison page draws K-lines");
+  Check(nullptr, BarColumns(lower) < 5, "the comparison page has no volume or MACD bands (" +
+                                             std::to_string(BarColumns(lower)) + " bar columns below)");
+  Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar
+  OnReport();
+  ExpectNoErrors("the comparison page");
+}
+
+// 星空图 (报价 menu) on a security's intraday page shows the stars of its market's securities:
+// the red and green dots of the rising and falling ones fill the plot.
+TEST_F(ChartPages, TheStarFieldShowsTheStarsOfTheMarket) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
+  const std::string intraday = Caption();
+  FocusMain();
+  Screen().Key("q", {"alt"});
+  Settle(0.5);
+  Screen().Key("x");
+  const bool opened = WaitFor([&] { return Caption() != intraday; }, kPatience);
+  const Rect page = PageArea();
+  const Rect plot{page.x + 80, page.y + 30, page.w - 80 - 260, page.h - 80};
+  auto stars = [&] {
+    const Image img = Screen().Grab(plot);
+    int n = 0;
+    for (int y = plot.y; y < plot.Bottom(); ++y)
+      for (int x = plot.x; x < plot.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += ((red > 200 && green < 120) || (green > 200 && red < 120)) && blue < 120 ? 1 : 0;
+      }
+    return n;
+  };
+  const bool drawn = WaitFor([&] { return stars() > 500; }, kPatience);
+  Shot("star-field");
+  Check(nullptr, opened, "星空图 opens the star field of the security's market");
+  Check(nullptr, drawn, "the star field draws the stars of the market's securities (" + std::to_string(stars()) +
+                            " star pixels)");
+  Screen().Key("Escape");
+  OnReport();
+  ExpectNoErrors("the star field");
 }
 
 }  // namespace journeys

@@ -1,5 +1,6 @@
-// The star-field chart: its request, its profile lists, the stars of an answer, the ranges and
-// the hit test, the cross-hair keys and the text export.
+// The star-field chart: its request (sent as soon as the page factory shows it), its profile
+// lists, the stars of an answer, the ranges and the hit test, the cross-hair keys and the text
+// export.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -389,6 +390,27 @@ TEST_F(StarFieldTest, TextExportOfABlockOfThree) {
     line.Format("%s\t%s\t%.2f\t%.2f\r\n", l.code, l.code, l.x, l.y);
     EXPECT_NE(std::string::npos, text.find((LPCSTR)line)) << l.code;
   }
+}
+
+// The page of type 114 that the view's page factory shows asks for its stars at once: the
+// view's refresh leaves a chart page's requests to the page, and without the request the
+// page stays empty.
+TEST_F(StarFieldTest, TheShownStarFieldAsksForItsStars) {
+  std::vector<std::vector<BYTE>> sent;
+  SetRequestPacketSender([&](const void* p, int n, int, int) {
+    sent.emplace_back(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+    return 1;
+  });
+  SetProfile(kSectionX, "Current", "10049");
+  SetProfile(kSectionY, "Current", "10057");
+  const PageParams page = Page(0x100, 0x1101, "");
+  view.SetPageParams(&page);
+  view.InstallStarField(StarMarkets::Find(0x1101, "600000"), 0);
+  SetRequestPacketSender(nullptr);
+  ASSERT_TRUE(dynamic_cast<CCutStarField*>(view.GetCurrentPage()));
+  EXPECT_FALSE(sent.empty()) << "the shown star field sent no request";
+  view.ClearObjects(TRUE);
+  view.ReleasePages();
 }
 
 }  // namespace

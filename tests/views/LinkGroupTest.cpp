@@ -1,6 +1,6 @@
 // The link groups of a split page: units cut from an analysis unit are analysis units again,
 // numbered depth first; a security one unit moves to reaches the other members of its group,
-// whose data requests go out together.
+// whose data requests go out together, also when a double click on the unit's page chose it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "tests/HeadlessPageProgram.h"
 #include "views/pagefiles/PageConfig.h"
 #include "views/pageview/ViewCutPage.h"
+#include "chartlib/objects/KPDrawObj.h"
 
 namespace {
 
@@ -31,6 +32,17 @@ class CLinkMember : public CViewCutPage {
   int requests = 0;
 };
 IMPLEMENT_DYNCREATE(CLinkMember, CViewCutPage)
+
+// A page whose double click chooses a security (as the star field takes the star under the
+// pointer); a double click with none to give changes nothing.
+class CChoosingPage : public CKPDrawObj {
+ public:
+  int OnLButtonDblClk(UINT, int, int, LPARAM) override {
+    if (pChosen) SetStockRecord(pChosen);
+    return 1;
+  }
+  const StockRecord* pChosen = nullptr;
+};
 
 class LinkGroups : public HeadlessPageProgram {
  protected:
@@ -150,6 +162,42 @@ TEST_F(LinkGroups, TheOtherMembersTakeTheSecurityAndTheirRequestsGoOutTogether) 
   ASSERT_TRUE(GetPageConfig()->WritePageValue("3", "2,3", m_pFrame));
   pFollower->BroadcastStockToGroup(13, &m_Stock, 1);
   ASSERT_EQ(1u, pSender->changes.size());
+}
+
+// A security chosen by a double click on a unit's page reaches the other members of the
+// unit's group; a double click that chooses none, or on a view that follows a linked view,
+// sends nothing.
+TEST_F(LinkGroups, ASecurityChosenByADoubleClickReachesTheGroup) {
+  CLinkMember* pSender = AddMember(m_pMainUnit);
+  SplitInTwo();
+  CLinkMember* pFollower = AddMember(m_pRight);
+  ASSERT_TRUE(pSender && pFollower);
+  pSender->SetStateFlags(2, FALSE);
+  CChoosingPage page;
+  pSender->SetCurrentPage(&page);
+  StockRecord first, second;
+  first.m_Key.Set(0x1101, "600036");
+  second.m_Key.Set(0x1101, "600037");
+  const struct {
+    const StockRecord* chosen;
+    BOOL linked;  // the sender follows a linked view
+    size_t followerChanges;
+    const char* last;
+  } cases[] = {{&first, FALSE, 1, "600036"}, {nullptr, FALSE, 1, "600036"}, {&second, TRUE, 1, "600036"},
+               {&second, FALSE, 2, "600037"}};
+  for (const auto& c : cases) {
+    page.pChosen = c.chosen;
+    if (c.linked) pSender->SetLinkedView(pFollower);
+    if (c.chosen == &second && !c.linked) page.SetStockRecord(&first);
+    pSender->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    if (c.linked) {
+      pSender->SetLinkedView(nullptr);
+      pFollower->SetLinkedView(nullptr);
+    }
+    ASSERT_EQ(c.followerChanges, pFollower->changes.size());
+    EXPECT_EQ(CString(c.last), pFollower->changes.back());
+  }
+  pSender->SetCurrentPage(nullptr);
 }
 
 }  // namespace

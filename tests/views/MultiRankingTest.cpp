@@ -1,7 +1,8 @@
 // The multi-chart pages: the comprehensive ranking page's answers (minute counts title the
 // quick rankings, answers of another sequence or type are ignored, short answers are dropped,
 // two ranking pages keep their own lists) and the chart panes of several securities or periods
-// paging with the keys of their panes; the days of one security under their band.
+// paging with the keys of their panes; the days of one security under their band, their
+// scales on the outer sides of the row; one page repeated in every pane.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "frames/ChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/grid_table/ListedMarket.h"
+#include "charts/intraday/IntradayFigures.h"
+#include "views/pages/ViewMenuPage.h"
 #include "views/pages/ViewMulti.h"
 #include "views/pages/ViewQuote.h"
 
@@ -355,6 +358,16 @@ TEST_F(MultiRanking, MultiDayPanesShowSuccessiveWorkingDays) {
       EXPECT_EQ(dates[k], pTrend->GetDayRecord().header.date) << k;
     }
   }
+  // One scale for the row: on the left of the first day, on the right of today, none between.
+  constexpr DWORD kLeft = 0x10010, kRight = 0x40040;
+  for (int k = 0; k < 6; ++k) {
+    auto* pTrend = dynamic_cast<CCutStockTrend*>(pView->GetPane(k)->GetCurrentPage());
+    for (int n = 0; n < 2; ++n) {
+      const DWORD dwOptions = pTrend->GetFigure(n)->GetPainterOptions();
+      EXPECT_EQ(k == 0 ? kLeft : 0u, dwOptions & kLeft) << k << " " << n;
+      EXPECT_EQ(k == 5 ? kRight : 0u, dwOptions & kRight) << k << " " << n;
+    }
+  }
   // The grid sits under the band.
   const CRect band = pView->GetTitleBandRect();
   EXPECT_EQ(20, band.Height());
@@ -370,6 +383,27 @@ TEST_F(MultiRanking, MultiDayPanesShowSuccessiveWorkingDays) {
   ASSERT_TRUE(pFirst);
   EXPECT_EQ(20261204, pFirst->GetDayRecord().header.date);
   RemoveMarketInfo(0x1100);
+}
+
+// A page of type 132 given to the multi-chart page (the menu page's command text "132;5")
+// fills every pane of the layout setting's grid; each pane shows the page itself and makes no
+// grid of its own.
+TEST_F(MultiRanking, ThePageOfTheRepeatedKindFillsEveryPane) {
+  CViewMulti* pView = OpenMulti();
+  ASSERT_TRUE(pView);
+  ASSERT_EQ(1, RunMenuCommandText("132;5"));
+  EXPECT_EQ(MULTI_STYLE_REPEATED, pView->GetMultiStyle());
+  ASSERT_EQ(4, pView->GetPaneCount()) << "the default layout 2*2";
+  EXPECT_EQ(CString("\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF"), pView->GetTitle());  // 多图组合
+  EXPECT_EQ(132, pView->GetPageParams()->type);
+  for (int k = 0; k < 4; ++k) {
+    auto* pPane = dynamic_cast<CViewMulti*>(pView->GetPane(k));
+    ASSERT_TRUE(pPane) << k;
+    EXPECT_EQ(132, pPane->GetPageParams()->type) << k;
+    EXPECT_EQ(0x105, pPane->GetPageParams()->selector) << k;
+    EXPECT_TRUE(pPane->GetCurrentPage()) << "the pane shows the page: " << k;
+    EXPECT_EQ(0, pPane->GetPaneCount()) << k;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,11 @@
 #include "views/pages/ViewRight.h"
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "charts/techchart/CutTechAnalysis.h"
+#include "charts/techchart/FigureGroup.h"
+#include "charts/techchart/FigurePainter.h"
+#include "tests/chartlib/ChartTestUtil.h"
 
 namespace {
 
@@ -407,6 +412,52 @@ TEST_F(QuoteViews, TheComparisonAndGraphicPagesAreKLinePages) {
   EXPECT_EQ(1u, (pGraph->GetPageParams()->selector >> 16) & 0xFF);
   ASSERT_EQ(1, pGraph->GetFormulaNames().GetSize()) << "one name even without a formula";
   EXPECT_TRUE(pGraph->GetFormulaNames()[0].IsEmpty());
+}
+
+// The comparison page draws the security's K-lines with those of another security over them
+// in the one band, in percentages: its market's index (the Shanghai composite for Shanghai,
+// the Shenzhen component otherwise) unless the page was given one; the next security is
+// compared with its own market's index, and Delete keeps what the page compares with.
+TEST_F(QuoteViews, TheComparisonPageComparesWithTheMarketsIndex) {
+  charttest::AddMarket(0x1100, {{0, {"1A0001"}}, {1, {"600000"}}});
+  charttest::AddMarket(0x1200, {{0, {"2A01"}}, {1, {"000002"}}});
+  auto* pCompare = Open<CViewCompare>(29899, RUNTIME_CLASS(CViewCompare));
+  ASSERT_TRUE(pCompare);
+  const struct {
+    WORD type;
+    const char* code;
+    const char* compared;  // given to the page; null: none
+    const char* shown;     // what the page compares with
+  } cases[] = {
+      {0x1101, "600000", nullptr, "1A0001"},
+      {0x1101, "600000", "000002", "000002"},
+      {0x1201, "000002", nullptr, "2A01"},
+  };
+  for (const auto& c : cases) {
+    StockKey compared{};
+    if (c.compared) compared.Set(0x1201, c.compared);
+    pCompare->SetComparedStock(c.compared ? &compared : nullptr);
+    PageParams pp{};
+    pp.type = 105;
+    pp.selector = 0x30006;
+    pp.stock.Set(c.type, c.code);
+    pCompare->CreateCutPage(&pp, 1, 1, 0, 0);
+    auto* pPage = dynamic_cast<CCutTechAnalysis*>(pCompare->GetCurrentPage());
+    ASSERT_TRUE(pPage && pPage->IsComparePage()) << c.code;
+    ASSERT_EQ(2, pPage->GetRecordCount()) << c.code;
+    EXPECT_EQ(CString(c.code), StockCodeText(pPage->GetRecord(0)->GetKey()));
+    EXPECT_EQ(CString(c.shown), StockCodeText(pPage->GetRecord(1)->GetKey()).Trim()) << c.code;
+    CFigureGroup* pBand = pPage->GetGroup(0);
+    ASSERT_TRUE(pBand);
+    EXPECT_EQ(2, pBand->GetMemberCount()) << "both K-lines in the one band";
+    EXPECT_EQ(1, pPage->GetGroupCount()) << "no indicator bands";
+    EXPECT_EQ(0u, PainterOf(pPage->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES) << "percentages";
+  }
+  auto* pPage = dynamic_cast<CCutTechAnalysis*>(pCompare->GetCurrentPage());
+  pPage->OnKeyDown(VK_DELETE, 1, 0);
+  EXPECT_EQ(2, pPage->GetRecordCount()) << "Delete keeps the compared security";
+  RemoveMarketInfo(0x1100);
+  RemoveMarketInfo(0x1200);
 }
 
 TEST_F(QuoteViews, ARelayedKeyOfAHotspotPaneGoesToTheDefaultPage) {

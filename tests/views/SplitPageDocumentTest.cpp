@@ -358,7 +358,7 @@ class MultiChartDocuments : public SplitPageDocuments {
 
 TEST_F(MultiChartDocuments, TheGridIsBuiltAgainFromThePageItWasOpenedOn) {
   struct Case {
-    UINT command;
+    UINT command;  // 0: a page of the repeated kind given to the page
     const char* code;
     WORD style;  // after reading
     int panes;
@@ -366,6 +366,8 @@ TEST_F(MultiChartDocuments, TheGridIsBuiltAgainFromThePageItWasOpenedOn) {
       {29856, "600001", MULTI_STYLE_STOCKS, 4},
       {29857, "600000", MULTI_STYLE_PERIODS, 8},
       {29856, "000000", 0, 0},  // the placeholder security is not opened again
+      {29940, "600001", MULTI_STYLE_DAYS, 5},  // 最近5日
+      {0, "600001", MULTI_STYLE_REPEATED, 4},
   };
   for (const Case& c : cases) {
     CViewMulti* pView = Open(nullptr);
@@ -379,7 +381,13 @@ TEST_F(MultiChartDocuments, TheGridIsBuiltAgainFromThePageItWasOpenedOn) {
     PageParams source{};
     source.type = 96;
     source.stock.Set(0x1101, c.code);
-    ASSERT_EQ(1, pView->SetUpChartPanes(c.command, &source, &list)) << c.command;
+    if (c.command) {
+      ASSERT_EQ(1, pView->SetUpChartPanes(c.command, &source, &list)) << c.command;
+    } else {
+      source.type = MULTI_REPEATED_PAGE_TYPE;
+      source.selector = 0x105;
+      ASSERT_EQ(1, pView->CreateCutPage(&source, 1, 1, 0, 0));
+    }
     ASSERT_TRUE(static_cast<CKPDoc*>(m_pDoc)->SavePageFile(&m_record, PAGE_SAVE_ALWAYS));
     CloseAllPages();
 
@@ -387,7 +395,12 @@ TEST_F(MultiChartDocuments, TheGridIsBuiltAgainFromThePageItWasOpenedOn) {
     ASSERT_TRUE(pRead) << c.command << " " << c.code;
     EXPECT_EQ(c.style, pRead->GetMultiStyle()) << c.code;
     EXPECT_EQ(c.panes, pRead->GetPaneCount()) << c.code;
-    if (c.panes > 0) {
+    if (c.style == MULTI_STYLE_REPEATED) {
+      for (int k = 0; k < c.panes; ++k) {
+        EXPECT_EQ(MULTI_REPEATED_PAGE_TYPE, pRead->GetPane(k)->GetPageParams()->type) << k;
+        EXPECT_EQ(0x105, pRead->GetPane(k)->GetPageParams()->selector) << k;
+      }
+    } else if (c.panes > 0) {
       ASSERT_TRUE(pRead->GetPaneStock(0));
       EXPECT_EQ(CString(c.code), pRead->GetPaneStock(0)->GetCode()) << "the grid starts at the saved security";
     }

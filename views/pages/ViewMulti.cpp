@@ -14,7 +14,9 @@
 #include "frames/KPChildFrame.h"
 #include "views/tabs/STSplitterWnd.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/intraday/IntradayFigures.h"
 #include "core/base/DateHelpers.h"
+#include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "formula/values/FontItem.h"
 
@@ -34,6 +36,7 @@ const char kDaysBand[] = "--\xB6\xE0\xC8\xD5\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\xCD
 constexpr short kBandFont = 2004;   // 名称标题文本
 constexpr short kBandColour = 8;    // 图元内顶部标题文本
 constexpr DWORD kPastDayStyle = 0x800000;  // an intraday chart of one past day
+const char kRepeatedTitle[] = "\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF";  // 多图组合
 const char kPeriodsTitle[] = "\xB6\xE0\xD6\xDC\xC6\xDA\xD7\xE9\xBA\xCF";  // 多周期组合
 const UINT s_nMsgMultiParent = ::RegisterWindowMessage("QEV_PARENT_MSG");
 
@@ -51,8 +54,14 @@ static_assert(sizeof(PaneKeyRecord) == 16);
 
 // The styles whose panes are chart pages.
 BOOL IsChartGridStyle(WORD wStyle) {
-  return wStyle == MULTI_STYLE_STOCKS || wStyle == MULTI_STYLE_DAYS || wStyle == MULTI_STYLE_PERIODS;
+  return wStyle == MULTI_STYLE_STOCKS || wStyle == MULTI_STYLE_DAYS || wStyle == MULTI_STYLE_PERIODS ||
+         wStyle == MULTI_STYLE_REPEATED;
 }
+// The saved page of a grid of days: the multi-day page type with the number of days.
+constexpr int kSavedDaysType = 115;
+constexpr UINT kFirstDaysCommand = 29937;  // 最近2日
+constexpr int kMaxDays = 12;
+constexpr DWORD kPanState = 0x8000;  // a K-line page shifting its bars takes Escape itself
 BOOL IsPagingKey(UINT nChar) { return nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_HOME || nChar == VK_END; }
 // F5 and F8 change the chart of every pane of a multi-stock page at once.
 BOOL IsChartKey(UINT nChar) { return nChar == VK_F5 || nChar == VK_F8; }
@@ -110,6 +119,7 @@ CString CViewMulti::GetTitle() {
   if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_STOCKS) return kStocksTitle;
   if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_PERIODS) return kPeriodsTitle;
   if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_DAYS) return kDaysTitle;
+  if (!m_Panes.empty() && m_wMultiStyle == MULTI_STYLE_REPEATED) return kRepeatedTitle;
   return CViewCutPage::GetTitle();
 }
 
@@ -190,11 +200,11 @@ void CViewMulti::ReleaseChartPanes() {
 
 int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const CPtrArray* pStocks) {
   int nRows = 0, nCols = 0;
-  const BOOL bDays = nCommand >= 29937 && nCommand <= 29947;
+  const BOOL bDays = nCommand >= kFirstDaysCommand && nCommand <= kFirstDaysCommand + kMaxDays - 2;
   if (bDays) {
     // "最近2日" (29937) to "最近10日" (29945), then 11 and 12 days.
     nRows = 1;
-    nCols = int(nCommand) - 29935;
+    nCols = int(nCommand - kFirstDaysCommand) + 2;
   } else if (!GetUnitGridSize(nCommand, nRows, nCols)) {
     return 0;
   }
@@ -208,14 +218,44 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
   if (stocks.IsEmpty() && pCurrent) stocks.Add(pCurrent);
   if (stocks.IsEmpty()) return 0;
 
-  // The page becomes a chart grid: a ranking page's lists go.
+  if (!CreatePaneGrid(nRows, nCols, bDays ? MULTI_STYLE_DAYS : nCommand == 29857 ? MULTI_STYLE_PERIODS : MULTI_STYLE_STOCKS))
+    return 0;
+  m_SourceParams = source;
+  m_Stocks.Copy(stocks);
+  m_nFirstIndex = 0;
+  for (INT_PTR i = 0; pCurrent && i < m_Stocks.GetSize(); ++i)
+    if (m_Stocks[i] == pCurrent) m_nFirstIndex = int(i);
+  m_nPeriodStock = m_nFirstIndex;
+  ShowPaneGrid();
+  return 1;
+}
+
+int CViewMulti::SetUpRepeatedPanes(const PageParams& params) {
+  int nRows = 0, nCols = 0;
+  if (!GetUnitGridSize(TEMPLATE_MULTI_CHART, nRows, nCols) || !CreatePaneGrid(nRows, nCols, MULTI_STYLE_REPEATED))
+    return 0;
+  m_SourceParams = params;
+  m_SourceParams.type = MULTI_REPEATED_PAGE_TYPE;
+  m_PageParams = m_SourceParams;
+  ShowPaneGrid();
+  return 1;
+}
+
+short CViewMulti::CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) {
+  if (pParams && pParams->type == MULTI_REPEATED_PAGE_TYPE && !GetOwnerMulti() && GetSafeHwnd())
+    return short(SetUpRepeatedPanes(*pParams));
+  return CViewCutPage::CreateCutPage(pParams, nStockFlag, nRefreshFlag, a, b);
+}
+
+BOOL CViewMulti::CreatePaneGrid(int nRows, int nCols, WORD wStyle) {
+  // The page becomes a grid of panes: a ranking page's lists or another grid go.
   KillTimer(kRefreshTimer);
   m_Ranking.Destroy();
   DropChartGrid();
   auto* pSplitter = new ST_SplitterWnd;
   if (!pSplitter->CreateStatic(this, nRows, nCols, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) {
     delete pSplitter;
-    return 0;
+    return FALSE;
   }
   pSplitter->SetSplitterMode(SPLITTER_MODE_VIEW, GetSplitterLook().clrBars);
   CCreateContext context;
@@ -226,41 +266,46 @@ int CViewMulti::SetUpChartPanes(UINT nCommand, const PageParams* pParams, const 
       m_Panes.push_back(DYNAMIC_DOWNCAST(CViewCutPage, pSplitter->GetPane(row, col)));
     }
   m_pSplitter = pSplitter;
-  m_wMultiStyle = bDays ? MULTI_STYLE_DAYS : nCommand == 29857 ? MULTI_STYLE_PERIODS : MULTI_STYLE_STOCKS;
+  m_wMultiStyle = wStyle;
   m_nGridRows = nRows;
   m_nGridCols = nCols;
-  m_SourceParams = source;
-  m_Stocks.Copy(stocks);
-  m_nFirstIndex = 0;
-  for (INT_PTR i = 0; pCurrent && i < m_Stocks.GetSize(); ++i)
-    if (m_Stocks[i] == pCurrent) m_nFirstIndex = int(i);
-  m_nPeriodStock = m_nFirstIndex;
   for (CViewCutPage* pPane : m_Panes) {
     if (!pPane) continue;
     if (auto* pMulti = dynamic_cast<CViewMulti*>(pPane)) pMulti->m_wMultiStyle = m_wMultiStyle;
     pPane->OnInitialUpdate();
   }
-
   CRect rc;
   GetClientRect(&rc);
-  if (bDays) rc.top = std::min(rc.bottom, rc.top + m_nTitleHeight);
+  if (wStyle == MULTI_STYLE_DAYS) rc.top = std::min(rc.bottom, rc.top + m_nTitleHeight);
   for (int row = 0; row < nRows; ++row) pSplitter->SetRowInfo(row, rc.Height() / nRows, 0);
   for (int col = 0; col < nCols; ++col) pSplitter->SetColumnInfo(col, rc.Width() / nCols, 0);
   pSplitter->MoveWindow(&rc);
   pSplitter->RecalcLayout();
+  return TRUE;
+}
+
+void CViewMulti::ShowPaneGrid() {
   ShowPanePages();
-  if (CKPChildFrame* pFrame = GetPageFrame())
-    pFrame->SetWindowText(GetTitle());
+  if (CKPChildFrame* pFrame = GetPageFrame()) pFrame->SetWindowText(GetTitle());
   if (!m_Panes.empty() && m_Panes[0]) m_Panes[0]->SetFocus();
   // The page may have been another kind of page in the same frame (the ranking lists): the
   // caption names what it shows now.
   if (GetPageFrame() && GetPageFrame() == GetActiveChildFrame()) SetActivePageTitle("", FALSE);
-  return 1;
 }
 
 void CViewMulti::ShowPanePages() {
   const int nStocks = int(m_Stocks.GetSize());
   m_PaneStocks.assign(m_Panes.size(), nullptr);
+  if (m_wMultiStyle == MULTI_STYLE_REPEATED) {
+    for (CViewCutPage* pPane : m_Panes) {
+      if (!pPane) continue;
+      PageParams pp = m_SourceParams;
+      pPane->CreateCutPage(&pp, 1, 0, 0, 0);
+      pPane->Relayout();
+    }
+    RequestPanesData();
+    return;
+  }
   if (nStocks == 0) return;
   // K-line pages keep their period in every pane; any other page shows the intraday chart.
   const int nSourceType = int(m_SourceParams.type & 0xFFFF);
@@ -292,7 +337,10 @@ void CViewMulti::ShowPanePages() {
     pp.stock = pStock->m_Key;
     m_PaneStocks[k] = pStock;
     pPane->CreateCutPage(&pp, 1, 0, 0, 0);
-    if (m_wMultiStyle == MULTI_STYLE_DAYS) ShowPaneDay(pPane, PaneDayOffset(int(k), m_nGridRows, m_nGridCols));
+    if (m_wMultiStyle == MULTI_STYLE_DAYS) {
+      ShowPaneDay(pPane, PaneDayOffset(int(k), m_nGridRows, m_nGridCols));
+      SetPaneScales(pPane, m_nGridCols > 0 ? int(k) % m_nGridCols : 0, m_nGridCols);
+    }
     pPane->Relayout();
   }
   RequestPanesData();
@@ -318,6 +366,24 @@ void CViewMulti::ShowPaneDay(CViewCutPage* pPane, int nOffset) {
   // The day first: with the style already set the chart would be named by the market's date.
   pTrend->OpenHistoryTrend(&day);
   pTrend->AddStyle(kPastDayStyle);
+}
+
+void CViewMulti::SetPaneScales(CViewCutPage* pPane, int nCol, int nCols) {
+  auto* pTrend = dynamic_cast<CCutStockTrend*>(pPane->GetCurrentPage());
+  if (!pTrend) return;
+  constexpr DWORD kLeftScale = 0x10010, kRightScale = 0x40040;
+  DWORD dwSet = 0, dwClear = kLeftScale | kRightScale;
+  if (nCol == 0) {
+    dwSet = kLeftScale;
+    dwClear = kRightScale;
+  } else if (nCol == nCols - 1) {
+    dwSet = kRightScale;
+    dwClear = kLeftScale;
+  }
+  // Every figure the page has made (price, volume and the lower ones; a page makes only
+  // those its security needs).
+  for (int n = 0; n < 6; ++n)
+    if (CIntradayFigure* pFigure = pTrend->GetFigure(n)) pFigure->ChangePainterOptions(dwSet, dwClear);
 }
 
 CRect CViewMulti::GetTitleBandRect() {
@@ -435,6 +501,10 @@ void CViewMulti::Serialize(CArchive& ar) {
     // A chart grid is rebuilt from the page it was opened from.
     const PageParams own = m_PageParams;
     if (bCharts) m_PageParams = m_SourceParams;
+    if (m_wMultiStyle == MULTI_STYLE_DAYS) {
+      m_PageParams.type = kSavedDaysType;
+      m_PageParams.selector = m_nGridCols;
+    }
     CViewCutPage::Serialize(ar);
     m_PageParams = own;
     ar << DWORD(m_wMultiStyle);
@@ -465,6 +535,23 @@ void CViewMulti::Serialize(CArchive& ar) {
     case MULTI_STYLE_PERIODS:
       CreateUnitGrid(29857, &m_PageParams);
       break;
+    case MULTI_STYLE_DAYS: {
+      // The days of the saved security's intraday chart; a count out of the commands' range
+      // (a damaged file) gives the fewest days.
+      int nDays = m_PageParams.type == kSavedDaysType ? int(m_PageParams.selector) : 0;
+      if (nDays < 2 || nDays > kMaxDays) {
+        WriteQuelboError(__FILE__, __LINE__, "multi-day page: the saved number of days is out of range, two days shown");
+        nDays = 2;
+      }
+      PageParams params = m_PageParams;
+      params.type = 96;
+      params.selector = 48;
+      if (!SetUpChartPanes(kFirstDaysCommand + UINT(nDays - 2), &params, nullptr)) m_wMultiStyle = WORD(dwStyle);
+      break;
+    }
+    case MULTI_STYLE_REPEATED:
+      if (!SetUpRepeatedPanes(m_PageParams)) m_wMultiStyle = WORD(dwStyle);
+      break;
     default:
       m_wMultiStyle = WORD(dwStyle);
       break;
@@ -494,6 +581,11 @@ void CViewMulti::ApplyExRights(UINT nID) {
   }
 }
 
+void CViewMulti::ShowRightColumn(StockRecord* pStock) {
+  if (m_wMultiStyle == MULTI_STYLE_DAYS && GetOwnerMulti()) return;
+  CViewCutPage::ShowRightColumn(pStock);
+}
+
 CViewMulti* CViewMulti::GetOwnerMulti() {
   // The nearest multi-chart view above whose grid holds this view as a pane.
   for (CWnd* pParent = GetParent(); pParent; pParent = pParent->GetParent()) {
@@ -508,7 +600,10 @@ CViewMulti* CViewMulti::GetOwnerMulti() {
 
 int CViewMulti::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // A pane hands the paging keys to its multi-chart view.
-  const BOOL bRelayed = IsPagingKey(nChar) || (IsChartKey(nChar) && m_wMultiStyle == MULTI_STYLE_STOCKS);
+  // Escape leaves the page, unless it ends a K-line pane's shift of its bars (pan state).
+  const BOOL bLeaving = nChar == VK_ESCAPE && !TestStateFlags(kPanState);
+  const BOOL bRelayed =
+      IsPagingKey(nChar) || bLeaving || (IsChartKey(nChar) && m_wMultiStyle == MULTI_STYLE_STOCKS);
   if (bRelayed && IsChartGridStyle(m_wMultiStyle)) {
     if (CViewMulti* pOwner = GetOwnerMulti()) {
       PaneKeyRecord record{0, WM_KEYDOWN, INT32(nChar), INT16(nRepCnt), INT16(nFlags)};
@@ -530,5 +625,9 @@ LRESULT CViewMulti::OnParentMessage(WPARAM wParam, LPARAM lParam) {
   BOOL bOwnPane = FALSE;
   for (CViewCutPage* pPane : m_Panes) bOwnPane |= pPane == pSender;
   if (!bOwnPane) return 0;
+  if (pRecord->key == VK_ESCAPE) {
+    OnEscapeKey(1);
+    return 1;
+  }
   return OnPaneKey(UINT(pRecord->key));
 }

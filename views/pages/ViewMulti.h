@@ -2,8 +2,9 @@
 // 256: the nine ranking lists of a market three by three, asked for together and refreshed
 // while the page is open), several securities side by side (512, command 29856) and the
 // several days of one security's intraday chart (1024, the multi-day commands when the
-// setting 26215 is 0) and the periods of one security (2048, command 29857), each in a grid
-// of chart panes.
+// setting 26215 is 0), the periods of one security (2048, command 29857) and one page
+// repeated in every pane (4096, a page of type 132 given to the page), each in a grid of
+// panes.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,9 @@ constexpr WORD MULTI_STYLE_RANKING = 256;
 constexpr WORD MULTI_STYLE_STOCKS = 512;
 constexpr WORD MULTI_STYLE_DAYS = 1024;
 constexpr WORD MULTI_STYLE_PERIODS = 2048;
+constexpr WORD MULTI_STYLE_REPEATED = 4096;
+// The page type whose page fills every pane of a repeated grid.
+constexpr int MULTI_REPEATED_PAGE_TYPE = 132;
 
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
@@ -49,6 +53,12 @@ class CViewMulti : public CViewCutPage {
   // band "--多日分时走势图"). pParams: the page the command came from; pStocks: the securities to page
   // through (its own security alone when empty). 0 without a security.
   int SetUpChartPanes(UINT nCommand, const PageParams* pParams, const CPtrArray* pStocks);
+  // One page in every pane of the grid of the layout setting (the rows and columns of
+  // 26187): the page this view is given, of type 132. 0 when the grid cannot be made.
+  int SetUpRepeatedPanes(const PageParams& params);
+  // A page of type 132 given to the page itself fills every pane; a pane, or any other page,
+  // is the page view's own.
+  short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
   // The pane views in row order and the securities they were given.
   int GetPaneCount() const { return int(m_Panes.size()); }
   CViewCutPage* GetPane(int nIndex) const;
@@ -67,24 +77,38 @@ class CViewMulti : public CViewCutPage {
   void ApplyExRights(UINT nID);
   // A key a pane passes on (Page Up, Page Down, Home, End): the panes page through the list
   // (style 512) or take the previous or next security (2048); F5 and F8 change the chart of
-  // every pane (512). 1 when handled.
+  // every pane (512); Escape is the page's own (it leaves the page, as on a single chart).
+  // 1 when handled.
   int OnPaneKey(UINT nChar);
   int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // The days of a multi-day grid read as one row of charts: its panes show no right-hand
+  // column of quotes between them.
+  void ShowRightColumn(StockRecord* pStock) override;
   int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
                    int nFlags, LPARAM lArg) override;
   // After the page view's part: the style, and for several securities the security the
   // page was opened on. Reading builds the grid again (the ranking lists, the securities
-  // from the saved one unless it is the placeholder "000000", the periods); any other style
-  // is only kept.
+  // from the saved one unless it is the placeholder "000000", the periods, the days, the
+  // repeated page); any other style is only kept. A grid of days keeps its security with
+  // the multi-day page type 115 and the number of days as its kind.
   void Serialize(CArchive& ar) override;
 
  protected:
   afx_msg LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
-  // Shows the pane pages of the list from the first index (512) or of the security (2048).
+  // Shows the pane pages of the list from the first index (512), of the security (1024,
+  // 2048) or the one page (4096).
   void ShowPanePages();
+  // The new grid's pages shown, the page titled by them and the first pane focused.
+  void ShowPaneGrid();
   // A multi-day pane's chart turned to its day (today's stays live).
   static void ShowPaneDay(CViewCutPage* pPane, int nOffset);
+  // The value scale of a multi-day pane's figures: on the left of the first column, on the
+  // right of the last, none between (the charts of the row read as one).
+  static void SetPaneScales(CViewCutPage* pPane, int nCol, int nCols);
+  // A splitter of rows x columns of pane views over the client area (under the band of a
+  // multi-day grid), the old grid or lists gone; FALSE when it cannot be made.
+  BOOL CreatePaneGrid(int nRows, int nCols, WORD wStyle);
   // One batch of every pane's requests.
   void RequestPanesData();
   // F5 (intraday and K-line charts) or F8 (the next period) in every pane of a multi-stock

@@ -9,6 +9,8 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "charts/techchart/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/base/Paths.h"
@@ -237,6 +239,24 @@ short CViewCompare::CreateCutPage(const PageParams* pParams, int, int, LPARAM, L
   if (CDataProvider* pProvider = GetDataProvider()) pProvider->OnRefreshRequest(1, 0);
   return 0;
 }
+
+int CViewCompare::InstallTechAnalysis(StockRecord* pStock, int nArg) {
+  const int nPeriod = m_PageParams.selector & 0xFF;
+  const StockRecord* pCompared = m_Compared.m_wMarketType ? FindStockByCode(&m_Compared, FALSE) : nullptr;
+  auto* pPage = dynamic_cast<CCutTechAnalysis*>(GetOwnPage(VIEWPAGE_TECH_ANALYSIS));
+  if (pPage && !pPage->IsComparePage()) return CViewQuote::InstallTechAnalysis(pStock, nArg);
+  if (pPage) {
+    pPage->AttachToView(this, 1);
+    pPage->SetPeriod(nPeriod, pStock, this, 1);
+    pPage->SetComparedSecurity(pCompared);
+  } else {
+    pPage = new CCutTechAnalysis(this, pStock, nPeriod, pCompared);
+    SetOwnPage(VIEWPAGE_TECH_ANALYSIS, pPage);
+  }
+  return TakeInstalledPage(pPage);
+}
+
+void CViewCompare::SetComparedStock(const StockKey* pKey) { m_Compared = pKey ? *pKey : StockKey{}; }
 
 // ---- CViewDetail ----
 

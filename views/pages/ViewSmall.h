@@ -50,6 +50,16 @@ class CViewCompare : public CViewQuote {
   // else 105, titled "[图形分析]".
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
   void InitialUpdateObject() override { OnInitialUpdate(); }
+  // The comparison K-line page: the security's K-lines with those of the compared security
+  // over them, made once and kept for the next security; the period is the low byte of the
+  // page's kind word.
+  int InstallTechAnalysis(StockRecord* pStock, int nArg) override;
+  // What the page compares with: the first security overlaid on the page it was opened
+  // from; none (null or an empty key): the index of the security's market.
+  void SetComparedStock(const StockKey* pKey);
+
+ protected:
+  StockKey m_Compared{};
 };
 
 class CViewDetail : public CViewCutPage, public CGridKeyTarget {

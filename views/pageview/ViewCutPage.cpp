@@ -375,7 +375,13 @@ void CViewCutPage::OnLButtonDblClk(UINT nFlags, CPoint point) {
   if (!m_pCurrentPage) return;
   CPoint pt = point;
   DPtoLP(&pt);
+  // A page that takes the security under the pointer (a star of the star field) has the
+  // views that follow this one show it, as the keys that step the security do.
+  const StockRecord* pBefore = GetCurrentStock();
+  const StockKey before = pBefore ? pBefore->m_Key : StockKey{};
   m_pCurrentPage->OnLButtonDblClk(nFlags, pt.x, pt.y, 0);
+  const StockRecord* pAfter = IsLiveWnd(this) && m_pCurrentPage ? GetCurrentStock() : nullptr;
+  if (pAfter && !(pAfter->m_Key == before)) PassStockToFollowers();
 }
 
 void CViewCutPage::OnMouseMove(UINT nFlags, CPoint point) {

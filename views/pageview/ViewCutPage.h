@@ -281,6 +281,9 @@ class CViewCutPage : public CKPBaseView, public IPageView {
   int OpenGannParamDialog(int nRequest, void* pParams) override;
   CViewObject* GetLinkedMainView() override { return m_pLinkedView; }
   int PassStockToLinkedView(const StockRecord* pRecord) override;
+  // The views that follow this one (its link group, or the page's views when the host
+  // broadcasts) show its current security; nothing for a view that follows a linked view.
+  void PassStockToFollowers();
   // A chart page tells the view the security it now shows (a Page Up or Down of its own, a
   // security chosen in it): the page parameters name it, so that the page commands, the saved
   // page and the way back open that security; the page title follows.

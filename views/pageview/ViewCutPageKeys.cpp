@@ -238,14 +238,18 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
   }
   // 11. The views that follow this one show its security too.
-  if (nResult != 0 && IsBroadcastKey(nChar) && ((IsGroupLinked() && !m_pLinkedView) || TestHostStyleEx(kStyleBroadcast)))
-    if (StockRecord* pStock = GetCurrentStock()) {
-      if (TestHostStyleEx(kStyleBroadcast))
-        pFrame->PassStockToPageViews(pStock);
-      else
-        BroadcastStockToGroup(34, pStock, 1);
-    }
+  if (nResult != 0 && IsBroadcastKey(nChar)) PassStockToFollowers();
   return nResult != 0 ? 1 : 0;
+}
+
+void CViewCutPage::PassStockToFollowers() {
+  if (!(IsGroupLinked() && !m_pLinkedView) && !TestHostStyleEx(kStyleBroadcast)) return;
+  StockRecord* pStock = GetCurrentStock();
+  if (!pStock) return;
+  if (!TestHostStyleEx(kStyleBroadcast))
+    BroadcastStockToGroup(34, pStock, 1);
+  else if (CKPChildFrame* pFrame = GetPageFrame())
+    pFrame->PassStockToPageViews(pStock);
 }
 
 // ---- F5 ----

@@ -1,6 +1,7 @@
 // The rich edit control, "RichEdit20A" (and the older class name "RICHEDIT"): text whose
 // characters each carry a format (face, size, colour, bold, italic, underline, links), the
-// extended selection, plain-text streams, links found in the text and reported by EN_LINK,
+// extended selection, plain-text and RTF streams (and RTF given as the window text, as the
+// control takes it), links found in the text and reported by EN_LINK,
 // word wrap, the event mask that decides which notifications the parent gets.
 //
 // The text is kept as cells, one per character: a double-byte GBK character is one cell and
@@ -13,6 +14,7 @@
 
 #include "platform/base/MulDiv.h"
 #include "platform/controls/basic/ControlUtil.h"
+#include "platform/controls/edits/RichText.h"
 
 namespace {
 
@@ -21,22 +23,7 @@ constexpr LONG kResetLimit = 65536;  // what a limit of 0 gives
 constexpr size_t kStreamChunk = 4096;
 constexpr size_t kStreamMost = size_t(4) << 20;  // bytes one EM_STREAMIN reads at most
 
-// One character format; formats are shared through a table and compared whole.
-struct Format {
-  DWORD effects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
-  LONG height = 180;  // twips
-  LONG offset = 0;
-  COLORREF color = 0;
-  COLORREF back = 0;
-  WORD weight = FW_NORMAL;
-  BYTE charset = GB2312_CHARSET;
-  BYTE pitch = 0;
-  std::string face = "\xCB\xCE\xCC\xE5";  // 宋体
-  bool operator==(const Format& o) const {
-    return effects == o.effects && height == o.height && offset == o.offset && color == o.color && back == o.back &&
-           weight == o.weight && charset == o.charset && pitch == o.pitch && face == o.face;
-  }
-};
+using Format = qctl::RichFormat;
 
 // What a format draws with, made when first needed.
 struct FontInfo {
@@ -175,6 +162,40 @@ uint32_t Intern(RichState* s, const Format& f) {
   s->formats.push_back(f);
   s->fonts.emplace_back();
   return static_cast<uint32_t>(s->formats.size() - 1);
+}
+
+// ---- Rich text ----
+
+// The characters from..to as runs of one format each.
+std::vector<qctl::RichRun> Runs(const RichState* s, int from, int to) {
+  std::vector<qctl::RichRun> runs;
+  uint32_t last = 0;
+  for (int i = from; i < to; ++i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    if (runs.empty() || (c.fmt != last && !(s->formats[c.fmt] == runs.back().format)))
+      runs.push_back(qctl::RichRun{s->formats[c.fmt], std::string()});
+    last = c.fmt;
+    runs.back().text.append(c.b, c.len);
+  }
+  return runs;
+}
+
+// Runs as cells; a single-line control keeps what comes before the first break.
+std::vector<Cell> CellsOf(RichState* s, const std::vector<qctl::RichRun>& runs, bool multi) {
+  std::vector<Cell> out;
+  for (const qctl::RichRun& r : runs) {
+    std::vector<Cell> part = ToCells(r.text, Intern(s, r.format), multi);
+    out.insert(out.end(), part.begin(), part.end());
+    if (!multi && r.text.find_first_of("\r\n") != std::string::npos) break;
+  }
+  return out;
+}
+
+// Text given to the control: an RTF document is read as such, anything else is plain text in
+// the format `fmt`.
+std::vector<Cell> Incoming(RichState* s, const std::string& text, uint32_t fmt, bool multi) {
+  if (qctl::IsRtf(text)) return CellsOf(s, qctl::ReadRtf(text, s->formats[0]), multi);
+  return ToCells(text, fmt, multi);
 }
 
 void DropFont(FontInfo& fi) {
@@ -701,8 +722,7 @@ enum class Origin { kUser, kProgram };
 
 // Replaces the selection. Only what the user types or pastes is held to the limit:
 // text the program puts in is never cut.
-bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable, Origin origin) {
-  std::vector<Cell> insert = ToCells(text, InsertFormat(s), Multi(hwnd));
+bool ReplaceCells(HWND hwnd, RichState* s, std::vector<Cell> insert, bool undoable, Origin origin) {
   int a = SelMin(s), b = SelMax(s);
   if (origin == Origin::kUser) {
     long room = std::max<long>(0, static_cast<long>(s->limit) - (Size(s) - (b - a)));
@@ -745,9 +765,12 @@ bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable,
   return true;
 }
 
-void SetText(HWND hwnd, RichState* s, const std::string& text) {
-  uint32_t fmt = s->cells.empty() ? 0 : s->cells[0].fmt;
-  s->cells = ToCells(text, fmt, Multi(hwnd));
+bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable, Origin origin) {
+  return ReplaceCells(hwnd, s, ToCells(text, InsertFormat(s), Multi(hwnd)), undoable, origin);
+}
+
+void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells) {
+  s->cells = std::move(cells);
   s->textLength = TextLength(s, 0, Size(s));
   s->anchor = s->caret = 0;
   s->insertFmt = -1;
@@ -758,15 +781,32 @@ void SetText(HWND hwnd, RichState* s, const std::string& text) {
   Changed(hwnd, s, true);
 }
 
+// The window text; an RTF document is read with its formats.
+void SetText(HWND hwnd, RichState* s, const std::string& text) {
+  SetCells(hwnd, s, Incoming(s, text, s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd)));
+}
+
+UINT RtfFormat() {
+  static const UINT format = RegisterClipboardFormat(CF_RTF);
+  return format;
+}
+
+// The selection goes to the clipboard as text and as RTF; a paste takes the RTF when it is
+// there, so that text copied from one rich edit control keeps its formats in another.
 void Copy(HWND hwnd, RichState* s) {
   if (SelMin(s) == SelMax(s)) return;
-  qctl::ClipboardSetText(hwnd, Text(s, SelMin(s), SelMax(s), true));
+  const std::string text = Text(s, SelMin(s), SelMax(s), true);
+  const std::string rtf = qctl::WriteRtf(Runs(s, SelMin(s), SelMax(s)));
+  qctl::ClipboardSet(hwnd, {{CF_TEXT, &text}, {RtfFormat(), &rtf}});
 }
 
 void Paste(HWND hwnd, RichState* s) {
   if (ReadOnly(hwnd)) return;
   std::string clip;
-  if (qctl::ClipboardGetText(hwnd, &clip)) ReplaceSel(hwnd, s, clip, true, Origin::kUser);
+  if (IsClipboardFormatAvailable(RtfFormat()) && qctl::ClipboardGet(hwnd, RtfFormat(), &clip) && qctl::IsRtf(clip))
+    ReplaceCells(hwnd, s, CellsOf(s, qctl::ReadRtf(clip, s->formats[0]), Multi(hwnd)), true, Origin::kUser);
+  else if (qctl::ClipboardGetText(hwnd, &clip))
+    ReplaceSel(hwnd, s, clip, true, Origin::kUser);
 }
 
 void Clear(HWND hwnd, RichState* s) {
@@ -1162,11 +1202,17 @@ void HScroll(HWND hwnd, RichState* s, WPARAM wParam) {
 
 // ---- Streams ----
 
+// Plain text and RTF stream in; an RTF stream that does not hold an RTF document is read as
+// plain text. Unicode and "textized" streams are refused whole.
+bool StreamKind(WPARAM flags) {
+  UINT kind = flags & 0xFF;
+  return kind == SF_TEXT || kind == SF_RTF || kind == SF_RTFNOOBJS;
+}
+
 LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
   if (!es || !es->pfnCallback) return 0;
   es->dwError = 0;
-  if ((flags & 0xFF) != SF_TEXT) {
-    // Only plain text comes in; rich-text and Unicode streams are refused whole.
+  if (!StreamKind(flags)) {
     es->dwError = static_cast<DWORD>(-1);
     return 0;
   }
@@ -1189,23 +1235,25 @@ LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
   }
   size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
-  int count = static_cast<int>(ToCells(data, 0, Multi(hwnd)).size());
-  if (flags & SFF_SELECTION) {
-    ReplaceSel(hwnd, s, data, false, Origin::kProgram);
-  } else {
-    SetText(hwnd, s, data);
-  }
+  const bool rtf = (flags & 0xFF) != SF_TEXT && qctl::IsRtf(data);
+  std::vector<Cell> cells;
+  if (rtf) cells = CellsOf(s, qctl::ReadRtf(data, s->formats[0]), Multi(hwnd));
+  else cells = ToCells(data, (flags & SFF_SELECTION) ? InsertFormat(s) : s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd));
+  int count = static_cast<int>(cells.size());
+  if (flags & SFF_SELECTION) ReplaceCells(hwnd, s, std::move(cells), false, Origin::kProgram);
+  else SetCells(hwnd, s, std::move(cells));
   return count;
 }
 
 LRESULT StreamOut(RichState* s, WPARAM flags, EDITSTREAM* es) {
   if (!es || !es->pfnCallback) return 0;
   es->dwError = 0;
-  if ((flags & 0xFF) != SF_TEXT) {
+  if (!StreamKind(flags)) {
     es->dwError = static_cast<DWORD>(-1);
     return 0;
   }
-  std::string data = (flags & SFF_SELECTION) ? Text(s, SelMin(s), SelMax(s), true) : Text(s, 0, Size(s), true);
+  const int from = (flags & SFF_SELECTION) ? SelMin(s) : 0, to = (flags & SFF_SELECTION) ? SelMax(s) : Size(s);
+  std::string data = (flags & 0xFF) == SF_TEXT ? Text(s, from, to, true) : qctl::WriteRtf(Runs(s, from, to));
   size_t done = 0;
   while (done < data.size()) {
     LONG n = static_cast<LONG>(std::min(kStreamChunk, data.size() - done)), taken = 0;
@@ -1334,7 +1382,7 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
+      s->cells = Incoming(s, cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
       s->textLength = TextLength(s, 0, Size(s));
       Layout(hwnd, s);
       return r;

@@ -203,6 +203,9 @@ struct TEXTRANGEA {
 };
 using TEXTRANGE = TEXTRANGEA;
 
+// The clipboard format of rich text: an RTF document.
+#define CF_RTF "Rich Text Format"
+
 // ---- Streams ----
 #define SF_TEXT 0x0001
 #define SF_RTF 0x0002

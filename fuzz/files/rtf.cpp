@@ -3,7 +3,6 @@
 // takes the document as its window text and lays it out.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/controls/edits/RichText.h"
@@ -11,10 +10,10 @@
 
 namespace {
 
-bool SameRuns(const std::vector<qctl::RichRun>& a, const std::vector<qctl::RichRun>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(a[i].format == b[i].format) || a[i].text != b[i].text) return false;
+bool Same(const qctl::RichText& a, const qctl::RichText& b) {
+  if (a.runs.size() != b.runs.size() || a.paragraphs != b.paragraphs) return false;
+  for (size_t i = 0; i < a.runs.size(); ++i)
+    if (!(a.runs[i].format == b.runs[i].format) || a.runs[i].text != b.runs[i].text) return false;
   return true;
 }
 
@@ -29,10 +28,10 @@ HWND Control() {
 QUELBO_FUZZ_TARGET(rtf)(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const qctl::RichFormat base;
-  const std::vector<qctl::RichRun> first = qctl::ReadRtf(input, base);
-  const std::vector<qctl::RichRun> second = qctl::ReadRtf(qctl::WriteRtf(first), base);
-  const std::vector<qctl::RichRun> third = qctl::ReadRtf(qctl::WriteRtf(second), base);
-  if (!SameRuns(second, third)) __builtin_trap();
+  const qctl::RichText first = qctl::ReadRtf(input, base);
+  const qctl::RichText second = qctl::ReadRtf(qctl::WriteRtf(first), base);
+  const qctl::RichText third = qctl::ReadRtf(qctl::WriteRtf(second), base);
+  if (!Same(second, third)) __builtin_trap();
   // The control reads what starts as a document and plain text otherwise.
   SetWindowText(Control(), ("{\\rtf1 " + input).c_str());
   SetWindowText(Control(), input.c_str());

@@ -302,6 +302,66 @@ TEST_F(RichEditRtfTest, WindowTextAndSelectionTakeRtf) {
   EXPECT_EQ(Text(e), "{\\rt x}");
 }
 
+TEST_F(RichEditRtfTest, ParagraphsKeepTheirAlignment) {
+  auto align = [](HWND e, LONG from, LONG to, DWORD* mask = nullptr) {
+    CHARRANGE cr{from, to};
+    SendMessage(e, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+    PARAFORMAT pf{};
+    pf.cbSize = sizeof pf;
+    DWORD m = static_cast<DWORD>(SendMessage(e, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+    if (mask) *mask = m;
+    return pf.wAlignment;
+  };
+  auto setAlign = [](HWND e, LONG at, WORD a) {
+    CHARRANGE cr{at, at};
+    SendMessage(e, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = a;
+    return SendMessage(e, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+  };
+  auto x = [](HWND e, LONG at) { return GET_X_LPARAM(SendMessage(e, EM_POSFROMCHAR, static_cast<WPARAM>(at), 0)); };
+  // Paragraphs start at 0, 5 and 10.
+  HWND e = Make();
+  SetWindowText(e, "left\r\nmidl\r\nrght");
+  EXPECT_EQ(setAlign(e, 6, PFA_CENTER), TRUE);
+  EXPECT_EQ(setAlign(e, 14, PFA_RIGHT), TRUE);
+  EXPECT_EQ(setAlign(e, 0, 9), FALSE);
+  EXPECT_EQ(align(e, 0, 0), PFA_LEFT);
+  EXPECT_EQ(align(e, 7, 7), PFA_CENTER);
+  EXPECT_EQ(align(e, 12, 12), PFA_RIGHT);
+  DWORD mask = 0;
+  align(e, 3, 7, &mask);
+  EXPECT_EQ(mask & PFM_ALIGNMENT, 0u) << "two paragraphs of different alignment";
+  // They are drawn so: the centred one starts in the middle, the right one near the edge.
+  const int left = x(e, 0), mid = x(e, 5), right = x(e, 10);
+  EXPECT_LT(left, 5);
+  EXPECT_GT(mid, 150);
+  EXPECT_LT(mid, 190);
+  EXPECT_GT(right, 330);
+  // A break typed in the centred paragraph leaves both halves centred.
+  CHARRANGE cr{7, 7};
+  SendMessage(e, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+  SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\r"));
+  EXPECT_EQ(align(e, 5, 5), PFA_CENTER);
+  EXPECT_EQ(align(e, 8, 8), PFA_CENTER);
+  // The alignment goes through RTF and back.
+  HWND f = Make();
+  In(f, Out(e));
+  EXPECT_EQ(Text(f), Text(e));
+  for (LONG at : {0, 5, 8, 11}) EXPECT_EQ(align(f, at, at), align(e, at, at)) << at;
+  EXPECT_EQ(x(f, 11), x(e, 11));
+  // And RTF written elsewhere says it with its own words.
+  HWND g = Make();
+  In(g, "{\\rtf1\\qc a\\par\\pard b\\par\\qr c\\par\\qj d}");
+  EXPECT_EQ(Text(g), "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(align(g, 0, 0), PFA_CENTER);
+  EXPECT_EQ(align(g, 2, 2), PFA_LEFT);
+  EXPECT_EQ(align(g, 4, 4), PFA_RIGHT);
+  EXPECT_EQ(align(g, 6, 6), PFA_LEFT);
+}
+
 TEST_F(RichEditRtfTest, CopiedTextKeepsItsFormatsWhenPasted) {
   HWND from = Make();
   Type(from, Piece{"ab"});

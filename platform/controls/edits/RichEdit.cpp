@@ -39,6 +39,7 @@ struct Cell {
   uint8_t len;
   uint8_t flags;
   uint32_t fmt;
+  WORD para = 0;  // on a paragraph break: the alignment of the paragraph it ends, 0 for none given
   bool Is(char c) const { return len == 1 && b[0] == c; }
   uint32_t Key() const {
     uint32_t k = 0;
@@ -54,6 +55,7 @@ struct Line {
   int y = 0;       // top, in pixels from the top of the text
   int height = 0;
   int ascent = 0;
+  WORD align = PFA_LEFT;  // of its paragraph
 };
 
 // The text laid out by the last EM_FORMATRANGE, in the pixels of its device, for that
@@ -95,6 +97,7 @@ struct RichState {
   std::vector<Cell> undoCells;
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
+  WORD lastPara = PFA_LEFT;            // the alignment of the last paragraph, which no break ends
   PrintBand band;
 };
 
@@ -166,35 +169,59 @@ uint32_t Intern(RichState* s, const Format& f) {
 
 // ---- Rich text ----
 
-// The characters from..to as runs of one format each.
-std::vector<qctl::RichRun> Runs(const RichState* s, int from, int to) {
-  std::vector<qctl::RichRun> runs;
+// The break that ends the paragraph of position i (the text's size for the last paragraph).
+int ParagraphEnd(const RichState* s, int i) {
+  while (i < Size(s) && !s->cells[static_cast<size_t>(i)].Is('\r')) ++i;
+  return i;
+}
+
+// The alignment of the paragraph that ends at `end`.
+WORD ParaAlign(const RichState* s, int end) {
+  WORD a = end < Size(s) ? s->cells[static_cast<size_t>(end)].para : s->lastPara;
+  return a ? a : static_cast<WORD>(PFA_LEFT);
+}
+
+// The characters from..to as runs of one format each, with their paragraphs' alignment.
+qctl::RichText RichTextOf(const RichState* s, int from, int to) {
+  qctl::RichText t;
   uint32_t last = 0;
   for (int i = from; i < to; ++i) {
     const Cell& c = s->cells[static_cast<size_t>(i)];
-    if (runs.empty() || (c.fmt != last && !(s->formats[c.fmt] == runs.back().format)))
-      runs.push_back(qctl::RichRun{s->formats[c.fmt], std::string()});
+    if (t.runs.empty() || (c.fmt != last && !(s->formats[c.fmt] == t.runs.back().format)))
+      t.runs.push_back(qctl::RichRun{s->formats[c.fmt], std::string()});
     last = c.fmt;
-    runs.back().text.append(c.b, c.len);
+    t.runs.back().text.append(c.b, c.len);
+    if (c.Is('\r')) {
+      t.paragraphs.back() = ParaAlign(s, i);
+      t.paragraphs.push_back(PFA_LEFT);
+    }
   }
-  return runs;
+  t.paragraphs.back() = ParaAlign(s, ParagraphEnd(s, to));
+  return t;
 }
 
-// Runs as cells; a single-line control keeps what comes before the first break.
-std::vector<Cell> CellsOf(RichState* s, const std::vector<qctl::RichRun>& runs, bool multi) {
+// Rich text as cells; a single-line control keeps what comes before the first break. *lastPara
+// gets the alignment of the last paragraph.
+std::vector<Cell> CellsOf(RichState* s, const qctl::RichText& t, bool multi, WORD* lastPara = nullptr) {
   std::vector<Cell> out;
-  for (const qctl::RichRun& r : runs) {
+  size_t para = 0;
+  auto alignAt = [&](size_t k) { return k < t.paragraphs.size() ? t.paragraphs[k] : static_cast<WORD>(PFA_LEFT); };
+  for (const qctl::RichRun& r : t.runs) {
     std::vector<Cell> part = ToCells(r.text, Intern(s, r.format), multi);
+    for (Cell& c : part)
+      if (c.Is('\r')) c.para = alignAt(para++);
     out.insert(out.end(), part.begin(), part.end());
     if (!multi && r.text.find_first_of("\r\n") != std::string::npos) break;
   }
+  if (lastPara) *lastPara = alignAt(para);
   return out;
 }
 
 // Text given to the control: an RTF document is read as such, anything else is plain text in
 // the format `fmt`.
-std::vector<Cell> Incoming(RichState* s, const std::string& text, uint32_t fmt, bool multi) {
-  if (qctl::IsRtf(text)) return CellsOf(s, qctl::ReadRtf(text, s->formats[0]), multi);
+std::vector<Cell> Incoming(RichState* s, const std::string& text, uint32_t fmt, bool multi, WORD* lastPara) {
+  *lastPara = PFA_LEFT;
+  if (qctl::IsRtf(text)) return CellsOf(s, qctl::ReadRtf(text, s->formats[0]), multi, lastPara);
   return ToCells(text, fmt, multi);
 }
 
@@ -508,11 +535,13 @@ void Layout(HWND hwnd, RichState* s, int from = 0, Tail* tail = nullptr) {
       int cut = wrap ? LineEnd(s, start, end, width, [&](const Cell& c) { return WidthOf(hwnd, s, c); }) : end;
       if (cut < end) {
         Line l{start, cut - start, 0};
+        l.align = ParaAlign(s, end);
         FinishLine(hwnd, s, l);
         start = cut;
         continue;
       }
       Line l{start, end - start, brk};
+      l.align = ParaAlign(s, end);
       FinishLine(hwnd, s, l);
       break;
     }
@@ -533,10 +562,27 @@ int LineFromChar(const RichState* s, int i) {
   return lo;
 }
 
-// x of each character boundary of a line, from the line's start (size len + 1).
+// How far a line of `used` pixels moves right in `room` for its paragraph's alignment; the
+// blanks that end a wrapped line hang over the edge and do not count.
+template <class WidthFn>
+int AlignShift(const RichState* s, const Line& l, int room, WidthFn&& widthOf) {
+  if (l.align != PFA_CENTER && l.align != PFA_RIGHT) return 0;
+  int used = 0, end = l.len;
+  while (end > 0 && s->cells[static_cast<size_t>(l.start + end - 1)].Is(' ')) --end;
+  for (int k = 0; k < end; ++k) used += widthOf(s->cells[static_cast<size_t>(l.start + k)]);
+  int spare = std::max(0, room - used);
+  return l.align == PFA_CENTER ? spare / 2 : spare;
+}
+
+// x of each character boundary of a line, from the left of the format rectangle (size len + 1).
 std::vector<int> LineXs(HWND hwnd, RichState* s, const Line& l) {
   std::vector<int> xs(static_cast<size_t>(l.len) + 1, 0);
   for (int k = 0; k < l.len; ++k) xs[static_cast<size_t>(k) + 1] = xs[static_cast<size_t>(k)] + WidthOf(hwnd, s, s->cells[static_cast<size_t>(l.start + k)]);
+  if (l.align == PFA_CENTER || l.align == PFA_RIGHT) {
+    RECT fr = FormatRect(hwnd);
+    int shift = AlignShift(s, l, fr.right - fr.left, [&](const Cell& c) { return WidthOf(hwnd, s, c); });
+    for (int& x : xs) x += shift;
+  }
   return xs;
 }
 
@@ -724,6 +770,10 @@ enum class Origin { kUser, kProgram };
 // text the program puts in is never cut.
 bool ReplaceCells(HWND hwnd, RichState* s, std::vector<Cell> insert, bool undoable, Origin origin) {
   int a = SelMin(s), b = SelMax(s);
+  // Breaks typed or pasted as text split a paragraph: both halves keep its alignment.
+  const WORD here = ParaAlign(s, ParagraphEnd(s, b));
+  for (Cell& c : insert)
+    if (c.Is('\r') && !c.para) c.para = here;
   if (origin == Origin::kUser) {
     long room = std::max<long>(0, static_cast<long>(s->limit) - (Size(s) - (b - a)));
     if (static_cast<long>(insert.size()) > room) {
@@ -769,8 +819,9 @@ bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable,
   return ReplaceCells(hwnd, s, ToCells(text, InsertFormat(s), Multi(hwnd)), undoable, origin);
 }
 
-void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells) {
+void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells, WORD lastPara = PFA_LEFT) {
   s->cells = std::move(cells);
+  s->lastPara = lastPara;
   s->textLength = TextLength(s, 0, Size(s));
   s->anchor = s->caret = 0;
   s->insertFmt = -1;
@@ -783,7 +834,9 @@ void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells) {
 
 // The window text; an RTF document is read with its formats.
 void SetText(HWND hwnd, RichState* s, const std::string& text) {
-  SetCells(hwnd, s, Incoming(s, text, s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd)));
+  WORD lastPara = PFA_LEFT;
+  std::vector<Cell> cells = Incoming(s, text, s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd), &lastPara);
+  SetCells(hwnd, s, std::move(cells), lastPara);
 }
 
 UINT RtfFormat() {
@@ -796,7 +849,7 @@ UINT RtfFormat() {
 void Copy(HWND hwnd, RichState* s) {
   if (SelMin(s) == SelMax(s)) return;
   const std::string text = Text(s, SelMin(s), SelMax(s), true);
-  const std::string rtf = qctl::WriteRtf(Runs(s, SelMin(s), SelMax(s)));
+  const std::string rtf = qctl::WriteRtf(RichTextOf(s, SelMin(s), SelMax(s)));
   qctl::ClipboardSet(hwnd, {{CF_TEXT, &text}, {RtfFormat(), &rtf}});
 }
 
@@ -1091,7 +1144,8 @@ void DrawBand(RichState* s, HDC dc) {
   IntersectClipRect(dc, b.rc.left, b.rc.top, b.rc.right, b.rc.bottom);
   SetBkMode(dc, TRANSPARENT);
   for (const Line& l : b.lines) {
-    int x = b.rc.left, y = b.rc.top + l.y;
+    int x = b.rc.left + AlignShift(s, l, b.rc.right - b.rc.left, [&](const Cell& c) { return BandWidth(s, dc, c); });
+    int y = b.rc.top + l.y;
     for (int k = 0; k < l.len;) {
       const uint32_t fmt = s->cells[static_cast<size_t>(l.start + k)].fmt;
       std::string shown;
@@ -1152,6 +1206,7 @@ LRESULT FormatRange(RichState* s, const FORMATRANGE* fr, bool render) {
     const int stop = std::min(end, to);
     int cut = LineEnd(s, pos, stop, width, [&](const Cell& c) { return BandWidth(s, dc, c); });
     Line l{pos, cut - pos, cut == end && end < to ? 1 : 0};
+    l.align = ParaAlign(s, end);
     int asc = 0, desc = 0;
     for (int i = l.start; i < l.start + std::max(1, l.len + l.brk) && i < n; ++i) {
       FontInfo& fi = BandFont(s, dc, s->cells[static_cast<size_t>(i)].fmt);
@@ -1237,11 +1292,12 @@ LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
   if (nul != std::string::npos) data.resize(nul);
   const bool rtf = (flags & 0xFF) != SF_TEXT && qctl::IsRtf(data);
   std::vector<Cell> cells;
-  if (rtf) cells = CellsOf(s, qctl::ReadRtf(data, s->formats[0]), Multi(hwnd));
+  WORD lastPara = PFA_LEFT;
+  if (rtf) cells = CellsOf(s, qctl::ReadRtf(data, s->formats[0]), Multi(hwnd), &lastPara);
   else cells = ToCells(data, (flags & SFF_SELECTION) ? InsertFormat(s) : s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd));
   int count = static_cast<int>(cells.size());
   if (flags & SFF_SELECTION) ReplaceCells(hwnd, s, std::move(cells), false, Origin::kProgram);
-  else SetCells(hwnd, s, std::move(cells));
+  else SetCells(hwnd, s, std::move(cells), lastPara);
   return count;
 }
 
@@ -1253,7 +1309,7 @@ LRESULT StreamOut(RichState* s, WPARAM flags, EDITSTREAM* es) {
     return 0;
   }
   const int from = (flags & SFF_SELECTION) ? SelMin(s) : 0, to = (flags & SFF_SELECTION) ? SelMax(s) : Size(s);
-  std::string data = (flags & 0xFF) == SF_TEXT ? Text(s, from, to, true) : qctl::WriteRtf(Runs(s, from, to));
+  std::string data = (flags & 0xFF) == SF_TEXT ? Text(s, from, to, true) : qctl::WriteRtf(RichTextOf(s, from, to));
   size_t done = 0;
   while (done < data.size()) {
     LONG n = static_cast<LONG>(std::min(kStreamChunk, data.size() - done)), taken = 0;
@@ -1308,6 +1364,47 @@ LRESULT SetCharFormat(HWND hwnd, RichState* s, WPARAM scope, const CHARFORMATA* 
   }
   CaretShape(hwnd, s);
   return TRUE;
+}
+
+bool ValidParaFormat(LPARAM lParam) {
+  auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+  return pf && (pf->cbSize == sizeof(PARAFORMAT) || pf->cbSize == sizeof(PARAFORMAT2));
+}
+
+// The breaks of the paragraphs that the selection touches, and whether the last paragraph
+// (which no break ends) is one of them.
+template <class Fn>
+void ForSelectedParagraphs(RichState* s, Fn&& fn) {
+  const int last = ParagraphEnd(s, SelMax(s));
+  for (int i = ParagraphEnd(s, SelMin(s)); i <= last; i = ParagraphEnd(s, i + 1)) {
+    fn(i < Size(s) ? &s->cells[static_cast<size_t>(i)].para : &s->lastPara);
+    if (i >= Size(s)) break;
+  }
+}
+
+LRESULT SetParaFormat(HWND hwnd, RichState* s, const PARAFORMAT* pf) {
+  if (!(pf->dwMask & PFM_ALIGNMENT)) return TRUE;
+  if (pf->wAlignment < PFA_LEFT || pf->wAlignment > PFA_CENTER) return FALSE;
+  ForSelectedParagraphs(s, [&](WORD* align) { *align = pf->wAlignment; });
+  Layout(hwnd, s);
+  UpdateScrollBars(hwnd, s);
+  PlaceCaret(hwnd, s);
+  Redraw(hwnd);
+  return TRUE;
+}
+
+LRESULT GetParaFormat(RichState* s, PARAFORMAT* pf) {
+  memset(reinterpret_cast<char*>(pf) + sizeof(UINT), 0, pf->cbSize - sizeof(UINT));
+  WORD first = 0;
+  bool same = true;
+  ForSelectedParagraphs(s, [&](WORD* align) {
+    WORD a = *align ? *align : static_cast<WORD>(PFA_LEFT);
+    if (!first) first = a;
+    same = same && a == first;
+  });
+  pf->wAlignment = first;
+  pf->dwMask = same ? PFM_ALIGNMENT : 0;
+  return pf->dwMask;
 }
 
 LRESULT GetCharFormat(RichState* s, WPARAM scope, CHARFORMATA* cf) {
@@ -1382,7 +1479,8 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      s->cells = Incoming(s, cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
+      s->cells = Incoming(s, cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0,
+                          (cs->style & ES_MULTILINE) != 0, &s->lastPara);
       s->textLength = TextLength(s, 0, Size(s));
       Layout(hwnd, s);
       return r;
@@ -1709,6 +1807,12 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
     case EM_GETCHARFORMAT:
       if (!ValidCharFormat(lParam)) return 0;
       return GetCharFormat(s, wParam, reinterpret_cast<CHARFORMATA*>(lParam));
+    case EM_SETPARAFORMAT:
+      if (!ValidParaFormat(lParam)) return FALSE;
+      return SetParaFormat(hwnd, s, reinterpret_cast<const PARAFORMAT*>(lParam));
+    case EM_GETPARAFORMAT:
+      if (!ValidParaFormat(lParam)) return 0;
+      return GetParaFormat(s, reinterpret_cast<PARAFORMAT*>(lParam));
     case EM_STREAMIN: return StreamIn(hwnd, s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
     case EM_STREAMOUT: return StreamOut(s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
     case EM_GETFIRSTVISIBLELINE: return s->firstLine;

@@ -86,7 +86,7 @@ class Reader {
     cur_.format = base_;
   }
 
-  std::vector<RichRun> Read() {
+  RichText Read() {
     bool started = false;
     while (pos_ < in_.size()) {
       char c = in_[pos_++];
@@ -120,12 +120,15 @@ class Reader {
 
  private:
   // The document's last paragraph mark ends the text, which ends its last paragraph anyway.
-  std::vector<RichRun> Finish() {
-    if (!runs_.empty() && !runs_.back().text.empty() && runs_.back().text.back() == '\r') {
-      runs_.back().text.pop_back();
-      if (runs_.back().text.empty()) runs_.pop_back();
+  RichText Finish() {
+    std::vector<RichRun>& runs = out_.runs;
+    out_.paragraphs.back() = align_;
+    if (!runs.empty() && !runs.back().text.empty() && runs.back().text.back() == '\r') {
+      runs.back().text.pop_back();
+      if (runs.back().text.empty()) runs.pop_back();
+      out_.paragraphs.pop_back();
     }
-    return std::move(runs_);
+    return std::move(out_);
   }
 
   void EndGroup() {
@@ -296,7 +299,13 @@ class Reader {
     RichFormat& f = cur_.format;
     const bool on = !has || n != 0;
     auto effect = [&](DWORD bit, bool set) { f.effects = set ? (f.effects | bit) : (f.effects & ~bit); };
-    if (w == "par" || w == "sect" || w == "page" || w == "line") Text("\r");
+    if (w == "par" || w == "sect" || w == "page" || w == "line") {
+      Text("\r");
+      out_.paragraphs.back() = align_;
+      out_.paragraphs.push_back(align_);
+    } else if (w == "pard" || w == "ql" || w == "qj") align_ = PFA_LEFT;
+    else if (w == "qc") align_ = PFA_CENTER;
+    else if (w == "qr") align_ = PFA_RIGHT;
     else if (w == "tab") Text("\t");
     else if (w == "plain") {
       RichFormat plain = base_;
@@ -413,8 +422,9 @@ class Reader {
     if (bytes.empty()) return;
     RichFormat f = cur_.format;
     if (cur_.link) f.effects |= CFE_LINK;
-    if (runs_.empty() || !(runs_.back().format == f)) runs_.push_back(RichRun{std::move(f), std::string()});
-    runs_.back().text += bytes;
+    std::vector<RichRun>& runs = out_.runs;
+    if (runs.empty() || !(runs.back().format == f)) runs.push_back(RichRun{std::move(f), std::string()});
+    runs.back().text += bytes;
   }
 
   std::string_view in_;
@@ -435,7 +445,8 @@ class Reader {
   int red_ = -1, green_ = -1, blue_ = -1;
   std::string fieldInst_;
   bool fieldIsLink_ = false;
-  std::vector<RichRun> runs_;
+  WORD align_ = PFA_LEFT;  // of the paragraph being read
+  RichText out_;
 };
 
 // ---- Writing ----
@@ -444,8 +455,8 @@ bool SameFont(const RichFormat& a, const RichFormat& b) { return a.face == b.fac
 
 class Writer {
  public:
-  explicit Writer(const std::vector<RichRun>& runs) : runs_(runs) {
-    for (const RichRun& r : runs) {
+  explicit Writer(const RichText& text) : runs_(text.runs), paragraphs_(text.paragraphs) {
+    for (const RichRun& r : runs_) {
       FontIndex(r.format);
       if (!(r.format.effects & CFE_AUTOCOLOR)) ColorIndex(r.format.color);
       if (!(r.format.effects & CFE_AUTOBACKCOLOR)) ColorIndex(r.format.back);
@@ -478,6 +489,7 @@ class Writer {
       out += "}\r\n";
     }
     out += "\\viewkind4\\uc1\\pard";
+    Alignment(out, PFA_LEFT);
     const RichFormat* prev = nullptr;
     for (const RichRun& r : runs_) {
       if (r.format.effects & CFE_LINK) {
@@ -573,10 +585,20 @@ class Writer {
     }
   }
 
-  static void Escaped(std::string& out, char c, bool inTable) {
+  // The alignment of the paragraph that starts, when it is not that of the one before.
+  void Alignment(std::string& out, WORD before) {
+    WORD align = paragraph_ < paragraphs_.size() ? paragraphs_[paragraph_] : PFA_LEFT;
+    if (align == before) return;
+    out += align == PFA_CENTER ? "\\qc " : align == PFA_RIGHT ? "\\qr " : "\\ql ";
+  }
+
+  void Escaped(std::string& out, char c, bool inTable) {
     unsigned char b = static_cast<unsigned char>(c);
     if (c == '\r') {
       out += "\\par\r\n";
+      WORD before = paragraph_ < paragraphs_.size() ? paragraphs_[paragraph_] : PFA_LEFT;
+      ++paragraph_;
+      Alignment(out, before);
     } else if (c == '\t') {
       out += "\\tab ";
     } else if (c == '\\' || c == '{' || c == '}') {
@@ -592,6 +614,8 @@ class Writer {
   }
 
   const std::vector<RichRun>& runs_;
+  const std::vector<WORD>& paragraphs_;
+  size_t paragraph_ = 0;  // of the text being written
   std::vector<RichFormat> fonts_;
   std::vector<COLORREF> colors_;
 };
@@ -600,8 +624,8 @@ class Writer {
 
 bool IsRtf(std::string_view text) { return text.substr(0, 5) == "{\\rtf"; }
 
-std::vector<RichRun> ReadRtf(std::string_view rtf, const RichFormat& base) { return Reader(rtf, base).Read(); }
+RichText ReadRtf(std::string_view rtf, const RichFormat& base) { return Reader(rtf, base).Read(); }
 
-std::string WriteRtf(const std::vector<RichRun>& runs) { return Writer(runs).Write(); }
+std::string WriteRtf(const RichText& text) { return Writer(text).Write(); }
 
 }  // namespace qctl

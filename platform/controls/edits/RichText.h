@@ -37,16 +37,23 @@ struct RichRun {
   std::string text;
 };
 
+// A text: its runs and the alignment of each paragraph (PFA_LEFT, PFA_RIGHT or PFA_CENTER;
+// one more than the runs' paragraph breaks).
+struct RichText {
+  std::vector<RichRun> runs;
+  std::vector<WORD> paragraphs{PFA_LEFT};
+};
+
 // True when the text starts as an RTF document does ("{\rtf").
 bool IsRtf(std::string_view text);
 
-// The runs of an RTF document. Characters take `base`'s face, size and character set until
+// The text of an RTF document. Characters take `base`'s face, size and character set until
 // the document says otherwise, and no effects. Whatever the input (unbalanced braces, cut
 // escapes, unknown words, huge numbers), the answer is the text that could be read: the
 // reader never fails. Adjacent runs have different formats.
-std::vector<RichRun> ReadRtf(std::string_view rtf, const RichFormat& base);
+RichText ReadRtf(std::string_view rtf, const RichFormat& base);
 
-// An RTF document of the runs, in code page 936, ending "}\r\n".
-std::string WriteRtf(const std::vector<RichRun>& runs);
+// An RTF document of the text, in code page 936, ending "}\r\n".
+std::string WriteRtf(const RichText& text);
 
 }  // namespace qctl

@@ -3,6 +3,8 @@
 // text, and RTF given as the window text is read and drawn with its formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -297,6 +299,20 @@ TEST_F(RichEditRtfTest, WindowTextAndSelectionTakeRtf) {
   // A single-line control keeps the first paragraph.
   HWND single = Make(0, "{\\rtf1 one\\par two}");
   EXPECT_EQ(Text(single), "one");
+  // A control given one text after another, each in colours of its own, shows the last one's:
+  // the formats of texts it no longer holds are let go without mixing up the ones it shows.
+  for (int red = 1; red <= 200; ++red) {
+    char rtf[160];
+    snprintf(rtf, sizeof rtf, "{\\rtf1{\\colortbl ;\\red%d\\green0\\blue0;\\red0\\green%d\\blue0;}\\cf1 a\\cf2\\b b\\cf0\\b0 c}",
+             red, red);
+    SetWindowText(e, rtf);
+  }
+  std::vector<Look> looks = Looks(e);
+  ASSERT_EQ(looks.size(), 3u);
+  EXPECT_EQ(looks[0].color, RGB(200, 0, 0));
+  EXPECT_EQ(looks[1].color, RGB(0, 200, 0));
+  EXPECT_EQ(looks[1].effects & CFE_BOLD, static_cast<DWORD>(CFE_BOLD));
+  EXPECT_NE(looks[2].effects & CFE_AUTOCOLOR, 0u);
   // Plain text given as the window text stays plain, braces and all.
   SetWindowText(e, "{\\rt x}");
   EXPECT_EQ(Text(e), "{\\rt x}");

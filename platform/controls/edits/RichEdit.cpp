@@ -819,8 +819,40 @@ bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable,
   return ReplaceCells(hwnd, s, ToCells(text, InsertFormat(s), Multi(hwnd)), undoable, origin);
 }
 
+void DropBand(RichState* s);
+
+// Drops the formats (and their fonts) that no character uses any more, once the table has
+// grown to twice what the text needs: a control that is given one rich text after another
+// keeps the formats of the one it shows, not of all it ever showed.
+void DropUnusedFormats(RichState* s) {
+  std::vector<uint32_t> map(s->formats.size(), UINT32_MAX);
+  map[0] = 0;
+  for (const Cell& c : s->cells) map[c.fmt] = 0;
+  size_t used = static_cast<size_t>(std::count(map.begin(), map.end(), 0u));
+  if (s->formats.size() < 64 || s->formats.size() < 2 * used) return;
+  std::vector<Format> formats;
+  std::vector<FontInfo> fonts;
+  for (size_t i = 0; i < map.size(); ++i) {
+    if (map[i] == UINT32_MAX) {
+      DropFont(s->fonts[i]);
+      continue;
+    }
+    map[i] = static_cast<uint32_t>(formats.size());
+    formats.push_back(std::move(s->formats[i]));
+    fonts.push_back(std::move(s->fonts[i]));
+  }
+  for (Cell& c : s->cells) c.fmt = map[c.fmt];
+  s->formats = std::move(formats);
+  s->fonts = std::move(fonts);
+  s->undoCells.clear();
+  s->insertFmt = -1;
+  DropBand(s);
+}
+
 void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells, WORD lastPara = PFA_LEFT) {
   s->cells = std::move(cells);
+  s->canUndo = false;
+  DropUnusedFormats(s);
   s->lastPara = lastPara;
   s->textLength = TextLength(s, 0, Size(s));
   s->anchor = s->caret = 0;

@@ -368,7 +368,7 @@ class Reader {
       c = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
     }
     highSurrogate_ = 0;
-    if (c == 0 || c == '\r' || c == '\n') return;
+    if (c < 0x20 && c != '\t') return;  // control characters are no text; breaks come as words
     Text(Gbk(c));
   }
 

@@ -96,6 +96,15 @@ for kind, name in ((4, "wrapping-count-dwords"), (5, "wrapping-count-list"), (2,
 put("archive", "utf16-marks", b"\x03" + b"\xff\xfe\xff" * 20000 + b"\x01A\x00")
 put("archive", "nested-lists", b"\x01" + oblist + b"\x01\x00" + b"\x01\x80\x01\x00" * 2000)
 
+# ---- RTF documents as the rich edit control reads them
+put("rtf", "written", b"{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+    b"{\\f1\\fswiss\\fprq2\\fcharset0 Arial;}}\r\n{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+    b"\\viewkind4\\uc1\\pard\\f0\\fs20 \\'d6\\'d0\\cf1\\b\\'ce\\'c4\\cf0\\b0  \\i x\\i0\\par\r\n"
+    b"\\f1\\ul caf\\'e9\\ulnone\\u20013?\\tab\\highlight2\\up6 up\\up0\\strike s\\strike0\\line\\emdash}\r\n")
+put("rtf", "fields-and-skipped", b"{\\rtf1{\\*\\generator x;}{\\info{\\title t}}{\\stylesheet{\\s0 Normal;}}"
+    b"{\\pict\\wmetafile8\\bin4 {{{{}{\\field{\\*\\fldinst{HYPERLINK \"http://a.cn\"}}{\\fldrslt{\\ul a.cn}}}"
+    b" \\uc2\\u-10179\\'3f\\'3f\\u-8704??z\\plain\\'\\'4}")
+put("rtf", "broken", b"{\\rtf1\\fs99999999999999999999 a\\cf4294967296 b\\u99999999999 c{{{{{\\b d}}}}}}}}e\\'")
 # ---- ini files: a buffer-size byte (0-31), then the file
 put("ini", "sample", b"\x10" + fixture("platform_sys/data/sample.ini"))
 put("ini", "name-fills-buffer", b"\x05[abc]\n[d]\nk=1\n")

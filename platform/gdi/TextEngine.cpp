@@ -553,6 +553,8 @@ struct FaceKey {
   }
 };
 
+constexpr size_t kMostIdleFaces = 256;
+
 std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
   std::lock_guard<std::recursive_mutex> lock(g_ftLock);
   static std::map<FaceKey, std::shared_ptr<FontFace>> faces;
@@ -562,6 +564,10 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
               lf.lfPitchAndFamily, lf.lfItalic != 0, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
   auto it = faces.find(key);
   if (it != faces.end()) return it->second;
+  // Faces no font uses any more go once there are many: texts in ever other sizes (a rich text
+  // from a server) would otherwise keep a face and its glyphs for each size they ever named.
+  if (faces.size() >= kMostIdleFaces)
+    std::erase_if(faces, [](const auto& entry) { return entry.second.use_count() == 1; });
   if (IsMarlettName(nameBuf)) return faces[key] = MakeMarlettFace(lf, heightPx);
 
   auto f = std::make_shared<RealFace>();

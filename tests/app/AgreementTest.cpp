@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/res/resource.h"
 #include "app/startup/prompts/UserAgreement.h"
@@ -102,6 +104,43 @@ TEST_F(AgreementTest, AcceptingStampsTheMarkerOnceAndRefusingWritesNothing) {
   EXPECT_FALSE(seen[0].okVisible);
   EXPECT_EQ(seen[0].cancel, "\xB9\xD8\xB1\xD5");  // 关闭
   EXPECT_EQ(Read(), stamped);
+}
+
+// The installation's agreement is RTF: its text shows without the markup, its heading in bold,
+// and stamping it keeps the document whole for the next reading.
+TEST_F(AgreementTest, TheInstallationsRtfAgreementShowsItsTextAndStaysRtfWhenStamped) {
+  std::ifstream in(QUELBO_SOURCE_DIR "/home/Setting/Agreement.txt", std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(shipped.find("<title/>\r\n{\\rtf1"), std::string::npos);
+  Write(shipped);
+  std::vector<SeenDialog> seen;
+  bool headingBold = false;
+  ScriptedOwner owner({[&](HWND dialog) {
+    SeenDialog d;
+    HWND text = ::GetDlgItem(dialog, IDC_AGREEMENT_TEXT);
+    char body[4096] = "";
+    ::GetWindowText(text, body, sizeof body);
+    d.body = body;
+    CHARRANGE first{0, 1};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&first));
+    CHARFORMATA cf{};
+    cf.cbSize = sizeof cf;
+    ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    headingBold = (cf.dwEffects & CFE_BOLD) != 0;
+    seen.push_back(d);
+    ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }});
+  BYTE agreed = 0;
+  CheckUserAgreementFile(GetPathOfType(PATH_SETTING) + "Agreement.txt", &agreed, CWnd::FromHandle(owner.hwnd()));
+  EXPECT_EQ(agreed, 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].body.find('\\'), std::string::npos) << seen[0].body;
+  EXPECT_EQ(seen[0].body.find('{'), std::string::npos) << seen[0].body;
+  EXPECT_EQ(seen[0].body.rfind("Quelbo ", 0), 0u) << seen[0].body;
+  EXPECT_TRUE(headingBold);
+  const std::string stamped = Read();
+  EXPECT_NE(stamped.find("<Agreed at:"), std::string::npos);
+  EXPECT_EQ(stamped.substr(stamped.find("{\\rtf1")), shipped.substr(shipped.find("{\\rtf1")));
 }
 
 TEST_F(AgreementTest, TheMenuCommandOnAnUnstampedFileShowsNothing) {

@@ -1,6 +1,7 @@
 // The shell's smaller windows as a person meets them: the user agreement of the installation
 // and 客户协议, the 数据管理 sheet's page, 系统测试 of the formula component, and the download
 // window beside the info browser.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,6 +52,16 @@ TEST_F(ShellLeftJourneys, TheInstallationsAgreementIsStampedAndShownAgainForRead
   const TopWindow agreement = WaitForTitled("用户协议", 5);
   Shot("agreement-for-reading");
   EXPECT_NE(agreement.id, 0u) << "客户协议 showed no agreement";
+  if (agreement.id) {
+    // The agreement is rich text: its warning stands out in its own dark red, not as markup.
+    int red = 0;
+    WaitFor([&] {
+      const Image img = Screen().Grab(agreement.rect);
+      red = int(std::count(img.px.begin(), img.px.end(), 0xC00000u));
+      return red > 40;
+    }, 3);
+    EXPECT_GT(red, 40) << "the agreement's warning is not drawn in its colour";
+  }
   if (agreement.id) Screen().Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return WaitForTitled("用户协议", 0).id == 0; }, kPatience)) << "the agreement did not close";
   ExpectNoErrors("客户协议");

@@ -552,10 +552,10 @@ TEST_F(RichEditTest, PlainTextStreamsInAndOut) {
   EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_TEXT | SFF_SELECTION, reinterpret_cast<LPARAM>(&es)), 2);
   EXPECT_EQ(Text(e), "aXYb\r\n" + kWen);
 
-  // Rich text is not read: the text stays as it was.
-  Buffer rtf{"{\\rtf1 x}"};
-  es = EDITSTREAM{reinterpret_cast<DWORD_PTR>(&rtf), 0, ReadIn};
-  EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es)), 0);
+  // Unicode streams are not read: the text stays as it was.
+  Buffer wide{"x"};
+  es = EDITSTREAM{reinterpret_cast<DWORD_PTR>(&wide), 0, ReadIn};
+  EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es)), 0);
   EXPECT_NE(es.dwError, 0u);
   EXPECT_EQ(Text(e), "aXYb\r\n" + kWen);
   EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_TEXT, 0), 0);

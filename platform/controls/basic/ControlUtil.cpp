@@ -162,24 +162,33 @@ int OffsetShowing(int x, int left, int right, int offset) {
 }
 
 // The edit controls copy and paste CF_TEXT through these two functions.
-bool ClipboardSetText(HWND owner, const std::string& text) {
+bool ClipboardSet(HWND owner, std::initializer_list<std::pair<UINT, const std::string*>> items) {
   if (!OpenClipboard(owner)) return false;
   EmptyClipboard();
-  bool ok = false;
-  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+  bool ok = true;
+  for (const auto& [format, text] : items) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text->size() + 1);
+    if (!mem) {
+      ok = false;
+      continue;
+    }
+    memcpy(GlobalLock(mem), text->c_str(), text->size() + 1);
     GlobalUnlock(mem);
-    ok = SetClipboardData(CF_TEXT, mem) != nullptr;
-    if (!ok) GlobalFree(mem);
+    if (!SetClipboardData(format, mem)) {
+      GlobalFree(mem);
+      ok = false;
+    }
   }
   CloseClipboard();
   return ok;
 }
 
-bool ClipboardGetText(HWND owner, std::string* text) {
+bool ClipboardSetText(HWND owner, const std::string& text) { return ClipboardSet(owner, {{CF_TEXT, &text}}); }
+
+bool ClipboardGet(HWND owner, UINT format, std::string* text) {
   if (!OpenClipboard(owner)) return false;
   bool ok = false;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+  if (HANDLE data = GetClipboardData(format)) {
     if (const char* p = static_cast<const char*>(GlobalLock(data))) {
       *text = std::string(p, strnlen(p, GlobalSize(data)));
       GlobalUnlock(data);
@@ -189,5 +198,7 @@ bool ClipboardGetText(HWND owner, std::string* text) {
   CloseClipboard();
   return ok;
 }
+
+bool ClipboardGetText(HWND owner, std::string* text) { return ClipboardGet(owner, CF_TEXT, text); }
 
 }  // namespace qctl

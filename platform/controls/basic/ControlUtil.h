@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -142,8 +144,11 @@ LRESULT CopyLineOut(const std::string& line, LPSTR buffer);
 // does not scroll at every character.
 int OffsetShowing(int x, int left, int right, int offset);
 
-// The clipboard as the edit controls use it: GBK text.
+// The clipboard as the edit controls use it: GBK text, and text in other formats beside it
+// (each zero-terminated bytes).
 bool ClipboardSetText(HWND owner, const std::string& text);
 bool ClipboardGetText(HWND owner, std::string* text);
+bool ClipboardSet(HWND owner, std::initializer_list<std::pair<UINT, const std::string*>> items);
+bool ClipboardGet(HWND owner, UINT format, std::string* text);
 
 }  // namespace qctl

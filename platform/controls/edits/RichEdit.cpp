@@ -1,6 +1,7 @@
 // The rich edit control, "RichEdit20A" (and the older class name "RICHEDIT"): text whose
 // characters each carry a format (face, size, colour, bold, italic, underline, links), the
-// extended selection, plain-text streams, links found in the text and reported by EN_LINK,
+// extended selection, plain-text and RTF streams (and RTF given as the window text, as the
+// control takes it), links found in the text and reported by EN_LINK,
 // word wrap, the event mask that decides which notifications the parent gets.
 //
 // The text is kept as cells, one per character: a double-byte GBK character is one cell and
@@ -13,6 +14,7 @@
 
 #include "platform/base/MulDiv.h"
 #include "platform/controls/basic/ControlUtil.h"
+#include "platform/controls/edits/RichText.h"
 
 namespace {
 
@@ -21,22 +23,7 @@ constexpr LONG kResetLimit = 65536;  // what a limit of 0 gives
 constexpr size_t kStreamChunk = 4096;
 constexpr size_t kStreamMost = size_t(4) << 20;  // bytes one EM_STREAMIN reads at most
 
-// One character format; formats are shared through a table and compared whole.
-struct Format {
-  DWORD effects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
-  LONG height = 180;  // twips
-  LONG offset = 0;
-  COLORREF color = 0;
-  COLORREF back = 0;
-  WORD weight = FW_NORMAL;
-  BYTE charset = GB2312_CHARSET;
-  BYTE pitch = 0;
-  std::string face = "\xCB\xCE\xCC\xE5";  // 宋体
-  bool operator==(const Format& o) const {
-    return effects == o.effects && height == o.height && offset == o.offset && color == o.color && back == o.back &&
-           weight == o.weight && charset == o.charset && pitch == o.pitch && face == o.face;
-  }
-};
+using Format = qctl::RichFormat;
 
 // What a format draws with, made when first needed.
 struct FontInfo {
@@ -52,6 +39,7 @@ struct Cell {
   uint8_t len;
   uint8_t flags;
   uint32_t fmt;
+  WORD para = 0;  // on a paragraph break: the alignment of the paragraph it ends, 0 for none given
   bool Is(char c) const { return len == 1 && b[0] == c; }
   uint32_t Key() const {
     uint32_t k = 0;
@@ -67,6 +55,7 @@ struct Line {
   int y = 0;       // top, in pixels from the top of the text
   int height = 0;
   int ascent = 0;
+  WORD align = PFA_LEFT;  // of its paragraph
 };
 
 // The text laid out by the last EM_FORMATRANGE, in the pixels of its device, for that
@@ -108,6 +97,7 @@ struct RichState {
   std::vector<Cell> undoCells;
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
+  WORD lastPara = PFA_LEFT;            // the alignment of the last paragraph, which no break ends
   PrintBand band;
 };
 
@@ -175,6 +165,64 @@ uint32_t Intern(RichState* s, const Format& f) {
   s->formats.push_back(f);
   s->fonts.emplace_back();
   return static_cast<uint32_t>(s->formats.size() - 1);
+}
+
+// ---- Rich text ----
+
+// The break that ends the paragraph of position i (the text's size for the last paragraph).
+int ParagraphEnd(const RichState* s, int i) {
+  while (i < Size(s) && !s->cells[static_cast<size_t>(i)].Is('\r')) ++i;
+  return i;
+}
+
+// The alignment of the paragraph that ends at `end`.
+WORD ParaAlign(const RichState* s, int end) {
+  WORD a = end < Size(s) ? s->cells[static_cast<size_t>(end)].para : s->lastPara;
+  return a ? a : static_cast<WORD>(PFA_LEFT);
+}
+
+// The characters from..to as runs of one format each, with their paragraphs' alignment.
+qctl::RichText RichTextOf(const RichState* s, int from, int to) {
+  qctl::RichText t;
+  uint32_t last = 0;
+  for (int i = from; i < to; ++i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    if (t.runs.empty() || (c.fmt != last && !(s->formats[c.fmt] == t.runs.back().format)))
+      t.runs.push_back(qctl::RichRun{s->formats[c.fmt], std::string()});
+    last = c.fmt;
+    t.runs.back().text.append(c.b, c.len);
+    if (c.Is('\r')) {
+      t.paragraphs.back() = ParaAlign(s, i);
+      t.paragraphs.push_back(PFA_LEFT);
+    }
+  }
+  t.paragraphs.back() = ParaAlign(s, ParagraphEnd(s, to));
+  return t;
+}
+
+// Rich text as cells; a single-line control keeps what comes before the first break. *lastPara
+// gets the alignment of the last paragraph.
+std::vector<Cell> CellsOf(RichState* s, const qctl::RichText& t, bool multi, WORD* lastPara = nullptr) {
+  std::vector<Cell> out;
+  size_t para = 0;
+  auto alignAt = [&](size_t k) { return k < t.paragraphs.size() ? t.paragraphs[k] : static_cast<WORD>(PFA_LEFT); };
+  for (const qctl::RichRun& r : t.runs) {
+    std::vector<Cell> part = ToCells(r.text, Intern(s, r.format), multi);
+    for (Cell& c : part)
+      if (c.Is('\r')) c.para = alignAt(para++);
+    out.insert(out.end(), part.begin(), part.end());
+    if (!multi && r.text.find_first_of("\r\n") != std::string::npos) break;
+  }
+  if (lastPara) *lastPara = alignAt(para);
+  return out;
+}
+
+// Text given to the control: an RTF document is read as such, anything else is plain text in
+// the format `fmt`.
+std::vector<Cell> Incoming(RichState* s, const std::string& text, uint32_t fmt, bool multi, WORD* lastPara) {
+  *lastPara = PFA_LEFT;
+  if (qctl::IsRtf(text)) return CellsOf(s, qctl::ReadRtf(text, s->formats[0]), multi, lastPara);
+  return ToCells(text, fmt, multi);
 }
 
 void DropFont(FontInfo& fi) {
@@ -487,11 +535,13 @@ void Layout(HWND hwnd, RichState* s, int from = 0, Tail* tail = nullptr) {
       int cut = wrap ? LineEnd(s, start, end, width, [&](const Cell& c) { return WidthOf(hwnd, s, c); }) : end;
       if (cut < end) {
         Line l{start, cut - start, 0};
+        l.align = ParaAlign(s, end);
         FinishLine(hwnd, s, l);
         start = cut;
         continue;
       }
       Line l{start, end - start, brk};
+      l.align = ParaAlign(s, end);
       FinishLine(hwnd, s, l);
       break;
     }
@@ -512,10 +562,27 @@ int LineFromChar(const RichState* s, int i) {
   return lo;
 }
 
-// x of each character boundary of a line, from the line's start (size len + 1).
+// How far a line of `used` pixels moves right in `room` for its paragraph's alignment; the
+// blanks that end a wrapped line hang over the edge and do not count.
+template <class WidthFn>
+int AlignShift(const RichState* s, const Line& l, int room, WidthFn&& widthOf) {
+  if (l.align != PFA_CENTER && l.align != PFA_RIGHT) return 0;
+  int used = 0, end = l.len;
+  while (end > 0 && s->cells[static_cast<size_t>(l.start + end - 1)].Is(' ')) --end;
+  for (int k = 0; k < end; ++k) used += widthOf(s->cells[static_cast<size_t>(l.start + k)]);
+  int spare = std::max(0, room - used);
+  return l.align == PFA_CENTER ? spare / 2 : spare;
+}
+
+// x of each character boundary of a line, from the left of the format rectangle (size len + 1).
 std::vector<int> LineXs(HWND hwnd, RichState* s, const Line& l) {
   std::vector<int> xs(static_cast<size_t>(l.len) + 1, 0);
   for (int k = 0; k < l.len; ++k) xs[static_cast<size_t>(k) + 1] = xs[static_cast<size_t>(k)] + WidthOf(hwnd, s, s->cells[static_cast<size_t>(l.start + k)]);
+  if (l.align == PFA_CENTER || l.align == PFA_RIGHT) {
+    RECT fr = FormatRect(hwnd);
+    int shift = AlignShift(s, l, fr.right - fr.left, [&](const Cell& c) { return WidthOf(hwnd, s, c); });
+    for (int& x : xs) x += shift;
+  }
   return xs;
 }
 
@@ -701,9 +768,12 @@ enum class Origin { kUser, kProgram };
 
 // Replaces the selection. Only what the user types or pastes is held to the limit:
 // text the program puts in is never cut.
-bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable, Origin origin) {
-  std::vector<Cell> insert = ToCells(text, InsertFormat(s), Multi(hwnd));
+bool ReplaceCells(HWND hwnd, RichState* s, std::vector<Cell> insert, bool undoable, Origin origin) {
   int a = SelMin(s), b = SelMax(s);
+  // Breaks typed or pasted as text split a paragraph: both halves keep its alignment.
+  const WORD here = ParaAlign(s, ParagraphEnd(s, b));
+  for (Cell& c : insert)
+    if (c.Is('\r') && !c.para) c.para = here;
   if (origin == Origin::kUser) {
     long room = std::max<long>(0, static_cast<long>(s->limit) - (Size(s) - (b - a)));
     if (static_cast<long>(insert.size()) > room) {
@@ -745,9 +815,45 @@ bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable,
   return true;
 }
 
-void SetText(HWND hwnd, RichState* s, const std::string& text) {
-  uint32_t fmt = s->cells.empty() ? 0 : s->cells[0].fmt;
-  s->cells = ToCells(text, fmt, Multi(hwnd));
+bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable, Origin origin) {
+  return ReplaceCells(hwnd, s, ToCells(text, InsertFormat(s), Multi(hwnd)), undoable, origin);
+}
+
+void DropBand(RichState* s);
+
+// Drops the formats (and their fonts) that no character uses any more, once the table has
+// grown to twice what the text needs: a control that is given one rich text after another
+// keeps the formats of the one it shows, not of all it ever showed.
+void DropUnusedFormats(RichState* s) {
+  std::vector<uint32_t> map(s->formats.size(), UINT32_MAX);
+  map[0] = 0;
+  for (const Cell& c : s->cells) map[c.fmt] = 0;
+  size_t used = static_cast<size_t>(std::count(map.begin(), map.end(), 0u));
+  if (s->formats.size() < 64 || s->formats.size() < 2 * used) return;
+  std::vector<Format> formats;
+  std::vector<FontInfo> fonts;
+  for (size_t i = 0; i < map.size(); ++i) {
+    if (map[i] == UINT32_MAX) {
+      DropFont(s->fonts[i]);
+      continue;
+    }
+    map[i] = static_cast<uint32_t>(formats.size());
+    formats.push_back(std::move(s->formats[i]));
+    fonts.push_back(std::move(s->fonts[i]));
+  }
+  for (Cell& c : s->cells) c.fmt = map[c.fmt];
+  s->formats = std::move(formats);
+  s->fonts = std::move(fonts);
+  s->undoCells.clear();
+  s->insertFmt = -1;
+  DropBand(s);
+}
+
+void SetCells(HWND hwnd, RichState* s, std::vector<Cell> cells, WORD lastPara = PFA_LEFT) {
+  s->cells = std::move(cells);
+  s->canUndo = false;
+  DropUnusedFormats(s);
+  s->lastPara = lastPara;
   s->textLength = TextLength(s, 0, Size(s));
   s->anchor = s->caret = 0;
   s->insertFmt = -1;
@@ -758,15 +864,34 @@ void SetText(HWND hwnd, RichState* s, const std::string& text) {
   Changed(hwnd, s, true);
 }
 
+// The window text; an RTF document is read with its formats.
+void SetText(HWND hwnd, RichState* s, const std::string& text) {
+  WORD lastPara = PFA_LEFT;
+  std::vector<Cell> cells = Incoming(s, text, s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd), &lastPara);
+  SetCells(hwnd, s, std::move(cells), lastPara);
+}
+
+UINT RtfFormat() {
+  static const UINT format = RegisterClipboardFormat(CF_RTF);
+  return format;
+}
+
+// The selection goes to the clipboard as text and as RTF; a paste takes the RTF when it is
+// there, so that text copied from one rich edit control keeps its formats in another.
 void Copy(HWND hwnd, RichState* s) {
   if (SelMin(s) == SelMax(s)) return;
-  qctl::ClipboardSetText(hwnd, Text(s, SelMin(s), SelMax(s), true));
+  const std::string text = Text(s, SelMin(s), SelMax(s), true);
+  const std::string rtf = qctl::WriteRtf(RichTextOf(s, SelMin(s), SelMax(s)));
+  qctl::ClipboardSet(hwnd, {{CF_TEXT, &text}, {RtfFormat(), &rtf}});
 }
 
 void Paste(HWND hwnd, RichState* s) {
   if (ReadOnly(hwnd)) return;
   std::string clip;
-  if (qctl::ClipboardGetText(hwnd, &clip)) ReplaceSel(hwnd, s, clip, true, Origin::kUser);
+  if (IsClipboardFormatAvailable(RtfFormat()) && qctl::ClipboardGet(hwnd, RtfFormat(), &clip) && qctl::IsRtf(clip))
+    ReplaceCells(hwnd, s, CellsOf(s, qctl::ReadRtf(clip, s->formats[0]), Multi(hwnd)), true, Origin::kUser);
+  else if (qctl::ClipboardGetText(hwnd, &clip))
+    ReplaceSel(hwnd, s, clip, true, Origin::kUser);
 }
 
 void Clear(HWND hwnd, RichState* s) {
@@ -1051,7 +1176,8 @@ void DrawBand(RichState* s, HDC dc) {
   IntersectClipRect(dc, b.rc.left, b.rc.top, b.rc.right, b.rc.bottom);
   SetBkMode(dc, TRANSPARENT);
   for (const Line& l : b.lines) {
-    int x = b.rc.left, y = b.rc.top + l.y;
+    int x = b.rc.left + AlignShift(s, l, b.rc.right - b.rc.left, [&](const Cell& c) { return BandWidth(s, dc, c); });
+    int y = b.rc.top + l.y;
     for (int k = 0; k < l.len;) {
       const uint32_t fmt = s->cells[static_cast<size_t>(l.start + k)].fmt;
       std::string shown;
@@ -1112,6 +1238,7 @@ LRESULT FormatRange(RichState* s, const FORMATRANGE* fr, bool render) {
     const int stop = std::min(end, to);
     int cut = LineEnd(s, pos, stop, width, [&](const Cell& c) { return BandWidth(s, dc, c); });
     Line l{pos, cut - pos, cut == end && end < to ? 1 : 0};
+    l.align = ParaAlign(s, end);
     int asc = 0, desc = 0;
     for (int i = l.start; i < l.start + std::max(1, l.len + l.brk) && i < n; ++i) {
       FontInfo& fi = BandFont(s, dc, s->cells[static_cast<size_t>(i)].fmt);
@@ -1162,11 +1289,17 @@ void HScroll(HWND hwnd, RichState* s, WPARAM wParam) {
 
 // ---- Streams ----
 
+// Plain text and RTF stream in; an RTF stream that does not hold an RTF document is read as
+// plain text. Unicode and "textized" streams are refused whole.
+bool StreamKind(WPARAM flags) {
+  UINT kind = flags & 0xFF;
+  return kind == SF_TEXT || kind == SF_RTF || kind == SF_RTFNOOBJS;
+}
+
 LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
   if (!es || !es->pfnCallback) return 0;
   es->dwError = 0;
-  if ((flags & 0xFF) != SF_TEXT) {
-    // Only plain text comes in; rich-text and Unicode streams are refused whole.
+  if (!StreamKind(flags)) {
     es->dwError = static_cast<DWORD>(-1);
     return 0;
   }
@@ -1189,23 +1322,26 @@ LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
   }
   size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
-  int count = static_cast<int>(ToCells(data, 0, Multi(hwnd)).size());
-  if (flags & SFF_SELECTION) {
-    ReplaceSel(hwnd, s, data, false, Origin::kProgram);
-  } else {
-    SetText(hwnd, s, data);
-  }
+  const bool rtf = (flags & 0xFF) != SF_TEXT && qctl::IsRtf(data);
+  std::vector<Cell> cells;
+  WORD lastPara = PFA_LEFT;
+  if (rtf) cells = CellsOf(s, qctl::ReadRtf(data, s->formats[0]), Multi(hwnd), &lastPara);
+  else cells = ToCells(data, (flags & SFF_SELECTION) ? InsertFormat(s) : s->cells.empty() ? 0 : s->cells[0].fmt, Multi(hwnd));
+  int count = static_cast<int>(cells.size());
+  if (flags & SFF_SELECTION) ReplaceCells(hwnd, s, std::move(cells), false, Origin::kProgram);
+  else SetCells(hwnd, s, std::move(cells), lastPara);
   return count;
 }
 
 LRESULT StreamOut(RichState* s, WPARAM flags, EDITSTREAM* es) {
   if (!es || !es->pfnCallback) return 0;
   es->dwError = 0;
-  if ((flags & 0xFF) != SF_TEXT) {
+  if (!StreamKind(flags)) {
     es->dwError = static_cast<DWORD>(-1);
     return 0;
   }
-  std::string data = (flags & SFF_SELECTION) ? Text(s, SelMin(s), SelMax(s), true) : Text(s, 0, Size(s), true);
+  const int from = (flags & SFF_SELECTION) ? SelMin(s) : 0, to = (flags & SFF_SELECTION) ? SelMax(s) : Size(s);
+  std::string data = (flags & 0xFF) == SF_TEXT ? Text(s, from, to, true) : qctl::WriteRtf(RichTextOf(s, from, to));
   size_t done = 0;
   while (done < data.size()) {
     LONG n = static_cast<LONG>(std::min(kStreamChunk, data.size() - done)), taken = 0;
@@ -1260,6 +1396,47 @@ LRESULT SetCharFormat(HWND hwnd, RichState* s, WPARAM scope, const CHARFORMATA* 
   }
   CaretShape(hwnd, s);
   return TRUE;
+}
+
+bool ValidParaFormat(LPARAM lParam) {
+  auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+  return pf && (pf->cbSize == sizeof(PARAFORMAT) || pf->cbSize == sizeof(PARAFORMAT2));
+}
+
+// The breaks of the paragraphs that the selection touches, and whether the last paragraph
+// (which no break ends) is one of them.
+template <class Fn>
+void ForSelectedParagraphs(RichState* s, Fn&& fn) {
+  const int last = ParagraphEnd(s, SelMax(s));
+  for (int i = ParagraphEnd(s, SelMin(s)); i <= last; i = ParagraphEnd(s, i + 1)) {
+    fn(i < Size(s) ? &s->cells[static_cast<size_t>(i)].para : &s->lastPara);
+    if (i >= Size(s)) break;
+  }
+}
+
+LRESULT SetParaFormat(HWND hwnd, RichState* s, const PARAFORMAT* pf) {
+  if (!(pf->dwMask & PFM_ALIGNMENT)) return TRUE;
+  if (pf->wAlignment < PFA_LEFT || pf->wAlignment > PFA_CENTER) return FALSE;
+  ForSelectedParagraphs(s, [&](WORD* align) { *align = pf->wAlignment; });
+  Layout(hwnd, s);
+  UpdateScrollBars(hwnd, s);
+  PlaceCaret(hwnd, s);
+  Redraw(hwnd);
+  return TRUE;
+}
+
+LRESULT GetParaFormat(RichState* s, PARAFORMAT* pf) {
+  memset(reinterpret_cast<char*>(pf) + sizeof(UINT), 0, pf->cbSize - sizeof(UINT));
+  WORD first = 0;
+  bool same = true;
+  ForSelectedParagraphs(s, [&](WORD* align) {
+    WORD a = *align ? *align : static_cast<WORD>(PFA_LEFT);
+    if (!first) first = a;
+    same = same && a == first;
+  });
+  pf->wAlignment = first;
+  pf->dwMask = same ? PFM_ALIGNMENT : 0;
+  return pf->dwMask;
 }
 
 LRESULT GetCharFormat(RichState* s, WPARAM scope, CHARFORMATA* cf) {
@@ -1334,7 +1511,8 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
+      s->cells = Incoming(s, cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0,
+                          (cs->style & ES_MULTILINE) != 0, &s->lastPara);
       s->textLength = TextLength(s, 0, Size(s));
       Layout(hwnd, s);
       return r;
@@ -1661,6 +1839,12 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
     case EM_GETCHARFORMAT:
       if (!ValidCharFormat(lParam)) return 0;
       return GetCharFormat(s, wParam, reinterpret_cast<CHARFORMATA*>(lParam));
+    case EM_SETPARAFORMAT:
+      if (!ValidParaFormat(lParam)) return FALSE;
+      return SetParaFormat(hwnd, s, reinterpret_cast<const PARAFORMAT*>(lParam));
+    case EM_GETPARAFORMAT:
+      if (!ValidParaFormat(lParam)) return 0;
+      return GetParaFormat(s, reinterpret_cast<PARAFORMAT*>(lParam));
     case EM_STREAMIN: return StreamIn(hwnd, s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
     case EM_STREAMOUT: return StreamOut(s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
     case EM_GETFIRSTVISIBLELINE: return s->firstLine;

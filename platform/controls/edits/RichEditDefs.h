@@ -169,6 +169,46 @@ struct CHARFORMAT2A : CHARFORMATA {
 static_assert(sizeof(CHARFORMAT2A) == 84, "CHARFORMAT2 is 84 bytes");
 using CHARFORMAT2 = CHARFORMAT2A;
 
+// ---- Paragraph formats: of the alignment alone ----
+#define PFM_ALIGNMENT 0x00000008
+#define PFA_LEFT 1
+#define PFA_RIGHT 2
+#define PFA_CENTER 3
+#define MAX_TAB_STOPS 32
+
+// The first part is the older record; a caller says which it passes by its cbSize.
+struct PARAFORMAT {
+  UINT cbSize;
+  DWORD dwMask;
+  WORD wNumbering;
+  WORD wReserved;
+  LONG dxStartIndent;
+  LONG dxRightIndent;
+  LONG dxOffset;
+  WORD wAlignment;
+  SHORT cTabCount;
+  LONG rgxTabs[MAX_TAB_STOPS];
+};
+static_assert(sizeof(PARAFORMAT) == 156, "PARAFORMAT is 156 bytes");
+
+struct PARAFORMAT2 : PARAFORMAT {
+  LONG dySpaceBefore;
+  LONG dySpaceAfter;
+  LONG dyLineSpacing;
+  SHORT sStyle;
+  BYTE bLineSpacingRule;
+  BYTE bOutlineLevel;
+  WORD wShadingWeight;
+  WORD wShadingStyle;
+  WORD wNumberingStart;
+  WORD wNumberingStyle;
+  WORD wNumberingTab;
+  WORD wBorderSpace;
+  WORD wBorderWidth;
+  WORD wBorders;
+};
+static_assert(sizeof(PARAFORMAT2) == 188, "PARAFORMAT2 is 188 bytes");
+
 struct CHARRANGE {
   LONG cpMin;
   LONG cpMax;
@@ -202,6 +242,9 @@ struct TEXTRANGEA {
   LPSTR lpstrText;
 };
 using TEXTRANGE = TEXTRANGEA;
+
+// The clipboard format of rich text: an RTF document.
+#define CF_RTF "Rich Text Format"
 
 // ---- Streams ----
 #define SF_TEXT 0x0001

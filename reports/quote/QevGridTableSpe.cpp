@@ -209,10 +209,6 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
   if (pFrame && pFrame->GetFocusView() == this && !m_FocusCell.IsValid())
     m_FocusCell = CGridCellPos(m_nFixedRows, std::max(nNameColumn, m_nFixedCols));
   const int nScale = GetChartLibraryState() ? 1 : 10000;
-  // A value looks as the report's column of its quantity shows it: changes and imbalances (the
-  // 涨幅, 跌幅 and 委比 lists) with their sign, as 涨幅% and 委比 do; ranges, ratios and amounts
-  // as the bare number in the colour of its sign. A missing value is the report's placeholder.
-  ShowValueSign(nKind <= 5);
   for (size_t i = 0; i < entries.size(); ++i) {
     const int nRow = m_nFixedRows + int(i);
     auto* pStock = static_cast<StockRecord*>(m_rowStocks[nRow]);
@@ -235,22 +231,15 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
       FormatNumberText(double(e.value) * nScale, 0, 100, 2, text, sizeof text, 4);
     else
       FormatSignedNumber(e.value, 0, 100, 2, text, sizeof text, 0);
-    SetCellText(nRow, WORD(m_nValueColumn), text, kRankingCellFlags, 0);
+    // The grid takes a value's leading sign for its colour and leaves it out when it draws the
+    // column: a fall keeps its minus behind the marker.
+    CString shown = text;
+    if (text[0] == '-') shown = "-" + shown;
+    SetCellText(nRow, WORD(m_nValueColumn), shown, kRankingCellFlags, 0);
   }
   ResetScrollBars();
   RecalcColumnWidths();
   if (IsLive()) InvalidateGrid();
-}
-
-void CQevGridTableSpe::ShowValueSign(BOOL bSigned) {
-  CGridColumn* pColumn = GetColumnDefAt(ColumnIndexOfId(m_nValueColumn));
-  if (!pColumn) return;
-  if (!(pColumn->owned & 0x01)) {
-    pColumn->flags = new DWORD(pColumn->Flags());
-    pColumn->owned |= 0x01;
-  }
-  if (bSigned) *pColumn->flags &= ~DWORD(0x100);
-  else *pColumn->flags |= 0x100;
 }
 
 // ---- Drawing ----

@@ -59,10 +59,6 @@ class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
   RankingCategory* GetCategory() const { return m_pCategory; }
   // Fills the rows from a category's block (`nLength` bytes).
   void FillFromRankingBlock(const BYTE* pBlock, int nLength, UINT32 nKind);
-  // The value column shows the sign its values are coloured by (bSigned), or the bare number.
-  // The column takes a flags word of its own for it: the catalogue's, which the reports share,
-  // stays as it is.
-  void ShowValueSign(BOOL bSigned);
   // Moves the focus mark over from another list (the key: arrow down or up, or 0); TRUE
   // when it moved.
   BOOL MoveFocusMark(CWnd* pPrevious, UINT nKey) override;

@@ -207,6 +207,12 @@ class CKPChildFrame : public CPageFrame, public CommSink {
   CWnd* GetRightBar();
   // Shows or hides the right-hand bar of the page's stock pages, remembering the choice.
   void ShowRightBar(BOOL bShow);
+  // The page tab bar below the page (its market tabs and the 设置 button's tab sets) while its
+  // window lives, else null.
+  CWnd* GetPageTabBar();
+  // 页面标签栏: opens the page tab bar, built on first use, or closes it; checked while open.
+  afx_msg void OnPageTabBar();
+  afx_msg void OnUpdatePageTabBar(CCmdUI* pCmdUI);
   CWnd* GetMainCutPage();
   // The view of child window 4096, else the search page's right pane, as a page view.
   CViewCutPage* GetFirstPaneView();

@@ -52,7 +52,7 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
     command.value = n;
   } else if (word == "send" && ParseHex(rest, command.bytes)) {
     command.kind = SimCommand::kSend;
-  } else if ((word == "send-size" || word == "send-plain") && ParseNumber(rest, n) && n < kMaxRecordLength) {
+  } else if ((word == "send-size" || word == "send-plain") && ParseNumber(rest, n) && n <= kLargestRecord) {
     // No record longer than the wire carries: a script, or a client's control record, asks
     // for no gigabytes.
     command.kind = SimCommand::kSend;

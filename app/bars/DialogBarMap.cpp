@@ -147,6 +147,10 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
     delete pBar;
     return nullptr;
   }
+  if (auto* pPage = DYNAMIC_DOWNCAST(CDlgToolBarPage, pBar)) {
+    pPage->GetTabBar();
+    pPage->LayoutChildren();
+  }
   // The map is the bar's registry: the frame's saved bar state and its look-ups do not see it.
   if (POSITION pos = pFrame->m_listControlBars.Find(pBar)) pFrame->m_listControlBars.RemoveAt(pos);
   pMap->SetAt(wType, pBar);

@@ -6,6 +6,11 @@
 #include "app/res/resource.h"
 #include "reports/tables/QevCoolTab.h"
 
+namespace {
+// The page tab bar's fixed tabs: 沪深 港股 期货 外汇 板块 自定 排名.
+constexpr DWORD kPageMarketTabs = 0x1 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80;
+}  // namespace
+
 const UINT kMainToolBarCommands[11] = {29878, 30013, 29849, 29862, 29981, 29974, 29864, 29874, 29869, 29870, 30006};
 
 IMPLEMENT_DYNAMIC(CDlgToolBarMain, CDlgToolBarBase)
@@ -62,7 +67,11 @@ void CDlgToolBarMain::DestroyChildren() {
 IMPLEMENT_DYNAMIC(CDlgToolBarPage, CDlgToolBarBase)
 
 CQevCoolTab* CDlgToolBarPage::GetTabBar() {
-  if (!m_pTabBar && GetSafeHwnd()) m_pTabBar = CQevCoolTab::CreateTabBar(this, 0x80000);
+  if (m_pTabBar || !GetSafeHwnd()) return m_pTabBar;
+  // The market tabs open their markets' menus for the frame's page; 设置 lists the tab sets of
+  // the report-tab files and edits the page's category (定义常用TAB页).
+  m_pTabBar = CQevCoolTab::CreateTabBar(this, COOLTAB_CREATED | COOLTAB_SHOW_SETTINGS);
+  if (m_pTabBar) m_pTabBar->AddMarketTabs(kPageMarketTabs, nullptr);
   return m_pTabBar;
 }
 

@@ -37,6 +37,7 @@
 #define ID_FUTURES 31702       // market group's first tab
 #define ID_WORLD_MARKET 31703
 #define ID_FOREX 31704
+#define ID_PAGE_TAB_BAR 31705  // the page frame's page tab bar: its market tabs and the tab sets
 #define ID_INDEX_FUTURES 28790  // the stock-index futures report of the frame commands
 #define ID_NEWS_PLACEHOLDER 28513
 #define ID_CUSTOM_PLACEHOLDER 28573

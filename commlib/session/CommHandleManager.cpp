@@ -101,7 +101,8 @@ bool CCommHandleManager::ProxyFromSite(const SiteBlock& site, CommProxy& proxy) 
 
 int CCommHandleManager::CommInit(const char* profilePath, void*) {
   SetLastErrorText("");
-  if (profilePath && *profilePath) CommSettings().profilePath = profilePath;
+  // The library writes the proxies' and servers' passwords into the profile it is handed.
+  if (profilePath && *profilePath) CommSettings().profilePath = static_cast<LPCSTR>(KeepPasswordFile(profilePath));
   return 1;
 }
 

@@ -6,7 +6,6 @@
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/sys.h"
-#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 // "外部验证连接转发"
@@ -25,8 +24,7 @@ CommLibrarySettings& CommSettings() {
 void CommReadProfileSwitches() {
   CommLibrarySettings& s = CommSettings();
   CString setting = GetPathOfType(PATH_SETTING);
-  s.profilePath = static_cast<LPCSTR>(setting + "Communication.ini");
-  QKeepFileOwnerOnly(s.profilePath.c_str());  // it keeps the saved passwords
+  s.profilePath = static_cast<LPCSTR>(GetCommunicationIniPath());
   s.programProfile = static_cast<LPCSTR>(setting + "ZindleStar.ini");
   s.forwarding = ReadIniIntDefault(kForwarding, kForwarding, 0, s.programProfile.c_str()) != 0;
 }

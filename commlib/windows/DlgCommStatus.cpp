@@ -362,7 +362,7 @@ CString CDlgCommStatus::DescribeRecord(BYTE* record, long length, HWND owner, in
       if (length < 12 || !deeper || !::IsWindow(owner)) return text;
       const DWORD packed = ReadU32(record + 4), raw = ReadU32(record + 8);
       if (packed == 0 || raw == 0 || packed > static_cast<DWORD>(length - 12) ||
-          raw >= static_cast<DWORD>(kMaxRecordLength))
+          raw > static_cast<DWORD>(kLargestRecord))
         return text;
       std::vector<BYTE> expanded(raw);
       uLongf expandedLength = raw;

@@ -68,7 +68,7 @@ bool DecompressPacket(const BYTE* data, size_t length, ByteBuffer& out) {
   std::memcpy(&head, data, sizeof head);
   int32_t stream = static_cast<int32_t>(head.compressedLength);
   int32_t raw = static_cast<int32_t>(head.rawLength);
-  if (stream <= 0 || raw <= 0 || raw >= kMaxRecordLength) return false;
+  if (stream <= 0 || raw <= 0 || raw > kLargestRecord) return false;
   // The stream must lie inside the record.
   if (static_cast<size_t>(stream) > length - sizeof head) return false;
   // Deflate never expands more than 1032 times: a larger stated length is a lie, and the

@@ -17,9 +17,7 @@ static_assert(std::endian::native == std::endian::little, "wire records are read
 
 using ByteBuffer = std::vector<BYTE>;
 
-// Limits of a received record's announced length: 0 to kMaxRecordLength - 1.
-inline constexpr int32_t kMaxRecordLength = 104857600;
-// The longest record the protocol carries. The largest answers are a security's whole K-line
+// The longest record the protocol carries, as framed and as inflated from a compressed one. The largest answers are a security's whole K-line
 // history in one download answer (40-byte bars: this holds 838,860 of them, over a dozen
 // years of one-minute bars) and the market initialisation packets (16-bit security counts of
 // 32-byte entries, about a megabyte a market); a server may compress either, which only

@@ -12,7 +12,6 @@
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "platform/platform.h"
-#include "platform/sys/files/FileSystemSync.h"
 
 namespace {
 
@@ -123,10 +122,7 @@ CString GetLoginPassword(CCommConnection* pConnection) {
 
 
 CString GetCommSettingsFile() {
-  if (g_strSettingsFile.IsEmpty()) {
-    g_strSettingsFile = GetPathOfType(PATH_SETTING) + "Communication.ini";
-    QKeepFileOwnerOnly(g_strSettingsFile);  // it keeps the saved passwords
-  }
+  if (g_strSettingsFile.IsEmpty()) g_strSettingsFile = GetCommunicationIniPath();
   return g_strSettingsFile;
 }
 

@@ -206,8 +206,16 @@ CString FindCommunicationIniDamage(const std::string& bytes) {
   return CString();
 }
 
+CString KeepPasswordFile(const CString& path) {
+  if (!path.IsEmpty() && !QKeepFileOwnerOnly(path))
+    WriteCoreError("IniSettings", __LINE__, "cannot make " + path + " readable by its owner alone");
+  return path;
+}
+
+CString GetCommunicationIniPath() { return KeepPasswordFile(GetPathOfType(4) + kCommunicationIni); }
+
 CString CheckCommunicationIni() {
-  const CString path = GetPathOfType(4) + kCommunicationIni;
+  const CString path = GetCommunicationIniPath();
   const CString def = DefaultFileOf(path);
   const BOOL bDefault = FileExists(def);
   // 改用 Communication_Default.ini 的站点设置，服务器地址需重新设置 / 站点设置与服务器地址需重新设置
@@ -222,7 +230,8 @@ CString CheckCommunicationIni() {
   // stands in.
   if (bDefault && !::CopyFile(def, path, FALSE))
     WriteCoreError("IniSettings", __LINE__, "cannot copy " + def + " to " + path);
-  QKeepFileOwnerOnly(path);
+  // The copy took the default file's permissions.
+  KeepPasswordFile(path);
   return strText;
 }
 
@@ -235,8 +244,7 @@ CIniSettings::~CIniSettings() = default;
 
 CString CIniSettings::GetFileName() {
   if (m_strFileName.IsEmpty()) {
-    m_strFileName = GetPathOfType(4) + kCommunicationIni;
-    QKeepFileOwnerOnly(m_strFileName);  // it keeps the saved passwords
+    m_strFileName = GetCommunicationIniPath();
   }
   return m_strFileName;
 }
@@ -311,8 +319,8 @@ int CIniSettings::ReadSiteBlock(SiteBlock* block, LPCSTR file) {
 }
 
 BOOL CIniSettings::WriteSiteBlock(const SiteBlock* block, LPCSTR file) {
-  const CString def = DefaultFileOf(FileOrDefault(file));
-  QKeepFileOwnerOnly(def);  // the block holds the common and the proxy passwords
+  // The block holds the common and the proxy passwords.
+  const CString def = KeepPasswordFile(DefaultFileOf(FileOrDefault(file)));
   return WriteIniBinary(kSiteSection, kSiteSection, block, sizeof(SiteBlock), def);
 }
 
@@ -327,8 +335,7 @@ int CIniSettings::ReadServerRecord(LPCSTR section, ServerRecord* record, int kin
 }
 
 BOOL CIniSettings::WriteServerRecord(LPCSTR name, const ServerRecord* record, LPCSTR file) {
-  const CString path = FileOrDefault(file);
-  QKeepFileOwnerOnly(path);  // a record holds the server's user and password
+  const CString path = KeepPasswordFile(FileOrDefault(file));  // a record holds the server's user and password
   return WriteIniBinary(name, name, record, sizeof(ServerRecord), path);
 }
 
@@ -468,7 +475,7 @@ int CIniSettings::ReadProxySettings(LPCSTR section, ProxySettings* proxy, LPCSTR
 }
 
 BOOL CIniSettings::UseBrowserProxy() {
-  CString path = GetPathOfType(4) + kCommunicationIni;
+  const CString path = GetCommunicationIniPath();
   return GetPrivateProfileInt("\xD0\xD0\xC7\xE9\xD5\xBE\xB5\xE3\xD0\xC5\xCF\xA2", "\xCA\xB9\xD3\xC3IE\xCD\xF8\xC2\xE7\xC9\xE8\xD6\xC3", 0, path) == 1;  // 行情站点信息 使用IE网络设置
 }
 

@@ -135,6 +135,14 @@ CString FindCommunicationIniDamage(const std::string& bytes);
 // copy takes the file's place when it is there), with a line in the run log. Returns what the
 // user is told, "" when the file is sound or missing.
 CString CheckCommunicationIni();
+// A settings file that keeps saved passwords (Communication.ini, its default file, or the
+// profile the communication library is handed in its place): marked so that every write from
+// now on leaves it readable by its owner alone (0600), an existing one made so at once (a line
+// in the run log when that fails). Returns the path, for the caller's reads and writes.
+CString KeepPasswordFile(const CString& path);
+// Communication.ini of the settings folder, kept so: every writer of the file takes its path
+// from here.
+CString GetCommunicationIniPath();
 
 class CIniSettings {
  public:

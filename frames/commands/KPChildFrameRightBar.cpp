@@ -1,6 +1,9 @@
-// The right-hand bar of a page frame: the small charts and panels beside a stock page.
+// The right-hand bar of a page frame (the small charts and panels beside a stock page) and its
+// page tab bar below the page.
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarBase.h"
 #include "app/bars/DlgToolBarRight.h"
+#include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
@@ -42,6 +45,30 @@ void CKPChildFrame::ShowRightBar(BOOL bShow) {
   }
   pBar->ShowBar(bShow ? 5 : 0);
   RecalcLayout();
+}
+
+CWnd* CKPChildFrame::GetPageTabBar() {
+  CWnd* pBar = LookupPtrMap(&m_PageBars, BAR_PAGE_TABS);
+  return pBar && ::IsWindow(pBar->GetSafeHwnd()) ? pBar : nullptr;
+}
+
+void CKPChildFrame::OnPageTabBar() {
+  if (auto* pBar = dynamic_cast<CDlgToolBarBase*>(GetPageTabBar())) {
+    pBar->ToggleBar();
+  } else if (::IsWindow(m_hWnd)) {
+    pBar = dynamic_cast<CDlgToolBarBase*>(GetOrCreateDialogBar(&m_PageBars, this, GetCurrentCutPage(), BAR_PAGE_TABS));
+    if (!pBar) {
+      WriteRunLog("page frame: the page tab bar could not be created");
+      return;
+    }
+    pBar->ShowBar(5);
+  }
+  RecalcLayout();
+}
+
+void CKPChildFrame::OnUpdatePageTabBar(CCmdUI* pCmdUI) {
+  auto* pBar = dynamic_cast<CDlgToolBarBase*>(GetPageTabBar());
+  pCmdUI->SetCheck(pBar && pBar->IsOpened() ? 1 : 0);
 }
 
 CViewCutPage* GetRightPanelView(CKPChildFrame* pFrame) {

@@ -231,11 +231,7 @@ void CQevGridTableSpe::FillFromRankingBlock(const BYTE* pBlock, int nLength, UIN
       FormatNumberText(double(e.value) * nScale, 0, 100, 2, text, sizeof text, 4);
     else
       FormatSignedNumber(e.value, 0, 100, 2, text, sizeof text, 0);
-    // The grid takes a value's leading sign for its colour and leaves it out when it draws the
-    // column: a fall keeps its minus behind the marker.
-    CString shown = text;
-    if (text[0] == '-') shown = "-" + shown;
-    SetCellText(nRow, WORD(m_nValueColumn), shown, kRankingCellFlags, 0);
+    SetCellText(nRow, WORD(m_nValueColumn), text, kRankingCellFlags, 0);
   }
   ResetScrollBars();
   RecalcColumnWidths();
@@ -248,9 +244,11 @@ BOOL CQevGridTableSpe::DrawCell(CDC* pDC, int nRow, int nCol, int left, int top,
                                 double yScale, BOOL bEraseBk, DWORD lineState, CGridColumn* pColumn, DWORD* pFormat,
                                 CFont* pFont, CFont* pUnderlineFont, CGridChangeRecord* pChange) {
   if (!pDC || nRow < m_nFixedRows) return FALSE;
-  // The value column of the change lists shows its number without the sign, in the sign's
-  // colour: it is drawn without its column record.
-  if (nCol == 2 && m_pCategory && m_pCategory->bit != RANKING_TURNOVER_BIT) pColumn = nullptr;
+  // The value column of the lists of percentages is drawn in the colour of the value's sign, not
+  // in its column's: changes and imbalances show that sign too, as the report's 涨幅% and 委比
+  // do; ranges and ratios show the bare number.
+  if (nCol == 2 && m_pCategory && m_pCategory->bit != RANKING_TURNOVER_BIT)
+    pColumn = m_pCategory->kind <= 5 ? &m_SignedValueColumn : nullptr;
   return CKPGridTable::DrawCell(pDC, nRow, nCol, left, top, right, bottom, xScale, yScale, bEraseBk, lineState,
                                 pColumn, pFormat, pFont, pUnderlineFont, pChange);
 }

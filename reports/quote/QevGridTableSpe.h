@@ -102,4 +102,7 @@ class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
   RankingCategory* m_pCategory = nullptr;
   int m_nValueColumn = 10067;
   BOOL m_bReplacingColumns = FALSE;
+  // The record the value column of the change and imbalance lists is drawn with: no flags, so
+  // the value's sign is drawn, and no colour of a column of its own.
+  CGridColumn m_SignedValueColumn;
 };

@@ -8,6 +8,7 @@
 #include "core/base/RegisteredMessages.h"
 #include "core/securities/DragData.h"
 #include "core/securities/PageParams.h"
+#include "core/securities/StockRecord.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "reports/tables/QevCoolTab.h"
@@ -38,12 +39,35 @@ CTableBaseWnd* TabTableOf(CWnd* pBar) {
   return pTable && !pTable->GetTabSection().IsEmpty() ? pTable : nullptr;
 }
 
-// The category label of the report the bar's table window shows ("沪深股票"), or empty.
+// The page frame a bar that is no table window's sits in (the page tab bar below a page).
+CPageFrame* PageFrameOfBar(CWnd* pBar) {
+  return pBar ? dynamic_cast<CPageFrame*>(pBar->GetParentFrame()) : nullptr;
+}
+
+// The table window whose tabs the bar's tab sets change: its parent, or for the page tab bar
+// the table window of the page its frame shows.
+CTableBaseWnd* TargetTableOf(CWnd* pBar) {
+  if (!pBar) return nullptr;
+  if (auto* pTable = DYNAMIC_DOWNCAST(CTableBaseWnd, pBar->GetParent())) return pTable;
+  CPageFrame* pFrame = PageFrameOfBar(pBar);
+  IPageView* pView = pFrame ? pFrame->GetCurrentPageView() : nullptr;
+  CWnd* pTable = pView ? pView->GetTableWindow() : nullptr;
+  return pTable && ::IsWindow(pTable->GetSafeHwnd()) ? DYNAMIC_DOWNCAST(CTableBaseWnd, pTable) : nullptr;
+}
+
+// The category label of the report the bar's table window shows ("沪深股票"); without a table,
+// that of the market of the security the bar's page shows; else empty.
 CString CurrentTabSetLabel(CWnd* pBar) {
-  auto* pTable = pBar ? DYNAMIC_DOWNCAST(CTableBaseWnd, pBar->GetParent()) : nullptr;
-  if (!pTable) return CString();
-  IPageView* pView = PageViewOf(pTable->GetParent());
-  return TabSetLabelOfCode(FormatReportTabTitle(pView ? pView->GetPageParams() : nullptr, GetActivePageFrame()));
+  if (CTableBaseWnd* pTable = TargetTableOf(pBar)) {
+    IPageView* pView = PageViewOf(pTable->GetParent());
+    return TabSetLabelOfCode(FormatReportTabTitle(pView ? pView->GetPageParams() : nullptr, GetActivePageFrame()));
+  }
+  CPageFrame* pFrame = PageFrameOfBar(pBar);
+  StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr;
+  if (!pStock) return CString();
+  PageParams pp{};
+  pp.stock = pStock->m_Key;
+  return TabSetLabelOfCode(FormatReportTabTitle(&pp, pFrame));
 }
 
 // The table window takes a new list of tab-set entries.
@@ -255,8 +279,8 @@ void CQevCoolTab::ShowTabSetMenu(const CRect& rcButton) {
 }
 
 void CQevCoolTab::OnTabSetCommand(UINT nID) {
-  CTableBaseWnd* pTable = TabTableOf(this);
-  auto* pAnyTable = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  CTableBaseWnd* pAnyTable = TargetTableOf(this);
+  CTableBaseWnd* pTable = pAnyTable && !pAnyTable->GetTabSection().IsEmpty() ? pAnyTable : nullptr;
   if (nID == kSetTabsCommand) {
     if (pAnyTable && pAnyTable->KeepsOwnTabs()) {
       CStringArray entries;

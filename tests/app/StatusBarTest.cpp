@@ -481,7 +481,8 @@ TEST_F(StatusBarTest, RightBarKeepsAWidthPerMarketGroup) {
 }
 
 // The command strip and the tab bar made by their bar types: the strip's buttons in order,
-// their commands reaching the active page frame through the bar; the tab bar on first use.
+// their commands reaching the active page frame through the bar; the page tab bar with its tab
+// bar at once, the market tabs and 设置 on it.
 TEST_F(StatusBarTest, CommandStripAndTabBarByTheirTypes) {
   CMainFrame* pFrame = MakeMainFrame();
   auto* pStrip = dynamic_cast<CDlgToolBarMain*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_TOOLS));
@@ -503,9 +504,15 @@ TEST_F(StatusBarTest, CommandStripAndTabBarByTheirTypes) {
   auto* pTabs = dynamic_cast<CDlgToolBarPage*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_PAGE_TABS));
   ASSERT_NE(pTabs, nullptr);
   EXPECT_EQ(20, pTabs->GetExtent());
-  CQevCoolTab* pTabBar = pTabs->GetTabBar();
-  ASSERT_NE(pTabBar, nullptr);
+  CQevCoolTab* pTabBar = nullptr;
+  for (CWnd* pChild = pTabs->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT))
+    if (auto* pCool = DYNAMIC_DOWNCAST(CQevCoolTab, pChild)) pTabBar = pCool;
+  ASSERT_NE(pTabBar, nullptr) << "the tab bar comes with the bar";
   EXPECT_EQ(pTabBar, pTabs->GetTabBar()) << "made once";
+  ASSERT_EQ(7, pTabBar->GetFixedTabCount()) << "沪深 港股 期货 外汇 板块 自定 排名";
+  EXPECT_STREQ("\xBB\xA6\xC9\xEE", pTabBar->GetFixedTab(0)->text);  // 沪深
+  ASSERT_NE(nullptr, pTabBar->GetButton(1208));
+  EXPECT_TRUE(pTabBar->GetButton(1208)->IsWindowVisible()) << "设置 for the tab sets";
   pFrame->RecalcLayout();
   pTabs->LayoutChildren();
   CRect bar, tabs;

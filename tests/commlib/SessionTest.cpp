@@ -1,12 +1,17 @@
 // Sessions end to end on loopback against quelbo-sim.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "commlib/session/CommHandleManager.h"
+#include "commlib/session/CommSettings.h"
 #include "core/connections/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "platform/win/TimerClock.h"
@@ -388,6 +393,23 @@ TEST_F(SessionTest, HandlesAndLastError) {
   EXPECT_EQ(nullptr, handle);
   EXPECT_EQ(1, QevCommInit(nullptr, nullptr));
   EXPECT_EQ(0, QevGetLastError(text, sizeof text));
+}
+
+// The profile the library is handed takes the proxies' and servers' passwords: the library's
+// writes leave it readable by its owner alone, however it was before.
+TEST(HandedProfile, IsWrittenOwnerOnly) {
+  namespace fs = std::filesystem;
+  const std::string kept = CommSettings().profilePath;
+  const fs::path file = fs::temp_directory_path() / ("handed_profile_" + std::to_string(::getpid()) + ".ini");
+  std::ofstream(file) << "[x]\nk=v\n";
+  fs::permissions(file, fs::perms(0644));
+  ASSERT_EQ(1, QevCommInit(file.c_str(), nullptr));
+  EXPECT_EQ(file.string(), std::string(CCommHandleManager::SettingsFile()));
+  fs::permissions(file, fs::perms(0644));
+  ASSERT_TRUE(WritePrivateProfileString("x", "k", "w", CCommHandleManager::SettingsFile()));
+  EXPECT_EQ(fs::perms(0600), fs::status(file).permissions() & fs::perms::mask);
+  CommSettings().profilePath = kept;
+  fs::remove(file);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(FrameReader, AnnouncedLengthBounds) {
       {kLargestRecord, true},
       {kLargestRecord + 1, false},
       {50000000, false},
-      {kMaxRecordLength - 1, false},
+      {104857599, false},
       {-1, false},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/connections/QevComm.h"
 #include "core/settings/IniSettings.h"
@@ -143,6 +144,31 @@ TEST_F(IniSettingsTest, PasswordsAreWrittenOwnerOnly) {
   AddServer("\xD0\xD0\xC7\xE9-a", "10.0.0.1", 8001);  // 行情-a
   for (const std::string& f : {file_, default_})
     EXPECT_EQ(fs::perms(0600), fs::status(f).permissions() & fs::perms::mask) << f;
+}
+
+// Whatever writes it, a file that keeps passwords stays readable by its owner alone, also
+// after something else opened it up between two writes.
+TEST_F(IniSettingsTest, EveryWriteOfAPasswordFileLeavesItOwnerOnly) {
+  Write(file_, "[x]\r\nk=v\r\n");
+  fs::permissions(file_, fs::perms(0644));
+  EXPECT_EQ(file_, std::string(KeepPasswordFile(file_.c_str())));
+  EXPECT_EQ(fs::perms(0600), fs::status(file_).permissions() & fs::perms::mask) << "made so at once";
+  const ServerRecord record = {};
+  CIniSettings settings;
+  const struct {
+    const char* name;
+    std::function<BOOL()> write;
+  } cases[] = {
+      {"a key", [&] { return WritePrivateProfileString("x", "k", "w", file_.c_str()); }},
+      {"a section deleted", [&] { return WritePrivateProfileString("x", nullptr, nullptr, file_.c_str()); }},
+      {"a binary value", [&] { return WriteIniBinary("y", "y", &record, sizeof record, file_.c_str()); }},
+      {"a server record", [&] { return settings.WriteServerRecord("z", &record, file_.c_str()); }},
+  };
+  for (const auto& c : cases) {
+    fs::permissions(file_, fs::perms(0644));
+    ASSERT_TRUE(c.write()) << c.name;
+    EXPECT_EQ(fs::perms(0600), fs::status(file_).permissions() & fs::perms::mask) << c.name;
+  }
 }
 
 TEST_F(IniSettingsTest, ServersOfAKindAndTheNextOne) {

@@ -1,6 +1,6 @@
 // The quote report's market tabs as a person reads them: every value stands in its own column;
-// a right click on a tab offers its market's classes; the futures items of 系统 show their
-// markets' reports.
+// a right click on a tab offers its market's classes; the page tab bar below the page edits the
+// tabs of its category; the futures items of 系统 show their markets' reports.
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +27,27 @@ class ReportJourneys : public Journey {
       run = 0;
     }
     return lines;
+  }
+  // '定义常用TAB页' comes among the windows new since `before` (what the choice of `opener` opens),
+  // its picture kept as `shot` unless that is empty, and Escape closes it.
+  void TabManagerComesAndGoes(const std::vector<TopWindow>& before, const std::string& opener,
+                              const std::string& shot) {
+    TopWindow manager;
+    WaitFor([&] {
+      for (const TopWindow& w : NewSince(before))
+        if (w.title == "定义常用TAB页") manager = w;
+      return manager.id != 0;
+    }, kPatience);
+    EXPECT_NE(0u, manager.id) << opener << " opens no '定义常用TAB页'";
+    if (!manager.id) return;
+    if (!shot.empty()) Shot(shot);
+    Screen().Focus(manager.id);
+    Screen().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+      for (const TopWindow& w : Others())
+        if (w.id == manager.id) return false;
+      return true;
+    }, kRetryPatience)) << "'定义常用TAB页' stays open after Escape";
   }
 };
 
@@ -120,24 +141,66 @@ TEST_F(ReportJourneys, TheTabBarsSetButtonOpensTheTabManager) {
   ASSERT_EQ(2u, rows.size()) << "设置's menu holds 设置Tab标签 and 设置商品分类";
   for (const PanelRow& row : rows) EXPECT_FALSE(row.greyed) << "an item of 设置's menu is greyed";
   Screen().Click(panel.x + panel.w / 2, rows.front().y);
-  TopWindow manager;
-  WaitFor([&] {
-    for (const TopWindow& w : NewSince(before))
-      if (w.title == "定义常用TAB页") manager = w;
-    return manager.id != 0;
-  }, kPatience);
-  EXPECT_NE(0u, manager.id) << "设置Tab标签 opens no '定义常用TAB页'";
-  if (manager.id) {
-    Screen().Focus(manager.id);
-    Screen().Key("Escape");
-    EXPECT_TRUE(WaitFor([&] {
-      for (const TopWindow& w : Others())
-        if (w.id == manager.id) return false;
-      return true;
-    }, kRetryPatience)) << "'定义常用TAB页' stays open after Escape";
-  }
+  TabManagerComesAndGoes(before, "设置Tab标签", "");
   CloseOthers();
   ExpectNoErrors("the tab bar's 设置 button");
+}
+
+// 报价 → 页面标签栏 opens the page tab bar below the page, its market tabs on the left and 设置 at
+// its right end; 设置 lists the report-tab files' categories above 设置Tab标签 and 设置商品分类, and
+// 设置Tab标签 opens '定义常用TAB页' for the page's category, which Escape closes. 页面标签栏 again
+// closes the bar.
+TEST_F(ReportJourneys, ThePageTabBarOpensTheTabManagerForItsCategory) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(ReportByKeys()) << "the report is not shown";
+  CloseOthers();
+  const Rect page = PageArea();
+  const int right = MenuBar().Right();
+  // The bar's market tabs are the only yellow texts below the page: the first row of them.
+  const Rect below{page.x, page.Bottom(), 320, Screen().Height() - page.Bottom()};
+  auto barTop = [&](const Image& img) {
+    for (int y = below.y; y < below.Bottom(); ++y) {
+      int yellow = 0;
+      for (int x = below.x; x < below.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        yellow += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80;
+      }
+      if (yellow >= 6) return y;
+    }
+    return -1;
+  };
+  ASSERT_EQ(-1, barTop(Screen().Grab(below))) << "yellow tab texts below the page before the bar opened";
+  ASSERT_TRUE(ChooseMenuItem(1, "页面标签栏")) << "页面标签栏 is not in the 报价 menu";
+  int top = -1;
+  WaitFor([&] { return (top = barTop(Screen().Grab(below))) >= 0; }, kPatience);
+  ASSERT_GE(top, 0) << "页面标签栏 shows no page tab bar";
+  Shot("page-tab-bar");
+  const std::vector<TopWindow> before = Others();
+  const int buttonX = right - 18, buttonY = top + 5;
+  const Rect area{buttonX - 260, buttonY - 260, 260, 255};
+  Rect panel{};
+  // A commentary pop-up that comes of its own stands over the bar's right end: closed, and the
+  // click given again when one came over it.
+  for (int i = 0; i < 3 && panel.w == 0; ++i) {
+    ClosePopups();
+    Screen().Click(buttonX, buttonY);
+    panel = WaitForMenu(Screen(), area, buttonX - 45, buttonY - 45, kRetryPatience);
+  }
+  ASSERT_GT(panel.w, 0) << "the page tab bar's 设置 opens no menu";
+  const std::vector<PanelRow> rows = ReadPanelRows(StillPicture(Screen(), panel, 3), panel);
+  Shot("page-tab-bar-set-menu");
+  std::vector<int> items;
+  for (const PanelRow& row : rows)
+    if (!row.separator) items.push_back(row.y);
+  // 沪深股票, 香港股市, 国内期货, 国际指数, 外汇市场, then 设置Tab标签 and 设置商品分类.
+  ASSERT_GE(items.size(), 7u) << "设置 lists the five categories and the two commands";
+  Screen().Click(panel.x + panel.w / 2, items[items.size() - 2]);
+  TabManagerComesAndGoes(before, "设置Tab标签 of the page tab bar", "page-tab-bar-tab-manager");
+  CloseOthers();
+  ASSERT_TRUE(ChooseMenuItem(1, "页面标签栏"));
+  EXPECT_TRUE(WaitFor([&] { return barTop(Screen().Grab(below)) < 0; }, kPatience))
+      << "页面标签栏 chosen again leaves the page tab bar open";
+  ExpectNoErrors("the page tab bar");
 }
 
 // A right click on a market tab makes it current and opens the classes of its market above

@@ -113,8 +113,8 @@ TEST_F(Ranking, AnAnswerFillsEachListWithItsOwnCategory) {
   EXPECT_EQ(4, pRise->GetRowCount());
   EXPECT_EQ(0u, Cell(pRise, 1, 10067).find("+10.00")) << Cell(pRise, 1, 10067);
   EXPECT_EQ(2, pFall->GetRowCount()) << "entries without a market or a listed security leave no row";
-  // The drawn column leaves out the leading sign it colours by: a fall keeps its minus.
-  EXPECT_EQ("--10.00%", Cell(pFall, 1, 10067));
+  // A fall's text carries the one minus it is drawn with, as the report's changes do.
+  EXPECT_EQ("-10.00%", Cell(pFall, 1, 10067));
   EXPECT_EQ(4, pAmount->GetRowCount());
   EXPECT_NE(std::string::npos, Cell(pAmount, 1, 10067).find("1234.56")) << Cell(pAmount, 1, 10067);
   const StockKey second = Key(0x1101, "600001");

@@ -254,8 +254,9 @@ TEST(SimScript, Parsing) {
       {"reset now", false, 0},
       {"send 0", false, 0},
       {"delay -5", false, 0},
-      {"send-size 104857599", true, 1},
-      {"send-size 104857600", false, 0},  // past the record limit
+      {"send-size 33554432", true, 1},
+      {"send-size 33554433", false, 0},  // past the record limit
+      {"send-size 104857599", false, 0},
       {"send-plain 660200199", false, 0},
       {"echo maybe", false, 0},
       {"fly", false, 0},

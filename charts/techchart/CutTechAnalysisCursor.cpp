@@ -778,11 +778,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 CTechAnalysisObj* CCutTechAnalysis::MakeIndicatorObject(LPCSTR pszName, CDrawTechKLine* pFigure) {
   // The factory makes the main-chart kinds whole; any other name is a formula to bind.
-  CTechAnalysisObj* pObject = CreateTechAnalysisObj(pszName, FALSE);
-  if (!pObject || pObject->IsKLineObject()) return pObject;
-  pObject->SetOwnerFigure(pFigure);
-  pObject->SetFormula(pszName, FormulaTech);
-  return pObject;
+  return CreateBoundAnalysisObj(pszName, nullptr, pFigure);
 }
 
 CDrawTechKLine* CCutTechAnalysis::FindIndicatorFigure(CDrawTechKLine* pPreferred) {

@@ -908,8 +908,11 @@ int CCutTechAnalysis::ShowContextMenu(CViewObject* pView, int x, int y) {
   }
   for (int i = 0; i < GetFigureCount(); ++i) {
     CDrawTechKLine* p = GetFigure(i);
-    if (p && p->IsVisible() && !(p->GetPaneFlags() & PANE_COST) && RectOf(p).PtInRect(point))
+    if (p && p->IsVisible() && !(p->GetPaneFlags() & PANE_COST) && RectOf(p).PtInRect(point)) {
+      // The indicator menu's commands go to the pane it was opened on.
+      if (FindIndicatorFigure(p) == p) m_pSelected = p;
       return p->OnContextMenu(0, point, pView);
+    }
   }
   return 0;
 }

@@ -125,6 +125,10 @@ void CViewCutPage::OnUpdateChartCommand(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(nMode == int(nID));
     return;
   }
+  if (nID == 28735) {
+    pCmdUI->Enable(pTech && pTech->GetParamsFigure() != nullptr);
+    return;
+  }
   if (nID == 28750) {
     pCmdUI->Enable(pMain && pMain->GetSignalObject() != nullptr);
     return;

@@ -489,6 +489,23 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
   if (params.id != 0) Screen().Key("Escape");
   Settle(0.5);
   CloseOthers();
+  // 删除指标, the menu's last item, takes the pane away: its title row goes.
+  auto magentaRow = [&] {
+    const Rect row{left, titleY, width / 2, 1};
+    const Image img = Screen().Grab(row);
+    int n = 0;
+    for (int x = row.x; x < row.Right(); ++x) {
+      const uint32_t c = img.At(x, titleY);
+      n += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) > 150 ? 1 : 0;
+    }
+    return n;
+  };
+  Screen().Click(left, titleY, 3);
+  Settle(1);
+  Screen().Click(left + 40, titleY + 62);
+  const bool deleted = WaitFor([&] { return magentaRow() < 3; }, kPatience);
+  Shot("kline-delete-indicator");
+  Check(nullptr, deleted, "删除指标 of the pane's menu takes the pane away");
   OnReport();
   ExpectNoErrors("the K-line keys and the indicator strip");
 }

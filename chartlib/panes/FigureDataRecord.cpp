@@ -95,6 +95,7 @@ void FigureDataRecord::ReleaseBuffers() {
   Free(m_hRaw);
   m_nCount = m_nSavedCount = m_nRawCount = 0;
   m_Quote = FigureQuoteCache{};
+  m_dwLiveBarStart = 0;
 }
 
 void FigureDataRecord::Reset() {

@@ -71,6 +71,9 @@ class FigureDataRecord {
   void SetOwnerFigure(CKPMinuteFigure* pFigure) { m_pOwnerFigure = pFigure; }
 
   FigureQuoteCache m_Quote;
+  // The packed start of the open live minute bar of the raw records; 0 until a quote sets it
+  // (from the records), and again after every answer.
+  DWORD m_dwLiveBarStart = 0;
 
  private:
   INT32 m_nValid = 0;

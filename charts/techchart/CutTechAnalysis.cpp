@@ -12,6 +12,7 @@
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/panes/KPThumbnail.h"
 #include "chartlib/info/InfoItemDisplay.h"
@@ -593,6 +594,12 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       return 1;
     case CMD_TECH_QUICK_FORMULA:
+      // 调整指标参数 of the indicator menu: the selected indicator's formula opens for its
+      // parameters, and the pane computes again with what the formula then holds.
+      if (CDrawTechKLine* pPane = GetParamsFigure()) {
+        pPane->RefreshRange(0, m_pView);
+        return 1;
+      }
       // The selected figure makes the formula from its own indicator; else the view offers
       // an empty one.
       if (m_pSelected && m_pSelected->IsVisible() && m_pSelected->OnCommand(wParam, lParam)) return 1;
@@ -731,6 +738,12 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (pFigure->IsVisible() && pFigure->OnCommand(wParam, lParam)) return 1;
   }
   return 0;
+}
+
+CDrawTechKLine* CCutTechAnalysis::GetParamsFigure() const {
+  if (!m_pSelected || !m_pSelected->IsVisible()) return nullptr;
+  const CTechAnalysisObj* pObject = m_pSelected->GetTechObject();
+  return pObject && !pObject->IsKLineObject() && !pObject->GetLink().name.IsEmpty() ? m_pSelected : nullptr;
 }
 
 void CCutTechAnalysis::SelectFigure(CDrawTechKLine* pFigure) {

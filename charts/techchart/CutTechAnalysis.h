@@ -233,6 +233,9 @@ class CCutTechAnalysis : public CCutBase {
   // Shows an indicator combination of the favourites, a band per group; 0 when it is empty.
   int ApplyFavoriteItems(const CFavoriteItemArray& items);
   void SelectFigure(CDrawTechKLine* pFigure);
+  // The selected pane when it shows a formula indicator, whose parameters 调整指标参数
+  // adjusts; null otherwise.
+  CDrawTechKLine* GetParamsFigure() const;
   // The main figure's price-axis kind.
   int GetPriceAxis() const;
   BOOL IsInverse() const { return m_bInverse; }

@@ -780,11 +780,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 CTechAnalysisObj* CCutTechAnalysis::MakeIndicatorObject(LPCSTR pszName, CDrawTechKLine* pFigure) {
   // The factory makes the main-chart kinds whole; any other name is a formula to bind.
-  CTechAnalysisObj* pObject = CreateTechAnalysisObj(pszName, FALSE);
-  if (!pObject || pObject->IsKLineObject()) return pObject;
-  pObject->SetOwnerFigure(pFigure);
-  pObject->SetFormula(pszName, FormulaTech);
-  return pObject;
+  return CreateBoundAnalysisObj(pszName, nullptr, pFigure);
 }
 
 CDrawTechKLine* CCutTechAnalysis::FindIndicatorFigure(CDrawTechKLine* pPreferred) {
@@ -914,8 +910,11 @@ int CCutTechAnalysis::ShowContextMenu(CViewObject* pView, int x, int y) {
   }
   for (int i = 0; i < GetFigureCount(); ++i) {
     CDrawTechKLine* p = GetFigure(i);
-    if (p && p->IsVisible() && !(p->GetPaneFlags() & PANE_COST) && RectOf(p).PtInRect(point))
+    if (p && p->IsVisible() && !(p->GetPaneFlags() & PANE_COST) && RectOf(p).PtInRect(point)) {
+      // The indicator menu's commands go to the pane it was opened on.
+      if (FindIndicatorFigure(p) == p) m_pSelected = p;
       return p->OnContextMenu(0, point, pView);
+    }
   }
   return 0;
 }

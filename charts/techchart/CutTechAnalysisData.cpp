@@ -30,6 +30,7 @@
 #include "core/info/InfoListEntry.h"
 #include "core/info/InfoRequest.h"
 #include "core/securities/MarketInfo.h"
+#include "core/securities/MarketSubType.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -80,18 +81,70 @@ DWORD ToTradingDay(DWORD dwPacked, int nOpen) {
   return nOpen >= 0 && nTime != 0 && nTime <= nOpen ? NextPackedDay(dwPacked) : dwPacked;
 }
 
-// The packed end of the raw bar of `nMinutes` that holds trading minute `nIndex` of the
-// market's day; 0 when the market gives no time for it.
-DWORD RawBarEnd(WORD wType, int nIndex, int nMinutes) {
-  const int nLast = nIndex - nIndex % nMinutes + nMinutes - 1;
+// The trading points of a market's day: point 0 is the open, point p > 0 the end of trading
+// minute p - 1. A quote of minute n stands at point n + 1, a quote after the last minute at the
+// close's point. The raw records' minute bars are counted from the first minute of each session
+// (a session's last bar ends with it) and are dated by their end, as the server dates them.
+struct LivePoints {
+  int point = 0;         // the quote's
+  int barStart = 0;      // the start of the bar that holds it
+  int barEnd = 0;
+  int sessionStart = 0;  // the start of the quote's session
+};
+
+BOOL PlaceLiveQuote(WORD wType, int nMinute, int nBarMinutes, LivePoints& out) {
+  int nPeriods = 0;
+  const TradePeriod* pPeriods = GetTradePeriods(wType, &nPeriods);
+  if (!pPeriods || nBarMinutes <= 0) return FALSE;
+  int nTotal = 0;
+  for (int i = 0; i < nPeriods; ++i) nTotal += std::max(0, pPeriods[i].m_nClose - pPeriods[i].m_nOpen);
+  if (nTotal <= 0) return FALSE;
+  const int n = std::clamp(nMinute, 0, nTotal - 1);
+  out.point = n + 1;
+  for (int i = 0, nFrom = 0; i < nPeriods; ++i) {
+    const int nLength = std::max(0, pPeriods[i].m_nClose - pPeriods[i].m_nOpen);
+    if (n >= nFrom + nLength) {
+      nFrom += nLength;
+      continue;
+    }
+    out.sessionStart = nFrom;
+    out.barStart = nFrom + (n - nFrom) / nBarMinutes * nBarMinutes;
+    out.barEnd = std::min(out.barStart + nBarMinutes, nFrom + nLength);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The packed time of a trading point, a night session's points on the next trading day; 0
+// when the market gives no time for it.
+DWORD PointDate(WORD wType, int nPoint) {
   time_t t = 0;
-  if (!GetTimeOfMinuteIndex(t, wType, nLast, FALSE) || t <= 0) return 0;
-  t += 60;
+  if (!GetTimeOfMinuteIndex(t, wType, std::max(0, nPoint - 1), FALSE) || t <= 0) return 0;
+  if (nPoint > 0) t += 60;
   struct tm local;
   localtime_r(&t, &local);
-  const DWORD dwEnd =
+  const DWORD dwPacked =
       PackKLineMinuteTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-  return ToTradingDay(dwEnd, MarketOpenTime(wType));
+  // The open begins the trading day it opens.
+  return nPoint > 0 ? ToTradingDay(dwPacked, MarketOpenTime(wType)) : dwPacked;
+}
+
+// Whether a quote begins a new raw minute bar, from the open bar's start (the record's), the
+// last record's date and the quote's point: a start inside the window of one bar length before
+// the quote keeps the quote in the open bar; a quote not after the last record (a late one, or
+// the close's) stays there too, as the bar's start moves to the quote's bar; a window past the
+// start begins a new bar at the quote's bar. Packed dates compare as the times they are.
+BOOL LiveQuoteStartsBar(DWORD& dwStart, DWORD dwLast, DWORD dwQuote, DWORD dwWindow, DWORD dwBarStart) {
+  if (dwStart >= dwWindow && dwStart < dwQuote) return FALSE;
+  if (dwLast >= dwQuote) {
+    dwStart = dwBarStart;
+    return FALSE;
+  }
+  if (dwWindow > dwStart) {
+    dwStart = dwBarStart;
+    return TRUE;
+  }
+  return FALSE;
 }
 
 // The stamp of the raw second record of a trade: month, day, hour, minute and second of the
@@ -847,6 +900,8 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
       pRecord->SetRawKLines(pRaw, pRecord->GetRawCount() - 1);
   }
   MergeRecords(pRecord, records.data(), (int)records.size(), TRUE);
+  // The next quote takes the open bar's start from the records as they now are.
+  pRecord->m_dwLiveBarStart = 0;
   // The server's records go to the local store as the base records they are (never under the
   // period's grouping, which would give a 5-minute file the name of a 15-minute one).
   if (!bLocal && GetLocalDataObject() && pRecord->GetRawCount() > 1 && wDataType != KLINE_DATA_FIXED) {
@@ -1075,27 +1130,53 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
 
   const int nRaw = pRecord->GetRawCount();
   KLineRecord last{};
+  DWORD dwBeforeLast = 0;
   if (nRaw > 0) {
     KLineRecord* pRaw = pRecord->LockRawKLines();
     if (pRaw) last = pRaw[nRaw - 1];
+    if (pRaw && nRaw >= 2) dwBeforeLast = pRaw[nRaw - 2].m_dwTime;
     pRecord->UnlockRawKLines();
   }
   // The raw records are the period's base records (days, 1- or 5-minute bars, seconds), and the
   // period's bars are built from them: the quote belongs to the base record of its day, of its
   // minutes (dated by the bar's end, as the server dates them) or of its second.
   DWORD dwDate = 0;
+  BOOL bNew = FALSE;
+  BOOL bMinuteBars = FALSE;
   if (bDays) {
     // The server's day records of 0x5900 markets are dated a day after the market's date.
     dwDate = (wMarket & 0xFF00) == 0x5900 ? (DWORD)NextCalendarDay((int)q.date) : q.date;
+  } else if (q.minuteIndex >= 0 && wDataType == PERIOD_BASE_SECOND) {
+    dwDate = RawSecondStamp(wMarket, q.minuteIndex, q.second);
   } else if (q.minuteIndex >= 0) {
-    if (wDataType == PERIOD_BASE_SECOND)
-      dwDate = RawSecondStamp(wMarket, q.minuteIndex, q.second);
-    else
-      dwDate = RawBarEnd(wMarket, q.minuteIndex, wDataType == PERIOD_BASE_MINUTE ? 1 : 5);
+    // The minute bars follow the open bar's start, taken from the records when not yet known:
+    // the end of the record before the last. A last record alone tells no start (its own date
+    // is its end): the rule then places the quote by the last record's date.
+    bMinuteBars = TRUE;
+    const int nMinutes = wDataType == PERIOD_BASE_MINUTE ? 1 : 5;
+    LivePoints points;
+    if (!PlaceLiveQuote(wMarket, q.minuteIndex, nMinutes, points)) return 0;
+    const DWORD dwQuote = PointDate(wMarket, points.point);
+    const DWORD dwWindow = PointDate(wMarket, std::max(points.point - nMinutes, points.sessionStart));
+    const DWORD dwBarStart = PointDate(wMarket, points.barStart);
+    const DWORD dwBarEnd = PointDate(wMarket, points.barEnd);
+    if (dwQuote == 0 || dwWindow == 0 || dwBarStart == 0 || dwBarEnd == 0) return 0;
+    if (nRaw == 0) {
+      pRecord->m_dwLiveBarStart = dwBarStart;
+      bNew = TRUE;
+    } else {
+      if (pRecord->m_dwLiveBarStart == 0) pRecord->m_dwLiveBarStart = dwBeforeLast;
+      bNew = LiveQuoteStartsBar(pRecord->m_dwLiveBarStart, last.m_dwTime, dwQuote, dwWindow, dwBarStart);
+    }
+    // A bar held keeps its date; a new one ends after the last record.
+    if (bNew && nRaw > 0 && dwBarEnd <= last.m_dwTime) bNew = FALSE;
+    dwDate = bNew ? dwBarEnd : last.m_dwTime;
   }
   if (dwDate == 0) return 0;
-  if (nRaw > 0 && dwDate < last.m_dwTime) return 0;  // older than the bars held
-  const BOOL bNew = nRaw == 0 || dwDate > last.m_dwTime;
+  if (!bMinuteBars) {
+    if (nRaw > 0 && dwDate < last.m_dwTime) return 0;  // older than the bars held
+    bNew = nRaw == 0 || dwDate > last.m_dwTime;
+  }
 
   const FigureQuoteCache& cache = pRecord->m_Quote;
   const double dVolumeStep = cache.valid && q.volume >= cache.volume ? double(q.volume - cache.volume) / nHand : 0;

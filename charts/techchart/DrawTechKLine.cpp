@@ -124,13 +124,8 @@ void CDrawTechKLine::Init(LPCSTR pszName, int nLevel, CDrawTechKLine* pSource, c
   const CString strName = pszName ? pszName : "";
   if (!(m_wPaneFlags & PANE_PLAIN) && (!strName.IsEmpty() || pExpression)) {
     m_nRowHeight = 54;
-    m_pObject = CreateTechAnalysisObj(strName, FALSE);
+    m_pObject = CreateBoundAnalysisObj(strName, static_cast<const CExpression*>(pExpression), this);
     if (m_pObject) {
-      m_pObject->SetOwnerFigure(this);
-      if (pExpression)
-        m_pObject->BindExpression(static_cast<const CExpression*>(pExpression));
-      else if (!m_pObject->IsKLineObject())
-        m_pObject->SetFormula(strName, FormulaTech);
       m_dTop = m_pObject->GetHighest();
       m_dBottom = m_pObject->GetLowest();
       SetTitleText(strName);

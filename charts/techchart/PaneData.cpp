@@ -313,13 +313,8 @@ void CDrawTechKLine::ToggleFormula(LPCSTR pszName, const void* pExpression) {
     return;
   }
   delete m_pObject;
-  m_pObject = pExpression ? CreateTechAnalysisObj(nullptr, FALSE) : CreateTechAnalysisObj(pszName, FALSE);
+  m_pObject = CreateBoundAnalysisObj(pExpression ? nullptr : pszName, static_cast<const CExpression*>(pExpression), this);
   if (!m_pObject) return;
-  m_pObject->SetOwnerFigure(this);
-  if (pExpression)
-    m_pObject->BindExpression(static_cast<const CExpression*>(pExpression));
-  else if (!m_pObject->IsKLineObject())
-    m_pObject->SetFormula(pszName, FormulaTech);
   m_strIndicator = m_pObject->GetLink().name;
 }
 

@@ -1150,3 +1150,14 @@ CTechAnalysisObj* CreateTechAnalysisObj(LPCSTR pszName, BOOL bStrict) {
   if (bStrict) return nullptr;
   return new (std::nothrow) CTechAnalysisObj;
 }
+
+CTechAnalysisObj* CreateBoundAnalysisObj(LPCSTR pszName, const CExpression* pExpression, CDrawTechKLine* pOwner) {
+  CTechAnalysisObj* pObject = CreateTechAnalysisObj(pszName, FALSE);
+  if (!pObject) return nullptr;
+  pObject->SetOwnerFigure(pOwner);
+  if (pExpression)
+    pObject->BindExpression(pExpression);
+  else if (!pObject->IsKLineObject())
+    pObject->SetFormula(pszName, FormulaTech);
+  return pObject;
+}

@@ -284,3 +284,7 @@ int MainChartKindOf(LPCSTR pszName);
 // A new object by name: a main-chart kind gives a K-line object, a null name a plain object,
 // any other name a plain unbound object (null when strict).
 CTechAnalysisObj* CreateTechAnalysisObj(LPCSTR pszName, BOOL bStrict);
+// A pane's object: made by name as the factory makes it (null: a plain object), owned by the
+// pane, and bound to the given formula, else to the indicator of the name; a main-chart kind
+// binds no formula. Null when it cannot be made.
+CTechAnalysisObj* CreateBoundAnalysisObj(LPCSTR pszName, const CExpression* pExpression, CDrawTechKLine* pOwner);

@@ -78,13 +78,6 @@ void BuildWindowListMenu(CCmdUI* pCmdUI);
 // The text of a window-list item: "[before]rest" around the first "-".
 CString WindowListItemText(int nNumber, const CString& strTitle);
 
-// The record of the data provider's formula commands (28719-28735): the formula's name, which
-// loses a trailing "-公式未定义" when only the cut name is known, and its kind.
-struct ProviderFormulaRecord {
-  CString strName;
-  BYTE cKind = 1;
-};
-
 // The securities of the Hong Kong index menu in its order (ids 40831 upwards).
 std::vector<StockRecord*> HongKongIndexList();
 // Loads the display templates again when the colour (font) template is no longer pszPrevious,

@@ -23,6 +23,7 @@
 #include "views/pages/ViewSearch.h"
 #include "views/pages/ViewSmall.h"
 #include "app/views/ViewNewSplit.h"
+#include "formula/values/ColorItem.h"
 #include "frames/ChildFrame.h"
 #include "grid/KPGridCtrl.h"
 #include "views/info/InfoTreeDisp.h"
@@ -671,14 +672,16 @@ int CKPChildFrame::DoProviderCommand(UINT nID, void* pArgument) {
     OnMainCommand(nID);
     return 0;
   }
-  auto* pRecord = static_cast<ProviderFormulaRecord*>(pArgument);
-  void* pItem = pData ? pData->FindNamedItem(pRecord->strName, pRecord->cKind) : nullptr;
+  // The chart's link to its formula: the name, and the kind in the low byte of its flags.
+  auto* pLink = static_cast<FormulaLink*>(pArgument);
+  const int nKind = pLink->flags & 0xFF;
+  void* pItem = pData ? pData->FindNamedItem(pLink->name, nKind) : nullptr;
   if (!pItem && pData) {
-    const int nCut = pRecord->strName.Find(TEXT_UNDEFINED_FORMULA);
+    const int nCut = pLink->name.Find(TEXT_UNDEFINED_FORMULA);
     if (nCut >= 0) {
-      const CString strCut = pRecord->strName.Left(nCut);
-      pItem = pData->FindNamedItem(strCut, pRecord->cKind);
-      if (pItem) pRecord->strName = strCut;
+      const CString strCut = pLink->name.Left(nCut);
+      pItem = pData->FindNamedItem(strCut, nKind);
+      if (pItem) pLink->name = strCut;
     }
   }
   if (!pItem) return 0;
@@ -694,7 +697,7 @@ int CKPChildFrame::DoProviderCommand(UINT nID, void* pArgument) {
   KestromOpenInfo info;
   info.Init(WORD(dwType));
   info.window = pItem;
-  if (nID == 28723) info.text = &pRecord->strName;
+  if (nID == 28723) info.text = &pLink->name;
   KeyboardWizardCommand(nullptr, &info);
   return 1;
 }

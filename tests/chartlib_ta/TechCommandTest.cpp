@@ -1,7 +1,9 @@
 // The technical-analysis page's commands: main-chart kinds, the inverse rate, data modes,
 // the expert figures, showing and hiding indicators, the shared indicator order, and the
 // commands handed to the view.
+#include "chartlib/data/DataProvider.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/views/OverlayRequest.h"
 #include "formula/values/ExpValue.h"
@@ -115,6 +117,32 @@ TEST(TechCommandTest, StatisticsAndDataEditGoToTheView) {
   edit.DestroyWindow();
   t.page->OnCommand(CMD_TECH_EDIT_DATA, 0);  // gone: the view opens it again
   EXPECT_EQ(3u, t.view.commands.size());
+}
+
+// 调整指标参数 of the indicator menu: the selected indicator pane asks the provider for its
+// formula's parameters window (with the pane's link); the K-line figure has none to adjust.
+TEST(TechCommandTest, AdjustParamsAsksForTheSelectedIndicatorsParameters) {
+  struct Provider : CDataProvider {
+    LRESULT OnProviderCommand(WPARAM wParam, LPARAM lParam) override {
+      commands.push_back((UINT)wParam);
+      links.push_back(reinterpret_cast<const FormulaLink*>(lParam));
+      return 1;
+    }
+    std::vector<UINT> commands;
+    std::vector<const FormulaLink*> links;
+  } provider;
+  CommandPage t({"VOL"});
+  t.page->SelectFigure(t.page->GetMainFigure());
+  EXPECT_EQ(nullptr, t.page->GetParamsFigure());
+  CDrawTechKLine* volume = t.page->GetFigure(1);
+  ASSERT_NE(nullptr, volume->GetTechObject());
+  t.page->SelectFigure(volume);
+  ASSERT_EQ(volume, t.page->GetParamsFigure());
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_QUICK_FORMULA, 0));
+  EXPECT_EQ((std::vector<UINT>{TACMD_ADJUST_PARAMS}), provider.commands);
+  ASSERT_EQ(1u, provider.links.size());
+  EXPECT_EQ(&volume->GetTechObject()->GetLink(), provider.links[0]);
+  EXPECT_TRUE(t.view.commands.empty()) << "the view offers no quick formula then";
 }
 
 TEST(TechCommandTest, MarksQuickFormulaAndPriceAxes) {

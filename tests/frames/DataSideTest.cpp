@@ -9,6 +9,11 @@
 #include "FrameTestUtil.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/ColorItem.h"
+#include "formula/values/ExpValue.h"
 #include "controls/buttons/KPDataTip.h"
 #include "controls/periphery/QevSystemTray.h"
 #include "tools/common/FormulaDllLoader.h"
@@ -444,6 +449,36 @@ TEST_F(DataSideTest, AfterCloseKLinesAreKeptWhileTheLocalStoreIsConnected) {
   CKPChildFrame idle;
   EXPECT_EQ(1, idle.DoProviderCommand(3089, &data));
   EXPECT_EQ(-1, length()) << "nothing is kept without the local store";
+}
+
+// A chart's indicator commands hand the frame the chart's link to its formula: the formula is
+// found by the link's name and the kind in the low byte of its flags (a name that ends in
+// "-公式未定义" by the name before it, which the link then keeps); an unknown one does nothing.
+TEST_F(DataSideTest, IndicatorCommandsFindTheFormulaOfTheChartsLink) {
+  InstallFormulaLibrary();
+  CExpressionMap map;
+  auto* pFormula = new CExpression;
+  pFormula->name = "MACD";
+  pFormula->type = FormulaTech;
+  pFormula->source = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);";
+  ASSERT_EQ(0, pFormula->Compile());
+  map.SetAt("MACD", FormulaTech, new CExpValue(pFormula));
+  CExpressionMap* pSaved = GetPublicData()->m_pFormulaMaps[0];
+  GetPublicData()->m_pFormulaMaps[0] = &map;
+  CKPChildFrame idle;
+  FormulaLink link;
+  link.name = "MACD";
+  link.SetFlagWord(WORD(0x1000 | FormulaTech));
+  EXPECT_EQ(1, idle.DoProviderCommand(28719, &link));
+  link.name = "MACD-\xB9\xAB\xCA\xBD\xCE\xB4\xB6\xA8\xD2\xE5";  // -公式未定义
+  EXPECT_EQ(1, idle.DoProviderCommand(28719, &link));
+  EXPECT_EQ("MACD", std::string(link.name));
+  link.SetFlagWord(2);  // a condition of that name there is not
+  EXPECT_EQ(0, idle.DoProviderCommand(28719, &link));
+  link.SetFlagWord(FormulaTech);
+  link.name = "NOSUCH";
+  EXPECT_EQ(0, idle.DoProviderCommand(28719, &link));
+  GetPublicData()->m_pFormulaMaps[0] = pSaved;
 }
 
 TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {

@@ -469,6 +469,49 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
   Check(nullptr, moved < top.w * top.h / 20,
         "a tab of the indicator strip clicked twice adds no pane (the main band changed " + std::to_string(moved) +
             " pixels)");
+
+  // 调整指标参数, the first item of an indicator pane's menu (a right click on the pane's title),
+  // opens the formula component's window of the pane's formula. The last pane's title is the
+  // lowest row that holds MACD's magenta.
+  int titleY = 0;
+  {
+    const Rect titles{left, page.y + page.h / 2, width / 2, page.h / 2 - 30};
+    const Image img = Screen().Grab(titles);
+    auto magenta = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) > 150; };
+    for (int y = titles.Bottom() - 1; y >= titles.y && !titleY; --y) {
+      int n = 0;
+      for (int x = titles.x; x < titles.Right(); ++x) n += magenta(img.At(x, y)) ? 1 : 0;
+      if (n >= 3) titleY = y;
+    }
+  }
+  ASSERT_GT(titleY, 0) << "no MACD title on the K-line page";
+  Screen().Click(left, titleY, 3);
+  Settle(1);
+  Shot("kline-indicator-menu");
+  Screen().Click(left + 40, titleY + 12);
+  const TopWindow params = PlacedWindowTitled("公式编辑器");
+  Shot("kline-adjust-params");
+  Check(nullptr, params.id != 0, "调整指标参数 opens the window of the pane's formula");
+  if (params.id != 0) Screen().Key("Escape");
+  Settle(0.5);
+  CloseOthers();
+  // 删除指标, the menu's last item, takes the pane away: its title row goes.
+  auto magentaRow = [&] {
+    const Rect row{left, titleY, width / 2, 1};
+    const Image img = Screen().Grab(row);
+    int n = 0;
+    for (int x = row.x; x < row.Right(); ++x) {
+      const uint32_t c = img.At(x, titleY);
+      n += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) > 150 ? 1 : 0;
+    }
+    return n;
+  };
+  Screen().Click(left, titleY, 3);
+  Settle(1);
+  Screen().Click(left + 40, titleY + 62);
+  const bool deleted = WaitFor([&] { return magentaRow() < 3; }, kPatience);
+  Shot("kline-delete-indicator");
+  Check(nullptr, deleted, "删除指标 of the pane's menu takes the pane away");
   OnReport();
   ExpectNoErrors("the K-line keys and the indicator strip");
 }

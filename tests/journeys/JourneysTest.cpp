@@ -1286,6 +1286,24 @@ TEST_F(Journeys, KLinePage) {
           "after F8 #" + std::to_string(i + 1) + " the bars fill the K-line pane (" + std::to_string(int(span * 100)) +
               "% of its width" + (renamed ? "" : ", the title kept its period") + ")");
   }
+  // The fourth step is the 1-minute bars, which the pushes carry on: the newest bars, at the
+  // pane's right-hand end, change as the simulated minutes pass.
+  {
+    const std::string caption = Caption();
+    Screen().Key("F8");
+    const bool renamed = WaitFor([&] { return Caption() != caption; }, kPatience);
+    const Rect newest{pane.x + pane.w * 7 / 10, pane.y, pane.w * 3 / 10, pane.h};
+    Settle(1);
+    ClosePopups();
+    const Image before = Screen().Grab(newest);
+    const bool moved = renamed && WaitFor([&] {
+      ClosePopups();
+      return Screen().Grab(newest).Changed(before, newest) > 20;
+    }, 2 * kPatience);
+    Shot("kline-minutes");
+    Check("kline-minutes-follow", moved,
+          renamed ? "the 1-minute bars' newest end follows the pushes" : "F8 from the multi-day bars left the title's period");
+  }
   // Up and Down zoom: the bars change.
   for (const char* key : {"Up", "Down"}) {
     const Image before = Screen().Grab(plot);

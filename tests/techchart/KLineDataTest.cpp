@@ -458,6 +458,78 @@ TEST_F(LiveBar, FiveMinuteQuotesUpdateTheOpenBarThenStartTheNext) {
   EXPECT_EQ(5, raw[1].m_lVolume);
 }
 
+// A day of ticks makes the bars of every minute period as the server dates them: the first
+// bar of the session, a bar that a tick in its first minute opens, the morning's last bar, the
+// afternoon's first after the noon break, and a closing quote after the last minute that stays
+// in the day's last bar. A bar of several base bars still open carries its last one's date.
+// Prices are open, high, low and close of the bars of 03-05.
+TEST_F(LiveBar, TicksMakeEachPeriodsBarsAtItsBoundaries) {
+  const struct {
+    int minute;
+    INT32 last;
+  } ticks[] = {{0, 100}, {0, 102}, {4, 99}, {5, 104}, {14, 101}, {15, 106},
+               {119, 98}, {120, 97}, {239, 103}, {240, 105}};
+  struct Expected {
+    int hhmm;
+    INT32 open, high, low, close;
+  };
+  const struct {
+    int period;
+    std::vector<Expected> bars;
+  } cases[] = {
+      {1,
+       {{931, 100, 102, 100, 102},
+        {935, 99, 99, 99, 99},
+        {936, 104, 104, 104, 104},
+        {945, 101, 101, 101, 101},
+        {946, 106, 106, 106, 106},
+        {1130, 98, 98, 98, 98},
+        {1301, 97, 97, 97, 97},
+        {1500, 103, 105, 103, 105}}},
+      {2,
+       {{935, 100, 102, 99, 99},
+        {940, 104, 104, 104, 104},
+        {945, 101, 101, 101, 101},
+        {950, 106, 106, 106, 106},
+        {1130, 98, 98, 98, 98},
+        {1305, 97, 97, 97, 97},
+        {1500, 103, 105, 103, 105}}},
+      {3,
+       {{945, 100, 104, 99, 101},
+        {950, 106, 106, 106, 106},
+        {1130, 98, 98, 98, 98},
+        {1305, 97, 97, 97, 97},
+        {1500, 103, 105, 103, 105}}},
+      {4, {{950, 100, 106, 99, 106}, {1130, 98, 98, 98, 98}, {1305, 97, 97, 97, 97}, {1500, 103, 105, 103, 105}}},
+      {5, {{950, 100, 106, 99, 106}, {1130, 98, 98, 98, 98}, {1305, 97, 97, 97, 97}, {1500, 103, 105, 103, 105}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("period " + std::to_string(c.period));
+    Page t(0x1101, c.period);
+    // The day before: its last two base records.
+    const int step = c.period == 1 ? 1 : 5;
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{PackKLineMinuteTime(2024, 3, 4, 14, 60 - 2 * step), 90},
+                                        {PackKLineMinuteTime(2024, 3, 4, 15, 0), 91}}));
+    FigureDataRecord* main = t.page->GetRecord(0);
+    UINT32 volume = 1000;
+    for (const auto& tick : ticks) t.page->UpdateLastBar(main, Quote(tick.minute, tick.last, volume += 100));
+    std::vector<Expected> today;
+    for (const KLineRecord& r : t.Shown())
+      if (r.m_dwTime / 10000 == PackKLineMinuteTime(2024, 3, 5, 0, 0) / 10000)
+        today.push_back({(int)(r.m_dwTime % 10000), r.m_lOpen, r.m_lHigh, r.m_lLow, r.m_lClose});
+    ASSERT_EQ(c.bars.size(), today.size());
+    for (size_t i = 0; i < today.size(); ++i) {
+      const Expected& e = c.bars[i];
+      const Expected& a = today[i];
+      EXPECT_TRUE(e.hhmm == a.hhmm && e.open == a.open && e.high == a.high && e.low == a.low && e.close == a.close)
+          << "bar " << i << ": " << a.hhmm << " " << a.open << "/" << a.high << "/" << a.low << "/" << a.close
+          << ", expected " << e.hhmm << " " << e.open << "/" << e.high << "/" << e.low << "/" << e.close;
+    }
+    // The day before keeps its bars.
+    EXPECT_EQ(PackKLineMinuteTime(2024, 3, 4, 15, 0), t.Shown()[t.Shown().size() - today.size() - 1].m_dwTime);
+  }
+}
+
 // The live bar lands on the base record the server would send for the same trade: a night
 // session's day part is dated on the next day as the answers are, the several-minute period
 // builds on one-minute records, the several-second period on second records (whose stamps the

@@ -125,6 +125,20 @@ void CViewCutPage::OnUpdateChartCommand(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(nMode == int(nID));
     return;
   }
+  if (nID == 28735) {
+    pCmdUI->Enable(pTech && pTech->GetParamsFigure() != nullptr);
+    return;
+  }
+  // The indicator menu's 删除指标 and 区间数据复制: the page deletes the menu's pane (else its
+  // first indicator pane), and copies the bars of the pane the menu was opened on.
+  if (nID == 28722) {
+    pCmdUI->Enable(pTech && pTech->FindIndicatorFigure(nullptr) != nullptr);
+    return;
+  }
+  if (nID == 28739) {
+    pCmdUI->Enable(pMain != nullptr);
+    return;
+  }
   if (nID == 28750) {
     pCmdUI->Enable(pMain && pMain->GetSignalObject() != nullptr);
     return;

@@ -300,6 +300,9 @@ class CCutTechAnalysis : public CCutBase {
   // A K-line answer (0x0400, 0x0402, 0x0409) of nLength bytes, from the local store or the
   // server; 1 when its records were taken.
   int TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal);
+  // The answer of the notice came from the local store (the records of the security's own
+  // files, taken as they are), not from a server.
+  BOOL IsLocalStoreAnswer(const CommNotify* pNotice) const;
   // An info block (0x0509: its data kind at 16, its length at 20, the bytes from 24) goes to
   // the formula data of the main security's figures, which calculate again. Kinds outside
   // 1-99 are not the page's; a length beyond the packet drops the block with an error line.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/ReportRequest.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -703,6 +704,14 @@ int CCutTechAnalysis::RequestMoreHistory() {
 
 // ---- Answers ----
 
+BOOL CCutTechAnalysis::IsLocalStoreAnswer(const CommNotify* pNotice) const {
+  // The page's frame tells the local store's answers from a server's; any frame knows them.
+  CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+  CPageFrame* pFrame = dynamic_cast<CPageFrame*>(pProvider);
+  if (!pFrame) pFrame = GetActivePageFrame();
+  return pNotice && pFrame && pFrame->IsLocalAnswer(pNotice);
+}
+
 FigureDataRecord* CCutTechAnalysis::RecordOfKey(const StockKey& key) const {
   for (int i = 0; i < GetRecordCount(); ++i)
     if (IsSameStockKey(&GetRecord(i)->GetKey(), &key)) return GetRecord(i);
@@ -768,7 +777,7 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     case TECH_ANS_KLINE_OLD:
     case TECH_ANS_KLINE:
     case TECH_ANS_KLINE_TOTAL:
-      if (TakeKLinePacket(p, nLength, FALSE) && m_cPageMode == 1 && m_bFormulaBarsPending) {
+      if (TakeKLinePacket(p, nLength, IsLocalStoreAnswer(pNotice)) && m_cPageMode == 1 && m_bFormulaBarsPending) {
         m_bFormulaBarsPending = FALSE;
         LoadDataFromFormula();
       }
@@ -910,8 +919,11 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
     part.m_wDataType = wDataType;
     part.m_Key = key;
     if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-      SaveAfterCloseData(&part, pRaw, pRecord->GetRawCount());
+      // The local store's mark is the page's own: the file keeps the records as they were.
+      std::vector<KLineRecord> kept(pRaw, pRaw + pRecord->GetRawCount());
       pRecord->UnlockRawKLines();
+      for (KLineRecord& r : kept) r.m_wFlags &= (WORD)~TECH_FLAG_LOCAL;
+      SaveAfterCloseData(&part, kept.data(), (int)kept.size());
     }
   }
   return 1;

@@ -1,5 +1,6 @@
 // The local store under the K-line page as a person meets it: a security's day file damaged on
 // the disk (a record overwritten, a broken record at its end) and the page opened over it.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,18 @@ class StoreJourneys : public ChartRoad {
       if (!SoundDate(DateAt(bytes, i)) || (i > 0 && DateAt(bytes, i) <= DateAt(bytes, i - 1))) return false;
     return true;
   }
+
+  // The dates of the whole records.
+  static std::vector<uint32_t> Dates(const std::string& bytes) {
+    std::vector<uint32_t> dates;
+    for (size_t i = 0; i < bytes.size() / kRecord; ++i) dates.push_back(DateAt(bytes, i));
+    return dates;
+  }
+
+  // Every date of `wanted` (ascending) is one of `dates` (ascending).
+  static bool HoldsAll(const std::vector<uint32_t>& dates, const std::vector<uint32_t>& wanted) {
+    return std::includes(dates.begin(), dates.end(), wanted.begin(), wanted.end());
+  }
 };
 
 // The page shows the file's readable days with the server's: the older days that only the file
@@ -117,10 +130,12 @@ TEST_F(StoreJourneys, AKLinePageOverADamagedDayFileShowsItsSoundDays) {
       std::memcpy(record.data(), &date, 4);
       damaged += record;
     }
-  const size_t oldDays = damaged.size() / kRecord;
   std::string recent = stored;
   const uint32_t wrecked = 0xEFBEADDE;
   std::memcpy(recent.data() + (recent.size() / kRecord / 2) * kRecord, &wrecked, 4);
+  // The days the page must write back: every sound one of the file, and the overwritten one,
+  // which the server sends again (the page asks for as many newest days as it did before).
+  std::vector<uint32_t> kept = Dates(damaged + stored);
   damaged += recent + std::string(17, '\x5A');
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(damaged.data(), std::streamsize(damaged.size()));
   NewErrors();
@@ -129,13 +144,16 @@ TEST_F(StoreJourneys, AKLinePageOverADamagedDayFileShowsItsSoundDays) {
   std::string after;
   const bool rewritten = WaitFor([&] {
     after = Bytes(path);
-    return SoundFile(after, oldFirst) && after.size() / kRecord >= oldDays + stored.size() / kRecord;
+    return SoundFile(after, oldFirst) && HoldsAll(Dates(after), kept);
   }, kPatience);
   Shot("kline-over-damaged-day-file");
+  std::string missing;
+  for (const uint32_t date : kept)
+    if (!HoldsAll(Dates(after), {date})) missing += " " + std::to_string(date);
   Check(nullptr, rewritten,
-        "the day file written back holds the 1995 days it had and only sound dates in order (" +
-            std::to_string(after.size()) + " bytes, first date " +
-            std::to_string(after.size() >= kRecord ? DateAt(after, 0) : 0) + ")");
+        "the day file written back holds the 1995 days it had, every day kept before and only sound dates in "
+        "order (" + std::to_string(after.size()) + " bytes, first date " +
+            std::to_string(after.size() >= kRecord ? DateAt(after, 0) : 0) + ", missing:" + missing + ")");
   Check(nullptr, after.find(std::string(reinterpret_cast<const char*>(&wrecked), 4)) == std::string::npos,
         "the overwritten record is not written back");
   bool named = false;

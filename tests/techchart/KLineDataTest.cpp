@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
 #include "platform/afx/app/WinApp.h"
+#include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
 #include "core/info/InfoProvider.h"
@@ -27,6 +29,7 @@
 #include "platform/sys/settings/Profile.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/KLineRecord.h"
+#include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
 #include "formula/values/AllocHooks.h"
@@ -78,9 +81,11 @@ struct Page {
     }
     return p;
   }
-  void Deliver(const std::vector<BYTE>& packet) const {
+  // The answer as it comes over the connection of `handle`.
+  void Deliver(const std::vector<BYTE>& packet, QEVHANDLE handle = nullptr) const {
     CommNotify n{};
     n.code = COMM_COMPLETE;
+    n.handle = handle;
     n.data = packet.data();
     n.done = n.total = (DWORD)packet.size();
     page->OnAnswer(&n, nullptr);
@@ -177,6 +182,80 @@ TEST(KLineAnswer, RecordsMergeByDateAndALocalRecordNeverReplaces) {
   EXPECT_EQ(21, raw[2].m_lClose);
   // The shown bars follow the raw ones.
   EXPECT_EQ(4, t.page->GetRecord(0)->GetCount());
+}
+
+// A page frame that tells the local store's answers by their connection handle, as the
+// program's frame does; nothing else of it is used.
+class LocalStoreFrame : public CPageFrame {
+ public:
+  static QEVHANDLE LocalHandle() { return reinterpret_cast<QEVHANDLE>(static_cast<intptr_t>(0x51)); }
+  BOOL IsLocalAnswer(const CommNotify* pNotify) override { return pNotify && pNotify->handle == LocalHandle(); }
+  IPageView* GetCurrentPageView() override { return nullptr; }
+  CWnd* GetCurrentView() override { return nullptr; }
+  StockRecord* GetCurrentStock() override { return nullptr; }
+  int GetTemplateId() const override { return 0; }
+  void SetActiveView(CView*, BOOL) override {}
+  void SetActiveViewQuiet(CView*) override {}
+  CWnd* GetFocusView() const override { return nullptr; }
+  void SetFocusView(CWnd*) override {}
+  BOOL IsSplitFrame() override { return FALSE; }
+  void RefreshPageData() override {}
+  BOOL OnMainCommand(UINT) override { return FALSE; }
+  CPageFrame* OpenPageWithStock(LPCSTR, const StockKey*) override { return nullptr; }
+  BOOL AppendPageSplitMenu(CMenu*, CWnd*, BOOL) override { return FALSE; }
+  CPtrArray* GetFrameViews() const override { return nullptr; }
+  int GetPageGroup() const override { return 0; }
+  BOOL WritePageValue(LPCSTR, LPCSTR) override { return FALSE; }
+  int ReadPageList(LPCSTR, CStringArray&) override { return 0; }
+  void OpenWebLink(const CString&, const CString&, const CString&) override {}
+};
+
+// The local store's answer holds the security's file as it is: none of a server's last-record
+// rules, no count of records received from a server, no writing back. The server's answer
+// then writes the file back with every day of both, the page's own mark left out.
+TEST(KLineAnswer, TheLocalStoresAnswerKeepsEveryDayOfTheFile) {
+  Page t;
+  LocalStoreFrame frame;
+  t.view.SetDataProvider(&frame);
+  KLineRequestPart part{};
+  part.m_nPeriod = 1;
+  part.m_wDataType = KLINE_DATA_DAY;
+  part.m_Key = t.stock.m_Key;
+  const CString path = GetKLinePartFilePath(part);
+  ::DeleteFile(path);
+  // The file's last day is a Saturday (a day the page kept from the live quotes).
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240301, 9}, {20240304, 10}, {20240309, 13}}), LocalStoreFrame::LocalHandle());
+  EXPECT_EQ((std::vector<DWORD>{20240301, 20240304, 20240309}), t.RawDates());
+  for (const KLineRecord& r : t.Raw()) EXPECT_EQ(TECH_FLAG_LOCAL, r.m_wFlags & TECH_FLAG_LOCAL) << r.m_dwTime;
+  EXPECT_EQ(0, t.page->GetReceivedCount());
+  std::vector<KLineRecord> file;
+  EXPECT_FALSE(ReadSoundKLineFile(path, file)) << "the local answer was written back";
+
+  // The server's Saturday record is its unfinished last one; the file's stays.
+  t.Deliver(t.Answer(TECH_ANS_KLINE_TOTAL, {{20240304, 20}, {20240305, 21}, {20240309, 22}}, INT32_MIN, 3));
+  EXPECT_EQ((std::vector<DWORD>{20240301, 20240304, 20240305, 20240309}), t.RawDates());
+  EXPECT_EQ(3, t.page->GetReceivedCount());
+  ASSERT_TRUE(ReadSoundKLineFile(path, file));
+  std::vector<DWORD> dates;
+  for (const KLineRecord& r : file) {
+    dates.push_back(r.m_dwTime);
+    EXPECT_EQ(0, r.m_wFlags & TECH_FLAG_LOCAL) << r.m_dwTime;
+  }
+  EXPECT_EQ(t.RawDates(), dates);
+  EXPECT_EQ(20, file[1].m_lClose);  // the server's record of a day both hold
+  t.view.SetDataProvider(nullptr);
+  ::DeleteFile(path);
+}
+
+// The dates a server gives the 0x5900 contracts move a day on once, as they arrive: the file's
+// records, read again each time the page opens, keep theirs.
+TEST(KLineAnswer, TheLocalStoresDaysOf0x5900KeepTheirDates) {
+  Page t(0x5900);
+  LocalStoreFrame frame;
+  t.view.SetDataProvider(&frame);
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}), LocalStoreFrame::LocalHandle());
+  EXPECT_EQ((std::vector<DWORD>{20240304, 20240305}), t.RawDates());
+  t.view.SetDataProvider(nullptr);
 }
 
 TEST(KLineAnswer, RecordsOutOfOrderAfterABarWithoutPricesAreSortedWhole) {

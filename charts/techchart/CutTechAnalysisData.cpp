@@ -912,7 +912,9 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   // The next quote takes the open bar's start from the records as they now are.
   pRecord->m_dwLiveBarStart = 0;
   // The server's records go to the local store as the base records they are (never under the
-  // period's grouping, which would give a 5-minute file the name of a 15-minute one).
+  // period's grouping, which would give a 5-minute file the name of a 15-minute one), over the
+  // file's own days: a page that did not read the file (自动从本地盘读取数据 off) holds only a
+  // screen's worth of them, and the years only the file held must stay.
   if (!bLocal && GetLocalDataObject() && pRecord->GetRawCount() > 1 && wDataType != KLINE_DATA_FIXED) {
     KLineRequestPart part{};
     part.m_nPeriod = 1;
@@ -923,7 +925,7 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
       std::vector<KLineRecord> kept(pRaw, pRaw + pRecord->GetRawCount());
       pRecord->UnlockRawKLines();
       for (KLineRecord& r : kept) r.m_wFlags &= (WORD)~TECH_FLAG_LOCAL;
-      SaveAfterCloseData(&part, kept.data(), (int)kept.size());
+      SaveKLinesOverFile(&part, kept.data(), (int)kept.size());
     }
   }
   return 1;

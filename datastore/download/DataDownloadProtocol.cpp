@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "datastore/files/KLineFileCheck.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "datastore/files/KLineFileLock.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/KLineTime.h"
@@ -190,24 +191,6 @@ DWORD PackMinuteTime(const struct tm* pTime) {
   if (pTime == nullptr || pTime->tm_year + 1900 <= 0) return 0;
   return PackKLineMinuteTime(pTime->tm_year + 1900, pTime->tm_mon + 1, pTime->tm_mday, pTime->tm_hour,
                              pTime->tm_min);
-}
-
-bool MergeKLineRecords(std::vector<KLineRecord>& out, const KLineRecord* pOld, int nOld,
-                       const KLineRecord* pReceived, int nReceived) {
-  if (pOld == nullptr || pReceived == nullptr || nOld <= 0 || nReceived <= 0) return false;
-  // Packed minute times pass 2^31: the time field is unsigned throughout.
-  for (int i = 1; i < nReceived; ++i)
-    if (pReceived[i].m_dwTime < pReceived[i - 1].m_dwTime) return false;
-  const DWORD first = pReceived[0].m_dwTime, last = pReceived[nReceived - 1].m_dwTime;
-  std::vector<KLineRecord> result;
-  result.reserve(static_cast<size_t>(nOld) + static_cast<size_t>(nReceived));
-  for (int i = 0; i < nOld; ++i)
-    if (pOld[i].m_dwTime < first) result.push_back(pOld[i]);
-  result.insert(result.end(), pReceived, pReceived + nReceived);
-  for (int i = 0; i < nOld; ++i)
-    if (pOld[i].m_dwTime > last) result.push_back(pOld[i]);
-  out.swap(result);
-  return true;
 }
 
 CString SaveDownloadedKLines(const DownloadKLineAnswer& answer, BOOL bMerge) {

@@ -113,12 +113,6 @@ std::vector<BYTE> BuildServerNotice(const std::string& strText);
 // year that cannot be packed.
 DWORD PackMinuteTime(const struct tm* pTime);
 
-// Combines old records with a received block: the old records before the block, the block,
-// the old records after it; old records inside the block's range go. Times compare as
-// unsigned 32-bit numbers. FALSE (and `out` untouched) when either list is empty or the
-// block is not in ascending time order.
-bool MergeKLineRecords(std::vector<KLineRecord>& out, const KLineRecord* pOld, int nOld,
-                       const KLineRecord* pReceived, int nReceived);
 
 // Writes a K-line answer into its file of the store, replacing it or merging into it, under
 // the file's lock. Received records with an impossible time or price are left out; a merge

@@ -1,5 +1,6 @@
 #include "datastore/files/SaveAfterCloseData.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/base/Paths.h"
@@ -23,23 +24,24 @@ BOOL IsStorable(const KLineRequestPart& part) {
          part.m_wDataType == KLINE_DATA_MIN1;
 }
 
-}  // namespace
-
-int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount,
-                       CDataFileBatch* pBatch) {
+// The checks of a save: the records, their kind and the file's path; empty after a run-log line.
+CString PathToSave(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount) {
   if (pPart == nullptr || pRecords == nullptr || nCount <= 0) {
     WriteRunLog(kNoData);
-    return 0;
+    return CString();
   }
   if (!IsStorable(*pPart)) {
     WriteRunLog(kWrongType);
-    return 0;
+    return CString();
   }
   const CString path = GetKLinePartFilePath(*pPart);
-  if (path.IsEmpty()) {
-    WriteRunLog(kNoPath);
-    return 0;
-  }
+  if (path.IsEmpty()) WriteRunLog(kNoPath);
+  return path;
+}
+
+// Writes the sound ones of the records into the file at `path` (or its batch); the caller
+// holds the file's lock when there is no batch.
+int WriteKLineFile(const CString& path, const KLineRecord* pRecords, int nCount, CDataFileBatch* pBatch) {
   // A record that cannot be right is not written back into the store.
   std::vector<KLineRecord> sound(pRecords, pRecords + nCount);
   const int nSound = DropUnsoundKLineRecords(sound, path, "to save");
@@ -62,12 +64,54 @@ int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecord
     }
     return 1;
   }
-  CKLineFileLock lock(path);
   if (!ReplaceDataFile(path, bytes.data(), bytes.size())) {
     WriteRunLog(CString(kCannotOpen) + path);
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount,
+                       CDataFileBatch* pBatch) {
+  const CString path = PathToSave(pPart, pRecords, nCount);
+  if (path.IsEmpty()) return 0;
+  if (pBatch != nullptr) return WriteKLineFile(path, pRecords, nCount, pBatch);
+  CKLineFileLock lock(path);
+  return WriteKLineFile(path, pRecords, nCount, nullptr);
+}
+
+int SaveKLinesOverFile(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount) {
+  const CString path = PathToSave(pPart, pRecords, nCount);
+  if (path.IsEmpty()) return 0;
+  // In time order, so that the merge never fails over to losing the file's other days.
+  std::vector<KLineRecord> page(pRecords, pRecords + nCount), old, merged;
+  std::stable_sort(page.begin(), page.end(),
+                   [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+  CKLineFileLock lock(path);
+  if (ReadSoundKLineFile(path, old) && !old.empty() &&
+      MergeKLineRecords(merged, old.data(), static_cast<int>(old.size()), page.data(), nCount))
+    return WriteKLineFile(path, merged.data(), static_cast<int>(merged.size()), nullptr);
+  return WriteKLineFile(path, page.data(), nCount, nullptr);
+}
+
+bool MergeKLineRecords(std::vector<KLineRecord>& out, const KLineRecord* pOld, int nOld,
+                       const KLineRecord* pReceived, int nReceived) {
+  if (pOld == nullptr || pReceived == nullptr || nOld <= 0 || nReceived <= 0) return false;
+  // Packed minute times pass 2^31: the time field is unsigned throughout.
+  for (int i = 1; i < nReceived; ++i)
+    if (pReceived[i].m_dwTime < pReceived[i - 1].m_dwTime) return false;
+  const DWORD first = pReceived[0].m_dwTime, last = pReceived[nReceived - 1].m_dwTime;
+  std::vector<KLineRecord> result;
+  result.reserve(static_cast<size_t>(nOld) + static_cast<size_t>(nReceived));
+  for (int i = 0; i < nOld; ++i)
+    if (pOld[i].m_dwTime < first) result.push_back(pOld[i]);
+  result.insert(result.end(), pReceived, pReceived + nReceived);
+  for (int i = 0; i < nOld; ++i)
+    if (pOld[i].m_dwTime > last) result.push_back(pOld[i]);
+  out.swap(result);
+  return true;
 }
 
 int CommitAfterCloseData(CDataFileBatch& batch) {

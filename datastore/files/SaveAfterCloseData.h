@@ -1,6 +1,8 @@
 // Storing a security's complete K-line array in its local file after the close.
 #pragma once
 
+#include <vector>
+
 #include "core/tables/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 
@@ -25,6 +27,17 @@ struct AfterCloseData {
 // replaced by CommitAfterCloseData with the batch's other files at the cost of one flush.
 int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount,
                        CDataFileBatch* pBatch = nullptr);
+// Writes `nCount` records over the file of `pPart` as a chart page
+// holds them: the page holds the days it asked for (a screen's worth of the server's newest
+// when it did not read the file first), so the file's own sound records before and after their
+// range stay; inside it the page's records replace the file's. As SaveAfterCloseData otherwise.
+int SaveKLinesOverFile(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount);
+// Combines old records with a received block: the old records before the block, the block,
+// the old records after it; old records inside the block's range go. Times compare as
+// unsigned 32-bit numbers. FALSE (and `out` untouched) when either list is empty or the
+// block is not in ascending time order.
+bool MergeKLineRecords(std::vector<KLineRecord>& out, const KLineRecord* pOld, int nOld,
+                       const KLineRecord* pReceived, int nReceived);
 // Commits the batch, with a run-log line for each file that could not be replaced; the
 // number of files replaced.
 int CommitAfterCloseData(CDataFileBatch& batch);

@@ -8,6 +8,7 @@
 #include "DatastoreTestUtil.h"
 #include "DownloadTestServer.h"
 #include "datastore/download/DataDownloadProtocol.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/files/LocalDataPath.h"

@@ -188,3 +188,35 @@ TEST(SaveAfterCloseData, RecordsThatCannotBeRightAreNotWritten) {
   EXPECT_EQ(SaveAfterCloseData(&part, wrecked.data(), 3), 0);
   EXPECT_EQ(ReadWhole(PathOf(part)), bytes);
 }
+
+// A chart page that did not read the file holds a screen's worth of the server's newest days:
+// written over the file, they replace the file's days of their range only, and the years only
+// the file held stay.
+TEST(SaveAfterCloseData, APagesDaysOverTheFileKeepTheFilesOtherDays) {
+  TestHome();
+  const KLineRequestPart part = Part("600103", KLINE_DATA_DAY, 1);
+  const std::vector<KLineRecord> file = Records(300);  // levels 1..300
+  ASSERT_EQ(SaveAfterCloseData(&part, file.data(), 300), 1);
+  // The page's days: the file's last 50 with new levels, and 10 days after them.
+  std::vector<KLineRecord> page = Records(310, 1000);
+  page.erase(page.begin(), page.begin() + 250);
+  ASSERT_EQ(SaveKLinesOverFile(&part, page.data(), static_cast<int>(page.size())), 1);
+  const std::string bytes = ReadWhole(PathOf(part));
+  ASSERT_EQ(bytes.size(), 310u * 40);
+  auto at = [&](size_t i) {
+    KLineRecord r{};
+    ReadKLineRecord(reinterpret_cast<const BYTE*>(bytes.data()) + i * 40, 40, r);
+    return r;
+  };
+  EXPECT_EQ(at(0).m_lLevel, 1);       // the file's first day stays
+  EXPECT_EQ(at(249).m_lLevel, 250);   // the file's last day before the page's
+  EXPECT_EQ(at(250).m_lLevel, 1250);  // the page's record of a day both hold
+  EXPECT_EQ(at(309).m_lLevel, 1309);  // the page's newest day
+  for (size_t i = 1; i < 310; ++i) ASSERT_LT(at(i - 1).m_dwTime, at(i).m_dwTime) << i;
+
+  // With no file yet, the page's days are the file.
+  const KLineRequestPart fresh = Part("600104", KLINE_DATA_DAY, 1);
+  DeleteFile(PathOf(fresh));
+  ASSERT_EQ(SaveKLinesOverFile(&fresh, page.data(), static_cast<int>(page.size())), 1);
+  EXPECT_EQ(GetDataFileLength(PathOf(fresh)), static_cast<LONGLONG>(page.size()) * 40);
+}

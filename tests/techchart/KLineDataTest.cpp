@@ -30,6 +30,7 @@
 #include "core/securities/StockManager.h"
 #include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineFileCheck.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
 #include "formula/values/AllocHooks.h"
@@ -244,6 +245,30 @@ TEST(KLineAnswer, TheLocalStoresAnswerKeepsEveryDayOfTheFile) {
   EXPECT_EQ(t.RawDates(), dates);
   EXPECT_EQ(20, file[1].m_lClose);  // the server's record of a day both hold
   t.view.SetDataProvider(nullptr);
+  ::DeleteFile(path);
+}
+
+// With 自动从本地盘读取数据 off the local store does not answer: the page holds only the server's
+// days, and writing them back keeps the days only the file held.
+TEST(KLineAnswer, TheServersAnswerWrittenBackKeepsTheFilesOlderDays) {
+  Page t;
+  KLineRequestPart part{};
+  part.m_nPeriod = 1;
+  part.m_wDataType = KLINE_DATA_DAY;
+  part.m_Key = t.stock.m_Key;
+  const CString path = GetKLinePartFilePath(part);
+  std::vector<KLineRecord> older(3);
+  const DWORD olderDates[] = {19950103, 19950104, 20240304};
+  for (size_t i = 0; i < older.size(); ++i) older[i] = KLineRecord{olderDates[i], 5, 6, 4, 5, 100, 0, 0, 0, 0, 0};
+  ASSERT_EQ(1, SaveAfterCloseData(&part, older.data(), 3));
+  t.Deliver(t.Answer(TECH_ANS_KLINE_TOTAL, {{20240304, 20}, {20240305, 21}, {20240306, 22}}, INT32_MIN, 3));
+  std::vector<KLineRecord> file;
+  ASSERT_TRUE(ReadSoundKLineFile(path, file));
+  std::vector<DWORD> dates;
+  for (const KLineRecord& r : file) dates.push_back(r.m_dwTime);
+  EXPECT_EQ((std::vector<DWORD>{19950103, 19950104, 20240304, 20240305, 20240306}), dates);
+  ASSERT_EQ(5u, file.size());
+  EXPECT_EQ(20, file[2].m_lClose);  // the server's record of a day both hold
   ::DeleteFile(path);
 }
 

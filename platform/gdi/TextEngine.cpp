@@ -342,37 +342,65 @@ void Squeeze(Glyph& g, int width) {
     for (int y = 0; y < g.h; ++y) c[size_t(y)] = g.cover[size_t(y) * g.w + x];
     cols.push_back(std::move(c));
   }
+  // What merging column i into its neighbour `into` changes, and twice over each row where
+  // column i is the gap between two strokes: closing it would join them (the arms of V into
+  // the stem of Y).
+  auto cost = [&](int i, int into) {
+    int sum = 0;
+    for (size_t r = 0; r < size_t(g.h); ++r) {
+      sum += std::abs(int(cols[size_t(i)][r]) - cols[size_t(into)][r]);
+      if (!cols[size_t(i)][r] && cols[size_t(i - 1)][r] && cols[size_t(i + 1)][r]) sum += 2 * 255;
+    }
+    return sum;
+  };
+  auto merge = [&](int i, int into) {
+    for (size_t r = 0; r < size_t(g.h); ++r) cols[size_t(into)][r] = std::max(cols[size_t(into)][r], cols[size_t(i)][r]);
+  };
+  // A letter drawn as its own mirror image (V, W, M, A, T) stays one: its columns are merged
+  // in mirrored pairs. Merged one at a time, one side of W went thinner than the other and
+  // the arms of V met off its middle. Where an odd number of columns must go, the middle
+  // column goes when it is a copy of its neighbour (the crossbar of H, the top of O); else the
+  // letter keeps its middle stroke (the stem of T, the point of V) and is a column narrower.
+  bool mirrored = true;
+  for (size_t i = 0, n = cols.size(); i < n / 2; ++i) mirrored = mirrored && cols[i] == cols[n - 1 - i];
+  if (mirrored && (int(cols.size()) - width) % 2) {
+    const int c = int(cols.size()) / 2;
+    if (cols[size_t(c)] == cols[size_t(c - 1)]) cols.erase(cols.begin() + c);
+    else --width;
+  }
   while (int(cols.size()) > width) {
     const int n = int(cols.size());
-    // Merge column i into column i + 1 or i - 1; i runs over the interior only.
+    // Merge column i into column i + 1 or i - 1; i runs over the interior only, over the left
+    // half for a mirrored letter, whose right half follows.
     int best = -1, bestCost = 0, bestDist = 0, bestInto = 0;
-    for (int i = 1; i + 1 < n; ++i)
+    for (int i = 1; i + 1 < n && (!mirrored || i + 1 < n - 1 - i); ++i)
       for (int into : {i - 1, i + 1}) {
-        // What the merge changes, and twice over each row where the column is the gap
-        // between two strokes: closing it would join them (the arms of V into the stem of Y).
-        int cost = 0;
-        for (int y = 0; y < g.h; ++y) {
-          const size_t r = size_t(y);
-          cost += std::abs(int(cols[size_t(i)][r]) - cols[size_t(into)][r]);
-          if (!cols[size_t(i)][r] && cols[size_t(i - 1)][r] && cols[size_t(i + 1)][r]) cost += 2 * 255;
-        }
+        const int c = cost(i, into);
         const int dist = std::abs(2 * i - (n - 1));
-        if (best < 0 || cost < bestCost || (cost == bestCost && dist < bestDist)) {
+        if (best < 0 || c < bestCost || (c == bestCost && dist < bestDist)) {
           best = i;
-          bestCost = cost;
+          bestCost = c;
           bestDist = dist;
           bestInto = into;
         }
       }
-    for (int y = 0; y < g.h; ++y)
-      cols[size_t(bestInto)][size_t(y)] = std::max(cols[size_t(bestInto)][size_t(y)], cols[size_t(best)][size_t(y)]);
+    if (best < 0) {
+      mirrored = false;  // too few columns for a pair
+      continue;
+    }
+    if (mirrored) {
+      merge(n - 1 - best, n - 1 - bestInto);
+      cols.erase(cols.begin() + (n - 1 - best));
+    }
+    merge(best, bestInto);
     cols.erase(cols.begin() + best);
   }
-  g.cover.assign(size_t(width) * g.h, 0);
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < g.h; ++y) g.cover[size_t(y) * width + x] = cols[size_t(x)][size_t(y)];
+  const int w = int(cols.size());
+  g.cover.assign(size_t(w) * g.h, 0);
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < g.h; ++y) g.cover[size_t(y) * w + x] = cols[size_t(x)][size_t(y)];
   g.left += first;
-  g.w = width;
+  g.w = w;
 }
 
 void Embolden(Glyph& g) {

@@ -31,10 +31,22 @@ class DayJourneys : public Journey {
     const Rect page = PageArea();
     return {page.x + 4, page.y + 40, 500, 60};
   }
+  // The page's text is drawn: the body is the page's white paper for the most part, with dark
+  // letters on it (its heading and first lines), not the black of a window nothing painted yet.
+  bool BodyDrawn() {
+    const Image img = Screen().Grab(BrowserBody());
+    size_t paper = 0, ink = 0;
+    for (uint32_t c : img.px) {
+      const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      paper += r > 220 && g > 220 && b > 220;
+      ink += r < 100 && g < 100 && b < 100;
+    }
+    return !img.px.empty() && paper * 2 > img.px.size() && ink > 80;
+  }
 };
 
 // Each page of the help menu (网上帮助, 客服中心, 主页) opens a page of the provider, with its
-// address in the browser's address bar, and the three pages differ.
+// address in the browser's address bar and its text drawn, and the three pages differ.
 TEST_F(DayJourneys, TheHelpMenusPagesOpen) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
@@ -44,8 +56,10 @@ TEST_F(DayJourneys, TheHelpMenusPagesOpen) {
     ASSERT_TRUE(ChooseMenuItem(6, item)) << "帮助 > " << item << " is not on the menu";
     const Rect field = AddressField();
     const bool shown = WaitFor([&] { return Screen().Grab(field).Drawn(field) > 80; }, kPatience);
+    const bool drawn = shown && WaitFor([&] { return BodyDrawn(); }, kRetryPatience);
     Shot(std::string("help-") + item);
     Check(nullptr, shown, std::string("帮助 > ") + item + " shows a page with its address");
+    Check(nullptr, drawn, std::string("帮助 > ") + item + " draws its page's text");
     bodies.push_back(Screen().Grab(BrowserBody()));
     ASSERT_TRUE(BackToReport());
   }

@@ -62,6 +62,15 @@ TEST_F(TableTest, ListTableFollowsItsHeight) {
   CRect tiny(0, 0, 100, 1);
   t.SetRect(&tiny, &view);
   EXPECT_EQ(1, t.GetRowsPerGroup());
+  // Large again, as often as a page is restored and maximised: the cells it had room for
+  // serve again, none are added.
+  const int cells = t.GetCellCount();
+  for (int i = 0; i < 5; ++i) {
+    t.SetRect(&big, &view);
+    EXPECT_EQ((9 * size + 10) / size, t.GetRowsPerGroup());
+    t.SetRect(&tiny, &view);
+  }
+  EXPECT_EQ(cells, t.GetCellCount());
 }
 
 TEST_F(TableTest, ColumnsFitByPercentageEqualShareAndFill) {

@@ -169,6 +169,42 @@ TEST_F(Text, SharpSongTiLettersKeepAGapAndTheirSides) {
     }
 }
 
+// The sharp strike's letters that are their own mirror image stay so once narrowed into their
+// cells, and keep their strokes apart: V's arms meet only at its point (the stem of a Y is a
+// V gone wrong), W keeps three tops and two points (in "WR" it read as a lopsided U).
+TEST_F(Text, SharpSongTiMirroredLettersStayMirrored) {
+  // The separate runs of ink along a row of the ink's box.
+  auto runs = [&](const RECT& ink, LONG y) {
+    int n = 0;
+    for (LONG x = ink.left; x < ink.right; ++x) n += At(int(x), int(y)) != 0xFFFFFF && (x == ink.left || At(int(x) - 1, int(y)) == 0xFFFFFF);
+    return n;
+  };
+  for (int size = -12; size >= -16; --size) {
+    Use(kSong, size, 0, DEFAULT_QUALITY);
+    for (char c : std::string("AHMOTUVWXYovwx")) {
+      Clear(0xFFFFFF);
+      TextOut(dc, 50, 10, &c, 1);
+      const RECT ink = Ink();
+      ASSERT_GE(ink.right, 0) << c << " at " << size;
+      int unlike = 0;
+      for (LONG y = ink.top; y < ink.bottom; ++y)
+        for (LONG x = ink.left; x < ink.right; ++x)
+          unlike += (At(int(x), int(y)) != 0xFFFFFF) != (At(int(ink.left + ink.right - 1 - x), int(y)) != 0xFFFFFF);
+      EXPECT_EQ(unlike, 0) << c << " at " << size << " is not its own mirror image";
+      const LONG rows = ink.bottom - ink.top;
+      if (c == 'V') {
+        int joined = 0;
+        for (LONG y = ink.top; y < ink.bottom; ++y) joined += runs(ink, y) == 1;
+        EXPECT_LE(joined, (rows + 3) / 4) << "V's arms join above its point at " << size;
+      }
+      if (c == 'W') {
+        EXPECT_EQ(runs(ink, ink.top), 3) << "W's tops at " << size;
+        EXPECT_EQ(runs(ink, ink.bottom - 1), 2) << "W's points at " << size;
+      }
+    }
+  }
+}
+
 // A glyph that reaches into the next character's cell keeps that ink when the next character
 // is drawn: the background of an opaque line is filled once, under all of its glyphs.
 TEST_F(Text, OverhangSurvivesTheNextGlyph) {

@@ -195,10 +195,13 @@ void CViewInfo::CreateInfoControls() {
 CKPHtmlManView* CViewInfo::GetBrowser(BOOL bCreate) {
   if (m_pBrowser || !bCreate || !m_hWnd) return m_pBrowser;
   auto* pBrowser = new CKPHtmlManView;
-  if (!pBrowser->Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, 0xE901, nullptr)) {
+  // The page and the browser clip what they hold: painting their backgrounds over the address
+  // bar and the web page, whose windows are not asked to paint again, left them black.
+  if (!pBrowser->Create(nullptr, "", WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, 0xE901, nullptr)) {
     if (!pBrowser->m_hWnd) delete pBrowser;
     return nullptr;
   }
+  ModifyStyle(0, WS_CLIPCHILDREN);
   m_pBrowser = pBrowser;
   RecalcLayout();
   return m_pBrowser;

@@ -319,7 +319,10 @@ SIZE CDrawRTable::FitItemsToSize(SIZE size) {
     if (!HasStyle(RTS_FIXED_ROWS)) {
       const int nLines = std::max(1, nItem > 0 ? (height + 10) / nItem : height + 10);
       if (nLines > m_nRowsPerGroup) {
-        const int nGrow = nLines - std::max(m_nUsedRowCount, m_nRowsPerGroup);
+        // Rows the cells hold already count: a table made smaller and larger again (a page
+        // restored and maximised at each visit) gained the same rows each time, without end.
+        const int nHeld = m_nColumnCount > 0 ? int(m_CellTexts.size() / size_t(m_nColumnCount)) : 0;
+        const int nGrow = nLines - std::max({m_nUsedRowCount, m_nRowsPerGroup, nHeld});
         if (nGrow > 0) AddRows(nGrow);
       }
       m_nRowsPerGroup = nLines;

@@ -21,6 +21,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
 #include "platform/gdi/DrawingApi.h"
@@ -802,6 +806,52 @@ inline void BlendCover(Dc& dc, int sx, int sy, uint32_t color, unsigned a, const
   *d = mix(16) | mix(8) | mix(0) | (v & 0xFF000000u);
 }
 
+// One channel of coverage blending: d + (s - d) * a / 255, the quotient truncated toward zero.
+// x / 255 is (x + (x >> 8) + 1) >> 8 for every x up to 255 * 255, so no division is needed.
+inline unsigned BlendChannel(unsigned d, unsigned s, unsigned a) {
+  const unsigned x = (s >= d ? s - d : d - s) * a;
+  const unsigned q = (x + (x >> 8) + 1) >> 8;
+  return s >= d ? d + q : d - q;
+}
+
+// Blends `n` pixels of colour `fg` (its top byte clear) onto `row` by `cover`, keeping each
+// pixel's top byte. No coverage leaves a pixel as it is and full coverage gives `fg`, so a
+// row goes through without a branch a pixel.
+void BlendCoverRow(uint32_t* row, const uint8_t* cover, int n, uint32_t fg) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each channel a 16-bit lane.
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(int(fg)), zero);
+  const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c4;
+    std::memcpy(&c4, cover + i, 4);
+    if (!c4) continue;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), _mm_cvtsi32_si128(int(c4)));
+    const __m128i a16 = _mm_unpacklo_epi8(a8, a8);  // each coverage byte four times
+    auto half = [&](__m128i d, __m128i a) {
+      const __m128i x = _mm_mullo_epi16(_mm_sub_epi16(_mm_max_epi16(src, d), _mm_min_epi16(src, d)), a);
+      const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+      const __m128i down = _mm_cmpgt_epi16(d, src);
+      return _mm_or_si128(_mm_and_si128(down, _mm_sub_epi16(d, q)), _mm_andnot_si128(down, _mm_add_epi16(d, q)));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(a16, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(a16, zero));
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(lo, hi)), _mm_and_si128(top, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned a = cover[i];
+    if (!a) continue;
+    const uint32_t v = row[i];
+    row[i] = BlendChannel(v >> 16 & 0xFF, fg >> 16 & 0xFF, a) << 16 | BlendChannel(v >> 8 & 0xFF, fg >> 8 & 0xFF, a) << 8 |
+             BlendChannel(v & 0xFF, fg & 0xFF, a) | (v & 0xFF000000u);
+  }
+}
+
 // Calls fn(row, x0, x1, y) for the pixels of `box` (surface coordinates) that the DC's clip
 // and `clip` leave, a run of one row at a time.
 template <class Fn>
@@ -853,23 +903,9 @@ bool PaintUpright(Dc& dc, FontFace& face, const LineLayout& line, int left, int 
              std::min<LONG>(gy + g.h, limit.bottom)};
     ForEachClippedRun(dc, box, clip, [&](uint32_t* row, int x0, int x1, int yy) {
       const uint8_t* cover = g.cover.data() + size_t(yy - gy) * g.w;
-      for (int xx = x0; xx < x1; ++xx) {
-        const unsigned a = cover[xx - gx];
-        if (!a) continue;
-        uint32_t& d = row[xx];
-        if (dc.mono) {
-          if (a >= 128) d = fg;
-        } else if (a >= 255) {
-          d = fg | (d & 0xFF000000u);
-        } else {
-          const uint32_t v = d;
-          auto mix = [&](int shift) {
-            int dc0 = int(v >> shift & 0xFF), sc = int(fg >> shift & 0xFF);
-            return uint32_t(dc0 + (sc - dc0) * int(a) / 255) << shift;
-          };
-          d = mix(16) | mix(8) | mix(0) | (v & 0xFF000000u);
-        }
-      }
+      if (!dc.mono) return BlendCoverRow(row + x0, cover + (x0 - gx), x1 - x0, fg);
+      for (int xx = x0; xx < x1; ++xx)
+        if (cover[xx - gx] >= 128) row[xx] = fg;
     });
   }
   return true;

@@ -205,6 +205,36 @@ TEST_F(Text, SharpSongTiMirroredLettersStayMirrored) {
   }
 }
 
+// Text drawn straight from the glyph cache blends exactly as the general path does (an
+// underlined character sends its line there): over a background of every shade, with the
+// pixels' top bytes kept, for sharp and smoothed faces.
+TEST_F(Text, UprightBlendMatchesTheGeneralPath) {
+  struct Case {
+    const char* face;
+    int size, quality;
+  } cases[] = {{kSong, -12, DEFAULT_QUALITY}, {kSong, -16, ANTIALIASED_QUALITY}, {"Arial", -16, ANTIALIASED_QUALITY},
+               {"Times New Roman", -20, ANTIALIASED_QUALITY}};
+  auto paint = [&](const char* text, UINT format) {
+    for (int i = 0; i < width * height; ++i) bits[i] = (uint32_t(i) * 2654435761u) ^ (uint32_t(i) << 24);
+    RECT rc{10, 10, width, height};
+    DrawText(dc, text, -1, &rc, DT_SINGLELINE | DT_LEFT | format);
+    return std::vector<uint32_t>(bits, bits + width * height);
+  };
+  SetTextColor(dc, RGB(200, 40, 90));
+  for (const Case& c : cases) {
+    Use(c.face, c.size, 0, c.quality);
+    const std::vector<uint32_t> upright = paint("\xC9\xCF\xD6\xA4 Wave B", DT_NOPREFIX);
+    const std::vector<uint32_t> general = paint("\xC9\xCF\xD6\xA4 Wave &B", 0);
+    // Only the underlined last character's columns differ.
+    const int underlined = 10 + int(Extent("\xC9\xCF\xD6\xA4 Wave ").cx);
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < underlined; ++x) differ += upright[size_t(y * width + x)] != general[size_t(y * width + x)];
+    EXPECT_EQ(differ, 0) << c.face << " " << c.size;
+  }
+  SetTextColor(dc, RGB(0, 0, 0));
+}
+
 // A glyph that reaches into the next character's cell keeps that ink when the next character
 // is drawn: the background of an opaque line is filled once, under all of its glyphs.
 TEST_F(Text, OverhangSurvivesTheNextGlyph) {

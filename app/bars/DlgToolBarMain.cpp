@@ -70,7 +70,7 @@ CQevCoolTab* CDlgToolBarPage::GetTabBar() {
   if (m_pTabBar || !GetSafeHwnd()) return m_pTabBar;
   // The market tabs open their markets' menus for the frame's page; 设置 lists the tab sets of
   // the report-tab files and edits the page's category (定义常用TAB页).
-  m_pTabBar = CQevCoolTab::CreateTabBar(this, COOLTAB_CREATED | COOLTAB_SHOW_SETTINGS);
+  m_pTabBar = CQevCoolTab::CreateTabBar(this, COOLTAB_CREATED | COOLTAB_DARK | COOLTAB_SHOW_SETTINGS);
   if (m_pTabBar) m_pTabBar->AddMarketTabs(kPageMarketTabs, nullptr);
   return m_pTabBar;
 }

@@ -175,6 +175,16 @@ TEST_F(ReportJourneys, ThePageTabBarOpensTheTabManagerForItsCategory) {
   WaitFor([&] { return (top = barTop(Screen().Grab(below))) >= 0; }, kPatience);
   ASSERT_GE(top, 0) << "页面标签栏 shows no page tab bar";
   Shot("page-tab-bar");
+  {
+    // Its yellow tab texts stand on the bars' dark face, as the report's own tabs do.
+    const Image bar = Screen().Grab(below);
+    int white = 0;
+    for (int x = below.x; x < below.Right(); ++x) {
+      const uint32_t c = bar.At(x, top);
+      white += ((c >> 16) & 0xFF) > 230 && ((c >> 8) & 0xFF) > 230 && (c & 0xFF) > 230;
+    }
+    Check(nullptr, white < below.w / 4, "the page tab bar's yellow tab texts stand on a white face");
+  }
   const std::vector<TopWindow> before = Others();
   const int buttonX = right - 18, buttonY = top + 5;
   const Rect area{buttonX - 260, buttonY - 260, 260, 255};

@@ -24,6 +24,7 @@
 #include "views/pages/ViewSmall.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/techchart/CutTechAnalysis.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "tests/chartlib/ChartTestUtil.h"

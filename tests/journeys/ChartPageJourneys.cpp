@@ -633,8 +633,15 @@ TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
   Settle(1);
   // The folder 报价分析 opens (closed, the next folder's box stands below it); its fourth item
   // is 两股对比.
-  const Rect nextBox{main.x + 6, main.y + 138, 11, 11};
-  if (Screen().Grab(nextBox).Drawn(nextBox) > 10) Screen().Click(main.x + 11, main.y + 123);
+  const Rect firstBox{main.x + 6, main.y + 98, 11, 11}, nextBox{main.x + 6, main.y + 138, 11, 11};
+  // The bar comes with its tree (its first folder's box); a loaded program may take the first
+  // click on a box late or not at all: the folder is asked again until it is open.
+  WaitFor([&] { return Screen().Grab(firstBox).Drawn(firstBox) > 10; }, kPatience);
+  const auto closed = [&] { return Screen().Grab(nextBox).Drawn(nextBox) > 10; };
+  for (int i = 0; i < 3 && closed(); ++i) {
+    Screen().Click(main.x + 11, main.y + 123);
+    WaitFor([&] { return !closed(); }, 3);
+  }
   Settle(1);
   Screen().DoubleClick(main.x + 80, main.y + 205);
   const bool opened = WaitFor([&] { return Caption() != kline; }, kPatience);

@@ -263,8 +263,12 @@ TEST_F(ItemsTest, HashLinksRunTheHandlerTheirNumberSelects) {
     }
     ASSERT_EQ(1u, main.sent.size()) << c.link;
     EXPECT_EQ(c.code, main.sent[0].code) << c.link;
-    if (c.stock) EXPECT_EQ(0, std::memcmp(&main.sent[0].drag.stock, &Stock(c.stock)->m_Key, 8)) << c.link;
-    if (c.text) EXPECT_STREQ(c.text, LPCSTR(main.sent[0].drag.GetText())) << c.link;
+    if (c.stock) {
+      EXPECT_EQ(0, std::memcmp(&main.sent[0].drag.stock, &Stock(c.stock)->m_Key, 8)) << c.link;
+    }
+    if (c.text) {
+      EXPECT_STREQ(c.text, LPCSTR(main.sent[0].drag.GetText())) << c.link;
+    }
   }
   RemoveMarketInfo(kStockType & 0xFFF0);
 }

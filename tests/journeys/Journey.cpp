@@ -846,7 +846,10 @@ bool Journey::CloseOthers() {
       }, kAnswerPatience);
     }
   FocusMain();
-  return Others().empty();
+  // One that comes again at once (they come of their own, each kind once a minute) is no
+  // window the step left open either.
+  const std::vector<TopWindow> left = Others();
+  return std::all_of(left.begin(), left.end(), IsCommentaryPopup);
 }
 
 std::vector<std::string> Journey::NewErrors() {

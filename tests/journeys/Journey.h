@@ -217,7 +217,7 @@ class Journey : public ::testing::Test {
   std::string CopyFocusedCode();
 
   // Closes what a step left open (pop-ups, dialogs) with Escape, as a person would; true when
-  // only the main window is left.
+  // only the main window is left, or beside it a commentary pop-up that came again of its own.
   bool CloseOthers();
   // Closes the commentary pop-ups that came of their own, by their close boxes (they take no
   // keys), as a person closes one that covers what they look at; whether there was one.

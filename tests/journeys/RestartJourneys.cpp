@@ -194,11 +194,13 @@ class RestartJourneys : public ChartRoad {
     return false;
   }
   // Fails on error lines other than those of the links that the journey broke itself: the
-  // server's and the library's lines about the server at 127.0.0.1.
+  // server's and the library's lines about the server at 127.0.0.1, and the socket's own
+  // (a request sent as the server went away: "SOCKET_ERROR SendChunk").
   void ExpectNoOtherErrors(const std::string& step) {
     LogLines();
     for (const std::string& e : Program::Errors(m_log))
-      if (!Has(e, "server 127.0.0.1:")) ADD_FAILURE() << step << ": the run log says " << e;
+      if (!Has(e, "server 127.0.0.1:") && !Has(e, "SOCKET_ERROR"))
+        ADD_FAILURE() << step << ": the run log says " << e;
     m_log.clear();
   }
   // Whether the pixels of the region change within the time, with no window over the page

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -516,25 +515,35 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
   ExpectNoErrors("the K-line keys and the indicator strip");
 }
 
+// A settings file of the installation changed for one journey: its bytes as they were, put
+// back (with the program ended, which would write its own) when the journey ends.
+class KeptFile {
+ public:
+  KeptFile(Program& app, std::string path) : m_app(app), m_path(std::move(path)) {
+    std::ifstream in(m_path, std::ios::binary);
+    m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ~KeptFile() {
+    m_app.Stop();
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << m_bytes;
+  }
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  Program& m_app;
+  std::string m_path, m_bytes;
+};
+
 // A K-line page's saved bands come back when the program starts again: a pane of the net value
 // (净值) below MACD, saved on a stock's page, draws its frame and title in its band again, and
 // the date axis stays at the foot of the page, not under the MACD pane.
 TEST_F(ChartPages, ASavedNetValuePaneDrawsWhenThePageOpensAgain) {
   ASSERT_TRUE(EnsureRunning());
   const std::string profile = App().Home() + "/Setting/ZindleStar.ini";
-  std::string kept;
-  {
-    std::ifstream in(profile, std::ios::binary);
-    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
-    // The next journey starts the program anew with the installation's bands.
-    App().Stop();
-    std::ofstream(profile, std::ios::binary | std::ios::trunc) << kept;
-  }};
+  // The next journey starts the program anew with the installation's bands.
+  const KeptFile kept(App(), profile);
   App().Stop();
   // [日线初始指标组合] 日线初始指标组合=KLINE,MA;MACD;净值;
   std::ofstream(profile, std::ios::binary | std::ios::app)
@@ -563,18 +572,8 @@ TEST_F(ChartPages, ASavedNetValuePaneDrawsWhenThePageOpensAgain) {
 TEST_F(ChartPages, TheDaysGridShowsOneDayInEachPane) {
   ASSERT_TRUE(EnsureRunning());
   const std::string templates = App().Home() + "/Setting/ColorTempl.cfg";
-  std::string kept;
-  {
-    std::ifstream in(templates, std::ios::binary);
-    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  struct Restore {
-    std::function<void()> undo;
-    ~Restore() { undo(); }
-  } restore{[&] {
-    App().Stop();
-    std::ofstream(templates, std::ios::binary | std::ios::trunc) << kept;
-  }};
+  const KeptFile keptFile(App(), templates);
+  const std::string& kept = keptFile.Bytes();
   App().Stop();
   // The default template's first line, then 多分时组图中，不使用多图组合-4051=8;4051;0;0
   const size_t firstLine = kept.find('\n');

@@ -15,6 +15,8 @@
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
+#include "formula/values/NumericValue.h"
+#include "formula/values/OrderedValueMap.h"
 #include "grid/ColumnCatalogue.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/MemFile.h"
@@ -46,6 +48,27 @@ void RetireFormula(CExpValue* pHolder) {
   }
 }
 
+// A copy of one of the program's built-ins that takes, of the formula the component sent, the
+// values of the parameters it has under its own names: the text stays the program's own.
+// Null when the built-in has none of them.
+std::unique_ptr<CExpression> BuiltInWithValues(const CExpression* pBuiltIn, const CExpression& sent) {
+  const OrderedValueMap* pSent = sent.GetParamTable();
+  if (!pBuiltIn || !pSent) return nullptr;
+  auto pCopy = std::make_unique<CExpression>();
+  pCopy->CopyFrom(pBuiltIn);
+  const OrderedValueMap* pOwn = pCopy->GetParamTable();
+  int nTaken = 0;
+  for (int i = 0; pOwn && i < pOwn->GetCount(); ++i) {
+    auto* pParam = dynamic_cast<CNumericValue*>(pOwn->GetAt(i));
+    if (CValue* pValue = pSent->Lookup(pOwn->GetKeyAt(i)); pParam && pValue) {
+      pParam->SetValue(pValue->GetValue(nullptr));
+      ++nTaken;
+    }
+  }
+  if (nTaken == 0) return nullptr;
+  return pCopy;
+}
+
 CExpressionMap* ProgramCatalogue() {
   CPublicData* pData = GetPublicData();
   return pData ? pData->GetFormulaMap() : nullptr;
@@ -74,7 +97,12 @@ int EnterSavedFormula(const void* pSaved, int nLength) {
   if (strName.IsEmpty()) return 0;
   const std::string key = CExpressionMap::MakeKey(strName, nType).str();
   CExpValue* pOld = nullptr;
-  if (pMap->Lookup(strName, nType, pOld) && !EnteredKeys().count(key)) return 0;  // a built-in
+  const bool bBuiltIn = pMap->Lookup(strName, nType, pOld) && !EnteredKeys().count(key);
+  if (bBuiltIn) {
+    // The user changed a built-in's parameter values: it takes them and keeps its own text.
+    pFormula = BuiltInWithValues(pOld ? pOld->GetExpression() : nullptr, *pFormula);
+    if (!pFormula) return 0;
+  }
   pFormula->ClearStyle(kProgramMarks);
   {
     std::lock_guard<std::recursive_mutex> lock(GetCompileLock());
@@ -94,7 +122,8 @@ int EnterSavedFormula(const void* pSaved, int nLength) {
     RetireFormula(pOld);
   }
   pMap->SetAt(strName, nType, pHolder);  // deletes the old holder
-  EnteredKeys().insert(key);
+  // A built-in stays the program's: the component never removes it.
+  if (!bBuiltIn) EnteredKeys().insert(key);
   // Open pages that show the name take the new formula now, not at their next data.
   CDrawTechKLine::NotifyFormulaChanged(pNewFormula);
   return 1;

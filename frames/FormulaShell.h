@@ -16,7 +16,9 @@ KestromShellRecord* GetFormulaShellRecord();
 // answers its element count.
 int BuildProgramSharedBlock();
 
-// The record's entries, also for tests.
+// The record's entries, also for tests. A saved formula that names one of the program's
+// built-ins gives it only its parameter values (the built-in keeps its own text); 0 when it
+// has none of the built-in's parameters.
 int EnterSavedFormula(const void* pSaved, int nLength);
 int RemoveUserFormula(LPCSTR pszName, int nType);
 CExpValue* FindProgramFormula(LPCSTR pszName, int nType);

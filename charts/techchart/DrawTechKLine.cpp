@@ -93,8 +93,10 @@ CDrawTechKLine::~CDrawTechKLine() {
 int CDrawTechKLine::NotifyFormulaChanged(const void* pExpression) {
   const auto* pFormula = static_cast<const CExpression*>(pExpression);
   if (!pFormula || pFormula->name.IsEmpty()) return 0;
-  // Another message than "Compile Update Data", so that each pane binds the formula again.
-  static const UINT s_nRebind = ::RegisterWindowMessage("Compile Data");
+  // Neither "Compile Update Data" nor the number just below it, which both keep the pane's
+  // formula: each pane binds the formula again, its title's parameters with it. (A registered
+  // message would not do: "Compile Data" is registered just before "Compile Update Data".)
+  constexpr UINT s_nRebind = WM_NULL;
   std::vector<CDrawTechKLine*> panes;
   for (CDrawTechKLine* pPane : LivePanes()) {
     const CTechAnalysisObj* pObject = pPane->m_pObject;

@@ -206,7 +206,9 @@ BOOL CFormulaEditorWnd::Save() {
     return FALSE;
   }
   int nPosition = -1;
-  if (!CFormulaStore::Get().SaveUserFormula(formula, strError, nPosition)) {
+  CFormulaStore& store = CFormulaStore::Get();
+  const BOOL bBuiltIn = m_strEdited.IsEmpty() && store.IsBuiltIn(formula.name, formula.type);
+  if (bBuiltIn ? !store.SaveBuiltInParams(formula, strError) : !store.SaveUserFormula(formula, strError, nPosition)) {
     ShowError(strError, nPosition);
     return FALSE;
   }
@@ -219,6 +221,11 @@ BOOL CFormulaEditorWnd::Save() {
   // Closed after the button's click has been handled.
   PostMessage(WM_CLOSE);
   return TRUE;
+}
+
+void CFormulaEditorWnd::FocusParams() {
+  m_params.SetSel(0, -1);
+  m_params.SetFocus();
 }
 
 int CFormulaEditorWnd::GetType() const {

@@ -27,8 +27,11 @@ class CFormulaEditorWnd : public CWnd {
   // Compiles the fields' formula and shows the result; TRUE when it compiles.
   BOOL Test();
   // Saves the fields' formula as a user formula and closes (a posted close); FALSE (editor
-  // open, error shown) when it does not compile or cannot be saved.
+  // open, error shown) when it does not compile or cannot be saved. A built-in formula saved
+  // under its own name keeps its text and takes the parameter values of the fields.
   BOOL Save();
+  // The parameters' field with its text selected, for a user who came to change them.
+  void FocusParams();
   CString GetStatusText() const;
   // The kind the editor saves the formula as (1, 2, 4 or 8), as its type box shows it.
   int GetType() const;

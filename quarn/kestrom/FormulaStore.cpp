@@ -11,6 +11,7 @@
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/ExpValue.h"
+#include "formula/values/NumericValue.h"
 #include "formula/values/OrderedValueMap.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/MemFile.h"
@@ -24,8 +25,32 @@ constexpr DWORD kUserFormulaVersion = 1;
 // More formulas than this in the file is a damaged count.
 constexpr DWORD kMaxUserFormulas = 100000;
 
+// In the file, the style bit of an entry that keeps a built-in formula's parameter values:
+// only the values are read back, the text is the running version's. (A reader that does not
+// know the bit takes the entry for a user formula of that name, which still works.)
+constexpr DWORD kBuiltInParamsMark = 0x40000000;
+
 BOOL SameFormula(const CExpression& f, const CString& strName, int nType) {
   return f.type == nType && f.name.CompareNoCase(strName) == 0;
+}
+
+// A formula's text as the editor gives it back: its line ends, the spaces about it and a
+// closing ';' are no change.
+CString PlainText(const CString& strText) {
+  CString strPlain = strText;
+  strPlain.Remove('\r');
+  strPlain.Trim();
+  if (!strPlain.IsEmpty() && strPlain[strPlain.GetLength() - 1] == ';') strPlain.Delete(strPlain.GetLength() - 1);
+  return strPlain.Trim();
+}
+
+// The same parameter names, in any order.
+BOOL SameParamNames(const OrderedValueMap* pOwn, const OrderedValueMap* pGiven) {
+  const int nOwn = pOwn ? pOwn->GetCount() : 0;
+  if (nOwn != (pGiven ? pGiven->GetCount() : 0)) return FALSE;
+  for (int i = 0; i < nOwn; ++i)
+    if (!pGiven->Lookup(pOwn->GetKeyAt(i))) return FALSE;
+  return TRUE;
 }
 
 }  // namespace
@@ -47,6 +72,14 @@ void CFormulaStore::Load() {
     WriteQuelboError("FormulaStore", __LINE__, strError + (read.empty() ? "" : ": the formulas read so far are kept"));
   for (auto& formula : read) {
     if (formula->name.IsEmpty()) continue;
+    if (formula->TestStyle(kBuiltInParamsMark)) {
+      if (IsBuiltIn(formula->name, formula->type))
+        AdjustBuiltIn(formula->name, formula->type, formula->GetParamTable());
+      else
+        WriteQuelboError("FormulaStore", __LINE__,
+                         "the parameters kept for " + formula->name + " are dropped: it is no built-in formula now");
+      continue;
+    }
     EnterInCatalogue(*formula);
     m_user.push_back(std::move(formula));
   }
@@ -84,6 +117,8 @@ void CFormulaStore::Unload() {
   if (CExpressionMap* pCatalogue = GetFormulaCatalogue())
     for (const auto& f : m_user) pCatalogue->Remove(f->name, f->type);
   m_user.clear();
+  for (const Adjusted& a : m_adjusted) EnterInCatalogue(*a.original);
+  m_adjusted.clear();
   m_bLoaded = FALSE;
 }
 
@@ -128,6 +163,89 @@ BOOL CFormulaStore::IsUserFormula(const CString& strName, int nType) const {
   return std::any_of(m_user.begin(), m_user.end(), [&](const auto& f) { return SameFormula(*f, strName, nType); });
 }
 
+BOOL CFormulaStore::IsBuiltIn(const CString& strName, int nType) {
+  return Find(strName, nType) && !IsUserFormula(strName, nType);
+}
+
+CFormulaStore::Adjusted* CFormulaStore::FindAdjusted(const CString& strName, int nType) {
+  for (Adjusted& a : m_adjusted)
+    if (SameFormula(*a.original, strName, nType)) return &a;
+  return nullptr;
+}
+
+const CExpression* CFormulaStore::GetBuiltInDefaults(const CString& strName, int nType) {
+  if (!IsBuiltIn(strName, nType)) return nullptr;
+  const Adjusted* pKept = FindAdjusted(strName, nType);
+  return pKept ? pKept->original.get() : Find(strName, nType);
+}
+
+std::vector<const CExpression*> CFormulaStore::GetAdjustedBuiltIns() const {
+  std::vector<const CExpression*> formulas;
+  for (const Adjusted& a : m_adjusted) formulas.push_back(a.formula.get());
+  return formulas;
+}
+
+const CExpression* CFormulaStore::AdjustBuiltIn(const CString& strName, int nType, const OrderedValueMap* pValues) {
+  const CExpression* pDefaults = GetBuiltInDefaults(strName, nType);
+  if (!pDefaults) return nullptr;
+  auto pAdjusted = std::make_unique<CExpression>();
+  pAdjusted->CopyFrom(pDefaults);
+  BOOL bDefaults = TRUE;
+  const OrderedValueMap* pOwn = pAdjusted->GetParamTable();
+  for (int i = 0; pOwn && pValues && i < pOwn->GetCount(); ++i) {
+    auto* pParam = dynamic_cast<CNumericValue*>(pOwn->GetAt(i));
+    CValue* pGiven = pValues->Lookup(pOwn->GetKeyAt(i));
+    if (!pParam || !pGiven) continue;
+    const double dValue = pGiven->GetValue(nullptr);
+    if (dValue != pParam->GetValue(nullptr)) bDefaults = FALSE;
+    pParam->SetValue(dValue);
+  }
+  Adjusted* pKept = FindAdjusted(strName, nType);
+  if (bDefaults) {
+    if (pKept) {
+      EnterInCatalogue(*pKept->original);
+      std::erase_if(m_adjusted, [&](const Adjusted& a) { return &a == pKept; });
+    }
+  } else {
+    if (!pKept) {
+      // The built-in as it ships, before the catalogue's copy gives way to the adjusted one.
+      auto pOriginal = std::make_unique<CExpression>();
+      pOriginal->CopyFrom(pDefaults);
+      pKept = &m_adjusted.emplace_back(Adjusted{std::move(pOriginal), nullptr});
+    }
+    EnterInCatalogue(*pAdjusted);
+    pKept->formula = std::move(pAdjusted);
+  }
+  return Find(strName, nType);
+}
+
+BOOL CFormulaStore::SaveBuiltInParams(const CExpression& formula, CString& strError) {
+  Load();
+  CString strName = formula.name;
+  strName.Trim();
+  const CExpression* pDefaults = GetBuiltInDefaults(strName, formula.type);
+  if (!pDefaults) {
+    strError = strName + ": no built-in formula";
+    return FALSE;
+  }
+  // Its text is the program version's: a changed one is a formula of the user's, under a
+  // name of its own.
+  if (PlainText(formula.source) != PlainText(pDefaults->source) ||
+      PlainText(formula.description) != PlainText(pDefaults->description)) {
+    strError = "\xCF\xB5\xCD\xB3\xB9\xAB\xCA\xBD\xB2\xBB\xC4\xDC\xB8\xB2\xB8\xC7";  // 系统公式不能覆盖
+    return FALSE;
+  }
+  if (!SameParamNames(pDefaults->GetParamTable(), formula.GetParamTable())) {
+    // 系统公式只能调整参数数值
+    strError = "\xCF\xB5\xCD\xB3\xB9\xAB\xCA\xBD\xD6\xBB\xC4\xDC\xB5\xF7\xD5\xFB\xB2\xCE\xCA\xFD\xCA\xFD\xD6\xB5";
+    return FALSE;
+  }
+  const CExpression* pNow = AdjustBuiltIn(strName, formula.type, formula.GetParamTable());
+  // The program's panes and pages that show it compute with the values from now on.
+  if (pNow) CProgramLink::Get().HandFormula(*pNow);
+  return WriteFile(strError);
+}
+
 BOOL CFormulaStore::CompileFormula(CExpression& formula, CString& strError, int& nPosition) {
   std::lock_guard<std::recursive_mutex> lock(GetCompileLock());
   formula.ClearTree();
@@ -161,6 +279,8 @@ std::unique_ptr<CExpression> CFormulaStore::CheckUserFormula(const CExpression& 
   auto pCopy = std::make_unique<CExpression>();
   pCopy->CopyFrom(&formula);
   pCopy->name = strName;
+  // A user formula is read back whole, text and all.
+  pCopy->ClearStyle(kBuiltInParamsMark);
   if (!CompileFormula(*pCopy, strError, nPosition)) return nullptr;
   return pCopy;
 }
@@ -226,8 +346,13 @@ BOOL CFormulaStore::WriteFile(CString& strError) {
   try {
     CMemFile memory(4096);
     CArchive ar(&memory, CArchive::store);
-    ar << kUserFormulaMagic << kUserFormulaVersion << static_cast<DWORD>(m_user.size());
+    ar << kUserFormulaMagic << kUserFormulaVersion << static_cast<DWORD>(m_user.size() + m_adjusted.size());
     for (const auto& f : m_user) f->Serialize(ar);
+    for (const Adjusted& a : m_adjusted) {
+      a.formula->SetStyle(kBuiltInParamsMark);
+      a.formula->Serialize(ar);
+      a.formula->ClearStyle(kBuiltInParamsMark);
+    }
     ar.Close();
     const size_t nLength = size_t(memory.GetLength());
     BYTE* pBytes = memory.Detach();

@@ -83,8 +83,12 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     case WINDOW_FORMULA_FIND: return CFormulaFindWnd::Open(m_hMainWnd);
     case WINDOW_SYSTEM_TEST: return CSystemTestWnd::Open(*pInfo);
     case WINDOW_ALARM_MONITOR: return CAlarmMonitorWnd::Open(*pInfo);
-    case WINDOW_EDIT_INDICATOR:
-    case WINDOW_INDICATOR_PARAMS: return OpenIndicatorEditor(*pInfo);
+    case WINDOW_EDIT_INDICATOR: return OpenIndicatorEditor(*pInfo);
+    case WINDOW_INDICATOR_PARAMS: {
+      CFormulaEditorWnd* pEditor = OpenIndicatorEditor(*pInfo);
+      if (pEditor) pEditor->FocusParams();
+      return pEditor;
+    }
     case WINDOW_INDICATOR_NOTE: return CIndicatorNoteWnd::Open(*pInfo);
     case WINDOW_QUICK_FORMULA: return OpenQuickFormulaEditor(*pInfo);
     case WINDOW_FORMULA_FOLDER: {

@@ -14,12 +14,12 @@ class CKestromComponent {
   // the caller's own value); a request without one, or of a window type that is not built
   // here, answers null. The windows: the keyboard wizard (0x600), the indicator chooser
   // (0x7xx), stock selection (0x900), the system test (0x950), the formula search (0xD00), the
-  // alarm monitor (0xE00) and for a chart's indicator its formula editor (0x100, 0x300 and
-  // 0xF00) and its note (0x200); the navigation bar's formula folder (0x400) answers its
-  // window handle. The keyboard wizard answers its window; announcements answer 1, and
-  // so does 0x2000, which keeps the common-indicator marks told so far. 0x910 with a path as
-  // its text imports that formula file into the user's formulas: 1, or null (with an error
-  // line saying why) when the file is refused.
+  // alarm monitor (0xE00) and for a chart's indicator its formula editor (0x100, 0x300 with
+  // its parameters chosen, 0xF00) and its note (0x200); the navigation bar's formula folder
+  // (0x400) answers its window handle. The keyboard wizard answers its window; announcements
+  // answer 1, and so does 0x2000, which keeps the common-indicator marks told so far. 0x910
+  // with a path as its text imports that formula file into the user's formulas: 1, or null
+  // (with an error line saying why) when the file is refused.
   void* OpenExpress(void* pFirst, void* pSecond);
   // QevOpenCompile (window, 0, mode): mode 2 at the program's start-up remembers the main
   // window, takes the program's shared block from it (the user's formulas go to the

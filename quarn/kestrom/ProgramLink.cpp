@@ -64,6 +64,9 @@ BOOL CProgramLink::Attach(const CPtrArray* pBlock) {
   for (int nType : kFormulaTypes)
     for (const CFormulaStore::Entry& entry : store.List(nType))
       if (entry.user && entry.formula) HandFormula(*entry.formula);
+  // The built-ins whose parameters the user changed: the program keeps its own texts and
+  // takes the values.
+  for (const CExpression* pAdjusted : store.GetAdjustedBuiltIns()) HandFormula(*pAdjusted);
   RestoreMarks();
   return TRUE;
 }

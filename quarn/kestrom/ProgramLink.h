@@ -39,13 +39,15 @@ class CProgramLink {
   // Asks the main window for the shared block and attaches to it.
   BOOL Connect(HWND hMainWnd);
   // Takes the block: FALSE when its last entry is not the program's record. Then hands over
-  // every user formula and gives back the saved common marks.
+  // every user formula and the parameter values of the built-ins the user changed, and gives
+  // back the saved common marks.
   BOOL Attach(const CPtrArray* pBlock);
   BOOL IsAttached() const { return m_pShell != nullptr; }
   // Forgets the block and the marks read (the component's close).
   void Reset();
 
-  // A user formula saved or deleted in the component (nothing while unattached).
+  // A user formula saved or deleted in the component, or a built-in whose parameter values
+  // the user changed (nothing while unattached).
   BOOL HandFormula(const CExpression& formula);
   void WithdrawFormula(const CString& strName, int nType);
 

@@ -491,7 +491,36 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
   const TopWindow params = PlacedWindowTitled("公式编辑器");
   Shot("kline-adjust-params");
   Check(nullptr, params.id != 0, "调整指标参数 opens the window of the pane's formula");
-  if (params.id != 0) Screen().Key("Escape");
+  if (params.id != 0) {
+    // It opens on the parameters, their text chosen. Other values typed over them and saved
+    // (保存): the pane computes MACD with them along its whole width, not only at the newest
+    // bar, and the window shows them when it opens again; the defaults typed again put the
+    // built-in back as it ships.
+    const Rect band{left, titleY + 10, width * 3 / 4, page.h / 10};
+    const auto saveParams = [&](const TopWindow& w, const std::string& values) {
+      Screen().Type(values);
+      Screen().Click(w.rect.x + 4 + 346, w.rect.y + 22 + 348);
+      return WaitFor([&] {
+        const std::vector<TopWindow> open = Others();
+        return std::none_of(open.begin(), open.end(), [&](const TopWindow& o) { return o.id == w.id; });
+      }, kPatience);
+    };
+    const std::string shipped = CopyFocusedCode();
+    const Image before = Screen().Grab(band);
+    const bool saved = saveParams(params, "SHORT=5,LONG=10,MID=3");
+    const bool recomputed =
+        WaitFor([&] { return Screen().Grab(band).Changed(before, band) > band.w * band.h / 40; }, kPatience);
+    Shot("kline-adjusted-params");
+    Check(nullptr, shipped == "SHORT=12,LONG=26,MID=9", "the window opens on MACD's parameters: " + shipped);
+    Check(nullptr, saved && recomputed, "the pane computes MACD with the saved parameters at once");
+    Screen().Click(left, titleY, 3);
+    Settle(1);
+    Screen().Click(left + 40, titleY + 12);
+    const TopWindow again = PlacedWindowTitled("公式编辑器");
+    const std::string shown = again.id ? CopyFocusedCode() : std::string();
+    Check(nullptr, shown == "SHORT=5,LONG=10,MID=3", "调整指标参数 shows the saved parameters: " + shown);
+    if (again.id) Check(nullptr, saveParams(again, shipped), "the defaults are saved again");
+  }
   Settle(0.5);
   CloseOthers();
   // 删除指标, the menu's last item, takes the pane away: its title row goes.

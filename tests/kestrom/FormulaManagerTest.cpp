@@ -78,6 +78,7 @@ TEST_F(FormulaManagerTest, TheTreeHoldsTheCatalogueByKind) {
   CString source;
   editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE)->GetWindowText(source);
   EXPECT_NE(-1, source.Find("EMA(CLOSE,SHORT)"));
+  editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE)->SetWindowText("X:CLOSE;");
   EXPECT_FALSE(editor->Save());
   EXPECT_FALSE(editor->GetStatusText().IsEmpty());
 }

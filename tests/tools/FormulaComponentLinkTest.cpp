@@ -27,6 +27,8 @@
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
 #include "formula/values/FormulaLineData.h"
+#include "formula/values/NumericValue.h"
+#include "formula/values/OrderedValueMap.h"
 #include "frames/FormulaShell.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "core/base/Paths.h"
@@ -197,6 +199,33 @@ class RedrawCountingView : public CStudyViewObject {
   int redraws = 0;
 };
 
+// An open K-line pane of an indicator, fed daily bars whose close rises by 100 a day, in a
+// view that counts its redraws.
+struct FedPane {
+  FedPane(const char* name, int nBars) : pane(CRect(0, 0, 600, 200), nullptr, name, 4, nullptr, nullptr) {
+    bars.resize(size_t(nBars));
+    for (int i = 0; i < nBars; ++i) {
+      bars[size_t(i)].m_dwTime = DWORD(20240101 + i);
+      bars[size_t(i)].m_lOpen = bars[size_t(i)].m_lHigh = bars[size_t(i)].m_lLow = 10000 + 100 * i;
+      bars[size_t(i)].m_lClose = 10050 + 100 * i;
+      bars[size_t(i)].m_lVolume = 500;
+    }
+    pane.SetOwner(&view);
+    panetest::FeedPane(pane, data, bars, &view);
+  }
+  // The newest bar's value of an output line; -1 without it.
+  double LastValue(int line) {
+    FormulaLineData* pLine = pane.GetTechObject() ? pane.GetTechObject()->GetLine(line) : nullptr;
+    const int n = int(bars.size());
+    return pLine && pLine->values && pLine->count == n ? pLine->values[n - 1].value : -1.0;
+  }
+
+  CDrawTechKLine pane;
+  std::vector<KLineRecord> bars;
+  FigureDataRecord data;
+  RedrawCountingView view;
+};
+
 TEST_F(FormulaComponentLinkTest, AnOpenKLinePaneShowsAUserFormulaAndTakesEveryEdit) {
   // The block the component reads: the column groups after the fixed entries, the program's
   // record last.
@@ -208,25 +237,13 @@ TEST_F(FormulaComponentLinkTest, AnOpenKLinePaneShowsAUserFormulaAndTakesEveryEd
   // What the program's start-up installs: the price series and their storage.
   InstallDefaultAllocHooks();
   InstallFormulaLibrary();
-  std::vector<KLineRecord> bars(30);
-  for (int i = 0; i < 30; ++i) {
-    bars[size_t(i)].m_dwTime = DWORD(20240101 + i);
-    bars[size_t(i)].m_lOpen = bars[size_t(i)].m_lHigh = bars[size_t(i)].m_lLow = 10000 + 100 * i;
-    bars[size_t(i)].m_lClose = 10050 + 100 * i;
-    bars[size_t(i)].m_lVolume = 500;
-  }
   // The page shows the name before the user has written it: nothing to draw yet.
-  CDrawTechKLine pane(CRect(0, 0, 600, 200), nullptr, "MYIND", 4, nullptr, nullptr);
-  FigureDataRecord data;
-  RedrawCountingView view;
-  pane.SetOwner(&view);
-  panetest::FeedPane(pane, data, bars, &view);
+  FedPane fed("MYIND", 30);
+  CDrawTechKLine& pane = fed.pane;
+  const RedrawCountingView& view = fed.view;
   ASSERT_NE(nullptr, pane.GetTechObject());
   EXPECT_EQ(0, pane.GetTechObject()->GetLineCount());
-  auto lastValue = [&](int line) {
-    FormulaLineData* pLine = pane.GetTechObject()->GetLine(line);
-    return pLine && pLine->values && pLine->count == 30 ? pLine->values[29].value : -1.0;
-  };
+  auto lastValue = [&](int line) { return fed.LastValue(line); };
 
   ASSERT_TRUE(SaveMyInd("M:CLOSE;"));
   ASSERT_EQ(1, pane.GetTechObject()->GetLineCount()) << "the open pane takes the new formula";
@@ -245,6 +262,63 @@ TEST_F(FormulaComponentLinkTest, AnOpenKLinePaneShowsAUserFormulaAndTakesEveryEd
   // A pane of another indicator is left alone.
   CDrawTechKLine other(CRect(0, 0, 600, 200), nullptr, "MA", 4, nullptr, nullptr);
   EXPECT_EQ(1, CDrawTechKLine::NotifyFormulaChanged(FindProgramFormula("MYIND", 1)->GetExpression()));
+}
+
+// 调整指标参数 on a built-in: the program's open pane of it computes with the values the user
+// gave and shows them in its title, the program keeping its own text of the built-in; a
+// program started again takes the values from the component; the component never removes it.
+TEST_F(FormulaComponentLinkTest, ABuiltInsAdjustedParametersReachTheProgramsPanesAndComeBack) {
+  InstallDefaultAllocHooks();
+  InstallFormulaLibrary();
+  // The program's own MACD: a text of two lines, with the built-in's parameters.
+  const auto programMacd = [&] {
+    auto* f = new CExpression();
+    f->name = "MACD";
+    f->type = 1;
+    f->source = "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);";
+    f->AddParam("SHORT", new CNumericValue(12));
+    f->AddParam("LONG", new CNumericValue(26));
+    f->AddParam("MID", new CNumericValue(9));
+    program.SetAt("MACD", 1, new CExpValue(f));
+  };
+  programMacd();
+  FedPane fed("MACD", 40);
+  const CDrawTechKLine& pane = fed.pane;
+  ASSERT_NE(nullptr, pane.GetTechObject());
+  const auto lastDif = [&] { return fed.LastValue(0); };
+  EXPECT_EQ("(12,26,9)", std::string(pane.GetTechObject()->GetLink().altCaption));
+  const double dif = lastDif();
+  // What the component's editor saves: the built-in under its own name, other values.
+  const auto withValues = [](double s, double l, double m) {
+    auto f = std::make_unique<CExpression>();
+    f->CopyFrom(CFormulaStore::Get().Find("MACD", 1));
+    const double values[] = {s, l, m};
+    for (int i = 0; i < 3; ++i) dynamic_cast<CNumericValue*>(f->GetParamTable()->GetAt(i))->SetValue(values[i]);
+    return f;
+  };
+  CString error;
+  ASSERT_TRUE(CFormulaStore::Get().SaveBuiltInParams(*withValues(10, 20, 5), error)) << error.GetString();
+  EXPECT_EQ("(10,20,5)", std::string(pane.GetTechObject()->GetLink().altCaption)) << "the open pane's title";
+  EXPECT_EQ(2, pane.GetTechObject()->GetLineCount()) << "the program's own text";
+  EXPECT_NE(dif, lastDif()) << "computed with the new values";
+  const auto programValue = [](int i) {
+    return FindProgramFormula("MACD", 1)->GetExpression()->GetParamTable()->GetAt(i)->GetValue(nullptr);
+  };
+  EXPECT_EQ(20.0, programValue(1));
+  EXPECT_EQ(0, RemoveUserFormula("MACD", 1));
+  EXPECT_NE(nullptr, FindProgramFormula("MACD", 1)) << "a built-in stays";
+
+  // Started again: the program's built-in as it ships, then the values from the component.
+  RestartProgram();
+  programMacd();
+  RestartComponent();
+  EXPECT_EQ(10.0, programValue(0));
+  EXPECT_EQ(5.0, programValue(2));
+  EXPECT_EQ(std::string("DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);"),
+            std::string(FindProgramFormula("MACD", 1)->GetExpression()->source));
+  // Its defaults again.
+  ASSERT_TRUE(CFormulaStore::Get().SaveBuiltInParams(*withValues(12, 26, 9), error)) << error.GetString();
+  EXPECT_EQ(26.0, programValue(1));
 }
 
 TEST_F(FormulaComponentLinkTest, CommonIndicatorsChosenOnTheSettingsPageComeBackAfterARestart) {

@@ -29,6 +29,7 @@
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
+#include "platform/sys/files/File.h"
 #include "platform/sys/files/PathMap.h"
 
 namespace jobstore {
@@ -108,8 +109,18 @@ class JobStore {
       WriteKLineRecords(bars.data(), int(bars.size()), bytes.data(), bytes.size());
       CFile* file = OpenDataFile(path, FALSE);
       if (!file) return;
-      file->Write(bytes.data(), UINT(bytes.size()));
-      file->Close();
+      // A full disk or a vanished folder leaves the store unwritten: the benchmarks that
+      // need it say so, and the folder still goes at exit.
+      try {
+        file->Write(bytes.data(), UINT(bytes.size()));
+        file->Close();
+      } catch (CFileException* e) {
+        e->Delete();
+        file->Abort();
+        delete file;
+        std::fprintf(stderr, "the store could not write %s\n", path.GetString());
+        return;
+      }
       delete file;
       m_files.push_back(QMapPath(path));
     }

@@ -466,6 +466,32 @@ TEST_F(RichEditTest, KeysMouseAndClipboardKeepDoubleByteCharactersWhole) {
   EXPECT_EQ(Range(e, 7, -1), "12345!");
 }
 
+// Chinese text wraps between any two characters, but a line never starts with a closing mark
+// nor ends with an opening one: the character before goes on to the next line with it.
+TEST_F(RichEditTest, ChineseLinesKeepTheirPunctuation) {
+  HWND probe = Make(ES_MULTILINE, (kZhong + kZhong).c_str());
+  const int w = GET_X_LPARAM(SendMessage(probe, EM_POSFROMCHAR, 1, 0)) - GET_X_LPARAM(SendMessage(probe, EM_POSFROMCHAR, 0, 0));
+  ASSERT_GT(w, 4);
+  const std::string z4 = kZhong + kZhong + kZhong + kZhong;
+  struct Case {
+    const char* what;
+    std::string text;  // five characters fit on a line
+    LRESULT second;    // where the second line starts
+  } cases[] = {
+      {"ideographs alone", z4 + kZhong + kZhong + kZhong, 5},
+      {"a full stop", z4 + kZhong + "\xA1\xA3" + kZhong, 4},
+      {"a closing bracket and a full stop", z4 + kZhong + "\xA3\xA9\xA1\xA3", 4},
+      {"a half-width comma", z4 + kZhong + "," + kZhong, 4},
+      {"an opening quote", z4 + "\xA1\xB8" + kZhong + kZhong, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Make(ES_MULTILINE, c.text.c_str(), 5 * w + 2 + w / 4);
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), c.second);
+    DestroyWindow(e);
+  }
+}
+
 TEST_F(RichEditTest, WordWrapFollowsTheStyleAndTheTargetDevice) {
   std::string longText = "one two three four five six seven eight nine ten eleven twelve";
   HWND wrapped = Make(ES_MULTILINE, longText.c_str(), 100, 120);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/base/Mbcs.h"
 #include "platform/base/MulDiv.h"
 #include "platform/controls/basic/ControlUtil.h"
 #include "platform/controls/edits/RichText.h"
@@ -477,21 +478,24 @@ struct Tail {
 };
 
 // Where the line that starts at `start` ends, in a paragraph that ends at `end`: the
-// characters that fit in `width` (blanks may hang over the edge), broken after the last blank
-// when a word would be cut, else before the character that does not fit. `end` when the rest
-// fits.
+// characters that fit in `width` (blanks may hang over the edge), broken at the last place the
+// line-break rule allows, else before the character that does not fit. `end` when the rest fits.
 template <class WidthFn>
 int LineEnd(const RichState* s, int start, int end, int width, WidthFn&& widthOf) {
-  int i = start, x = 0, lastSpace = -1;
+  auto code = [&](int i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    return QGbkCharCode(c.b, c.len);
+  };
+  int i = start, x = 0, lastBreak = -1;
   for (; i < end; ++i) {
     const Cell& c = s->cells[static_cast<size_t>(i)];
+    if (i > start && QLineMayBreak(code(i - 1), code(i))) lastBreak = i;
     int w = widthOf(c);
     if (x + w > width && i > start && !c.Is(' ')) break;
-    if (c.Is(' ')) lastSpace = i;
     x += w;
   }
   if (i >= end) return end;
-  int cut = (lastSpace >= start && s->cells[static_cast<size_t>(i)].len == 1) ? lastSpace + 1 : i;
+  int cut = lastBreak > start ? lastBreak : i;
   while (cut < end && s->cells[static_cast<size_t>(cut)].Is(' ')) ++cut;
   return cut;
 }

@@ -99,6 +99,7 @@ struct RichState {
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
   WORD lastPara = PFA_LEFT;            // the alignment of the last paragraph, which no break ends
+  int askedHeight = -1;                // the text height EN_REQUESTRESIZE last asked for
   PrintBand band;
 };
 
@@ -755,10 +756,31 @@ void SetSel(HWND hwnd, RichState* s, int anchor, int caret, bool scroll = true) 
   SelChanged(hwnd, s);
 }
 
+// EN_REQUESTRESIZE with the height the text's lines take; `always` false: only when that
+// changed since the last request.
+void RequestResize(HWND hwnd, RichState* s, bool always) {
+  if (!(s->eventMask & ENM_REQUESTRESIZE)) return;
+  const int text = s->lines.back().y + s->lines.back().height;
+  if (!always && text == s->askedHeight) return;
+  s->askedHeight = text;
+  RECT wr, client;
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&wr), 2);
+  const RECT fr = FormatRect(hwnd);
+  // The borders and the space around the format rectangle stay what they are.
+  const int around = (wr.bottom - wr.top) - (fr.bottom - fr.top);
+  REQRESIZE r{};
+  r.rc = wr;
+  r.rc.bottom = wr.top + around + text;
+  qctl::NotifyParentNm(hwnd, &r.nmhdr, EN_REQUESTRESIZE);
+}
+
 // A change of the text is over: links, lines, scrolling, the caret and the parent.
 void Changed(HWND hwnd, RichState* s, bool notify, int from = 0, Tail* tail = nullptr) {
   DetectUrls(s, from);
   Layout(hwnd, s, from, tail);
+  RequestResize(hwnd, s, false);
   s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
   ScrollCaret(hwnd, s);
   CaretShape(hwnd, s);
@@ -1811,6 +1833,9 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       DrawBand(s, s->band.dc);
       return TRUE;
     }
+    case EM_REQUESTRESIZE:
+      RequestResize(hwnd, s, true);
+      return 0;
     case EM_SETTARGETDEVICE:
       s->noWrap = lParam == 1;
       Layout(hwnd, s);

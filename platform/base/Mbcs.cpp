@@ -191,9 +191,12 @@ constexpr unsigned kOpening[] = {'(',    '[',    0xA1AE /* ‘ */, 0xA1B0 /* “
                                  0xA1B6 /* 《 */, 0xA1B8 /* 「 */, 0xA1BA /* 『 */, 0xA1BE /* 【 */, 0xA3A8 /* （ */,
                                  0xA3DB /* ［ */};
 
+// The marks are ASCII punctuation or in GBK's rows A1 and A3: other characters are never
+// looked up (layout asks for every character it wraps).
 template <size_t N>
 bool InMarks(const unsigned (&set)[N], unsigned c) {
-  return std::find(std::begin(set), std::end(set), c) != std::end(set);
+  const bool maybe = c < 0x80 ? c > 0x20 && c < 0x60 : (c >> 8) == 0xA1 || (c >> 8) == 0xA3;
+  return maybe && std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
 bool BreakBlank(unsigned c) { return c == ' '; }

@@ -1,6 +1,8 @@
 #include "platform/base/Mbcs.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/base/CodePage.h"
@@ -174,4 +176,42 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR src, int srcLen, LPSTR out
     if (lpUsedDefaultChar) *lpUsedDefaultChar = QGbkToUtf16(bytes) != wide;
   }
   return Deliver<char>(bytes, out, outSize);
+}
+
+// ---- Line breaking ----
+
+namespace {
+
+constexpr unsigned kClosing[] = {
+    ')',    ']',    '.',    ',',    ';',    ':',    '!',    '?',
+    0xA1A2 /* 、 */, 0xA1A3 /* 。 */, 0xA1AF /* ’ */, 0xA1B1 /* ” */, 0xA1B3 /* 〕 */, 0xA1B5 /* 〉 */,
+    0xA1B7 /* 》 */, 0xA1B9 /* 」 */, 0xA1BB /* 』 */, 0xA1BF /* 】 */, 0xA3A1 /* ！ */, 0xA3A9 /* ） */,
+    0xA3AC /* ， */, 0xA3BA /* ： */, 0xA3BB /* ； */, 0xA3BF /* ？ */, 0xA3DD /* ］ */};
+constexpr unsigned kOpening[] = {'(',    '[',    0xA1AE /* ‘ */, 0xA1B0 /* “ */, 0xA1B2 /* 〔 */, 0xA1B4 /* 〈 */,
+                                 0xA1B6 /* 《 */, 0xA1B8 /* 「 */, 0xA1BA /* 『 */, 0xA1BE /* 【 */, 0xA3A8 /* （ */,
+                                 0xA3DB /* ［ */};
+
+// The marks are ASCII punctuation or in GBK's rows A1 and A3: other characters are never
+// looked up (layout asks for every character it wraps).
+template <size_t N>
+bool InMarks(const unsigned (&set)[N], unsigned c) {
+  const bool maybe = c < 0x80 ? c > 0x20 && c < 0x60 : (c >> 8) == 0xA1 || (c >> 8) == 0xA3;
+  return maybe && std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
+
+bool BreakBlank(unsigned c) { return c == ' '; }
+
+}  // namespace
+
+unsigned QGbkCharCode(const char* p, size_t len) {
+  if (!p || len == 0) return 0;
+  const unsigned first = static_cast<unsigned char>(p[0]);
+  return len >= 2 ? first << 8 | static_cast<unsigned char>(p[1]) : first;
+}
+
+bool QLineMayBreak(unsigned before, unsigned after, bool cjk) {
+  if (BreakBlank(after)) return false;  // blanks stay at the end of the line they follow
+  if (InMarks(kClosing, after) || InMarks(kOpening, before)) return false;
+  if (BreakBlank(before)) return true;
+  return cjk && (before > 0xFF || after > 0xFF);
 }

@@ -2,6 +2,8 @@
 // lead a two-byte character), and the conversion to and from UTF-16 (WCHAR).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/base/WinTypes.h"
 
 #define CP_ACP 0
@@ -42,3 +44,17 @@ int MultiByteToWideChar(UINT codePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
                         int cchWideChar);
 int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+
+// Where wrapped GBK text may go on to a new line: the one rule that every control and DrawText
+// wrap by. A line may end after a blank, and Chinese text between any two characters, but no
+// line starts with a closing mark (。，、；：？！）」』】〉》” and the like, and the half-width
+// ) ] . , ; : ! ?) nor ends with an opening one (（「『【〈《“ and the half-width ( [): where the
+// width would break there, the character before the closing mark (or the opening mark itself)
+// goes on to the next line with it.
+
+// A GBK character as one number: its byte, or lead << 8 | trail for a double-byte one.
+unsigned QGbkCharCode(const char* p, size_t len);
+
+// True when a line may end between the characters `before` and `after` (QGbkCharCode values).
+// `cjk` false: double-byte characters break only at blanks, as Latin words do.
+bool QLineMayBreak(unsigned before, unsigned after, bool cjk = true);

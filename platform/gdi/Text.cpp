@@ -324,8 +324,9 @@ DtLine Slice(const DtLine& l, size_t from, size_t to) {
   return r;
 }
 
-// Breaks one paragraph into lines no wider than maxW, at spaces and around double-byte
-// characters; a word longer than a line is broken between characters.
+// Breaks one paragraph into lines no wider than maxW where the line-break rule allows (at
+// spaces, around double-byte characters, never before a closing mark); a word longer than a
+// line is broken between characters.
 std::vector<DtLine> WrapParagraph(Dc& dc, FontFace& face, const DtLine& para, int maxW, int tabWidth,
                                   bool cjkBreaks) {
   std::vector<DtLine> lines;
@@ -341,9 +342,8 @@ std::vector<DtLine> WrapParagraph(Dc& dc, FontFace& face, const DtLine& para, in
       else pen += face.Advance(chars[end].cp) + dc.s.charExtra;
       bool isSpace = chars[end].cp == ' ';
       if (pen > maxW && !isSpace && end > start) break;
-      bool wide = chars[end].len > 1 && cjkBreaks;
-      bool nextWide = end + 1 < chars.size() && chars[end + 1].len > 1 && cjkBreaks;
-      if (isSpace || wide || nextWide) lastBreak = end + 1;
+      auto code = [&](const TextChar& c) { return QGbkCharCode(para.text.data() + c.offset, size_t(c.len)); };
+      if (end + 1 < chars.size() && QLineMayBreak(code(chars[end]), code(chars[end + 1]), cjkBreaks)) lastBreak = end + 1;
     }
     size_t cut;  // first char not on this line
     if (end >= chars.size()) {

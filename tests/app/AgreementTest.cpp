@@ -3,6 +3,7 @@
 // agreement for reading only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,7 @@ TEST_F(AgreementTest, TheInstallationsRtfAgreementShowsItsTextAndStaysRtfWhenSta
   Write(shipped);
   std::vector<SeenDialog> seen;
   bool headingBold = false;
+  std::vector<std::string> lineStarts;
   ScriptedOwner owner({[&](HWND dialog) {
     SeenDialog d;
     HWND text = ::GetDlgItem(dialog, IDC_AGREEMENT_TEXT);
@@ -127,6 +129,14 @@ TEST_F(AgreementTest, TheInstallationsRtfAgreementShowsItsTextAndStaysRtfWhenSta
     cf.cbSize = sizeof cf;
     ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
     headingBold = (cf.dwEffects & CFE_BOLD) != 0;
+    // The first character of every line as the box wraps the text.
+    for (LRESULT li = 1, n = ::SendMessage(text, EM_GETLINECOUNT, 0, 0); li < n; ++li) {
+      const LONG at = static_cast<LONG>(::SendMessage(text, EM_LINEINDEX, static_cast<WPARAM>(li), 0));
+      char ch[8] = "";
+      TEXTRANGEA range{{at, at + 1}, ch};
+      ::SendMessage(text, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+      lineStarts.push_back(ch);
+    }
     seen.push_back(d);
     ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }});
@@ -138,6 +148,10 @@ TEST_F(AgreementTest, TheInstallationsRtfAgreementShowsItsTextAndStaysRtfWhenSta
   EXPECT_EQ(seen[0].body.find('{'), std::string::npos) << seen[0].body;
   EXPECT_EQ(seen[0].body.rfind("Quelbo ", 0), 0u) << seen[0].body;
   EXPECT_TRUE(headingBold);
+  // Its clauses wrap, and no line starts with a closing mark.
+  EXPECT_GT(lineStarts.size(), 12u);
+  for (const char* closing : {"\xA1\xA3", "\xA3\xAC", "\xA1\xA2", "\xA3\xBB", "\xA3\xBA", "\xA3\xBF", "\xA3\xA1"})  // 。，、；：？！
+    EXPECT_EQ(std::count(lineStarts.begin(), lineStarts.end(), std::string(closing)), 0) << "a line starts with " << closing;
   const std::string stamped = Read();
   EXPECT_NE(stamped.find("<Agreed at:"), std::string::npos);
   EXPECT_EQ(stamped.substr(stamped.find("{\\rtf1")), shipped.substr(shipped.find("{\\rtf1")));

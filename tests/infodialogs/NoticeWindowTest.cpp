@@ -114,6 +114,38 @@ TEST_F(NoticeWindow, PlainTextIsSizedToItsLinesAndReplacesAPageShownBefore) {
   EXPECT_EQ(1000 - 40, rc.Width());
 }
 
+TEST_F(NoticeWindow, AnRtfNoticeIsSizedToItsTextNotItsSource) {
+  // The same twelve short lines, once as plain text and once as RTF whose source is one long
+  // line after a long font table: the window takes the text's size both times.
+  std::string plain, rtf = "{\\rtf1\\ansi{\\fonttbl";
+  for (int i = 0; i < 30; ++i) rtf += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 Face Number " + std::to_string(i) + ";}";
+  rtf += "}";
+  for (int i = 0; i < 12; ++i) {
+    plain += (i ? "\r\n" : "") + std::string("line");
+    rtf += std::string(i ? "\\par " : "") + "line";
+  }
+  rtf += "}";
+  CDlgPrompt* prompt = Show(plain);
+  ASSERT_NE(nullptr, prompt);
+  CRect rcPlain, rcRtf;
+  prompt->GetWindowRect(&rcPlain);
+  prompt->SetContent(rtf.c_str());
+  PumpUntilIdle();
+  CString shown;
+  prompt->GetTextBox().GetWindowText(shown);
+  EXPECT_EQ(CString(plain.c_str()), shown);
+  prompt->GetWindowRect(&rcRtf);
+  EXPECT_EQ(200, rcRtf.Width());
+  EXPECT_EQ(rcPlain.Height(), rcRtf.Height());
+  // Twelve lines need more than the least height, and all of them show without scrolling.
+  EXPECT_GT(rcRtf.Height(), 100);
+  CRect rcBox;
+  prompt->GetTextBox().GetClientRect(&rcBox);
+  const CPoint last = prompt->GetTextBox().GetCharPos(prompt->GetTextBox().LineIndex(11));
+  EXPECT_LT(last.y, rcBox.bottom);
+  EXPECT_EQ(0, prompt->GetTextBox().GetFirstVisibleLine());
+}
+
 TEST_F(NoticeWindow, AnEmptyNoticeIsNeverShown) {
   CDlgPrompt* prompt = Show("");
   ASSERT_NE(nullptr, prompt);

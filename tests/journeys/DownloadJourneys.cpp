@@ -367,13 +367,21 @@ TEST_F(DownloadJourneys, TheWindowStaysInFrontOfTheMainWindowAndTakesItsClicks) 
 }
 
 }  // namespace
+// The server's notice: RTF whose source is one long line (a long font table, then "系统维护",
+// a paragraph break and "maintenance"), written without blanks to pass as one argument.
+std::string RtfNotice() {
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134\\'cb\\'ce\\'cc\\'e5;}";
+  for (int i = 1; i < 40; ++i) rtf += "{\\f" + std::to_string(i) + "\\fswiss\\fcharset0Arial;}";
+  return rtf + "}\\f0\\'cf\\'b5\\'cd\\'b3\\'ce\\'ac\\'bb\\'a4\\par{}maintenance}";
+}
+
 // A server that announces something to the downloading window: its notice comes in the
 // program's notice window, over the download window, closed by its 关闭.
 class DownloadNoticeJourneys : public DownloadJourneys {
  public:
   static void SetUpTestSuite() {
     Journey::SetUpTestSuite();  // the program of the suite before ends here
-    if (s_program) s_program->SetSimOptions("--download-notice maintenance");
+    if (s_program) s_program->SetSimOptions("--download-notice " + RtfNotice());
   }
   static void TearDownTestSuite() {
     if (s_program) {
@@ -405,6 +413,12 @@ TEST_F(DownloadNoticeJourneys, TheServersNoticeComesInTheNoticeWindow) {
   const Rect over = download.rect;
   EXPECT_TRUE(over.Contains(notice.rect.x + notice.rect.w / 2, notice.rect.y + notice.rect.h / 2))
       << "the notice stands centred over the download window";
+  // Two short lines: the window is as small as a notice gets, not as wide as the RTF's source.
+  EXPECT_LT(notice.rect.w, 300) << "the RTF notice is sized to its source's lines, not its text";
+  EXPECT_LT(notice.rect.h, 200) << "the RTF notice is taller than its two lines need";
+  // Its two lines, in the text box below the caption, not the RTF's markup.
+  const Rect lines{notice.rect.x + 6, notice.rect.y + 24, notice.rect.w - 12, 28};
+  EXPECT_GT(Screen().Grab(lines).Drawn(lines), 100) << "the notice shows no text";
   // 关闭 is the window's default button.
   Screen().Focus(notice.id);
   Screen().Key("Return");

@@ -214,7 +214,7 @@ TEST_F(RichEditRtfTest, ReadsDocumentsWrittenElsewhere) {
        RGB(0, 0, 255), "\xCB\xCE\xCC\xE5"},
       {"pictures, fields and unknown destinations", "{\\pict\\wmetafile8 0123abcd}{\\*\\unknown zz}"
        "{\\field{\\*\\fldinst{HYPERLINK \"http://a.cn\"}}{\\fldrslt{\\ul a.cn}}} x}",
-       "a.cn x", 0, CFE_LINK | CFE_UNDERLINE, 0, "\xCB\xCE\xCC\xE5"},
+       " a.cn x", 1, CFE_LINK | CFE_UNDERLINE, 0, "\xCB\xCE\xCC\xE5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,7 +232,9 @@ TEST_F(RichEditRtfTest, ReadsDocumentsWrittenElsewhere) {
   }
 }
 
-TEST_F(RichEditRtfTest, BrokenDocumentsGiveTheirText) {
+// What the control does not show of a document (tables, pictures, indents, tab stops) leaves
+// its text whole and in order, and so does a document that is broken.
+TEST_F(RichEditRtfTest, TablesPicturesAndBrokenDocumentsGiveTheirText) {
   std::string deep = "{\\rtf1 ";
   for (int i = 0; i < 100000; ++i) deep += "{\\b ";
   deep += "deep";
@@ -258,6 +260,21 @@ TEST_F(RichEditRtfTest, BrokenDocumentsGiveTheirText) {
       {"a font table entry without end", "{\\rtf1{\\fonttbl{\\f0 Ari}}\\f0 x}", "x"},
       {"a lone surrogate", "{\\rtf1 a\\u-10179?b}", "ab"},
       {"not RTF at all", "plain {text}\r\nline", "plain {text}\r\nline"},
+      {"a table: a row a paragraph, a tab between its cells",
+       "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\cellx99999999999\\intbl c\\cell\\row\\pard d}",
+       "a\tb\r\nc\r\nd"},
+      {"a table in a cell, without its plain-text stand-in",
+       "{\\rtf1\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}{\\nonesttables x y\\par}"
+       "\\cell\\row z}",
+       "x\ty\r\nz"},
+      {"pictures leave a blank, whatever their data",
+       "{\\rtf1 a{\\pict\\pngblip\\picw10 89504e470d0a}b{\\*\\shppict{\\pict\\wmetafile8 0102}}"
+       "{\\nonshppict{\\pict\\wmetafile8 0102}}c{\\pict{\\*\\blipuid 12}\\bin4 }}}}}d}",
+       "a b c d"},
+      {"a picture cut short", "{\\rtf1 a{\\pict\\dibitem0 424d3e00", "a "},
+      {"indents and tab stops of any size",
+       "{\\rtf1\\li99999999999\\ri-5\\fi-99999999999\\tx99999999999\\tqr\\tx-3\\tab a\\par\\pard b}", "\ta\r\nb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,6 +24,7 @@ struct Heard {
   UINT message;
   int code;
   ENLINK link;  // for EN_LINK
+  RECT asked;   // for EN_REQUESTRESIZE
 };
 
 std::vector<Heard> g_heard;
@@ -31,13 +32,14 @@ LRESULT g_linkAnswer = 0;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && lParam) {
-    g_heard.push_back({WM_COMMAND, static_cast<short>(HIWORD(wParam)), {}});
+    g_heard.push_back({WM_COMMAND, static_cast<short>(HIWORD(wParam)), {}, {}});
     return 0;
   }
   if (message == WM_NOTIFY) {
     auto* nm = reinterpret_cast<NMHDR*>(lParam);
-    Heard h{WM_NOTIFY, static_cast<int>(nm->code), {}};
+    Heard h{WM_NOTIFY, static_cast<int>(nm->code), {}, {}};
     if (nm->code == EN_LINK) h.link = *reinterpret_cast<ENLINK*>(lParam);
+    if (nm->code == EN_REQUESTRESIZE) h.asked = reinterpret_cast<REQRESIZE*>(lParam)->rc;
     g_heard.push_back(h);
     return nm->code == EN_LINK ? g_linkAnswer : 0;
   }
@@ -464,6 +466,62 @@ TEST_F(RichEditTest, KeysMouseAndClipboardKeepDoubleByteCharactersWhole) {
   EXPECT_EQ(Range(e, 7, -1), "12345");
   SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("!"));
   EXPECT_EQ(Range(e, 7, -1), "12345!");
+}
+
+// EN_REQUESTRESIZE gives the control's rectangle in its parent as tall as its text: asked for
+// by EM_REQUESTRESIZE, and of its own whenever the text's height changes.
+TEST_F(RichEditTest, RequestResizeGivesTheTextsHeight) {
+  HWND e = Make(ES_MULTILINE | WS_BORDER, "one", 200, 120);
+  auto asked = [] {
+    std::vector<RECT> out;
+    for (const Heard& h : g_heard)
+      if (h.message == WM_NOTIFY && h.code == EN_REQUESTRESIZE) out.push_back(h.asked);
+    g_heard.clear();
+    return out;
+  };
+  SendMessage(e, EM_REQUESTRESIZE, 0, 0);
+  EXPECT_TRUE(asked().empty()) << "not without ENM_REQUESTRESIZE";
+  SendMessage(e, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
+  SendMessage(e, EM_REQUESTRESIZE, 0, 0);
+  std::vector<RECT> one = asked();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].left, 10);
+  EXPECT_EQ(one[0].top, 10);
+  EXPECT_EQ(one[0].right, 210);
+  SetWindowText(e, "one\r\ntwo\r\nthree");
+  std::vector<RECT> three = asked();
+  ASSERT_EQ(three.size(), 1u);
+  const int line = HIWORD(SendMessage(e, EM_POSFROMCHAR, 5, 0)) - HIWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0));
+  EXPECT_GT(line, 5);
+  EXPECT_EQ((three[0].bottom - three[0].top) - (one[0].bottom - one[0].top), 2 * line);
+  SetWindowText(e, "uno\r\ndos\r\ntres");
+  EXPECT_TRUE(asked().empty()) << "the height stayed";
+}
+
+// Chinese text wraps between any two characters, but a line never starts with a closing mark
+// nor ends with an opening one: the character before goes on to the next line with it.
+TEST_F(RichEditTest, ChineseLinesKeepTheirPunctuation) {
+  HWND probe = Make(ES_MULTILINE, (kZhong + kZhong).c_str());
+  const int w = GET_X_LPARAM(SendMessage(probe, EM_POSFROMCHAR, 1, 0)) - GET_X_LPARAM(SendMessage(probe, EM_POSFROMCHAR, 0, 0));
+  ASSERT_GT(w, 4);
+  const std::string z4 = kZhong + kZhong + kZhong + kZhong;
+  struct Case {
+    const char* what;
+    std::string text;  // five characters fit on a line
+    LRESULT second;    // where the second line starts
+  } cases[] = {
+      {"ideographs alone", z4 + kZhong + kZhong + kZhong, 5},
+      {"a full stop", z4 + kZhong + "\xA1\xA3" + kZhong, 4},
+      {"a closing bracket and a full stop", z4 + kZhong + "\xA3\xA9\xA1\xA3", 4},
+      {"a half-width comma", z4 + kZhong + "," + kZhong, 4},
+      {"an opening quote", z4 + "\xA1\xB8" + kZhong + kZhong, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Make(ES_MULTILINE, c.text.c_str(), 5 * w + 2 + w / 4);
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), c.second);
+    DestroyWindow(e);
+  }
 }
 
 TEST_F(RichEditTest, WordWrapFollowsTheStyleAndTheTargetDevice) {

@@ -202,6 +202,17 @@ TEST_F(EditTest, MultiLineLinesWrapAndBreaks) {
     LRESULT start = SendMessage(e, EM_LINEINDEX, i, 0);
     EXPECT_EQ(words.substr(start, 4), "word") << "line " << i;
   }
+  // Chinese text breaks anywhere but before a closing mark: the character before it goes on
+  // to the next line with it.
+  const std::string z = kZhong + kZhong + kZhong + kZhong + kZhong;
+  SetWindowText(e, z.c_str());
+  const int w = GET_X_LPARAM(SendMessage(e, EM_POSFROMCHAR, 2, 0)) - GET_X_LPARAM(SendMessage(e, EM_POSFROMCHAR, 0, 0));
+  HWND narrow = Make(ES_MULTILINE, "", 5 * w + w / 2 + 2 * GET_X_LPARAM(SendMessage(e, EM_POSFROMCHAR, 0, 0)) + 2, 80);
+  for (const auto& [text, second] : {std::pair{z + z, 10}, {z + "\xA1\xA3" + z, 8}, {z + "\xA3\xAC", 8}}) {
+    SetWindowText(narrow, text.c_str());
+    EXPECT_EQ(SendMessage(narrow, EM_LINEINDEX, 1, 0), second) << text;
+  }
+  DestroyWindow(narrow);
   // More lines than fit: the caret's line is scrolled into view.
   std::string many;
   for (int i = 0; i < 20; ++i) many += "line\r\n";

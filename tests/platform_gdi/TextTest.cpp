@@ -511,6 +511,13 @@ TEST_F(Text, WordBreakAndCalcRect) {
       {"the space at a break is dropped", "abc defg hi", 40, DT_WORDBREAK, 3, 24},
       {"a long word is cut", "abcdefghij", 24, DT_WORDBREAK, 3, 24},
       {"mixed", "ab\xD6\xD0\xB9\xFA" "cd", 30, DT_WORDBREAK, 2, 24},
+      // No line starts with a closing mark nor ends with an opening one: the character before
+      // goes on to the next line with it.
+      {"a closing mark", "\xD6\xD0\xB9\xFA\xB9\xC9\xA1\xA3", 36, DT_WORDBREAK, 2, 24},  // 中国股。
+      {"a run of closing marks", "\xD6\xD0\xB9\xFA\xB9\xC9\xA3\xA9\xA1\xA3", 48, DT_WORDBREAK, 2, 36},  // 中国股）。
+      {"a half-width closing mark", "\xD6\xD0\xB9\xFA\xB9\xC9" "!", 36, DT_WORDBREAK, 2, 24},
+      {"an opening mark", "\xD6\xD0\xB9\xFA\xA1\xB8\xB9\xC9", 36, DT_WORDBREAK, 2, 24},  // 中国「股
+      {"nothing but closing marks still breaks", "\xA1\xA3\xA1\xA3\xA1\xA3\xA1\xA3", 36, DT_WORDBREAK, 2, 36},
       {"line breaks", "a\nbb\r\nccc", 100, 0, 3, 18},
       {"single line ignores breaks", "a\nbb", 100, DT_SINGLELINE, 1, 18},
       {"no wrap without the flag", kSevenHan, 36, 0, 1, 84},

@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CDlgPrompt, CQevBaseDialog)
   ON_WM_ERASEBKGND()
   ON_REGISTERED_MESSAGE(g_nMsgOnTitleChange, OnTitleChange)
   ON_BN_CLICKED(IDC_NOTICE_SAVE, OnSave)
+  ON_NOTIFY(EN_REQUESTRESIZE, IDC_NOTICE_TEXT, OnRequestResize)
 END_MESSAGE_MAP()
 
 CDlgPrompt::CDlgPrompt(CWnd* pParent, LPCSTR pszText, CDlgPrompt** ppOwner)
@@ -78,7 +79,7 @@ void CDlgPrompt::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_NOTICE_TEXT, m_TextBox);
   if (!pDX->m_bSaveAndValidate) {
     m_TextBox.SetAutoURLDetect(TRUE);
-    m_TextBox.SetEventMask(m_TextBox.GetEventMask() | ENM_LINK);
+    m_TextBox.SetEventMask(m_TextBox.GetEventMask() | ENM_LINK | ENM_REQUESTRESIZE);
     // A notice is read, never logged: no time stamps before its lines.
     m_TextBox.m_bTimeStamps = false;
   }
@@ -177,28 +178,6 @@ void CDlgPrompt::ShowPlainText(const CString& strText) {
       pItem->ShowWindow(SW_SHOW);
     }
   CFont* pFont = NoticeTextFont();
-  CStringArray lines;
-  CString rest = strText;
-  for (int nAt; (nAt = rest.Find("\r\n")) >= 0; rest = rest.Mid(nAt + 2)) lines.Add(rest.Left(nAt));
-  if (!rest.IsEmpty()) lines.Add(rest);
-  if (lines.GetSize() > 0) {
-    CClientDC dc(this);
-    CFont* pOld = pFont ? dc.SelectObject(pFont) : nullptr;
-    int nWidest = 0;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) nWidest = std::max(nWidest, int(dc.GetTextExtent(lines[i]).cx));
-    TEXTMETRIC tm{};
-    dc.GetTextMetrics(&tm);
-    if (pOld) dc.SelectObject(pOld);
-    CRect rcMain(0, 0, 0, 0);
-    if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != this && ::IsWindow(pMain->GetSafeHwnd()))
-      pMain->GetWindowRect(&rcMain);
-    int cx = std::max(nWidest + 20, 200);
-    if (rcMain.Width() - 40 > 0) cx = std::min(cx, int(rcMain.Width() - 40));
-    int cy = std::max(int((tm.tmHeight + 7) * (lines.GetSize() + 1) + 40), 100);
-    if (rcMain.Height() - 40 > 0) cy = std::min(cy, int(rcMain.Height() - 40));
-    SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow();
-  }
   SetWindowText(kPlainCaption);
   if (m_TextBox.GetSafeHwnd()) {
     m_TextBox.SetWindowText("");
@@ -207,9 +186,66 @@ void CDlgPrompt::ShowPlainText(const CString& strText) {
     m_TextBox.SetBackgroundColor(FALSE, RGB(255, 255, 255));
     m_TextBox.SetWindowText(strText);
     m_TextBox.SetSel(0, 0);
+    FitToText();
   }
   Layout();
   if (CWnd* pClose = GetDlgItem(IDOK)) pClose->SetFocus();
+}
+
+namespace {
+// The widest line of a text as the rich edit lays it out without wrapping: an RTF text's own
+// lines, in its own fonts, not the lines of its source.
+int WidestTextLine(CRichEditCtrl& box) {
+  box.SetTargetDevice(nullptr, 1);
+  int nWidest = 0;
+  for (int i = 0, n = box.GetLineCount(); i < n; ++i) {
+    const int nStart = box.LineIndex(i);
+    const int nEnd = nStart + box.LineLength(nStart);
+    nWidest = std::max(nWidest, int(box.GetCharPos(nEnd).x - box.GetCharPos(nStart).x));
+  }
+  box.SetTargetDevice(nullptr, 0);
+  return nWidest;
+}
+}  // namespace
+
+void CDlgPrompt::FitToText() {
+  if (m_TextBox.GetTextLength() == 0) return;
+  // No larger than the main window, nor than the screen, leaving room around it.
+  CRect rcBound;
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcBound, 0);
+  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain != this && ::IsWindow(pMain->GetSafeHwnd())) {
+    CRect rcMain;
+    pMain->GetWindowRect(&rcMain);
+    if (rcMain.Width() > 0 && rcMain.Height() > 0) rcBound &= rcMain;
+  }
+  const int nMostX = std::max(200, int(rcBound.Width() - 40)), nMostY = std::max(100, int(rcBound.Height() - 40));
+  // As wide as the widest line (with room for a scroll bar, in case the text is taller than
+  // the window can be), then as tall as the text laid out at that width.
+  CRect rcWindow, rcBox, rcBoxClient;
+  GetWindowRect(&rcWindow);
+  m_TextBox.GetWindowRect(&rcBox);
+  m_TextBox.GetClientRect(&rcBoxClient);
+  const int nAroundX = rcWindow.Width() - rcBoxClient.Width() + 2 + ::GetSystemMetrics(SM_CXVSCROLL);
+  const int cx = std::clamp(WidestTextLine(m_TextBox) + nAroundX, 200, nMostX);
+  SetWindowPos(nullptr, 0, 0, cx, rcWindow.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Twice: the box's scroll bar, shown while the window was too short, narrows the first layout.
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    Layout();
+    m_nTextHeight = -1;
+    m_TextBox.RequestResize();
+    if (m_nTextHeight < 0) break;
+    GetWindowRect(&rcWindow);
+    m_TextBox.GetWindowRect(&rcBox);
+    const int cy = std::clamp(m_nTextHeight + int(rcWindow.Height() - rcBox.Height()), 100, nMostY);
+    SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  CenterWindow();
+}
+
+void CDlgPrompt::OnRequestResize(NMHDR* pNMHDR, LRESULT* pResult) {
+  const RECT& rc = reinterpret_cast<const REQRESIZE*>(pNMHDR)->rc;
+  m_nTextHeight = int(rc.bottom - rc.top);
+  *pResult = 0;
 }
 
 void CDlgPrompt::Layout() {

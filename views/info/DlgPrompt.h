@@ -54,6 +54,8 @@ class CDlgPrompt : public CQevBaseDialog {
   void PostNcDestroy() override;
   void ShowBrowser(const CString& strAddress, int nWidth, int nHeight, const CString& strCaption);
   void ShowPlainText(const CString& strText);
+  // Sizes the window to the text box's text as the box lays it out, within the screen.
+  void FitToText();
   void DestroyBrowser();
   void Layout();
   afx_msg void OnClose();
@@ -61,6 +63,7 @@ class CDlgPrompt : public CQevBaseDialog {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg LRESULT OnTitleChange(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSave();
+  afx_msg void OnRequestResize(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
   CButton m_SaveButton;
@@ -69,6 +72,7 @@ class CDlgPrompt : public CQevBaseDialog {
   CDlgPrompt** m_ppOwner;
   CKPHtmlManView* m_pBrowser = nullptr;
   CWnd* m_pParent;
+  int m_nTextHeight = -1;  // what the text box last asked for (EN_REQUESTRESIZE)
 };
 
 // The latest notice ("最新公告"): Notice.cfg in a browser without address bar. It deletes

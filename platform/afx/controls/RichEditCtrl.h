@@ -72,6 +72,8 @@ class CRichEditCtrl : public CWnd {
   BOOL SetTargetDevice(HDC hDC, long lLineWidth) {
     return static_cast<BOOL>(SendMessage(EM_SETTARGETDEVICE, reinterpret_cast<WPARAM>(hDC), lLineWidth));
   }
+  // EN_REQUESTRESIZE comes to the parent with the size the text needs (ENM_REQUESTRESIZE on).
+  void RequestResize() { SendMessage(EM_REQUESTRESIZE); }
   CPoint GetCharPos(long lChar) const;
   int CharFromPos(CPoint pt) const;
   BOOL CanPaste(UINT nFormat = 0) const { return static_cast<BOOL>(SendMessage(EM_CANPASTE, nFormat)); }

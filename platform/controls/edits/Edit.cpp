@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/base/Mbcs.h"
 #include "platform/controls/basic/ControlUtil.h"
 
 namespace {
@@ -146,10 +147,16 @@ void Layout(HWND hwnd, EditState* s) {
       if (static_cast<size_t>(fit) >= end - p) break;
       size_t cut = p + static_cast<size_t>(fit);
       if (fit <= 0) cut = qctl::NextChar(t, p);  // at least one character a line
-      // Break after the last space that fits, else inside the word (or between CJK characters).
-      size_t sp = cut;
-      while (sp > p && t[sp - 1] != ' ') --sp;
-      if (sp > p && !(cut < end && IsDBCSLeadByte(static_cast<BYTE>(t[cut])))) cut = sp;
+      // Break at the last place before the first character that does not fit where the
+      // line-break rule allows one, else inside the word.
+      size_t brk = 0;
+      for (size_t q = p, prev = 0, prevLen = 0; q <= cut && q < end;) {
+        size_t n = qctl::NextChar(t, q) - q;
+        if (q > p && QLineMayBreak(QGbkCharCode(t.data() + prev, prevLen), QGbkCharCode(t.data() + q, n))) brk = q;
+        prev = q, prevLen = n;
+        q += n;
+      }
+      if (brk > p) cut = brk;
       while (cut < end && t[cut] == ' ') ++cut;  // spaces at a wrap stay on the line
       s->lines.push_back(Line{p, cut - p, 0});
       p = cut;

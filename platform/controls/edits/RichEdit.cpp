@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/base/Mbcs.h"
 #include "platform/base/MulDiv.h"
 #include "platform/controls/basic/ControlUtil.h"
 #include "platform/controls/edits/RichText.h"
@@ -98,6 +99,7 @@ struct RichState {
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
   WORD lastPara = PFA_LEFT;            // the alignment of the last paragraph, which no break ends
+  int askedHeight = -1;                // the text height EN_REQUESTRESIZE last asked for
   PrintBand band;
 };
 
@@ -477,21 +479,24 @@ struct Tail {
 };
 
 // Where the line that starts at `start` ends, in a paragraph that ends at `end`: the
-// characters that fit in `width` (blanks may hang over the edge), broken after the last blank
-// when a word would be cut, else before the character that does not fit. `end` when the rest
-// fits.
+// characters that fit in `width` (blanks may hang over the edge), broken at the last place the
+// line-break rule allows, else before the character that does not fit. `end` when the rest fits.
 template <class WidthFn>
 int LineEnd(const RichState* s, int start, int end, int width, WidthFn&& widthOf) {
-  int i = start, x = 0, lastSpace = -1;
+  auto code = [&](int i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    return QGbkCharCode(c.b, c.len);
+  };
+  int i = start, x = 0, lastBreak = -1;
   for (; i < end; ++i) {
     const Cell& c = s->cells[static_cast<size_t>(i)];
+    if (i > start && QLineMayBreak(code(i - 1), code(i))) lastBreak = i;
     int w = widthOf(c);
     if (x + w > width && i > start && !c.Is(' ')) break;
-    if (c.Is(' ')) lastSpace = i;
     x += w;
   }
   if (i >= end) return end;
-  int cut = (lastSpace >= start && s->cells[static_cast<size_t>(i)].len == 1) ? lastSpace + 1 : i;
+  int cut = lastBreak > start ? lastBreak : i;
   while (cut < end && s->cells[static_cast<size_t>(cut)].Is(' ')) ++cut;
   return cut;
 }
@@ -751,10 +756,31 @@ void SetSel(HWND hwnd, RichState* s, int anchor, int caret, bool scroll = true) 
   SelChanged(hwnd, s);
 }
 
+// EN_REQUESTRESIZE with the height the text's lines take; `always` false: only when that
+// changed since the last request.
+void RequestResize(HWND hwnd, RichState* s, bool always) {
+  if (!(s->eventMask & ENM_REQUESTRESIZE)) return;
+  const int text = s->lines.back().y + s->lines.back().height;
+  if (!always && text == s->askedHeight) return;
+  s->askedHeight = text;
+  RECT wr, client;
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&wr), 2);
+  const RECT fr = FormatRect(hwnd);
+  // The borders and the space around the format rectangle stay what they are.
+  const int around = (wr.bottom - wr.top) - (fr.bottom - fr.top);
+  REQRESIZE r{};
+  r.rc = wr;
+  r.rc.bottom = wr.top + around + text;
+  qctl::NotifyParentNm(hwnd, &r.nmhdr, EN_REQUESTRESIZE);
+}
+
 // A change of the text is over: links, lines, scrolling, the caret and the parent.
 void Changed(HWND hwnd, RichState* s, bool notify, int from = 0, Tail* tail = nullptr) {
   DetectUrls(s, from);
   Layout(hwnd, s, from, tail);
+  RequestResize(hwnd, s, false);
   s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
   ScrollCaret(hwnd, s);
   CaretShape(hwnd, s);
@@ -1807,6 +1833,9 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       DrawBand(s, s->band.dc);
       return TRUE;
     }
+    case EM_REQUESTRESIZE:
+      RequestResize(hwnd, s, true);
+      return 0;
     case EM_SETTARGETDEVICE:
       s->noWrap = lParam == 1;
       Layout(hwnd, s);

@@ -270,6 +270,14 @@ struct ENLINK {
   CHARRANGE chrg;
 };
 
+// EN_REQUESTRESIZE: the control's rectangle in its parent's client area, as tall as its text
+// needs (EM_REQUESTRESIZE asks for it; with ENM_REQUESTRESIZE it also comes whenever the text's
+// height changes).
+struct REQRESIZE {
+  NMHDR nmhdr;
+  RECT rc;
+};
+
 #define SEL_EMPTY 0x0000
 #define SEL_TEXT 0x0001
 #define SEL_MULTICHAR 0x0004

@@ -50,7 +50,7 @@ constexpr Family kFamilies[] = {{"fnil", 0x00},    {"froman", 0x10}, {"fswiss", 
                                 {"fmodern", 0x30}, {"fscript", 0x40}, {"fdecor", 0x50}};
 
 // Destinations whose text is not the document's.
-constexpr const char* kSkipped[] = {"stylesheet", "info",       "pict",       "object",     "header",
+constexpr const char* kSkipped[] = {"stylesheet", "info",       "nonesttables", "object",   "header",
                                     "headerl",    "headerr",    "headerf",    "footer",     "footerl",
                                     "footerr",    "footerf",    "footnote",   "annotation", "listtable",
                                     "listoverridetable", "revtbl", "filetbl", "xe",          "tc",
@@ -261,6 +261,12 @@ class Reader {
       fieldIsLink_ = false;
       return true;
     }
+    if (w == "pict") {
+      // A picture is not drawn: a blank keeps its place in the text.
+      if (cur_.dest == Dest::kText) Text(" ");
+      cur_.dest = Dest::kSkip;
+      return true;
+    }
     bool skipped = std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; });
     if (skipped || (starred && !KnownTextWord(w))) {
       cur_.dest = Dest::kSkip;
@@ -269,7 +275,8 @@ class Reader {
     return false;
   }
 
-  static bool KnownTextWord(const std::string& w) { return w == "ud" || w == "upr"; }
+  // Starred groups whose text is the document's: Unicode text, and the picture of a shape.
+  static bool KnownTextWord(const std::string& w) { return w == "ud" || w == "upr" || w == "shppict"; }
 
   void FontWord(const std::string& w, bool has, int32_t n) {
     if (w == "f" && has) {
@@ -299,10 +306,14 @@ class Reader {
     RichFormat& f = cur_.format;
     const bool on = !has || n != 0;
     auto effect = [&](DWORD bit, bool set) { f.effects = set ? (f.effects | bit) : (f.effects & ~bit); };
-    if (w == "par" || w == "sect" || w == "page" || w == "line") {
+    if (w == "par" || w == "sect" || w == "page" || w == "line" || w == "row" || w == "nestrow") {
+      // A table's row is a paragraph of its cells' texts, a tab between two cells.
+      if (w == "row" || w == "nestrow") cellEnded_ = false;
       Text("\r");
       out_.paragraphs.back() = align_;
       out_.paragraphs.push_back(align_);
+    } else if (w == "cell" || w == "nestcell") {
+      cellEnded_ = true;
     } else if (w == "pard" || w == "ql" || w == "qj") align_ = PFA_LEFT;
     else if (w == "qc") align_ = PFA_CENTER;
     else if (w == "qr") align_ = PFA_RIGHT;
@@ -420,6 +431,10 @@ class Reader {
 
   void Text(const std::string& bytes) {
     if (bytes.empty()) return;
+    if (cellEnded_) {
+      cellEnded_ = false;
+      Text("\t");
+    }
     RichFormat f = cur_.format;
     if (cur_.link) f.effects |= CFE_LINK;
     std::vector<RichRun>& runs = out_.runs;
@@ -446,6 +461,7 @@ class Reader {
   std::string fieldInst_;
   bool fieldIsLink_ = false;
   WORD align_ = PFA_LEFT;  // of the paragraph being read
+  bool cellEnded_ = false;  // a table's cell ended: a tab before the next cell's text
   RichText out_;
 };
 

@@ -1,8 +1,10 @@
 // Rich text as the rich edit control keeps it (runs of GBK text, each in one character format)
 // and its RTF form: the reader takes the part of RTF that texts written by a rich edit control
 // or a word processor use for characters (fonts, sizes, colours, bold, italic, underline,
-// strike-out, raised and lowered text, links, paragraphs and tabs, GBK through "\'hh" escapes
-// and "\uN"); the writer gives RTF that the reader reads back to the same runs.
+// strike-out, raised and lowered text, links, paragraphs and their alignment, tabs, GBK through
+// "\'hh" escapes and "\uN"). Of what it does not show it keeps the text: a table's row is a
+// paragraph of its cells' texts with a tab between two cells, a picture a blank; indents and tab
+// stops are passed over. The writer gives RTF that the reader reads back to the same runs.
 #pragma once
 
 #include <string>

@@ -4,10 +4,14 @@
 // it, in the same round, a plain loop on as many threads that reads the same day files and
 // finds the crossings of the averages; "ratio" is the window's wall time over the loop's. The
 // same job run again with no window to tell ("job_alone_ms") shows what the window's side
-// costs ("window_over_job").
+// costs ("window_over_job"). The process's processor time of the window's run over the loop's
+// ("cpu_ratio") tells the work each does from what a busy machine's scheduler adds to the wall
+// times.
 // The store is bench/formula/JobStore.h's (5000 securities of 2500 bars unless
 // QUELBO_BENCH_SECURITIES says otherwise).
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +112,14 @@ long long LastBarCrossings(const std::vector<std::string>& files) {
   return n;
 }
 
+// The processor time of every thread of the process so far, in seconds.
+double ProcessSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
 // Waits as the program's loop does, taking what is sent here, until the job has ended.
 void WaitForJobEnd() {
   while (GetJobState() != WorkerIdle) {
@@ -144,20 +156,24 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
   frame.selectionWindow = pWnd->GetSafeHwnd();
   const long long lastBar = LastBarCrossings(store.Files());
   std::vector<double> ratios, frameRatios;
-  double windowSeconds = 0, plainSeconds = 0, aloneSeconds = 0;
+  double windowSeconds = 0, plainSeconds = 0, aloneSeconds = 0, windowCpu = 0, plainCpu = 0;
   for (auto _ : state) {
+    const double c0 = ProcessSeconds();
     const Clock::time_point t0 = Clock::now();
     if (!pWnd->Run()) return state.SkipWithError("the selection did not start");
     // The thread waits for messages as the program's loop does, without taking a core from
     // the job; the job has ended once its end notice has been taken here.
     WaitForJobEnd();
     const double tWindow = Since(t0);
+    const double cWindow = ProcessSeconds() - c0;
     long long selected = 0;
     for (size_t i = 0; i < store.Files().size(); ++i)
       selected += LookupStockObject(&store.Market()->GetStockAt(int(i))->m_Key) != nullptr;
+    const double c1 = ProcessSeconds();
     const Clock::time_point t1 = Clock::now();
     benchmark::DoNotOptimize(PlainCrossings(store.Files(), cores));
     const double tPlain = Since(t1);
+    const double cPlain = ProcessSeconds() - c1;
     // The same job, told to no window.
     GetCalcJobContext().target = nullptr;
     const Clock::time_point t2 = Clock::now();
@@ -173,6 +189,8 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
     windowSeconds += tWindow;
     plainSeconds += tPlain;
     aloneSeconds += tAlone;
+    windowCpu += cWindow;
+    plainCpu += cPlain;
     ratios.push_back(tWindow / tPlain);
     frameRatios.push_back(tWindow / tAlone);
   }
@@ -185,6 +203,9 @@ void BM_SelectionWindowWholeMarket(benchmark::State& state) {
   state.counters["reference_ms"] = plainSeconds / rounds * 1e3;
   state.counters["job_alone_ms"] = aloneSeconds / rounds * 1e3;
   state.counters["window_over_job"] = MedianRatio(frameRatios);
+  state.counters["cpu_ms"] = windowCpu / rounds * 1e3;
+  state.counters["reference_cpu_ms"] = plainCpu / rounds * 1e3;
+  state.counters["cpu_ratio"] = plainCpu > 0 ? windowCpu / plainCpu : 0;
   state.counters["ratio"] = MedianRatio(ratios);
   state.counters["target"] = 1.5;
 }

@@ -58,10 +58,23 @@ int KeepSoundKLineRecords(KLineRecord* pRecords, int n) {
     return true;
   };
   auto sound = [&soundTime](const KLineRecord& r) { return soundTime(r.m_dwTime) && IsSoundPrices(r); };
+  // The common bar, sound without a doubt: a day of the month of the last sound day, the low
+  // not above the high, the open and the close between them (each an unsigned distance from
+  // the low no longer than the bar's). A bar it does not pass (a new month, a price of 0, a bar
+  // without a range, or a bar that is unsound) goes to the whole judgement.
+  auto plainlySound = [&month](const KLineRecord& r) {
+    const DWORD low = DWORD(r.m_lLow), range = DWORD(r.m_lHigh) - low;
+    return month != 0 && r.m_dwTime - month - 1u < 31u && r.m_lLow <= r.m_lHigh && DWORD(r.m_lOpen) - low <= range &&
+           DWORD(r.m_lClose) - low <= range;
+  };
   // Mostly every record is sound: a first pass only reads them, up to the first that is not.
   KLineRecord* const end = pRecords + n;
   KLineRecord* first = pRecords;
-  while (first != end && sound(*first)) ++first;
+  for (;;) {
+    while (first != end && plainlySound(*first)) ++first;
+    if (first == end || !sound(*first)) break;
+    ++first;
+  }
   if (first == end) return n;
   return static_cast<int>(std::remove_if(first, end, [&](const KLineRecord& r) { return !sound(r); }) - pRecords);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <tuple>
@@ -175,4 +176,44 @@ TEST(KLineRecordCheck, TimeIsSoundExactlyWhenTheTimeRuleReadsIt) {
     r.m_dwTime = value;
     EXPECT_EQ(IsSoundKLineRecord(r) != FALSE, ruleSays(value)) << value;
   }
+}
+
+// The records kept of a file are exactly its sound ones, in their order, whatever shortcut the
+// check takes for the common bar: each case follows sound bars of January (the month the
+// shortcut then holds to) and comes before another, with days of that month, of the next one and
+// impossible ones, and prices at the edges of the 32-bit range, prices of 0, bars without a
+// range, a low above the high and prices outside the bar's.
+TEST(KLineRecordCheck, KeptRecordsAreTheSoundOnesInOrder) {
+  constexpr INT32 kMin = INT32_MIN, kMax = INT32_MAX;
+  // open, high, low, close
+  const INT32 prices[][4] = {
+      {1050, 1100, 1000, 1080},  {0, 1100, 1000, 0},        {0, 0, 0, 0},             {1200, 0, 0, 900},
+      {1000, 1000, 1000, 1000},  {999, 1100, 1000, 1050},   {1050, 1100, 1000, 1101}, {1050, 1000, 1100, 1050},
+      {1100, 1000, 1100, 1100},  {kMax, kMin, kMax, kMax},  {-1, 1100, 1000, 1050},   {kMin, kMax, kMin, kMax},
+      {kMax, kMax, kMin, 0},     {kMin, kMax, kMin + 1, 5}, {5, kMax - 1, kMin, kMax}, {-5, -1, -10, -7},
+      {1, -1, -10, -7},          {-10, kMax, -10, kMax},
+  };
+  const DWORD times[] = {20240129, 20240131, 20240132, 20240201, 20240100, 20241301, 20231231, 0};
+  auto bar = [](DWORD time, const INT32 (&p)[4], INT32 tag) {
+    KLineRecord r{};
+    r.m_dwTime = time;
+    r.m_lOpen = p[0];
+    r.m_lHigh = p[1];
+    r.m_lLow = p[2];
+    r.m_lClose = p[3];
+    r.m_lVolume = tag;  // tells the records apart
+    return r;
+  };
+  for (const DWORD time : times)
+    for (const auto& p : prices) {
+      std::vector<KLineRecord> records = {bar(20240102, prices[0], 0), bar(20240103, prices[0], 1), bar(time, p, 2),
+                                          bar(20240305, prices[0], 3)};
+      std::vector<INT32> sound;
+      for (const KLineRecord& r : records)
+        if (IsSoundKLineRecord(r)) sound.push_back(r.m_lVolume);
+      const int kept = KeepSoundKLineRecords(records.data(), static_cast<int>(records.size()));
+      std::vector<INT32> got;
+      for (int i = 0; i < kept; ++i) got.push_back(records[static_cast<size_t>(i)].m_lVolume);
+      EXPECT_EQ(got, sound) << time << " " << p[0] << " " << p[1] << " " << p[2] << " " << p[3];
+    }
 }

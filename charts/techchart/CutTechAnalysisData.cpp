@@ -1078,6 +1078,8 @@ int CCutTechAnalysis::ShowInPlace(FigureDataRecord* pRecord, const KLineRecord* 
   BOOL bGrouped = FALSE;
   ToPeriodBars(pShown, nCount, pRecord->GetKey(), m_nPeriod, period, &nShown, &bGrouped);
   if (pRecord == GetRecord(0)) {
+    // The bars of the period are the records: marked whether or not any list has dates, the
+    // selection's hits and the memos taken once per computation as for grouped bars.
     TakeNoticeList();
     HasDateMarks();
     ApplyMarks(pShown, nCount);

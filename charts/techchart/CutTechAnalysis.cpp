@@ -1178,6 +1178,10 @@ void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord*
     if (nFirstChanged == nOld && nOld == nCount) return;  // nothing shown changed
   }
   if (!pRecord->SetKLines(pBars, nCount)) return;
+  TakeNewShownBars(pRecord, nFirstChanged, bFirstBars);
+}
+
+void CCutTechAnalysis::TakeNewShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bFirstBars) {
   // The studies' dates find their bars once the security's first bars are here.
   if (bFirstBars) ReloadLineStudies();
   TakeShownBars(pRecord, nFirstChanged, TRUE, bFirstBars);

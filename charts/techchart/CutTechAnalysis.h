@@ -643,6 +643,20 @@ class CCutTechAnalysis : public CCutBase {
   // following the last bar the figures take them as a push from the first bar that differs
   // from those shown before.
   void ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount, BOOL bFollowLast = TRUE);
+  // The shown bars of a record were set: studies find their dates on the page's first bars,
+  // and the figures take the bars from nFirstChanged on (-1: as a new set).
+  void TakeNewShownBars(FigureDataRecord* pRecord, int nFirstChanged, BOOL bFirstBars);
+  // Where the page's bars are the raw records themselves (a base or day period, no runs) and
+  // no push compares them with those shown: the records are copied into the shown bars and
+  // adjusted and marked there, without a working copy; *pbFirstBars tells whether they are
+  // the page's first. 1 when shown (TakeNewShownBars is the caller's), 0 when the bars could
+  // not be kept, -1 when the bars need a working copy (nothing done).
+  int ShowInPlace(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL bFollowLast,
+                  BOOL* pbFirstBars);
+  // RecalculateData from records the raw array holds as they are: the caller's array, or the
+  // raw block itself, locked by the caller (bLockedRaw), unlocked here once read.
+  void ShowRawRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL bFollowLast,
+                      BOOL bLockedRaw);
   // The record's shown bars changed from nFirstChanged on (-1: all of them, a new set): the
   // overlays are aligned again when dates may have moved, the figures take the bars (as a
   // push from nFirstChanged), the page is redrawn for a new set.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "chartlib/data/DataProvider.h"
@@ -868,10 +869,11 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
   GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
   if (bLocal && !IsAllowedCycleValue(nUnits) && m_nPeriod >= 3 && m_nPeriod <= 5) return 0;
 
-  std::vector<KLineRecord> records((size_t)nCount);
+  // The answer's fields over records otherwise zero, each written once.
+  std::vector<KLineRecord> records;
+  records.reserve((size_t)nCount);
   for (int i = 0; i < nCount; ++i) {
-    KLineRecord& r = records[(size_t)i];
-    r = KLineRecord{};
+    KLineRecord& r = records.emplace_back();
     std::memcpy(&r, p + nFirst + i * kAnswerRecordSize, kAnswerRecordSize);
     if (bLocal) r.m_wFlags |= TECH_FLAG_LOCAL;
   }
@@ -963,50 +965,73 @@ class MergeScratch {
 thread_local std::vector<KLineRecord> MergeScratch::t_records;
 thread_local bool MergeScratch::t_busy = false;
 
+// How records stand for a merge: in date order (no date before the one ahead of it), or
+// clean as well (each date once and every bar with its prices, which the merge keeps as they
+// are). Dates compare as the unsigned values they are.
+enum MergeOrder { MERGE_UNORDERED, MERGE_ORDERED, MERGE_CLEAN };
+
+MergeOrder MergeOrderOf(const KLineRecord* p, int n) {
+  if (!p || n <= 0) return MERGE_CLEAN;
+  // One pass without a branch per record: the lowest price, and whether any date fails to
+  // pass the one ahead of it; only then a second pass tells a date that went back.
+  INT32 lLowest = std::min({p[0].m_lOpen, p[0].m_lHigh, p[0].m_lLow, p[0].m_lClose});
+  bool bNotAfter = false;
+  for (int i = 1; i < n; ++i) {
+    const KLineRecord& r = p[i];
+    bNotAfter |= r.m_dwTime <= p[i - 1].m_dwTime;
+    lLowest = std::min({lLowest, r.m_lOpen, r.m_lHigh, r.m_lLow, r.m_lClose});
+  }
+  if (bNotAfter)
+    for (int i = 1; i < n; ++i)
+      if (p[i].m_dwTime < p[i - 1].m_dwTime) return MERGE_UNORDERED;
+  return bNotAfter || lLowest <= 0 ? MERGE_ORDERED : MERGE_CLEAN;
+}
+
 }  // namespace
 
 int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
                                    BOOL bFollowLast) {
   if (!pRecord || !pRecords || nCount <= 0) return 0;
+  // Records for a record that holds none, as a file or a server gives them (each date once,
+  // in order, with its prices), are what the merge would make of them: kept and shown
+  // straight from the caller's array.
+  const MergeOrder order = MergeOrderOf(pRecords, nCount);
+  if (pRecord->GetRawCount() == 0 && order == MERGE_CLEAN) {
+    if (!pRecord->SetRawKLines(pRecords, nCount)) return 0;
+    ShowRawRecords(pRecord, pRecords, nCount, bFollowLast, FALSE);
+    return 1;
+  }
   MergeScratch scratch;
   std::vector<KLineRecord>& all = scratch.Records();
-  auto gather = [&] {
-    all.clear();
-    all.reserve((size_t)(pRecord->GetRawCount() + nCount));
-    if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-      all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
-      pRecord->UnlockRawKLines();
-    }
+  // The held records and the new ones in date order, a date's held records before its new
+  // ones: two runs in order are merged in one pass, others sorted (a merge sort keeps a
+  // date's records in their order). Packed minute dates pass 2^31: the field is compared as
+  // the unsigned value it is.
+  const auto byTime = [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; };
+  const int nRaw = pRecord->GetRawCount();
+  const KLineRecord* pRaw = nRaw > 0 ? pRecord->LockRawKLines() : nullptr;
+  const int nHeld = pRaw ? nRaw : 0;
+  all.reserve((size_t)nHeld + (size_t)nCount);
+  if (order != MERGE_UNORDERED && MergeOrderOf(pRaw, nHeld) != MERGE_UNORDERED) {
+    std::merge(pRaw, pRaw + nHeld, pRecords, pRecords + nCount, std::back_inserter(all), byTime);
+  } else {
+    all.insert(all.end(), pRaw, pRaw + nHeld);
     all.insert(all.end(), pRecords, pRecords + nCount);
-  };
+    std::stable_sort(all.begin(), all.end(), byTime);
+  }
+  if (pRaw) pRecord->UnlockRawKLines();
   // Bars without prices go and a date's later record takes its place, in place: the records
-  // kept are never ahead of the one read. Records mostly come in order already: the same pass
-  // tells, and records out of order are sorted and sifted anew. Packed minute dates pass
-  // 2^31: the field is compared as the unsigned value it is; a merge sort keeps a date's
-  // records in their order.
+  // kept are never ahead of the one read.
   size_t nKept = 0;
-  auto sift = [&all, &nKept](bool bCheckOrder) {
-    nKept = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
-      const KLineRecord& r = all[i];
-      if (bCheckOrder && i > 0 && r.m_dwTime < all[i - 1].m_dwTime) return false;
-      if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
-      if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
-        if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
-        continue;
-      }
-      if (nKept != i) all[nKept] = r;
-      ++nKept;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const KLineRecord& r = all[i];
+    if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+    if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
+      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
+      continue;
     }
-    return true;
-  };
-  gather();
-  if (!sift(true)) {
-    // The records ahead of the one out of order may have moved: they are gathered again.
-    gather();
-    std::stable_sort(all.begin(), all.end(),
-                     [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
-    sift(false);
+    if (nKept != i) all[nKept] = r;
+    ++nKept;
   }
   if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   // The merged records are the raw array as stored: shown from here without another copy.
@@ -1017,16 +1042,59 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
 
 void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, BOOL bFollowLast) {
   if (!pRecord) return;
-  std::vector<KLineRecord> raw;
-  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
-    raw.assign(pRaw, pRaw + pRecord->GetRawCount());
-    pRecord->UnlockRawKLines();
+  const int nRaw = pRecord->GetRawCount();
+  const KLineRecord* pRaw = nRaw > 0 ? pRecord->LockRawKLines() : nullptr;
+  ShowRawRecords(pRecord, pRaw, pRaw ? nRaw : 0, bFollowLast, pRaw != nullptr);
+}
+
+void CCutTechAnalysis::ShowRawRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
+                                      BOOL bFollowLast, BOOL bLockedRaw) {
+  BOOL bFirstBars = FALSE;
+  const int nInPlace = pRecords ? ShowInPlace(pRecord, pRecords, nCount, bFollowLast, &bFirstBars) : -1;
+  MergeScratch scratch;
+  std::vector<KLineRecord>& raw = scratch.Records();
+  if (nInPlace < 0 && pRecords) raw.assign(pRecords, pRecords + nCount);
+  // The raw block goes back once read: the panes' work below may replace it.
+  if (bLockedRaw) pRecord->UnlockRawKLines();
+  if (nInPlace > 0) TakeNewShownBars(pRecord, -1, bFirstBars);
+  if (nInPlace < 0) RecalculateData(pRecord, raw, bFollowLast);
+}
+
+int CCutTechAnalysis::ShowInPlace(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount,
+                                  BOOL bFollowLast, BOOL* pbFirstBars) {
+  const PagePeriod period = ReadPagePeriod(m_nPeriod);
+  const BOOL bFirstBars = pRecord == GetRecord(0) && pRecord->GetCount() == 0 && nCount > 0;
+  // Bars built from the records (a longer period, runs) take a working copy; bars compared
+  // with those shown (a push) are not written over them before.
+  if (period.grouped || m_nDataMode == TECH_DATA_RUNS || !pRecords || nCount <= 0 || !(bFollowLast || bFirstBars))
+    return -1;
+  m_nMultiUnit = period.valid && m_nPeriod == TECH_PERIOD_MULTI ? period.multiUnit : 0;
+  *pbFirstBars = bFirstBars;
+  if (!pRecord->SetKLines(pRecords, nCount)) return 0;
+  KLineRecord* pShown = pRecord->LockKLines();
+  if (!pShown) return 0;
+  // Adjusted and marked where they are shown, as the working copy would be.
+  int nShown = 0;
+  BOOL bGrouped = FALSE;
+  ToPeriodBars(pShown, nCount, pRecord->GetKey(), m_nPeriod, period, &nShown, &bGrouped);
+  if (pRecord == GetRecord(0)) {
+    // The bars of the period are the records: marked whether or not any list has dates, the
+    // selection's hits and the memos taken once per computation as for grouped bars.
+    TakeNoticeList();
+    HasDateMarks();
+    ApplyMarks(pShown, nCount);
   }
-  RecalculateData(pRecord, raw, bFollowLast);
+  pRecord->UnlockKLines();
+  return 1;
 }
 
 void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord, std::vector<KLineRecord>& raw, BOOL bFollowLast) {
   if (!pRecord) return;
+  BOOL bFirstBars = FALSE;
+  if (const int nInPlace = ShowInPlace(pRecord, raw.data(), (int)raw.size(), bFollowLast, &bFirstBars); nInPlace >= 0) {
+    if (nInPlace > 0) TakeNewShownBars(pRecord, -1, bFirstBars);
+    return;
+  }
   // The caller's array is worked in place: its room stays the caller's.
   std::vector<KLineRecord>& shown = raw;
   const PagePeriod period = ReadPagePeriod(m_nPeriod);

@@ -173,9 +173,16 @@ void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) {
   UpdateMarkDates();
   techmarks::DateWalk info(m_InfoDates), memos(m_MemoDates), exRights(m_ExRightDates), notices(m_NoticeDates);
   const BOOL bAny = !info.Empty() || !memos.Empty() || !exRights.Empty() || !notices.Empty();
+  constexpr WORD kCleared = TECH_FLAG_INFO | TECH_FLAG_MEMO | TECH_FLAG_NOTICE;
+  if (!bAny) {
+    // Nothing to mark: the bars are written only when one carries a mark to clear.
+    WORD wFound = 0;
+    for (int i = 0; i < nCount; ++i) wFound |= pRecords[i].m_wFlags;
+    if (!(wFound & kCleared)) return;
+  }
   for (int i = 0; i < nCount; ++i) {
     KLineRecord& r = pRecords[i];
-    r.m_wFlags &= ~(TECH_FLAG_INFO | TECH_FLAG_MEMO | TECH_FLAG_NOTICE);
+    r.m_wFlags &= (WORD)~kCleared;
     if (!bAny) continue;
     if (!info.Empty() && info.Has(r.m_dwTime)) r.m_wFlags |= TECH_FLAG_INFO;
     if (!memos.Empty() && memos.Has(r.m_dwTime)) r.m_wFlags |= TECH_FLAG_MEMO | TECH_FLAG_MARKED;

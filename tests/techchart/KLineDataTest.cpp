@@ -28,6 +28,7 @@
 #include "core/base/Paths.h"
 #include "platform/sys/settings/Profile.h"
 #include "core/securities/StockManager.h"
+#include "core/tables/ExRightsData.h"
 #include "core/tables/KLineRecord.h"
 #include "datastore/files/KLineFileCheck.h"
 #include "datastore/files/SaveAfterCloseData.h"
@@ -292,6 +293,130 @@ TEST(KLineAnswer, RecordsOutOfOrderAfterABarWithoutPricesAreSortedWhole) {
   EXPECT_EQ(10, t.Raw()[0].m_lClose);
   EXPECT_EQ(12, t.Raw()[1].m_lClose);
   EXPECT_EQ(2, t.page->GetRecord(0)->GetCount());
+}
+
+// Bars of n calendar days from the first: closes (the opens too) wander over `spread` above
+// `base`, highs and lows `reach` away.
+std::vector<KLineRecord> CalendarBars(DWORD dwFirst, int n, INT32 base, INT32 spread, INT32 reach) {
+  std::vector<KLineRecord> bars;
+  DWORD date = dwFirst;
+  for (int i = 0; i < n; ++i, date = (DWORD)NextCalendarDay((int)date)) {
+    KLineRecord r{};
+    r.m_dwTime = date;
+    r.m_lClose = r.m_lOpen = base + (i * 37) % spread;
+    r.m_lHigh = r.m_lClose + reach;
+    r.m_lLow = r.m_lClose - reach;
+    r.m_lVolume = 500 + i;
+    r.m_lAmount = 5000;
+    bars.push_back(r);
+  }
+  return bars;
+}
+
+// The merge as one sorted sift: the held records and the new ones in date order (a date's held
+// records first), bars without prices out, a date's later record in place of the earlier one
+// unless it is the local store's.
+std::vector<KLineRecord> SortedSift(std::vector<KLineRecord> all) {
+  std::stable_sort(all.begin(), all.end(), [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+  std::vector<KLineRecord> out;
+  for (const KLineRecord& r : all) {
+    if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+    if (!out.empty() && out.back().m_dwTime == r.m_dwTime) {
+      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) out.back() = r;
+      continue;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Records that come clean (taken as they are), with a repeated date, a bar without prices or
+// out of order, alone or over records held, at sizes around the order check's steps: the raw
+// records are the sorted sift's, and the shown bars of a forward-adjusted day page are those
+// records adjusted for the events and marked on the bars whose days hold one, the raw records
+// left as they were. A recomputation from the raw records shows the same bars.
+TEST(KLineAnswer, MergedAndShownBarsAreThoseOfOneSortedSift) {
+  enum Shape { kClean, kOverlap, kRepeat, kRepeatLocal, kNoPrice, kBack };
+  struct Case {
+    Shape shape;
+    int held, count;
+  };
+  std::vector<Case> cases;
+  for (const int count : {1, 2, 64, 65, 300})
+    for (const int held : {0, 40})
+      for (const Shape shape : {kClean, kOverlap, kRepeat, kRepeatLocal, kNoPrice, kBack})
+        if (count >= 2 || shape != kBack) cases.push_back({shape, held, count});
+  const DWORD options = TechChartOptions();
+  TechChartOptions() = (options | 0x40000) & ~0x80000u;
+  for (const Case& c : cases) {
+    Page t;
+    LoadExRightData("");
+    ExRightList* events = FindExRightList(&t.stock.m_Key);
+    ASSERT_NE(nullptr, events);
+    for (ExRightEntry* e : *events) delete e;
+    events->clear();
+    const std::vector<KLineRecord> days = CalendarBars(20200102, c.held + c.count, 10000, 900, 50);
+    // An event before every bar, one on a bar's day and one on the last bar's.
+    const float values[4] = {0.2f, 0, 0, 0.1f};
+    for (const DWORD d : {20191201u, days[days.size() / 2].m_dwTime, days.back().m_dwTime})
+      events->push_back(new ExRightEntry(MakeExRightEntry((INT32)d, values)));
+    const std::vector<KLineRecord> held(days.begin(), days.begin() + c.held);
+    std::vector<KLineRecord> incoming(days.begin() + std::max(0, c.held - (c.shape == kOverlap ? 3 : 0)), days.end());
+    const size_t k = incoming.size() / 2;
+    switch (c.shape) {
+      case kOverlap:
+        for (size_t i = 0; i < incoming.size(); ++i) {
+          incoming[i].m_lClose += 7;
+          if (i % 2) incoming[i].m_wFlags = TECH_FLAG_LOCAL;
+        }
+        break;
+      case kRepeat:
+      case kRepeatLocal: {
+        KLineRecord again = incoming[k];
+        again.m_lClose += 9;
+        if (c.shape == kRepeatLocal) again.m_wFlags = TECH_FLAG_LOCAL;
+        incoming.insert(incoming.begin() + (std::ptrdiff_t)k + 1, again);
+        break;
+      }
+      case kNoPrice:
+        incoming[k].m_lLow = 0;
+        break;
+      case kBack:
+        std::swap(incoming[k], incoming[k - 1]);
+        break;
+      case kClean:
+        break;
+    }
+    const std::string what = "shape " + std::to_string((int)c.shape) + ", " + std::to_string(c.held) + " held, " +
+                             std::to_string(c.count) + " new";
+    FigureDataRecord* main = t.page->GetRecord(0);
+    if (!held.empty()) {
+      ASSERT_EQ(1, t.page->MergeRecords(main, held.data(), (int)held.size(), TRUE)) << what;
+    }
+    ASSERT_EQ(1, t.page->MergeRecords(main, incoming.data(), (int)incoming.size(), TRUE)) << what;
+
+    std::vector<KLineRecord> all = held;
+    all.insert(all.end(), incoming.begin(), incoming.end());
+    const std::vector<KLineRecord> raw = SortedSift(all);
+    std::vector<KLineRecord> shown = raw;
+    ApplyExRightsToRecords(shown.data(), (int)shown.size(), &t.stock.m_Key, EXRIGHT_FORWARD);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const DWORD dwFrom = i > 0 ? shown[i - 1].m_dwTime + 1 : shown[i].m_dwTime;
+      for (const ExRightEntry* e : *events)
+        if ((DWORD)e->m_nDate >= dwFrom && (DWORD)e->m_nDate <= shown[i].m_dwTime)
+          shown[i].m_wFlags |= TECH_FLAG_EXRIGHTS | TECH_FLAG_MARKED;
+    }
+    auto same = [](const std::vector<KLineRecord>& a, const std::vector<KLineRecord>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(KLineRecord)) == 0;
+    };
+    EXPECT_TRUE(same(raw, t.Raw())) << what;
+    EXPECT_TRUE(same(shown, t.Shown())) << what;
+    t.page->RecalculateData(main);
+    EXPECT_TRUE(same(raw, t.Raw())) << what << ", recomputed";
+    EXPECT_TRUE(same(shown, t.Shown())) << what << ", recomputed";
+    FreeExRightData(TRUE);
+  }
+  TechChartOptions() = options;
 }
 
 TEST(KLineAnswer, TheRawLastBarGoesOnlyForTheAnswersBarOfItsDate) {
@@ -785,18 +910,8 @@ TEST_F(LiveBar, NewBarsGiveTheLinesOfAWholeComputation) {
         }
     return out;
   };
-  std::vector<KLineRecord> bars;
-  DWORD date = 20230102;
-  for (int i = 0; i < 40; ++i, date = (DWORD)NextCalendarDay((int)date)) {
-    KLineRecord r{};
-    r.m_dwTime = date;
-    r.m_lClose = r.m_lOpen = 1000 + (i * 37) % 90;
-    r.m_lHigh = r.m_lClose + 20;
-    r.m_lLow = r.m_lClose - 20;
-    r.m_lVolume = 500 + i;
-    r.m_lAmount = 5000;
-    bars.push_back(r);
-  }
+  const std::vector<KLineRecord> bars = CalendarBars(20230102, 40, 1000, 90, 20);
+  DWORD date = (DWORD)NextCalendarDay((int)bars.back().m_dwTime);
   std::unique_ptr<CCutTechAnalysis> live = makePage(&view);
   FigureDataRecord* main = live->GetRecord(0);
   live->MergeRecords(main, bars.data(), (int)bars.size(), TRUE);

@@ -609,6 +609,32 @@ TEST_F(ChartPages, TheDaysGridShowsOneDayInEachPane) {
   Check(nullptr, Screen().Grab(band).Drawn(band) > 60, "the band \"--多日分时走势图\" stands above the days");
   Check(nullptr, days() == 5, "every one of the five panes draws its day's volume bars (" + std::to_string(days()) +
                                    " of 5 do)");
+  // The time axis at the foot of the panes: where two days meet, the later day's opening
+  // time starts at the border and no label of the earlier pane reaches up to it (cut by
+  // the border, its half ran into the next pane's label).
+  const Rect axis{page.x, page.Bottom() - 5, page.w, 30};
+  const Image foot = Screen().Grab(axis);
+  auto labelInk = [&](int from, int to) {
+    int n = 0;
+    for (int y = axis.y; y < axis.Bottom(); ++y)
+      for (int x = from; x < to; ++x) {
+        const uint32_t c = foot.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += c != Image::kOutside && red >= 96 && std::abs(red - green) < 12 && blue < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  // The grid's columns share the view, which spans the main window's width (the page area
+  // leaves out 20 pixels at its right).
+  const int width = page.w + 20;
+  for (int k = 1; k < 5; ++k) {
+    const int border = page.x + k * width / 5;
+    Check(nullptr, labelInk(border - 12, border - 3) == 0,
+          "no time label of pane " + std::to_string(k) + " reaches up to the border of the next day (" +
+              std::to_string(labelInk(border - 12, border - 3)) + " label pixels before it)");
+    Check(nullptr, labelInk(border, border + 30) > 10,
+          "the opening time of day " + std::to_string(k + 1) + " stands at its pane's left border");
+  }
   Screen().Click(page.x + page.w / 2, page.y + page.h / 3);
   Screen().Key("Escape");
   Check(nullptr, WaitFor([&] { return IsReport(); }, kPatience), "Escape in a pane of the days leaves the page");

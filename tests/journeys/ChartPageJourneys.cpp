@@ -676,9 +676,28 @@ TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
   const Rect upper{page.x + 70, page.y + page.h / 10, page.w - 70 - 260, page.h / 2};
   const Rect lower{page.x + 70, page.y + page.h * 72 / 100, page.w - 70 - 260, page.h / 10};
   const bool candles = WaitFor([&] { return BarColumns(upper) >= 40; }, kPatience);
+  // The compared index has a colour of its own (the olive of the first security laid over a
+  // chart), apart from the rise and fall colours of the security's K-lines: in its K-lines
+  // and in its name in the title strip.
+  auto olive = [&](const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += c != Image::kOutside && red >= 60 && red <= 150 && std::abs(red - green) < 12 && blue < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  const Rect titleStrip{page.x + 60, page.y, page.w / 2, 16};
+  const bool compared = WaitFor([&] { return olive(upper) > 300 && olive(titleStrip) > 8; }, kPatience);
   Shot("comparison-page");
   Check(nullptr, opened, "两股对比 opens the comparison page of the security");
   Check(nullptr, candles, "the comparison page draws K-lines");
+  Check(nullptr, compared, "the compared index's K-lines and name are drawn in its own colour (" +
+                               std::to_string(olive(upper)) + " pixels in the band, " +
+                               std::to_string(olive(titleStrip)) + " in the title)");
   Check(nullptr, BarColumns(lower) < 5, "the comparison page has no volume or MACD bands (" +
                                              std::to_string(BarColumns(lower)) + " bar columns below)");
   Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar

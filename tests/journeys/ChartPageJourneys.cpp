@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Journey.h"
@@ -250,6 +251,32 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, kPatience);
   Shot("recent-three-days");
   Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
+  // The time axis is divided at the days' starts: the dates of the second and the third day
+  // stand at a third and two thirds of the way from the first day's date (at the plot's left)
+  // to today's close (at its right), not beside the borders.
+  const Rect axis{page.x, page.Bottom() - 16, page.w - 230, 15};
+  const Image foot = Screen().Grab(axis);
+  std::vector<std::pair<int, int>> labels;
+  for (int x = axis.x, last = -100; x < axis.Right(); ++x) {
+    bool ink = false;
+    for (int y = axis.y; y < axis.Bottom() && !ink; ++y) {
+      const uint32_t c = foot.At(x, y);
+      const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+      ink = c != Image::kOutside && red >= 96 && std::abs(red - green) < 12 && blue < 40;
+    }
+    if (!ink) continue;
+    if (x - last > 8) labels.push_back({x, x});
+    labels.back().second = last = x;
+  }
+  auto share = [&](size_t k) {
+    const double first = (labels.front().first + labels.front().second) / 2.0;
+    const double end = (labels.back().first + labels.back().second) / 2.0;
+    return end > first ? ((labels[k].first + labels[k].second) / 2.0 - first) / (end - first) : 0.0;
+  };
+  Check(nullptr, labels.size() >= 4 && std::abs(share(1) - 1.0 / 3) < 0.02 && std::abs(share(2) - 2.0 / 3) < 0.02,
+        "the dates of the later days stand at the days' starts (" + std::to_string(labels.size()) + " labels; at " +
+            (labels.size() >= 4 ? std::to_string(share(1)) + " and " + std::to_string(share(2)) : std::string("-")) +
+            " of the axis)");
   // Back to 当日分时 (Alt+1), as a person leaves it: the page keeps its days for the next security.
   Screen().Key("1", {"alt"});
   Check(nullptr, WaitFor([&] { return BarColumns(middle) <= today + 5; }, kPatience),

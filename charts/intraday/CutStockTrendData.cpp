@@ -243,8 +243,13 @@ int CCutStockTrend::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCou
 // ---- Series ----
 
 void CCutStockTrend::TellFiguresSize() {
+  // The days of a multi-day page divide the time axis.
+  const int nDayPoints = HasStyle(TRENDSTYLE_MULTI_DAY) ? pointsPerDay : 0;
   for (int i = 0; i < 6; ++i)
-    if (CIntradayFigure* pFigure = GetFigure(i)) pFigure->SetTotalPoints(minuteCount);
+    if (CIntradayFigure* pFigure = GetFigure(i)) {
+      pFigure->SetDayPoints(nDayPoints);
+      pFigure->SetTotalPoints(minuteCount);
+    }
 }
 
 void CCutStockTrend::FreeSeries() {

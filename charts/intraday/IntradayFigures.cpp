@@ -156,16 +156,30 @@ void CIntradayFigure::RecalAxisScalePos() {
   SetXPositions(shown.data(), nShown);
   m_Axes.itemCount = nShown;
   // The time axis in eight parts (half hours of a four-hour day), labelled by point index.
-  PainterOf(this)->SetBottomDivisions(kTimeAxisParts);
-  PainterOf(this)->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeAxisParts),
-                                 0, -1);
+  // Several whole days are divided at their starts instead, each day in up to eight parts
+  // in all (two days: hours; three or four: half days; more: whole days): eight parts of
+  // all their points would put the days' dates beside their starts and today's labels on
+  // odd minutes. The labels are then numbered by part, and each names its part's point.
+  const int nDays = m_nDayPoints > 0 && m_nFirstShown == 0 && nShown % m_nDayPoints == 0 ? nShown / m_nDayPoints : 0;
+  m_nAxisDays = nDays > 1 ? nDays : 0;
+  m_nAxisParts = m_nAxisDays ? m_nAxisDays * std::max(1, kTimeAxisParts / m_nAxisDays) : kTimeAxisParts;
+  PainterOf(this)->SetBottomDivisions(m_nAxisParts);
+  PainterOf(this)->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown,
+                                      m_nAxisDays ? 1 : std::max(1, (nShown - 1) / kTimeAxisParts), 0, -1);
+}
+
+int CIntradayFigure::AxisLabelPoint(int k) const {
+  if (!m_nAxisDays) return m_nFirstShown + k * std::max(1, (ShownPoints(m_nTotalPoints) - 1) / kTimeAxisParts);
+  if (k >= m_nAxisParts) return m_nAxisDays * m_nDayPoints - 1;  // the last point of the last day
+  const int nPerDay = m_nAxisParts / m_nAxisDays;
+  return k / nPerDay * m_nDayPoints + k % nPerDay * (m_nDayPoints - 1) / nPerDay;
 }
 
 void CIntradayFigure::FormatAxisLabel(CString& text, int nValue, int nKind) {
   if (m_pParent) {
     // The page names the time of a point of its day; a point it leaves unnamed (the middle
     // of an earlier day of a several-days page) has no label, never the index read as a time.
-    m_pParent->FormatTimeLabel(nValue, &text, 3);
+    m_pParent->FormatTimeLabel(m_nAxisDays ? AxisLabelPoint(nValue - m_nFirstShown) : nValue, &text, 3);
     return;
   }
   CDrawTechKLine::FormatAxisLabel(text, nValue, nKind);

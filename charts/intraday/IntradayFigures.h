@@ -5,6 +5,7 @@
 // range and draws through its painter.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,13 @@ class CIntradayFigure : public CDrawTechKLine {
   double GetPointX(int nIndex) const;
   // The time axis names the time of a point.
   void FormatAxisLabel(CString& text, int nValue, int nKind) override;
+  // The points of one day of a page that shows several days side by side (0: the points are
+  // no days). Whole days of points divide the time axis at the days' starts, and each day in
+  // equal parts of its minutes.
+  void SetDayPoints(int nPoints) { m_nDayPoints = std::max(nPoints, 0); }
+  // The parts of the time axis and the point its label k (0 to the parts) names.
+  int GetAxisParts() const { return m_nAxisParts; }
+  int AxisLabelPoint(int k) const;
   const ItemPosition* XTable(int nFirst) const {
     return nFirst >= 0 && nFirst < (int)m_XTable.size() ? &m_XTable[(size_t)nFirst] : nullptr;
   }
@@ -222,6 +230,10 @@ class CIntradayFigure : public CDrawTechKLine {
   BOOL m_bNarrow = FALSE;
   int m_nCreation[4] = {0, 0, 0, 0};
   const void* m_pIndicatorFormula = nullptr;
+  int m_nDayPoints = 0;
+  // The time axis of whole days: its days and parts (0 days: eight equal parts of the points).
+  int m_nAxisDays = 0;
+  int m_nAxisParts = kTimeAxisParts;
 };
 
 // The price trend: price and average lines on a value axis centred on the reference price,

@@ -316,6 +316,16 @@ const char kPaneRiseLine[] = "\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)";      
 const char kPaneFallLine[] = "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)";         // 下跌线(阴线)
 const char kPaneRiseFill[] = "\xC9\xCF\xD5\xC7\xCC\xEE\xB3\xE4(\xD1\xF4\xCF\xDF)";  // 上涨填充(阳线)
 const char kPaneFallFill[] = "\xCF\xC2\xB5\xF8\xCC\xEE\xB3\xE4(\xD2\xF5\xCF\xDF)";  // 下跌填充(阴线)
+const char kSellForceLine[] = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD6\xAE\xC2\xF4\xC1\xBF";  // 买卖力道之卖量
+
+// The compared security of a comparison page takes the colour of the first security laid
+// over an intraday chart (the eighth default indicator line; the sell-force colour when the
+// list is shorter): apart from the bars' rise and fall colours and the first indicator lines.
+const ColorItem* ComparedSecurityColour() {
+  CPublicData* pData = GetPublicData();
+  const ColorItem* pItem = pData ? pData->GetEntryAt(7) : nullptr;
+  return pItem ? pItem : FindPainterColour(kSellForceLine);
+}
 }  // namespace
 
 // ---- Drawing ----
@@ -378,8 +388,26 @@ void CDrawTechKLine::Draw(CDC* pDC, int) {
   }
 }
 
+const ColorItem* CDrawTechKLine::GetOverlayBarColour() const {
+  if (!HasStyle(FIGSTYLE_OVERLAY) || !m_pObject || !m_pObject->IsKLineObject()) return nullptr;
+  if (const ColorItem* pOwn = m_pObject->GetOverlayColour()) return pOwn;
+  const CCutTechAnalysis* pPage = GetPage();
+  return pPage && pPage->IsComparePage() && m_pRecord && m_pRecord == pPage->GetRecord(1) ? ComparedSecurityColour()
+                                                                                          : nullptr;
+}
+
 void CDrawTechKLine::DrawCursor(CDC* pDC, int nOffset) {
   if (!pDC || !m_pObject) return;
+  // A security drawn in a colour of its own is named in the title in that colour (its
+  // object, made again with every main-chart type, would read "KLINE" in the caption colour).
+  if (const ColorItem* pOverlay = GetOverlayBarColour()) {
+    FormulaLink& link = m_pObject->GetLink();
+    link.colour = *pOverlay;
+    if (const StockRecord* pStock = m_pRecord ? FindStockByCode(&m_pRecord->GetKey(), FALSE) : nullptr) {
+      link.altCaption = pStock->GetName();
+      link.SetFlags(LINK_ALT_CAPTION);
+    }
+  }
   int nBar = m_nCursor >= 0 ? m_nCursor : m_nTotalPoints - 1;
   m_nTitleEnd = m_pObject->DrawTitle(pDC, this, nBar, 0, nOffset + m_nCursorLabelOffset);
   m_nDrawnCursor = nBar;
@@ -419,9 +447,9 @@ void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nC
   if (m_dwStyle & 0x8000000) pState->flags |= (INT32)0x80000000;
   const ColorItem *pRiseLine = FindPainterColour(kPaneRiseLine), *pFallLine = FindPainterColour(kPaneFallLine);
   const ColorItem *pRiseFill = FindPainterColour(kPaneRiseFill), *pFallFill = FindPainterColour(kPaneFallFill);
-  if (HasStyle(FIGSTYLE_OVERLAY) && m_pObject && m_pObject->GetOverlayColour()) {
+  if (const ColorItem* pOverlay = GetOverlayBarColour()) {
     pState->flags |= 0x2000;
-    pRiseLine = pFallLine = pRiseFill = pFallFill = m_pObject->GetOverlayColour();
+    pRiseLine = pFallLine = pRiseFill = pFallFill = pOverlay;
   }
   PainterOf(this)->BeginDraw(pDC);
   PainterOf(this)->DrawKLineRecords(pState, m_XTable.data(), 0, (int)m_XTable.size(), m_pRecords, nFrom,

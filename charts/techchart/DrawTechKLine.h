@@ -246,6 +246,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   void DrawCostPanel(CDC* pDC);
   // The title values of the cursor bar.
   void DrawCursor(CDC* pDC, int nOffset);
+  // The one colour of the bars of a security laid over the main chart: its object's own,
+  // else the compared security's of a comparison page; null for the shared K-line colours.
+  const ColorItem* GetOverlayBarColour() const;
   // Helpers the analysis objects call.
   void DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nCount);
   void DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& pen, const SeriesValue* pValues, int nFrom,

@@ -3,6 +3,7 @@
 // the axes measured from the fonts.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chartlib/display/PublicData.h"
@@ -303,8 +304,14 @@ void CFigurePainter::DrawBottomScale() {
   if (!m_dc || m_bottomTicks <= 0) return;
   ScopedFont font(m_dc, GetFont(4));
   const PlotRegion& p = m_plot;
-  int nLastX = -1;
+  // Labels are centred on their ticks; one at an edge of the plot without a margin beyond it
+  // stands inside the figure (a figure beside it, as in a grid of charts, would cut it or draw
+  // its own label over it). A label that would come closer to the last one drawn than a
+  // blank's width is dropped: closer, two labels read as one.
+  int nLastRight = 0;
   bool bDrawn = false;
+  const int nAlignH = m_textAlignH, nAlignV = m_textAlignV;
+  const int nGap = std::max<int>(2, m_dc->GetTextExtent(" ").cx);
   for (int i = 0; i <= m_bottomTicks; ++i) {
     if (i == 0 && (m_style & PAINTER_NO_FIRST_BOTTOM_TICK)) continue;
     if (i == m_bottomTicks && (m_style & PAINTER_NO_LAST_BOTTOM_TICK)) continue;
@@ -321,9 +328,14 @@ void CFigurePainter::DrawBottomScale() {
         FormatFixed(m_hDecimals, text, v);
       }
       const int nWidth = m_dc->GetTextExtent(text).cx;
-      if (text.IsEmpty() || (bDrawn && x - nLastX < nWidth + 1)) continue;
-      DrawTextAt(x, p.bottom + m_tickBottom, 0, text);
-      nLastX = x;
+      int nLeft = x - (nWidth + 1) / 2;
+      if (nLeft + nWidth > m_frame.right) nLeft = m_frame.right - nWidth;
+      nLeft = std::max<int>(nLeft, m_frame.left);
+      if (text.IsEmpty() || (bDrawn && nLeft < nLastRight + nGap)) continue;
+      SetTextAlign(0, nAlignV);
+      DrawTextAt(nLeft, p.bottom + m_tickBottom, 0, text);
+      SetTextAlign(nAlignH, nAlignV);
+      nLastRight = nLeft + nWidth;
       bDrawn = true;
     }
     if (i > 0 && i < m_bottomTicks) {

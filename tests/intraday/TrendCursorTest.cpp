@@ -345,6 +345,51 @@ TEST(TrendCursorTest, TimeLabels) {
     EXPECT_EQ(c.label, std::string(days.page.FormatTimeLabel(c.point, nullptr, 3))) << c.point;
 }
 
+// The time axis of a multi-day page is divided at the days' starts: each day's date stands at
+// its first point, today's other labels read full hours (two days) or the afternoon's start
+// (three), the last today's close; a tick stands where its day or minute is drawn.
+TEST(TrendCursorTest, TheDaysAxisIsDividedAtTheDaysStarts) {
+  CursorPage p(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  const int P = p.page.GetPointsPerDay();
+  const struct {
+    std::vector<INT32> earlier;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {{20240304}, {"03/04", "", "", "", "03/05", "10:30", "13:00", "14:00", "15:00"}},
+      {{20240301, 20240304}, {"03/01", "", "03/04", "", "03/05", "13:00", "15:00"}},
+  };
+  for (const auto& c : cases) {
+    for (DayRecord* pDay : p.page.days) delete pDay;
+    p.page.days.clear();
+    for (INT32 date : c.earlier) {
+      auto* pDay = new DayRecord(DayRecord::Make());
+      pDay->header.date = date;
+      p.page.days.push_back(pDay);
+    }
+    const int nDays = int(c.earlier.size()) + 1;
+    p.page.SetMinuteCount(nDays * P);
+    CIntradayFigure* f = p.page.volumeFigure;
+    ASSERT_EQ(int(c.labels.size()) - 1, f->GetAxisParts()) << nDays;
+    const PlotRegion& plot = PainterOf(f)->GetPlot();
+    for (int k = 0; k <= f->GetAxisParts(); ++k) {
+      CString text = "?";
+      f->FormatAxisLabel(text, k, 2);
+      EXPECT_EQ(c.labels[size_t(k)], std::string(text)) << nDays << " days, label " << k;
+      const int tick = plot.left + plot.width * k / f->GetAxisParts();
+      EXPECT_LE(std::abs(tick - int(f->GetPointX(f->AxisLabelPoint(k)))), 1) << nDays << " days, label " << k;
+    }
+    for (int d = 0; d < nDays; ++d)
+      EXPECT_EQ(d * P, f->AxisLabelPoint(d * f->GetAxisParts() / nDays)) << "day " << d << " of " << nDays;
+  }
+  // Today alone: eight parts of its points, as before.
+  p.page.OnCommand(29858, 0);  // 当日分时
+  ASSERT_EQ(P, p.page.minuteCount);
+  EXPECT_EQ(8, p.page.volumeFigure->GetAxisParts());
+  CString text;
+  p.page.volumeFigure->FormatAxisLabel(text, 30, 3);
+  EXPECT_EQ("10:00", std::string(text)) << "a single day's labels are its points";
+}
+
 std::vector<std::string> TitleTexts(CCutStockTrend& page) {
   CArray<TitleTextItem, TitleTextItem&> items;
   std::vector<std::string> out;

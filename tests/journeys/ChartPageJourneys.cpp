@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Journey.h"
@@ -250,6 +251,32 @@ TEST_F(ChartPages, RecentDaysShowTheEarlierDays) {
   const bool days = WaitFor([&] { return BarColumns(middle) >= 40; }, kPatience);
   Shot("recent-three-days");
   Check(nullptr, days, "最近3日 (Alt+3) on the intraday page draws the two earlier days beside today");
+  // The time axis is divided at the days' starts: the dates of the second and the third day
+  // stand at a third and two thirds of the way from the first day's date (at the plot's left)
+  // to today's close (at its right), not beside the borders.
+  const Rect axis{page.x, page.Bottom() - 16, page.w - 230, 15};
+  const Image foot = Screen().Grab(axis);
+  std::vector<std::pair<int, int>> labels;
+  for (int x = axis.x, last = -100; x < axis.Right(); ++x) {
+    bool ink = false;
+    for (int y = axis.y; y < axis.Bottom() && !ink; ++y) {
+      const uint32_t c = foot.At(x, y);
+      const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+      ink = c != Image::kOutside && red >= 96 && std::abs(red - green) < 12 && blue < 40;
+    }
+    if (!ink) continue;
+    if (x - last > 8) labels.push_back({x, x});
+    labels.back().second = last = x;
+  }
+  auto share = [&](size_t k) {
+    const double first = (labels.front().first + labels.front().second) / 2.0;
+    const double end = (labels.back().first + labels.back().second) / 2.0;
+    return end > first ? ((labels[k].first + labels[k].second) / 2.0 - first) / (end - first) : 0.0;
+  };
+  Check(nullptr, labels.size() >= 4 && std::abs(share(1) - 1.0 / 3) < 0.02 && std::abs(share(2) - 2.0 / 3) < 0.02,
+        "the dates of the later days stand at the days' starts (" + std::to_string(labels.size()) + " labels; at " +
+            (labels.size() >= 4 ? std::to_string(share(1)) + " and " + std::to_string(share(2)) : std::string("-")) +
+            " of the axis)");
   // Back to 当日分时 (Alt+1), as a person leaves it: the page keeps its days for the next security.
   Screen().Key("1", {"alt"});
   Check(nullptr, WaitFor([&] { return BarColumns(middle) <= today + 5; }, kPatience),
@@ -638,6 +665,32 @@ TEST_F(ChartPages, TheDaysGridShowsOneDayInEachPane) {
   Check(nullptr, Screen().Grab(band).Drawn(band) > 60, "the band \"--多日分时走势图\" stands above the days");
   Check(nullptr, days() == 5, "every one of the five panes draws its day's volume bars (" + std::to_string(days()) +
                                    " of 5 do)");
+  // The time axis at the foot of the panes: where two days meet, the later day's opening
+  // time starts at the border and no label of the earlier pane reaches up to it (cut by
+  // the border, its half ran into the next pane's label).
+  const Rect axis{page.x, page.Bottom() - 5, page.w, 30};
+  const Image foot = Screen().Grab(axis);
+  auto labelInk = [&](int from, int to) {
+    int n = 0;
+    for (int y = axis.y; y < axis.Bottom(); ++y)
+      for (int x = from; x < to; ++x) {
+        const uint32_t c = foot.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += c != Image::kOutside && red >= 96 && std::abs(red - green) < 12 && blue < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  // The grid's columns share the view, which spans the main window's width (the page area
+  // leaves out 20 pixels at its right).
+  const int width = page.w + 20;
+  for (int k = 1; k < 5; ++k) {
+    const int border = page.x + k * width / 5;
+    Check(nullptr, labelInk(border - 12, border - 3) == 0,
+          "no time label of pane " + std::to_string(k) + " reaches up to the border of the next day (" +
+              std::to_string(labelInk(border - 12, border - 3)) + " label pixels before it)");
+    Check(nullptr, labelInk(border, border + 30) > 10,
+          "the opening time of day " + std::to_string(k + 1) + " stands at its pane's left border");
+  }
   Screen().Click(page.x + page.w / 2, page.y + page.h / 3);
   Screen().Key("Escape");
   Check(nullptr, WaitFor([&] { return IsReport(); }, kPatience), "Escape in a pane of the days leaves the page");
@@ -679,9 +732,28 @@ TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
   const Rect upper{page.x + 70, page.y + page.h / 10, page.w - 70 - 260, page.h / 2};
   const Rect lower{page.x + 70, page.y + page.h * 72 / 100, page.w - 70 - 260, page.h / 10};
   const bool candles = WaitFor([&] { return BarColumns(upper) >= 40; }, kPatience);
+  // The compared index has a colour of its own (the olive of the first security laid over a
+  // chart), apart from the rise and fall colours of the security's K-lines: in its K-lines
+  // and in its name in the title strip.
+  auto olive = [&](const Rect& r) {
+    const Image img = Screen().Grab(r);
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+      for (int x = r.x; x < r.Right(); ++x) {
+        const uint32_t c = img.At(x, y);
+        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        n += c != Image::kOutside && red >= 60 && red <= 150 && std::abs(red - green) < 12 && blue < 40 ? 1 : 0;
+      }
+    return n;
+  };
+  const Rect titleStrip{page.x + 60, page.y, page.w / 2, 16};
+  const bool compared = WaitFor([&] { return olive(upper) > 300 && olive(titleStrip) > 8; }, kPatience);
   Shot("comparison-page");
   Check(nullptr, opened, "两股对比 opens the comparison page of the security");
   Check(nullptr, candles, "the comparison page draws K-lines");
+  Check(nullptr, compared, "the compared index's K-lines and name are drawn in its own colour (" +
+                               std::to_string(olive(upper)) + " pixels in the band, " +
+                               std::to_string(olive(titleStrip)) + " in the title)");
   Check(nullptr, BarColumns(lower) < 5, "the comparison page has no volume or MACD bands (" +
                                              std::to_string(BarColumns(lower)) + " bar columns below)");
   Screen().Click(main.x + main.w - 126, main.y + 12);  // NAV again hides the bar

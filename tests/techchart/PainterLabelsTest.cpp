@@ -1,4 +1,5 @@
 // Scale labels, title lines and a whole figure painted through the painter.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -175,20 +176,60 @@ TEST(PainterScales, BottomLabelsTooCloseAreDroppedWithTheirTicks) {
   ASSERT_GE(c.cdc.texts.size(), 2u);
   ASSERT_LT(c.cdc.texts.size(), 11u);
   const int bottom = p.GetDrawRect().bottom;
-  int lastX = -1000;
+  int lastRight = -1000;
   for (int i = 0; i <= 10; ++i) {
     const int x = 20 * i;
     CString text;
     text.Format("%d", 100000 * i);
-    bool drawn = false;
-    for (const DrawnText& t : c.cdc.texts) drawn |= t.text == (LPCSTR)text;
+    const DrawnText* drawn = nullptr;
+    for (const DrawnText& t : c.cdc.texts)
+      if (t.text == (LPCSTR)text) drawn = &t;
     if (i > 0 && i < 10) {
-      EXPECT_EQ(drawn, c.At(x, bottom + 3) != 0xFFFFFF) << i;
+      EXPECT_EQ(drawn != nullptr, c.At(x, bottom + 3) != 0xFFFFFF) << i;
     }
     const int w = Width(c, p, 4, text);
-    // Dropped exactly when it would come closer than its width + 1 to the last label.
-    EXPECT_EQ(x - lastX >= w + 1, drawn) << i;
-    if (drawn) lastX = x;
+    // Centred on its tick, kept within the figure at its edges; dropped exactly when it would
+    // come closer than a blank's width to the last label drawn.
+    const int left = std::clamp(x - (w + 1) / 2, 0, 200 - w);
+    EXPECT_EQ(left >= lastRight + std::max(2, Width(c, p, 4, " ")), drawn != nullptr) << i;
+    if (drawn) {
+      EXPECT_EQ(left, drawn->x) << i;
+      lastRight = left + w;
+    }
+  }
+}
+
+// A figure without side margins, as a pane of a grid of charts: its first and last labels
+// stand inside it instead of reaching over its edges into the panes beside it; with side
+// margins they stay centred on their ticks.
+TEST(PainterScales, BottomLabelsAtTheEdgesStayInsideTheFigure) {
+  for (const bool margins : {false, true}) {
+    Page page;
+    Figure* f = page.Add(CRect(100, 0, 300, 60), 1);
+    const int side = margins ? 40 : 0;
+    Lay(f, CRect(100, 0, 300, 60), PAINTER_BOTTOM_SCALE | PAINTER_BOTTOM_MARGIN | PAINTER_LEFT_MARGIN | PAINTER_RIGHT_MARGIN,
+        side, 0, side, 23);
+    CFigurePainter& p = *PainterOf(f);
+    p.SetBottomDivisions(2);
+    p.SetHorizontalRange(0, 20000, -1, -1, 1, 0, -1);
+    Canvas c(400, 60);
+    p.BeginDraw(&c.cdc);
+    p.DrawBottomScale();
+    p.EndDraw(&c.cdc);
+    ASSERT_EQ(3u, c.cdc.texts.size()) << margins;
+    const DrawnText &first = c.cdc.texts.front(), &last = c.cdc.texts.back();
+    EXPECT_EQ("0", first.text);
+    EXPECT_EQ("20000", last.text);
+    const CRect frame = p.GetFrameRect();
+    const PlotRegion& plot = p.GetPlot();
+    const int wFirst = Width(c, p, 4, "0"), wLast = Width(c, p, 4, "20000");
+    if (margins) {
+      EXPECT_EQ(plot.left - (wFirst + 1) / 2, first.x);
+      EXPECT_EQ(plot.left + plot.width - (wLast + 1) / 2, last.x);
+    } else {
+      EXPECT_EQ(frame.left, first.x);
+      EXPECT_EQ(frame.right, last.x + wLast);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/techchart/FigurePainter.h"
 #include "core/connections/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/securities/StockRecord.h"
@@ -366,6 +367,20 @@ TEST_F(MultiRanking, MultiDayPanesShowSuccessiveWorkingDays) {
       const DWORD dwOptions = pTrend->GetFigure(n)->GetPainterOptions();
       EXPECT_EQ(k == 0 ? kLeft : 0u, dwOptions & kLeft) << k << " " << n;
       EXPECT_EQ(k == 5 ? kRight : 0u, dwOptions & kRight) << k << " " << n;
+      // Where two days meet, only the later day's opening time names the border.
+      EXPECT_EQ(k < 5, (dwOptions & PAINTER_NO_LAST_BOTTOM_TICK) != 0) << k << " " << n;
+    }
+  }
+  // The days keep their shares of the page when it narrows (a bar opened beside it) or
+  // widens again: the splitter alone would squeeze today's pane, the last.
+  CRect client;
+  pView->GetClientRect(&client);
+  for (const int width : {client.Width() * 2 / 3, client.Width()}) {
+    pView->SetWindowPos(nullptr, 0, 0, width, client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    for (int k = 0; k < 6; ++k) {
+      CRect pane;
+      pView->GetPane(k)->GetWindowRect(&pane);
+      EXPECT_NEAR(width / 6, pane.Width(), 8) << "pane " << k << " of a page " << width << " wide";
     }
   }
   // The grid sits under the band.

@@ -10,6 +10,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/app/PageTemplateMap.h"
 #include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/DragData.h"
 #include "frames/KPChildFrame.h"
@@ -26,7 +27,10 @@
 #include "charts/techchart/CutTechAnalysis.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigureGroup.h"
+#include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "core/securities/StockManager.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
 namespace {
@@ -420,6 +424,8 @@ TEST_F(QuoteViews, TheComparisonAndGraphicPagesAreKLinePages) {
 // the Shenzhen component otherwise) unless the page was given one; the next security is
 // compared with its own market's index, and Delete keeps what the page compares with.
 TEST_F(QuoteViews, TheComparisonPageComparesWithTheMarketsIndex) {
+  // The colours the charts draw with, as the program has them from its start.
+  if (!GetPublicData()->GetEntryAt(7)) GetPublicData()->LoadOptionCatalogue();
   charttest::AddMarket(0x1100, {{0, {"1A0001"}}, {1, {"600000"}}});
   charttest::AddMarket(0x1200, {{0, {"2A01"}}, {1, {"000002"}}});
   auto* pCompare = Open<CViewCompare>(29899, RUNTIME_CLASS(CViewCompare));
@@ -455,6 +461,29 @@ TEST_F(QuoteViews, TheComparisonPageComparesWithTheMarketsIndex) {
     EXPECT_EQ(0u, PainterOf(pPage->GetMainFigure())->GetFlags() & PAINTER_NORMAL_COORDINATES) << "percentages";
   }
   auto* pPage = dynamic_cast<CCutTechAnalysis*>(pCompare->GetCurrentPage());
+  // The compared security has a colour of its own (as the first security laid over an
+  // intraday chart), in its bars and in its name in the title; the page's own K-lines keep
+  // the rise and fall colours, and another main-chart type keeps the compared colour.
+  CDrawTechKLine* pComparedFigure = nullptr;
+  for (int i = 0; i < pPage->GetGroup(0)->GetMemberCount(); ++i)
+    if (auto* pFigure = dynamic_cast<CDrawTechKLine*>(pPage->GetGroup(0)->MemberAt(i)); pFigure && pFigure != pPage->GetMainFigure())
+      pComparedFigure = pFigure;
+  ASSERT_TRUE(pComparedFigure);
+  const ColorItem* pColour = GetPublicData()->GetEntryAt(7);
+  ASSERT_TRUE(pColour);
+  EXPECT_EQ(pColour, pComparedFigure->GetOverlayBarColour());
+  EXPECT_EQ(nullptr, pPage->GetMainFigure()->GetOverlayBarColour());
+  pPage->ApplyMainChartType("BAR", nullptr);
+  ASSERT_TRUE(pComparedFigure->GetTechObject());
+  EXPECT_EQ(pColour, pComparedFigure->GetOverlayBarColour());
+  {
+    CClientDC dc(pCompare);
+    pComparedFigure->DrawCursor(&dc, 0);
+  }
+  const FormulaLink& link = pComparedFigure->GetTechObject()->GetLink();
+  EXPECT_TRUE(link.TestFlags(LINK_ALT_CAPTION)) << "the title names the security, not its kind";
+  EXPECT_EQ(FindStockByCode(&pPage->GetRecord(1)->GetKey(), FALSE)->GetName(), link.altCaption);
+  EXPECT_EQ(pColour->colour, link.colour.colour);
   pPage->OnKeyDown(VK_DELETE, 1, 0);
   EXPECT_EQ(2, pPage->GetRecordCount()) << "Delete keeps the compared security";
   RemoveMarketInfo(0x1100);

@@ -15,6 +15,7 @@
 #include "views/tabs/STSplitterWnd.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/IntradayFigures.h"
+#include "charts/techchart/FigurePainter.h"
 #include "core/base/DateHelpers.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
@@ -140,11 +141,35 @@ BOOL CViewMulti::RequestRanking() {
 }
 
 void CViewMulti::OnSize(UINT nType, int cx, int cy) {
+  // The panes of a chart grid keep their shares of the page as it changes size: the
+  // splitter alone would keep their widths and heights, and the last column and row would
+  // take the whole change (a bar opened beside the page squeezes the last pane to nothing).
+  const BOOL bGrid = IsChartGridStyle(m_wMultiStyle) && HasSplitter() && cx > 0 && cy > 0;
+  CRect rcOld;
+  std::vector<int> cols, rows;
+  if (bGrid) {
+    m_pSplitter->GetClientRect(&rcOld);
+    int nMin = 0;
+    cols.assign(size_t(std::max(m_nGridCols, 0)), 0);
+    rows.assign(size_t(std::max(m_nGridRows, 0)), 0);
+    for (int col = 0; col < m_nGridCols; ++col) m_pSplitter->GetColumnInfo(col, cols[size_t(col)], nMin);
+    for (int row = 0; row < m_nGridRows; ++row) m_pSplitter->GetRowInfo(row, rows[size_t(row)], nMin);
+  }
   CViewCutPage::OnSize(nType, cx, cy);
+  if (!bGrid) {
+    if (m_wMultiStyle == MULTI_STYLE_RANKING) m_Ranking.Layout(CRect(0, 0, cx, cy));
+    return;
+  }
   // A multi-day grid sits under its band.
-  if (m_wMultiStyle == MULTI_STYLE_DAYS && HasSplitter() && cx > 0 && cy > 0)
-    m_pSplitter->MoveWindow(0, m_nTitleHeight, cx, std::max(0, cy - m_nTitleHeight));
-  if (m_wMultiStyle == MULTI_STYLE_RANKING) m_Ranking.Layout(CRect(0, 0, cx, cy));
+  const CRect rc(0, m_wMultiStyle == MULTI_STYLE_DAYS ? std::min(cy, m_nTitleHeight) : 0, cx, cy);
+  if (rcOld.Width() > 0)
+    for (int col = 0; col < m_nGridCols; ++col)
+      m_pSplitter->SetColumnInfo(col, int((long long)cols[size_t(col)] * rc.Width() / rcOld.Width()), 0);
+  if (rcOld.Height() > 0)
+    for (int row = 0; row < m_nGridRows; ++row)
+      m_pSplitter->SetRowInfo(row, int((long long)rows[size_t(row)] * rc.Height() / rcOld.Height()), 0);
+  m_pSplitter->MoveWindow(&rc);
+  m_pSplitter->RecalcLayout();
 }
 
 void CViewMulti::OnTimer(UINT_PTR nIDEvent) {
@@ -380,6 +405,12 @@ void CViewMulti::SetPaneScales(CViewCutPage* pPane, int nCol, int nCols) {
     dwSet = kRightScale;
     dwClear = kLeftScale;
   }
+  // Where two days meet, the later day's opening time names the border: the earlier pane's
+  // closing time would stand right against it.
+  if (nCol == nCols - 1)
+    dwClear |= PAINTER_NO_LAST_BOTTOM_TICK;
+  else
+    dwSet |= PAINTER_NO_LAST_BOTTOM_TICK;
   // Every figure the page has made (price, volume and the lower ones; a page makes only
   // those its security needs).
   for (int n = 0; n < 6; ++n)

@@ -30,6 +30,15 @@ bool ParseNumber(const std::string& text, long& value) {
   }
 }
 
+// "N" or "N MS": the cut and the milliseconds between the parts.
+bool ParseSplit(const std::string& text, SimCommand& command) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) return ParseNumber(text, command.value);
+  const size_t gap = text.find_first_not_of(' ', blank);
+  return ParseNumber(text.substr(0, blank), command.value) && gap != std::string::npos &&
+         ParseNumber(text.substr(gap), command.gap);
+}
+
 }  // namespace
 
 ByteBuffer SimPattern(size_t n) {
@@ -47,8 +56,8 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
   rest = start == std::string::npos ? "" : rest.substr(start);
   command = SimCommand{};
   long n = 0;
-  if (word == "delay" && ParseNumber(rest, n)) {
-    command.kind = SimCommand::kDelay;
+  if ((word == "delay" || word == "wait" || word == "slow") && ParseNumber(rest, n)) {
+    command.kind = word == "delay" ? SimCommand::kDelay : word == "wait" ? SimCommand::kWait : SimCommand::kSlow;
     command.value = n;
   } else if (word == "send" && ParseHex(rest, command.bytes)) {
     command.kind = SimCommand::kSend;
@@ -58,9 +67,8 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
     command.kind = SimCommand::kSend;
     command.bytes = SimPattern(n);
     command.compress = word == "send-size";
-  } else if (word == "split" && ParseNumber(rest, n)) {
+  } else if (word == "split" && ParseSplit(rest, command)) {
     command.kind = SimCommand::kSplit;
-    command.value = n;
   } else if (word == "trickle" && ParseNumber(rest, n)) {
     command.kind = SimCommand::kTrickle;
     command.value = n;

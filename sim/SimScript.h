@@ -1,10 +1,15 @@
 // Script lines of the simulator, run on each connection once its login has been answered:
-//   delay MS          later lines run MS milliseconds later
+//   delay MS          later lines run MS milliseconds later, and so does everything the
+//                     connection sends meanwhile
+//   wait MS           later lines run MS milliseconds later; the connection's answers and
+//                     pushes go out meanwhile as usual
 //   send HEX          one framed record with these payload bytes
 //   send-size N       one framed record of N pattern bytes (compressed above 148 bytes), N below
 //                     the record limit
 //   send-plain N      the same, never compressed
-//   split N           the next framed record is written in two parts, cut after N bytes
+//   split N [MS]      the next framed record is written in two parts, cut after N bytes, MS
+//                     milliseconds apart (20 unless given); what is sent meanwhile waits behind
+//                     the second part, as behind a server that stalls in the middle of a record
 //   trickle MS        the next framed record is written one byte at a time, MS milliseconds apart
 //                     (its first kTrickleMax bytes; the rest in one write)
 //   garbage HEX       raw bytes without a frame
@@ -12,6 +17,8 @@
 //   drop              close the connection
 //   reset             abort the connection (the peer reads a reset, not an orderly close)
 //   stall             stop reading from the connection (its buffers fill up)
+//   slow MS           every record sent from now on (answers, pushes) goes out MS milliseconds
+//                     after it was due, as from a slow server; 0 ends it
 #pragma once
 
 #include <string>
@@ -20,8 +27,9 @@
 #include "commlib/wire/WireRecords.h"
 
 struct SimCommand {
-  enum Kind { kDelay, kSend, kSplit, kTrickle, kGarbage, kEcho, kDrop, kReset, kStall } kind;
+  enum Kind { kDelay, kWait, kSend, kSplit, kTrickle, kGarbage, kEcho, kDrop, kReset, kStall, kSlow } kind;
   long value = 0;     // milliseconds, split position, trickle gap, echo switch
+  long gap = 20;      // milliseconds between the two parts of a split record
   ByteBuffer bytes;   // payload or garbage
   bool compress = true;
 };

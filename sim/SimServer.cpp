@@ -22,7 +22,6 @@ namespace {
 
 // "用户名或密码错误"
 constexpr char kWrongUserText[] = "\xd3\xc3\xbb\xa7\xc3\xfb\xbb\xf2\xc3\xdc\xc2\xeb\xb4\xed\xce\xf3";
-constexpr auto kSplitGap = std::chrono::milliseconds(20);
 constexpr auto kAcceptRest = std::chrono::milliseconds(200);
 
 WORD RecordType(const ByteBuffer& r) { return r.size() >= 2 ? WORD(r[0] | r[1] << 8) : 0xFFFF; }
@@ -71,7 +70,7 @@ CSimConnection::~CSimConnection() {
 }
 
 SimClock::time_point CSimConnection::NextDue() const {
-  return m_actions.empty() ? SimClock::time_point::max() : m_actions.front().due;
+  return std::min(m_scriptResumes, m_actions.empty() ? SimClock::time_point::max() : m_actions.front().due);
 }
 
 void CSimConnection::Close(const char* why) {
@@ -107,6 +106,10 @@ void CSimConnection::Flush() {
 }
 
 void CSimConnection::RunDue(SimClock::time_point now) {
+  if (m_fd >= 0 && m_scriptResumes <= now) {
+    m_scriptResumes = SimClock::time_point::max();
+    RunScript(m_scriptNext);
+  }
   while (m_fd >= 0 && !m_actions.empty() && m_actions.front().due <= now) {
     Action a = std::move(m_actions.front());
     m_actions.pop_front();
@@ -130,7 +133,7 @@ void CSimConnection::RunDue(SimClock::time_point now) {
 }
 
 void CSimConnection::Schedule(Action::Kind kind, ByteBuffer bytes) {
-  m_scriptTime = std::max(m_scriptTime, SimClock::now());
+  m_scriptTime = std::max(m_scriptTime, SimClock::now() + std::chrono::milliseconds(m_slowMs));
   m_actions.push_back({m_scriptTime, kind, std::move(bytes)});
 }
 
@@ -150,7 +153,7 @@ void CSimConnection::SendRecord(ByteBuffer payload, bool compress) {
     ByteBuffer tail(frame.begin() + m_splitNext, frame.end());
     frame.resize(m_splitNext);
     Schedule(Action::kWrite, std::move(frame));
-    m_scriptTime += kSplitGap;
+    m_scriptTime += std::chrono::milliseconds(m_splitGap);
     Schedule(Action::kWrite, std::move(tail));
   } else {
     Schedule(Action::kWrite, std::move(frame));
@@ -169,6 +172,12 @@ void CSimConnection::RunCommand(const SimCommand& c) {
       break;
     case SimCommand::kSplit:
       m_splitNext = c.value;
+      m_splitGap = c.gap;
+      break;
+    case SimCommand::kSlow:
+      m_slowMs = c.value;
+      break;
+    case SimCommand::kWait:  // a wait holds a script (RunScript); a single command has none
       break;
     case SimCommand::kTrickle:
       m_trickleNext = c.value;
@@ -256,8 +265,19 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
   m_loggedIn = good;
   if (good && !o.loginMessage.empty()) SendRecord(WriteSimLoginMessage(type, o.loginMessage));
   if (good) m_server.OnLoggedIn(*this);
-  if (good)
-    for (const SimCommand& c : o.script) RunCommand(c);
+  if (good) RunScript(0);
+}
+
+void CSimConnection::RunScript(size_t from) {
+  const std::vector<SimCommand>& script = m_server.Options().script;
+  for (size_t i = from; i < script.size() && m_fd >= 0; ++i) {
+    if (script[i].kind == SimCommand::kWait) {
+      m_scriptNext = i + 1;
+      m_scriptResumes = SimClock::now() + std::chrono::milliseconds(script[i].value);
+      return;
+    }
+    RunCommand(script[i]);
+  }
 }
 
 bool CSimConnection::OnRecordComplete(ByteBuffer& record) {

@@ -106,6 +106,8 @@ class CSimConnection : private CFrameReader::Sink {
   bool OnRecordComplete(ByteBuffer& record) override;
   void OnLogin(const ByteBuffer& record);
   void Schedule(Action::Kind kind, ByteBuffer bytes);
+  // Runs the script from line `from` up to its next wait.
+  void RunScript(size_t from);
   void Flush();
   void Close(const char* why);
 
@@ -118,6 +120,10 @@ class CSimConnection : private CFrameReader::Sink {
   bool m_closeAfterFlush = false;
   bool m_stalled = false;
   long m_splitNext = -1;
+  long m_splitGap = 0;      // milliseconds between the parts of the next split record
+  long m_slowMs = 0;        // every record goes out this much after it was due
+  size_t m_scriptNext = 0;  // the script line after a wait, when one is pending
+  SimClock::time_point m_scriptResumes = SimClock::time_point::max();
   long m_trickleNext = -1;  // gap in milliseconds between the bytes of the next record
   SimClock::time_point m_scriptTime;
   std::deque<Action> m_actions;

@@ -161,28 +161,35 @@ int CIntradayStoreFile::BuildIndex(const IntradayStoreHeader& wantedIn, const st
   return Guarded(-1, [&] {
     std::vector<IntradayEntrySlot> slots;
     IntradayStoreHeader found{};
+    // A damaged file is set aside and made anew, to be filled again from the server's answers;
+    // FALSE when no new one could be opened.
+    auto setAside = [&](const CString& why) {
+      slots.clear();
+      m_pFile->Close();
+      SetDamagedFileAside(__FILE__, __LINE__, m_strPath, CString(kBrokenStoreFile) + why);
+      OpenFile(TRUE);
+      return IsFileOpen();
+    };
     if (m_pFile->GetLength() > sizeof(IntradayStoreHeader)) {
-      if (!bRebuild && ReadHeader(found) && CompareHeaders(found, wanted) == 0) {
+      const BOOL bRead = ReadHeader(found);
+      // The program's own header of an earlier day or another market size is started anew; one
+      // that is not a store's header at all is damage.
+      const BOOL bStore = bRead && found.m_nMagic == INTRADAY_STORE_MAGIC && found.m_nVersion == INTRADAY_STORE_VERSION;
+      if (!bRebuild && bStore && CompareHeaders(found, wanted) == 0) {
         if (found.m_nCount <= 0) return 0;
         slots.resize(static_cast<size_t>(std::min(found.m_nCount, INTRADAY_STORE_MAX_SLOTS)));
         const size_t bytes = slots.size() * sizeof(IntradayEntrySlot);
         m_pFile->Seek(sizeof(IntradayStoreHeader), CFile::begin);
         if (m_pFile->Read(slots.data(), static_cast<UINT>(bytes)) != bytes) {
-          WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenStoreFile) + m_strPath);
-          return 0;
-        }
-        const int bad = FindBadIndexSlot(slots, m_pFile->GetLength());
-        if (bad >= 0) {
-          // Its offsets would send reads and writes anywhere: the file is set aside and made
-          // anew, to be filled again from the server's answers.
-          slots.clear();
-          m_pFile->Close();
+          if (!setAside("the file ends inside its index")) return 0;
+        } else if (const int bad = FindBadIndexSlot(slots, m_pFile->GetLength()); bad >= 0) {
+          // Its offsets would send reads and writes anywhere.
           CString why;
-          why.Format("%sthe index entry of slot %d points outside the file", kBrokenStoreFile, bad);
-          SetDamagedFileAside(__FILE__, __LINE__, m_strPath, why);
-          OpenFile(TRUE);
-          if (!IsFileOpen()) return 0;
+          why.Format("the index entry of slot %d points outside the file", bad);
+          if (!setAside(why)) return 0;
         }
+      } else if (!bRebuild && !bStore) {
+        if (!setAside("its header is not an intraday store's")) return 0;
       } else {
         m_pFile->SetLength(0);
       }

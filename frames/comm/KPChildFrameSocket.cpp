@@ -253,11 +253,13 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     pRecord = DecompressPacket(pRecord, static_cast<size_t>(nLength), inflated) ? inflated.data() : nullptr;
     nLength = static_cast<int>(inflated.size());
   }
-  // Without a readable record the login cannot be judged: it counts as failed.
+  // Without a readable record the login cannot be judged: it counts as failed. -1 has the
+  // library refuse it and close the connection, which would otherwise stay connected without
+  // a login, its quotes still and its light green.
   if (!pRecord || nLength < kLoginMinimum) {
     WriteQuelboError(kSocketSource, __LINE__, kUnreadableLoginText);
     ShowConnectionActivity(-1.0f);
-    return 0;
+    return -1;
   }
 
   const BOOL bMainLogin = ReadRecordWord(pRecord, 8) == LOGIN_QUOTES;

@@ -217,7 +217,8 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.kind = COMM_CONNECTED;
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
-    EXPECT_EQ(0, frame->OnCommEvent(0, &n));
+    // -1: the library refuses the login and closes the connection.
+    EXPECT_EQ(-1, frame->OnCommEvent(0, &n));
     EXPECT_EQ(-1.0f, Activity());
     EXPECT_EQ(0, GetMainLoginFlags());
   }

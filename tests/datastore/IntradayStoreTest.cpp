@@ -142,8 +142,9 @@ TEST_F(IntradayStore, DataBlocksKeepTheirPlace) {
 
 TEST_F(IntradayStore, ADamagedIndexSetsTheFileAsideAndStartsAnew) {
   // An index whose heads point outside the file would send reads and writes there (a block of
-  // up to 2 GB asked for, a head written near 2 GB that grows the file): the file is set aside
-  // as ".bad", the run log names it, and the store starts with an empty index of its own.
+  // up to 2 GB asked for, a head written near 2 GB that grows the file), a header that is no
+  // store's and a file cut inside its index hold nothing the store can read: the file is set
+  // aside as ".bad", the run log names it, and the store starts with an empty index of its own.
   MarketInfo* market = AddTestMarket(0x1100, 2, 600000);
   ASSERT_TRUE(SaveMarketInitFile(market, TRUE));
   CMarketIntradayStore* store = GetMarketIntradayStore(market);
@@ -165,11 +166,16 @@ TEST_F(IntradayStore, ADamagedIndexSetsTheFileAsideAndStartsAnew) {
       {"block offset past the end", 32, 0x7FFFFF00},  {"block inside the slots", 32, 20},
       {"entry offset near 2 GB", 28, 0x7FFFFF00},     {"entry offset of another slot", 28, 16 + 318 + 8},
       {"negative room", 24, -1},
+      {"not a store's header", 0, 0x20202020},      {"a header of another version", 8, 1},
+      {"cut inside the index", 0, 0},
   };
   const std::string bad = FenFile(0x1100) + ".bad";
   for (const Damage& d : damages) {
     std::vector<BYTE> damaged = bytes;
-    memcpy(damaged.data() + d.at, &d.value, 4);
+    if (d.value)
+      memcpy(damaged.data() + d.at, &d.value, 4);
+    else
+      damaged.resize(16 + 318 + 100);
     std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     market->m_mapStoreTexts.clear();

@@ -226,6 +226,19 @@ class RestartJourneys : public ChartRoad {
     if (!App().RestartSim()) return false;
     return WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience);
   }
+  // Whether the status bar's link light, left of the clock at its right end, is the green one
+  // of a live link (the broken link's is a red cross).
+  bool GreenLight() {
+    const Rect m = Main().rect;
+    const Rect light{std::min(m.Right(), 1600) - 100, std::min(m.Bottom(), 1000) - 30, 45, 30};
+    const Image img = Screen().Grab(light);
+    int green = 0;
+    for (const uint32_t c : img.px) {
+      const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+      green += g > 150 && r < 100 && b < 100;
+    }
+    return green > 40;
+  }
   // The report's rows, from the code to the last column shown.
   Rect QuoteRows() {
     const Rect page = PageArea();
@@ -346,6 +359,42 @@ TEST_F(RestartJourneys, AStreamThatNoRecordEndsIsLoggedAndTheQuotesMoveAgain) {
   EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
   EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
   ExpectNoOtherErrors("a stream that no record ends");
+}
+
+// A server whose login answer cannot be read (compressed, its stream broken): the terminal
+// logs it and the link light turns from green, where the connection stayed open without a
+// login under a green light and the quotes stood still. With a good server the program started
+// again shows moving quotes under a green light.
+TEST_F(RestartJourneys, ALoginAnswerThatCannotBeReadIsNoLink) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  const Rect rows = QuoteRows();
+  ASSERT_TRUE(Moves(rows, kPatience)) << "the report's quotes do not move";
+  ASSERT_TRUE(WaitFor([&] { return GreenLight(); }, kPatience)) << "no green link light over moving quotes";
+  LogLines();
+  m_log.clear();
+  App().SetSimOptions("--answer garbled");
+  ASSERT_TRUE(App().RestartSim());
+  Check(nullptr, WaitFor([&] { return Logged("登录应答无法读取"); }, 3 * kPatience),
+        "the login answer that cannot be read has its line in the run log");
+  Check(nullptr, WaitFor([&] { return !GreenLight(); }, kPatience),
+        "the link light is not green while no login has been read");
+  Shot("unreadable-login-answer");
+  App().SetSimOptions("");
+  // The start again writes a run log of its own: the lines of the broken logins stay in the
+  // one put aside.
+  App().Stop();
+  LogLines();
+  m_log.clear();
+  std::error_code ec;
+  const std::string log = App().Home() + "/Setting/runlog.dat";
+  fs::rename(log, log + ".garbled", ec);
+  ASSERT_TRUE(StartAgain());
+  ASSERT_TRUE(BackToReport());
+  Check(nullptr, Moves(rows, 3 * kPatience), "the quotes move again from a good server");
+  Check(nullptr, GreenLight(), "the link light is green again");
+  Shot("good-server-again");
+  ExpectNoOtherErrors("a login answer that cannot be read");
 }
 
 TEST_F(RestartJourneys, ALogOutsTerminationClosesAsTheMenuDoes) {

@@ -10,6 +10,12 @@
 
 namespace {
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 class ReportTabs : public ReportsPage {
  protected:
   void SetUp() override {
@@ -58,6 +64,28 @@ TEST_F(ReportTabs, EntriesMakeTabRecords) {
   const std::vector<std::string> tabs = Tabs(pTable);
   EXPECT_EQ(0, std::count(tabs.begin(), tabs.end(), "Short"));
   EXPECT_EQ(0, std::count(tabs.begin(), tabs.end(), "a"));
+}
+
+// A tab file holding bytes no text holds (overwritten in part) is named in the run log and
+// kept as ".damaged" beside it; its sound entries still make their tabs, and the file itself
+// is left as it is.
+TEST_F(ReportTabs, ADamagedTabFileIsToldAndKeptBesideItsTabsRead) {
+  const std::string damaged = "[1000]\nA=82;100;1101\n\x01\x02\x03\x04\x05\x06\x07\x08\n";
+  Installation::Write("Setting/ReportTab.ini", damaged);
+  RemoveSetting("ReportTab.ini.damaged");
+  const size_t logged = Installation::Read("Setting/runlog.dat").size();
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  ASSERT_GE(pTable->GetTabRecordCount(), 1);
+  EXPECT_STREQ("A", pTable->GetTabRecordAt(0)->caption);
+  const std::string added = Installation::Read("Setting/runlog.dat").substr(logged);
+  EXPECT_NE(std::string::npos, added.find("ReportTab.ini " + G("已损坏"))) << added;
+  EXPECT_EQ(damaged, Installation::Read("Setting/ReportTab.ini.damaged"));
+  EXPECT_EQ(damaged, Installation::Read("Setting/ReportTab.ini"));
+  // Told once, not at every table window that reads the tabs again.
+  NewTable(&pp);
+  EXPECT_EQ(1u, CountOf(Installation::Read("Setting/runlog.dat").substr(logged), "ReportTab.ini " + G("已损坏")));
+  RemoveSetting("ReportTab.ini.damaged");
 }
 
 TEST_F(ReportTabs, TheUserSectionHidesTheInstallationsAndMarketNamesNameTabs) {

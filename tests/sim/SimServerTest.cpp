@@ -242,6 +242,42 @@ TEST(SimServer, ALongTrickledRecordArrivesWhole) {
   EXPECT_EQ((ByteBuffer{0x0a, 0x0b}), r);
 }
 
+// A wait holds the script's later lines but not the answers; a split with a gap holds every
+// record behind its second part, as a server stalled in a record; slow holds every record.
+TEST(SimServer, WaitsStallsAndASlowServer) {
+  SimProcess sim({"--user", "u:p"}, "echo on\nwait 2000\nsplit 10 3000\nsend-plain 100\nwait 3300\nslow 1500\n");
+  Client client(sim.Port());
+  ASSERT_TRUE(client.LogInAndTakeAnswer("u", "p"));
+  ByteBuffer r;
+  // The next pattern record within the time, passing over the pushes that come between.
+  auto pattern = [&](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1;
+      if (!client.Read(r, left)) return false;
+      if (!r.empty() && r[0] == 'A') return true;
+    }
+    return false;
+  };
+  client.Send(SimPattern(10));
+  ASSERT_TRUE(pattern(1500)) << "the wait held the echo";
+  EXPECT_EQ(SimPattern(10), r);
+  // The split record's head is out once the wait is over; what follows waits behind its tail.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+  client.Send(SimPattern(11));
+  EXPECT_FALSE(pattern(600)) << "a record passed the stalled one";
+  ASSERT_TRUE(pattern(kPatienceMs));
+  EXPECT_EQ(SimPattern(100), r);
+  ASSERT_TRUE(pattern(kPatienceMs));
+  EXPECT_EQ(SimPattern(11), r);
+  // Slow from 5.3 s after the login.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  client.Send(SimPattern(12));
+  EXPECT_FALSE(pattern(600)) << "the slow server answered at once";
+  ASSERT_TRUE(pattern(kPatienceMs));
+  EXPECT_EQ(SimPattern(12), r);
+}
+
 TEST(SimScript, Parsing) {
   struct Case {
     const char* text;
@@ -251,6 +287,9 @@ TEST(SimScript, Parsing) {
       {"delay 10\nsend 01 02\nsplit 3\necho on\nstall\ndrop\n", true, 6},
       {"  # comment\n\nsend-plain 300\r\n", true, 1},
       {"trickle 5\nsend\nreset\n", true, 3},
+      {"wait 10\nsplit 3 30000\nslow 500\nslow 0\n", true, 4},
+      {"split 3 x", false, 0},
+      {"split 3 -1", false, 0},
       {"reset now", false, 0},
       {"send 0", false, 0},
       {"delay -5", false, 0},

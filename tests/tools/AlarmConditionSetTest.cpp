@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "AlarmTestUtil.h"
@@ -91,6 +92,23 @@ TEST_F(AlarmSetTest, AFileCutInTheThirdEntryKeepsTwoAndIsMovedAside) {
   EXPECT_FALSE(std::filesystem::exists(AlarmFile()));
   EXPECT_EQ(76 + 2 * entry + 10, ReadFile(AlarmFile() + ".bad").size()) << "kept for a look, not deleted";
   EXPECT_NE(std::string::npos, ReadFile(SettingFile("runlog.dat")).find("HqAlarm.Dat.bad"));
+}
+
+// A file too large to be alert settings (a tail of other bytes grown onto it) is not read, and
+// kept aside: the save at the end would otherwise write the defaults over it.
+TEST_F(AlarmSetTest, AFileTooLargeToReadIsMovedAsideNotWrittenOver) {
+  AlarmConditionSet set{AlarmConditionSet::NoFile{}};
+  set.AddEntry(Entry(Key(0x1101, "600000"), 1, 2));
+  ASSERT_TRUE(set.Save(Path()));
+  const auto large = std::uintmax_t(64) * 1024 * 1024 + 1;
+  std::filesystem::resize_file(AlarmFile(), large);
+  AlarmConditionSet unread{AlarmConditionSet::NoFile{}};
+  EXPECT_FALSE(unread.Load(Path()));
+  EXPECT_EQ(0, unread.m_Entries.GetSize());
+  EXPECT_FALSE(std::filesystem::exists(AlarmFile()));
+  EXPECT_EQ(large, std::filesystem::file_size(AlarmFile() + ".bad")) << "kept for a look, not written over";
+  EXPECT_NE(std::string::npos, ReadFile(SettingFile("runlog.dat")).find("HqAlarm.Dat.bad"));
+  std::filesystem::remove(AlarmFile() + ".bad");
 }
 
 TEST_F(AlarmSetTest, ASaveThatCannotCompleteKeepsTheOldFile) {

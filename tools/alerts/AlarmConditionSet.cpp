@@ -208,6 +208,14 @@ void AlarmConditionSet::ResetDefaults() {
 CString AlarmConditionSet::GetFilePath() { return GetModuleFolder() + kFileName; }
 
 BOOL AlarmConditionSet::Load(LPCSTR pszPath) {
+  // A damaged file, or one that cannot be read, is kept for a look rather than deleted or
+  // written over by the next save, which writes a whole one.
+  auto setAside = [pszPath](LPCSTR pszWhy) {
+    const CString strBad = CString(pszPath) + ".bad";
+    ::MoveFileEx(pszPath, strBad, MOVEFILE_REPLACE_EXISTING);
+    WriteQuelboError(__FILE__, __LINE__, CString(pszWhy) + " alert settings moved aside as " + strBad);
+    return FALSE;
+  };
   std::string bytes;
   {
     CFile file;
@@ -220,8 +228,8 @@ BOOL AlarmConditionSet::Load(LPCSTR pszPath) {
         AfxThrowFileException(CFileException::endOfFile);
     } catch (CException* e) {
       e->Delete();
-      WriteQuelboError(__FILE__, __LINE__, CString("cannot read ") + pszPath);
-      return FALSE;
+      file.Abort();
+      return setAside("unreadable");
     }
   }
   FileReader in(bytes);
@@ -247,11 +255,7 @@ BOOL AlarmConditionSet::Load(LPCSTR pszPath) {
     AlarmPopupOption() = nPopup;
     return TRUE;
   }
-  // A damaged file is kept for a look rather than deleted; the next save writes a whole one.
-  const CString strBad = CString(pszPath) + ".bad";
-  ::MoveFileEx(pszPath, strBad, MOVEFILE_REPLACE_EXISTING);
-  WriteQuelboError(__FILE__, __LINE__, "damaged alert settings moved aside as " + strBad);
-  return FALSE;
+  return setAside("damaged");
 }
 
 BOOL AlarmConditionSet::Save(LPCSTR pszPath) const {

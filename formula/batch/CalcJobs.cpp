@@ -284,6 +284,7 @@ class SelectionPool {
   // The outcome of security i once it is there; false when the job stops before.
   bool Take(size_t i, StockOutcome& out) {
     std::unique_lock<std::mutex> hold(m_lock);
+    m_waitingFor = i;
     m_changed.wait(hold, [&] { return m_ready[i] || m_lanesLeft == 0; });
     if (!m_ready[i]) return false;
     out = std::move(m_outcomes[i]);
@@ -317,7 +318,9 @@ class SelectionPool {
         std::lock_guard<std::mutex> hold(m_lock);
         m_outcomes[i] = std::move(outcome);
         m_ready[i] = 1;
-        m_changed.notify_all();
+        // The job's thread waits for one security at a time: the others' outcomes wait for it
+        // without waking it (a wake for every security cost as much as the lock itself).
+        if (i == m_waitingFor) m_changed.notify_one();
       }
       // The sets' series go back to this thread's caches before it ends.
       lane.sets.clear();
@@ -340,6 +343,7 @@ class SelectionPool {
   std::condition_variable m_changed;
   std::vector<StockOutcome> m_outcomes;
   std::vector<char> m_ready;
+  size_t m_waitingFor = 0;  // the security the job's thread takes next, under m_lock
   int m_lanesLeft;
 };
 

@@ -14,6 +14,7 @@
 #include "formula/values/NumericValue.h"
 #include "formula/values/OrderedValueMap.h"
 #include "platform/sys/files/Archive.h"
+#include "platform/sys/files/FileApi.h"
 #include "platform/sys/files/MemFile.h"
 #include "quarn/kestrom/ProgramLink.h"
 #include "core/base/KeptFile.h"
@@ -68,8 +69,15 @@ void CFormulaStore::Load() {
   InstallFormulaLibrary();
   std::vector<std::unique_ptr<CExpression>> read;
   CString strError;
-  if (!ReadFormulaFile(GetFilePath(), read, strError) && !strError.IsEmpty())
-    WriteQuelboError("FormulaStore", __LINE__, strError + (read.empty() ? "" : ": the formulas read so far are kept"));
+  if (!ReadFormulaFile(GetFilePath(), read, strError) && !strError.IsEmpty()) {
+    // The next save writes only what was read: the file as it was stays beside it, so that the
+    // formulas past the damage (or of another version) are not lost with it.
+    const CString strBad = GetFilePath() + ".bad";
+    const BOOL bKept = ::CopyFile(GetFilePath(), strBad, FALSE);
+    WriteQuelboError("FormulaStore", __LINE__,
+                     strError + (read.empty() ? "" : ": the formulas read so far are kept") +
+                         (bKept ? ", the file as it was is kept as " + strBad : ", and it could not be copied aside"));
+  }
   for (auto& formula : read) {
     if (formula->name.IsEmpty()) continue;
     if (formula->TestStyle(kBuiltInParamsMark)) {

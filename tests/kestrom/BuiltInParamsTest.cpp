@@ -16,6 +16,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/sys/files/Archive.h"
+#include "platform/sys/files/FileApi.h"
 #include "platform/sys/files/MemFile.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
@@ -136,7 +137,7 @@ TEST_F(BuiltInParamsTest, OnlyTheValuesOfABuiltInChange) {
 
 // The file as another version wrote it: the values of a built-in come back onto the running
 // version's text (a parameter it no longer has is left out, one that is no built-in now is
-// dropped), and a file cut short keeps every formula before the cut.
+// dropped), and a file cut short keeps every formula before the cut, the file itself beside.
 TEST_F(BuiltInParamsTest, TheFileGivesBackValuesOnlyAndReadsAsFarAsItIsWhole) {
   CFormulaStore::Get().Load();
   const CString source = InCatalogue("MACD")->source;
@@ -184,9 +185,19 @@ TEST_F(BuiltInParamsTest, TheFileGivesBackValuesOnlyAndReadsAsFarAsItIsWhole) {
       {ends[2] + (ends[3] - ends[2]) / 2, false, true},  // inside UB
       {ends[0] + (ends[1] - ends[0]) / 2, false, false},  // inside the values of MACD
   };
+  const CString bad = CFormulaStore::GetFilePath() + ".bad";
   for (const auto& c : cases) {
+    ::DeleteFile(bad);
     WriteBytes(bytes.substr(0, c.length));
     CFormulaStore::Get().Load();
+    // A file cut short stays beside the one the next save writes, as it was.
+    CFile kept;
+    std::string keptBytes;
+    if (kept.Open(bad, CFile::modeRead)) {
+      keptBytes.resize(size_t(kept.GetLength()));
+      kept.Read(keptBytes.data(), UINT(keptBytes.size()));
+    }
+    EXPECT_EQ(c.length < bytes.size() ? bytes.substr(0, c.length) : std::string(), keptBytes) << c.length;
     EXPECT_TRUE(CFormulaStore::Get().IsUserFormula("UA", 1)) << c.length;
     EXPECT_EQ(c.ub, CFormulaStore::Get().IsUserFormula("UB", 1) == TRUE) << c.length;
     EXPECT_EQ(c.macd ? "SHORT=7,LONG=30,MID=9" : kMacdDefaults, ParamsOf("MACD")) << c.length;

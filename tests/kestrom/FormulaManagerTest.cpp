@@ -20,6 +20,7 @@
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/FormulaTree.h"
 #include "quarn/kestrom/KestromComponent.h"
+#include "platform/sys/files/FileApi.h"
 #include "platform/sys/files/PathMap.h"
 #include "tests/FullDisk.h"
 
@@ -281,6 +282,10 @@ TEST_F(FormulaManagerTest, ADamagedFileKeepsTheBuiltInFormulas) {
   CFormulaStore::Get().Load();
   EXPECT_NE(nullptr, CFormulaStore::Get().Find("MACD", 1));
   EXPECT_TRUE(CFormulaStore::Get().List(1).size() > 5);
+  // The damaged file stays beside the one the next save writes.
+  const CString bad = CFormulaStore::GetFilePath() + ".bad";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(bad));
+  ::DeleteFile(bad);
 }
 
 // A disk that is full when the formula is saved: the editor says the save failed and stays

@@ -2,6 +2,7 @@
 // value ranges, the period check, MIKE and the clipboard texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>

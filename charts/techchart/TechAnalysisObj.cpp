@@ -602,18 +602,21 @@ void CTechAnalysisObj::RenewLine(FormulaLineData& line, CKPDataSource* pSource) 
   line.dataSource = pSource;
 }
 
-void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int nMode) {
+void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int) {
   m_nDrawnLines = 0;
   if (m_nBarCount == 0) {
     ResetRange();
     return;
   }
   if (!(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount)) return;
-  if (nMode) ResetRange();
+  // The range is that of the lines as they are over these bars, whatever the mode: widened
+  // from the one kept, it would hold the extremes of lines computed before with other
+  // parameters or another formula, and of every window shown before, and the lines now
+  // shown would run flat in it. (The pane widens its own range for a pushed bar.)
+  ResetRange();
   if (m_Lines.GetSize() > 0) {
     CFigurePainter* pPainter = m_pOwner ? PainterOf(m_pOwner) : nullptr;
     if (pPainter && pPainter->GetScaleLevelCount() > 0) {
-      ResetRange();
       for (int k = 0; k < pPainter->GetScaleLevelCount(); ++k) {
         const double d = pPainter->GetScaleLevel(k);
         if (IsMarker(m_Highest.value) || d > m_Highest.value) m_Highest.value = d;

@@ -71,6 +71,8 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   virtual int AdjustParams();
   // The title line; answers its end x.
   virtual int DrawTitle(CDC* pDC, CKPMinuteFigure* pFigure, int nBar, int nFlag, int nOffset);
+  // The value range of the bars from..to, found afresh (nothing of an earlier range stays);
+  // mode 2 has the K-line object take its window's extras over from..to as well.
   virtual void CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int nMode);
   virtual void CalcWindowExtras(CDrawTechKLine*, int, int) {}
   virtual int GetMaxParam() const;

@@ -540,6 +540,36 @@ TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
     Shot("kline-adjusted-params");
     Check(nullptr, shipped == "SHORT=12,LONG=26,MID=9", "the window opens on MACD's parameters: " + shipped);
     Check(nullptr, saved && recomputed, "the pane computes MACD with the saved parameters at once");
+    // Its scale is that of the new lines, which reach from the foot of its plot to the top
+    // instead of running flat in the range of the old ones. The plot lies between the first
+    // two rows of one colour below the title (its frame, crossed by the cursor's grey line).
+    const auto spread = [&] {
+      const Rect area{left, titleY + 1, width, page.Bottom() - titleY - 1};
+      const Image img = Screen().Grab(area);
+      auto frame = [&](int y) {
+        const uint32_t c = img.At(area.x, y);
+        int n = 0, same = 0;
+        for (int x = area.x; x < area.Right(); x += 7, ++n) same += img.At(x, y) == c ? 1 : 0;
+        return c != 0 && c != Image::kOutside && same * 10 >= n * 9;
+      };
+      int top = area.y, foot = area.Bottom();
+      while (top < area.Bottom() && !frame(top)) ++top;
+      for (int y = top + 20; y < area.Bottom() && foot == area.Bottom(); ++y)
+        if (frame(y)) foot = y;
+      auto ink = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return (r > 200 && g > 200) || (r > 200 && g < 120 && b < 120) || (r < 100 && g > 180 && b > 180);
+      };
+      int first = foot, last = top;
+      for (int y = top + 1; foot < area.Bottom() && y < foot; ++y)
+        for (int x = area.x; x < area.Right(); ++x)
+          if (ink(img.At(x, y))) first = std::min(first, y), last = std::max(last, y);
+      return last >= first ? double(last - first + 1) / (foot - top - 1) : 0.0;
+    };
+    double share = 0;
+    const bool fitted = WaitFor([&] { return (share = spread()) >= 0.9; }, kPatience);
+    Check(nullptr, fitted, "the MACD pane's scale fits the new lines: they span " +
+                               std::to_string(int(share * 100)) + "% of its height");
     Screen().Click(left, titleY, 3);
     Settle(1);
     Screen().Click(left + 40, titleY + 12);

@@ -2,6 +2,7 @@
 // value ranges, the period check, MIKE and the clipboard texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -265,6 +266,52 @@ TEST_F(ObjectFixture, LevelsWidenTheRange) {
   o->CalcRange(&pane, 0, 20, 1);
   EXPECT_DOUBLE_EQ(20, o->GetLowest());
   EXPECT_DOUBLE_EQ(80, o->GetHighest());
+}
+
+// The pane's range is that of the lines it shows now: after its formula takes other
+// parameters (lines narrower than before) and after its window leaves bars of wide swings
+// for quiet ones, no extreme of the lines it showed before stays in it.
+TEST_F(ObjectFixture, ThePaneRangeFitsItsLinesAfterARecomputeOrAMove) {
+  Catalogue cat;
+  const char* macd = "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,M);MACD:(DIF-DEA)*2;";
+  cat.Add("MACD", macd, 0, {{"SHORT", 12}, {"LONG", 26}, {"M", 9}});
+  auto bars = Bars(300);
+  for (int i = 0; i < 100; ++i) bars[(size_t)i].m_lClose += (i / 8) % 2 ? 3000 : -3000;
+  Pane pane("MACD");
+  Feed(pane, bars);
+  CTechAnalysisObj* o = pane.GetTechObject();
+  ASSERT_NE(nullptr, o);
+  const int quiet = pane.GetFirstIndex();
+  ASSERT_GT(quiet, 140) << "the window shows the newest bars only";
+  auto span = [&] { return o->GetHighest() - o->GetLowest(); };
+  auto fits = [&](const char* step) {
+    double hi = RANGE_NO_HIGH, lo = RANGE_NO_LOW;
+    const int end = std::min(pane.GetTotalPoints(), pane.GetFirstIndex() + pane.GetShownCount());
+    for (int k = 0; k < o->GetLineCount(); ++k)
+      for (int i = pane.GetFirstIndex(); i < end; ++i)
+        if (const double v = o->GetLine(k)->values[i].value; v != MissingValue) hi = std::max(hi, v), lo = std::min(lo, v);
+    EXPECT_DOUBLE_EQ(hi, o->GetHighest()) << step;
+    EXPECT_DOUBLE_EQ(lo, o->GetLowest()) << step;
+    EXPECT_DOUBLE_EQ(lo, pane.GetLower()) << step;
+    EXPECT_TRUE(pane.GetUpper() <= hi && pane.GetUpper() > hi - 1) << step << ": " << pane.GetUpper() << " for " << hi;
+  };
+  fits("the page opened");
+  const double shipped = span();
+
+  EXPECT_EQ(1, CDrawTechKLine::NotifyFormulaChanged(cat.Add("MACD", macd, 0, {{"SHORT", 5}, {"LONG", 10}, {"M", 3}})));
+  ASSERT_EQ(o, pane.GetTechObject());
+  EXPECT_LT(span(), shipped) << "the shorter averages stay closer together";
+  fits("other parameters");
+
+  pane.SetFirstIndex(nullptr, 0);
+  fits("the window on the wide swings");
+  const double swings = span();
+  pane.SetFirstIndex(nullptr, quiet);
+  EXPECT_LT(span(), swings / 2);
+  fits("the window back on the quiet bars");
+
+  pane.RecalculateAndRedraw(nullptr);
+  fits("computed again");
 }
 
 TEST_F(ObjectFixture, PeriodMaskBitsAllowPeriods) {

@@ -687,6 +687,66 @@ TEST_F(LiveBar, FiveMinuteQuotesUpdateTheOpenBarThenStartTheNext) {
   EXPECT_EQ(5, raw[1].m_lVolume);
 }
 
+// Trades between two quotes reach the open minute bar through the day's high and low: a rise
+// of the day's high (or fall of its low) since the previous quote went into the bar when that
+// bar was open already then. A bar the quote opens, a new day (another date, or a high that fell
+// or a low that rose) and a quote without a day's high and low (no trade yet) take no move.
+TEST_F(LiveBar, TheOpenBarTakesTheDaysMovesSinceThePreviousQuote) {
+  struct Push {
+    int minute;
+    INT32 last, high, low;
+    DWORD date;
+  };
+  struct Expected {
+    int hhmm;
+    INT32 high, low;
+  };
+  const struct {
+    const char* name;
+    std::vector<Push> pushes;
+    std::vector<Expected> bars;  // the day's bars
+  } cases[] = {
+      {"moves inside the open bar", {{0, 100, 100, 100, 20240305}, {0, 101, 105, 95, 20240305}}, {{931, 105, 95}}},
+      {"moves across quotes of one bar",
+       {{0, 100, 100, 100, 20240305}, {0, 100, 103, 100, 20240305}, {0, 99, 103, 97, 20240305}},
+       {{931, 103, 97}}},
+      {"a move at the quote that opens a bar",
+       {{0, 100, 100, 100, 20240305}, {1, 101, 105, 95, 20240305}},
+       {{931, 100, 100}, {932, 101, 101}}},
+      {"the next quote in that bar", {{0, 100, 100, 100, 20240305}, {1, 101, 105, 95, 20240305}, {1, 102, 106, 95, 20240305}},
+       {{931, 100, 100}, {932, 106, 101}}},
+      {"another date", {{0, 100, 130, 90, 20240304}, {0, 101, 140, 80, 20240305}}, {{931, 101, 100}}},
+      {"a high that fell", {{0, 100, 130, 90, 20240305}, {0, 101, 105, 80, 20240305}}, {{931, 101, 100}}},
+      {"a low that rose", {{0, 100, 130, 90, 20240305}, {0, 101, 140, 95, 20240305}}, {{931, 101, 100}}},
+      {"no trade before", {{0, 100, 0, 0, 20240305}, {0, 101, 110, 95, 20240305}}, {{931, 101, 100}}},
+      {"no trade between",
+       {{0, 100, 130, 90, 20240305}, {0, 100, 0, 0, 20240305}, {0, 101, 140, 80, 20240305}},
+       {{931, 101, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page t(0x1101, 1);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{PackKLineMinuteTime(2024, 3, 4, 14, 59), 90},
+                                        {PackKLineMinuteTime(2024, 3, 4, 15, 0), 91}}));
+    FigureDataRecord* main = t.page->GetRecord(0);
+    UINT32 volume = 1000;
+    for (const Push& push : c.pushes) {
+      TechLiveQuote q = Quote(push.minute, push.last, volume += 100);
+      q.high = push.high, q.low = push.low, q.date = push.date;
+      t.page->UpdateLastBar(main, q);
+    }
+    std::vector<Expected> today;
+    for (const KLineRecord& r : t.Raw())
+      if (r.m_dwTime / 10000 == PackKLineMinuteTime(2024, 3, 5, 0, 0) / 10000)
+        today.push_back({(int)(r.m_dwTime % 10000), r.m_lHigh, r.m_lLow});
+    ASSERT_EQ(c.bars.size(), today.size());
+    for (size_t i = 0; i < today.size(); ++i)
+      EXPECT_TRUE(c.bars[i].hhmm == today[i].hhmm && c.bars[i].high == today[i].high && c.bars[i].low == today[i].low)
+          << "bar " << i << ": " << today[i].hhmm << " " << today[i].high << "/" << today[i].low << ", expected "
+          << c.bars[i].hhmm << " " << c.bars[i].high << "/" << c.bars[i].low;
+  }
+}
+
 // A day of ticks makes the bars of every minute period as the server dates them: the first
 // bar of the session, a bar that a tick in its first minute opens, the morning's last bar, the
 // afternoon's first after the noon break, and a closing quote after the last minute that stays

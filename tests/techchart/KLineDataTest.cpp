@@ -21,6 +21,7 @@
 #include "charts/techchart/TechCalendar.h"
 #include "platform/afx/app/WinApp.h"
 #include "chartlib/data/PageFrame.h"
+#include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
 #include "core/info/InfoProvider.h"
@@ -744,6 +745,36 @@ TEST_F(LiveBar, TheOpenBarTakesTheDaysMovesSinceThePreviousQuote) {
       EXPECT_TRUE(c.bars[i].hhmm == today[i].hhmm && c.bars[i].high == today[i].high && c.bars[i].low == today[i].low)
           << "bar " << i << ": " << today[i].hhmm << " " << today[i].high << "/" << today[i].low << ", expected "
           << c.bars[i].hhmm << " " << c.bars[i].high << "/" << c.bars[i].low;
+  }
+}
+
+// The quote answer gives the first push its day's high and low to compare with: a new high
+// of the day at that push went into the open bar held.
+TEST_F(LiveBar, TheQuoteAnswerPrimesTheDaysHighAndLow) {
+  for (const bool primed : {false, true}) {
+    SCOPED_TRACE(primed ? "after a quote answer" : "without one");
+    Page t(0x1101, 1);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{PackKLineMinuteTime(2024, 3, 4, 15, 0), 91},
+                                        {PackKLineMinuteTime(2024, 3, 5, 9, 31), 100}}));
+    if (primed) {
+      const int block = GetRealTimeDataSize(&t.stock.m_Key, 0);
+      std::vector<BYTE> answer(20 + 32 + block, 0);
+      const WORD type = TECH_ANS_QUOTES;
+      const INT32 count = 1;
+      std::memcpy(answer.data(), &type, 2);
+      std::memcpy(answer.data() + 16, &count, 4);
+      std::memcpy(answer.data() + 20, &t.stock.m_Key, 8);
+      const INT32 prices[4] = {100, 105, 95, 100};  // open, high, low, last
+      std::memcpy(answer.data() + 52, prices, sizeof prices);
+      t.Deliver(answer);
+    }
+    TechLiveQuote q = Quote(0, 101, 2000);
+    q.high = 108, q.low = 95;
+    ASSERT_EQ(1, t.page->UpdateLastBar(t.page->GetRecord(0), q));
+    const KLineRecord last = t.Raw().back();
+    EXPECT_EQ(PackKLineMinuteTime(2024, 3, 5, 9, 31), last.m_dwTime);
+    EXPECT_EQ(primed ? 108 : 105, last.m_lHigh);  // the answer's bar: 100 and 5 either side
+    EXPECT_EQ(95, last.m_lLow);
   }
 }
 

@@ -11,11 +11,16 @@ class CKPMinuteFigure;
 struct KLineRecord;
 
 // The last quote's cumulative values of a record's security, for the volume and amount that
-// a live update adds to the open bar.
+// a live update adds to the open bar, and its day's high and low, for the trades between two
+// quotes that the open bar must take.
 struct FigureQuoteCache {
   BOOL valid = FALSE;
   UINT32 volume = 0;  // cumulative volume of the day, in shares
   double amount = 0;  // cumulative amount of the day
+  INT32 dayHigh = 0;  // 0 while unknown: no quote yet, or no trade of the day
+  INT32 dayLow = 0;
+  DWORD dayDate = 0;  // the market date of that high and low
+  DWORD barTime = 0;  // the raw bar that quote landed in; 0 when none
 };
 
 class FigureDataRecord {

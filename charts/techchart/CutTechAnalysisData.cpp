@@ -703,6 +703,37 @@ int CCutTechAnalysis::RequestMoreHistory() {
   return 1;
 }
 
+namespace {
+
+// Keeps what the next quote of the record's security compares with; bVolumes for the
+// cumulative volume and amount too. A day's high and low stay unknown while either is 0
+// (no trade of the day yet).
+void RememberQuote(FigureQuoteCache& cache, const TechLiveQuote& q, DWORD dwBar, BOOL bVolumes) {
+  if (bVolumes) {
+    cache.valid = TRUE;
+    cache.volume = q.volume;
+    cache.amount = q.amount;
+  }
+  const BOOL bKnown = q.high > 0 && q.low > 0;
+  cache.dayHigh = bKnown ? q.high : 0;
+  cache.dayLow = bKnown ? q.low : 0;
+  cache.dayDate = q.date;
+  cache.barTime = dwBar;
+}
+
+// A day's high above the previous quote's, or a low below it, was traded between the two
+// quotes: within the bar when that bar was open already at the previous quote. A high that
+// fell or a low that rose is the server's new day, which carries nothing over.
+void TakeDayMoves(const FigureQuoteCache& cache, const TechLiveQuote& q, KLineRecord& bar) {
+  if (cache.dayHigh <= 0 || cache.dayLow <= 0 || q.high <= 0 || q.low <= 0) return;
+  if (cache.dayDate != q.date || cache.barTime == 0 || cache.barTime != bar.m_dwTime) return;
+  if (q.high < cache.dayHigh || q.low > cache.dayLow) return;
+  if (q.high > cache.dayHigh) bar.m_lHigh = std::max(bar.m_lHigh, q.high);
+  if (q.low < cache.dayLow) bar.m_lLow = std::min(bar.m_lLow, q.low);
+}
+
+}  // namespace
+
 // ---- Answers ----
 
 BOOL CCutTechAnalysis::IsLocalStoreAnswer(const CommNotify* pNotice) const {
@@ -747,8 +778,14 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     quote.sharesPerHand = wMarket >= 0x8000 ? 1 : std::max(1, GetSharesPerHand(&pMain->GetKey(), 0));
     quote.amountMultiplier = IsStockIndexType(wMarket) ? 100 : 1;
     if (wType == TECH_ANS_QUOTES) {
-      // A quote answer only primes the cumulative values.
-      pMain->m_Quote = FigureQuoteCache{TRUE, quote.volume, quote.amount};
+      // A quote answer only primes the cumulative values and the day's high and low, for the
+      // open bar: the last one held.
+      DWORD dwLast = 0;
+      if (const int nRaw = pMain->GetRawCount(); nRaw > 0) {
+        if (const KLineRecord* pRaw = pMain->LockRawKLines()) dwLast = pRaw[nRaw - 1].m_dwTime;
+        pMain->UnlockRawKLines();
+      }
+      RememberQuote(pMain->m_Quote, quote, dwLast, TRUE);
       return;
     }
     UpdateLastBar(pMain, quote);
@@ -1286,16 +1323,17 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     } else {
       bar.m_lHigh = std::max(bar.m_lHigh, q.last);
       bar.m_lLow = std::min(bar.m_lLow, q.last);
+      // A bar the quote opens leaves the day's move to the bars the server sends: it may
+      // belong to the bar before.
+      TakeDayMoves(cache, q, bar);
     }
     if (!bForex) {
       bar.m_lVolume = SaturatedInt(double(bar.m_lVolume) + dVolumeStep);
       bar.m_lAmount = SaturatedInt(double(bar.m_lAmount) + (bFutures ? dAmountStep : dAmountStep * q.amountMultiplier * 0.001));
     }
   }
-  if (!bForex) {
-    pRecord->m_Quote = FigureQuoteCache{TRUE, q.volume, q.amount};
-    bar.m_lLevel = SaturatedInt(q.level * 10.0);
-  }
+  RememberQuote(pRecord->m_Quote, q, dwDate, !bForex);
+  if (!bForex) bar.m_lLevel = SaturatedInt(q.level * 10.0);
   if (!bNew && std::memcmp(&bar, &last, sizeof bar) == 0) return 0;
   if (bNew) {
     // A new bar grows the raw array; the bar held is rewritten where it lies.

@@ -21,6 +21,7 @@
 #include "charts/techchart/TechCalendar.h"
 #include "platform/afx/app/WinApp.h"
 #include "chartlib/data/PageFrame.h"
+#include "chartlib/data/RealTimeDataSize.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/QevComm.h"
 #include "core/info/InfoProvider.h"
@@ -685,6 +686,96 @@ TEST_F(LiveBar, FiveMinuteQuotesUpdateTheOpenBarThenStartTheNext) {
   EXPECT_EQ(PackKLineMinuteTime(2024, 3, 5, 9, 40), raw[1].m_dwTime);
   EXPECT_EQ(97, raw[1].m_lOpen);
   EXPECT_EQ(5, raw[1].m_lVolume);
+}
+
+// Trades between two quotes reach the open minute bar through the day's high and low: a rise
+// of the day's high (or fall of its low) since the previous quote went into the bar when that
+// bar was open already then. A bar the quote opens, a new day (another date, or a high that fell
+// or a low that rose) and a quote without a day's high and low (no trade yet) take no move.
+TEST_F(LiveBar, TheOpenBarTakesTheDaysMovesSinceThePreviousQuote) {
+  struct Push {
+    int minute;
+    INT32 last, high, low;
+    DWORD date;
+  };
+  struct Expected {
+    int hhmm;
+    INT32 high, low;
+  };
+  const struct {
+    const char* name;
+    std::vector<Push> pushes;
+    std::vector<Expected> bars;  // the day's bars
+  } cases[] = {
+      {"moves inside the open bar", {{0, 100, 100, 100, 20240305}, {0, 101, 105, 95, 20240305}}, {{931, 105, 95}}},
+      {"moves across quotes of one bar",
+       {{0, 100, 100, 100, 20240305}, {0, 100, 103, 100, 20240305}, {0, 99, 103, 97, 20240305}},
+       {{931, 103, 97}}},
+      {"a move at the quote that opens a bar",
+       {{0, 100, 100, 100, 20240305}, {1, 101, 105, 95, 20240305}},
+       {{931, 100, 100}, {932, 101, 101}}},
+      {"the next quote in that bar", {{0, 100, 100, 100, 20240305}, {1, 101, 105, 95, 20240305}, {1, 102, 106, 95, 20240305}},
+       {{931, 100, 100}, {932, 106, 101}}},
+      {"another date", {{0, 100, 130, 90, 20240304}, {0, 101, 140, 80, 20240305}}, {{931, 101, 100}}},
+      {"a high that fell", {{0, 100, 130, 90, 20240305}, {0, 101, 105, 80, 20240305}}, {{931, 101, 100}}},
+      {"a low that rose", {{0, 100, 130, 90, 20240305}, {0, 101, 140, 95, 20240305}}, {{931, 101, 100}}},
+      {"no trade before", {{0, 100, 0, 0, 20240305}, {0, 101, 110, 95, 20240305}}, {{931, 101, 100}}},
+      {"no trade between",
+       {{0, 100, 130, 90, 20240305}, {0, 100, 0, 0, 20240305}, {0, 101, 140, 80, 20240305}},
+       {{931, 101, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page t(0x1101, 1);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{PackKLineMinuteTime(2024, 3, 4, 14, 59), 90},
+                                        {PackKLineMinuteTime(2024, 3, 4, 15, 0), 91}}));
+    FigureDataRecord* main = t.page->GetRecord(0);
+    UINT32 volume = 1000;
+    for (const Push& push : c.pushes) {
+      TechLiveQuote q = Quote(push.minute, push.last, volume += 100);
+      q.high = push.high, q.low = push.low, q.date = push.date;
+      t.page->UpdateLastBar(main, q);
+    }
+    std::vector<Expected> today;
+    for (const KLineRecord& r : t.Raw())
+      if (r.m_dwTime / 10000 == PackKLineMinuteTime(2024, 3, 5, 0, 0) / 10000)
+        today.push_back({(int)(r.m_dwTime % 10000), r.m_lHigh, r.m_lLow});
+    ASSERT_EQ(c.bars.size(), today.size());
+    for (size_t i = 0; i < today.size(); ++i)
+      EXPECT_TRUE(c.bars[i].hhmm == today[i].hhmm && c.bars[i].high == today[i].high && c.bars[i].low == today[i].low)
+          << "bar " << i << ": " << today[i].hhmm << " " << today[i].high << "/" << today[i].low << ", expected "
+          << c.bars[i].hhmm << " " << c.bars[i].high << "/" << c.bars[i].low;
+  }
+}
+
+// The quote answer gives the first push its day's high and low to compare with: a new high
+// of the day at that push went into the open bar held.
+TEST_F(LiveBar, TheQuoteAnswerPrimesTheDaysHighAndLow) {
+  for (const bool primed : {false, true}) {
+    SCOPED_TRACE(primed ? "after a quote answer" : "without one");
+    Page t(0x1101, 1);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{PackKLineMinuteTime(2024, 3, 4, 15, 0), 91},
+                                        {PackKLineMinuteTime(2024, 3, 5, 9, 31), 100}}));
+    if (primed) {
+      const int block = GetRealTimeDataSize(&t.stock.m_Key, 0);
+      std::vector<BYTE> answer(20 + 32 + block, 0);
+      const WORD type = TECH_ANS_QUOTES;
+      const INT32 count = 1;
+      std::memcpy(answer.data(), &type, 2);
+      std::memcpy(answer.data() + 16, &count, 4);
+      std::memcpy(answer.data() + 20, &t.stock.m_Key, 8);
+      const INT32 prices[4] = {100, 105, 95, 100};  // open, high, low, last
+      std::memcpy(answer.data() + 52, prices, sizeof prices);
+      t.Deliver(answer);
+    }
+    TechLiveQuote q = Quote(0, 101, 2000);
+    q.high = 108, q.low = 95;
+    ASSERT_EQ(1, t.page->UpdateLastBar(t.page->GetRecord(0), q));
+    const KLineRecord last = t.Raw().back();
+    EXPECT_EQ(PackKLineMinuteTime(2024, 3, 5, 9, 31), last.m_dwTime);
+    EXPECT_EQ(primed ? 108 : 105, last.m_lHigh);  // the answer's bar: 100 and 5 either side
+    EXPECT_EQ(95, last.m_lLow);
+  }
 }
 
 // A day of ticks makes the bars of every minute period as the server dates them: the first

@@ -239,8 +239,12 @@ void MouseEvent(const RawEvent& ev) {
   QWnd* top = QTopLevelOf(target);
   if (IsButtonDown(message) && !capture) {
     if (top && (top->style & WS_DISABLED)) {
-      // A disabled window (the owner of a modal dialog) lets its popup come forward.
-      HWND popup = GetWindow(top->hwnd, GW_ENABLEDPOPUP);
+      // A disabled window (the owner of a modal dialog) lets its popup come forward: the one
+      // last active, which is the modal box, before any other enabled popup it owns (a
+      // floating window in front would take the keys from the box).
+      HWND popup = GetLastActivePopup(top->hwnd);
+      if (popup == top->hwnd || !IsWindowVisible(popup) || !IsWindowEnabled(popup))
+        popup = GetWindow(top->hwnd, GW_ENABLEDPOPUP);
       if (popup) SetActiveWindow(popup);
       SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTERROR, message));
       return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ class CPagesView : public CView {
   std::vector<std::string> calls;
   std::vector<CRect> drawRects;
   bool printingSeen = true;
+  // Set: each page also prints a line of large letters in this colour below its square.
+  COLORREF textColour = CLR_INVALID;
 
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
     calls.push_back(pInfo->m_bPreview ? "prepare-preview" : "prepare");
@@ -45,6 +48,15 @@ class CPagesView : public CView {
     const int inch = pDC->GetDeviceCaps(LOGPIXELSX);
     const int left = inch * int(pInfo->m_nCurPage);
     pDC->FillSolidRect(left, inch, inch, inch, RGB(0, 0, 0));
+    if (textColour != CLR_INVALID) {
+      CFont font;
+      font.CreateFont(-inch / 2, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+      CFont* old = pDC->SelectObject(&font);
+      pDC->SetBkMode(TRANSPARENT);
+      pDC->SetTextColor(textColour);
+      pDC->TextOut(inch, 3 * inch, "MMMM", 4);
+      pDC->SelectObject(old);
+    }
   }
   void OnEndPrinting(CDC*, CPrintInfo*) override { calls.push_back("end"); }
   void OnDraw(CDC* pDC) override {
@@ -207,6 +219,44 @@ TEST_F(PrintLoop, PreviewTakesTheFrameShowsPagesAndGivesTheFrameBack) {
   EXPECT_TRUE(::IsWindowVisible(view->m_hWnd));
   EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
   EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PREVIEW_BAR), nullptr);
+}
+
+// The preview shows texts in the ink the paper prints them in: the light colours of a dark
+// screen darken to a tone that reads on white, a colour that reads on white stays as it is.
+TEST_F(PrintLoop, PreviewShowsLightTextsInTheInkThePaperPrints) {
+  const struct {
+    COLORREF colour;
+    const char* what;
+  } inks[] = {{RGB(255, 255, 255), "white"}, {RGB(255, 255, 0), "yellow"}, {RGB(200, 0, 0), "red"}};
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr));
+  const int inch = printer.GetDeviceCaps(LOGPIXELSX);
+  for (const auto& ink : inks) {
+    view->textColour = ink.colour;
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* preview = Preview();
+    ASSERT_NE(preview, nullptr);
+    preview->UpdateWindow();
+    const CRect page = preview->GetPageRect(0);
+    const double scale = double(page.Width()) / printer.GetDeviceCaps(PHYSICALWIDTH);
+    CClientDC dc(preview);
+    // The darkest pixel where the letters stand, and whether the colour itself shows.
+    int darkest = 255;
+    bool own = false;
+    for (double py = 3 * inch; py < 3.5 * inch; py += 0.5 / scale)
+      for (double px = inch; px < 3 * inch; px += 0.5 / scale) {
+        const COLORREF c = dc.GetPixel(page.left + int((printer.GetDeviceCaps(PHYSICALOFFSETX) + px) * scale),
+                                       page.top + int((printer.GetDeviceCaps(PHYSICALOFFSETY) + py) * scale));
+        darkest = std::min(darkest, (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000);
+        own = own || c == ink.colour;
+      }
+    EXPECT_LE(darkest, 140) << ink.what << " text shows too light to read on the paper";
+    if (ink.colour == RGB(200, 0, 0)) {
+      EXPECT_TRUE(own) << ink.what << " text keeps its colour";
+    }
+    frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    PumpUntilIdle();
+  }
 }
 
 TEST_F(PrintLoop, ClosingTheFrameDuringPreviewClosesOnlyThePreview) {

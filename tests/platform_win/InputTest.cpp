@@ -262,6 +262,42 @@ TEST_F(Input, ADisabledWindowAndItsChildrenHearNothingOfTheMouse) {
   DestroyWindow(other);
 }
 
+// A click on the window a modal box disables (its menu bar, its page) leaves the keys with
+// the box, though the window owns another popup that stays enabled in front (a floating
+// commentary window): Escape and Enter still reach the button that has the focus.
+TEST_F(Input, AClickOnTheDisabledOwnerLeavesTheFocusInItsModalBox) {
+  HWND bar = CreateWindowEx(0, RecorderClass(), "bar", WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, w_, nullptr, nullptr,
+                            nullptr);
+  HWND floating = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, RecorderClass(), "float", WS_POPUP | WS_VISIBLE,
+                                 320, 250, 80, 40, w_, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowEx(0, RecorderClass(), "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 120, 80, w_,
+                            nullptr, nullptr, nullptr);
+  HWND ok = CreateWindowEx(0, RecorderClass(), "ok", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, box, nullptr, nullptr,
+                           nullptr);
+  EnableWindow(w_, FALSE);
+  SetActiveWindow(box);
+  SetFocus(ok);
+  ASSERT_TRUE(PumpUntilIdle());
+  ASSERT_EQ(GetFocus(), ok);
+  POINT p{20, 10};
+  ClientToScreen(bar, &p);
+  QInputMouse(p.x, p.y, WM_LBUTTONDOWN);
+  QInputMouse(p.x, p.y, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(GetActiveWindow(), box);
+  EXPECT_EQ(GetFocus(), ok);
+  Recorded().clear();
+  QInputKey(VK_ESCAPE, true);
+  QInputKey(VK_ESCAPE, false);
+  ASSERT_TRUE(PumpUntilIdle());
+  int escapes = 0;
+  for (const auto& r : Recorded()) escapes += r.hwnd == ok && r.message == WM_KEYDOWN && r.wParam == VK_ESCAPE;
+  EXPECT_EQ(escapes, 1);
+  EnableWindow(w_, TRUE);
+  DestroyWindow(box);
+  DestroyWindow(floating);
+}
+
 // A window that greys its system menu's Close item (a message box without Cancel) keeps its
 // close box but the box does nothing; with the item enabled again a click closes the window.
 TEST_F(Input, TheCloseBoxFollowsTheSystemMenusCloseItem) {

@@ -48,7 +48,27 @@ LONG Scale(LONG v, int num, int den) {
   long long n = (long long)v * num;
   return LONG(n >= 0 ? (n + den / 2) / den : -((-n + den / 2) / den));
 }
+
+// The ink a text prints in on white paper: a colour chosen for a dark screen (white, yellow,
+// light cyan) darkens to a mid tone of its hue, as the printer's page prints it, so that the
+// preview shows the texts the paper will have; a colour that reads on white stays.
+COLORREF PaperInk(COLORREF c) {
+  const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  const int luma = (299 * r + 587 * g + 114 * b) / 1000;
+  constexpr int kLightest = 128;
+  if (luma <= kLightest) return c;
+  return RGB(r * kLightest / luma, g * kLightest / luma, b * kLightest / luma);
+}
 }  // namespace
+
+COLORREF CPreviewDC::SetTextColor(COLORREF crColor) {
+  COLORREF old = m_hAttribDC ? ::SetTextColor(m_hAttribDC, crColor) : CLR_INVALID;
+  if (m_hDC) {
+    const COLORREF shown = ::SetTextColor(m_hDC, PaperInk(crColor));
+    if (!m_hAttribDC) old = shown;
+  }
+  return old;
+}
 
 void CPreviewDC::PrinterDPtoScreenDP(LPPOINT lpPoint) const {
   lpPoint->x = Scale(lpPoint->x, m_nScaleNum, m_nScaleDen) + m_sizeTopLeft.cx;

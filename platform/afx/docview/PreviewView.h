@@ -37,6 +37,8 @@ class CPreviewDC : public CDC {
   CPoint OffsetViewportOrg(int nWidth, int nHeight) override;
   CSize SetViewportExt(int cx, int cy) override;
   CSize SetWindowExt(int cx, int cy) override;
+  // The printer keeps the colour as given; the screen page shows the ink it prints in.
+  COLORREF SetTextColor(COLORREF crColor) override;
 
  private:
   // The output's mapping from the attribute DC's: the same logical units, scaled.

@@ -651,10 +651,15 @@ __attribute__((target("avx2"), always_inline)) inline int LaneBits(const ValueQu
 
 // The sum's bars [from, to), four at a time, as RunningSumPairs::Put takes them two at a
 // time. The sink's state lives in registers meanwhile.
-template <int Op0, int Op1, bool Transformed>
+// How the sum reads OTHER: as stored, transformed, or transformed from YES's own values
+// (OBV's VOL and -VOL), which are then loaded once for both.
+enum class OtherRead { Stored, Transformed, TransformedYes };
+
+template <int Op0, int Op1, OtherRead Other>
 __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, RunningSumPairs& sink, int from,
                                                      int to) {
   constexpr double M = kMissing;
+  constexpr bool Transformed = Other != OtherRead::Stored;
   constexpr ValueQuad missing = {M, M, M, M}, zero = {0.0, 0.0, 0.0, 0.0};
   constexpr int l0 = kQuadLanes[0], l1 = kQuadLanes[1], l2 = kQuadLanes[2], l3 = kQuadLanes[3];
   const ValueQuad scale = {r.scale, r.scale, r.scale, r.scale}, addend = {r.addend, r.addend, r.addend, r.addend};
@@ -672,7 +677,8 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
     LoadQuad(a + j, x);
     LoadQuad(b + j, y);
     LoadQuad(yes + j, v);
-    LoadQuad(other + j, w);
+    if constexpr (Other == OtherRead::TransformedYes) w = v;
+    else LoadQuad(other + j, w);
     if constexpr (Transformed) w = w != missing ? w * scale + addend : missing;
     ValueQuadMask holds0, holds1;
     ComparisonTest<Op0>::Of(x, y, holds0);
@@ -765,34 +771,37 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
   return to;
 }
 
-template <bool Transformed, int Op0, int... Op1>
+template <OtherRead Other, int Op0, int... Op1>
 constexpr std::array<SumOfChoiceLoop, sizeof...(Op1)> SumOfChoiceRow(TestList<Op1...>) {
-  return {&SumOfChoiceQuads<Op0, Op1, Transformed>...};
+  return {&SumOfChoiceQuads<Op0, Op1, Other>...};
 }
 
-template <bool Transformed, int... Op0>
+template <OtherRead Other, int... Op0>
 constexpr std::array<std::array<SumOfChoiceLoop, Comparisons::count>, sizeof...(Op0)> SumOfChoiceTable(
     TestList<Op0...>) {
-  return {SumOfChoiceRow<Transformed, Op0>(Comparisons{})...};
+  return {SumOfChoiceRow<Other, Op0>(Comparisons{})...};
 }
 
-// [other transformed][first comparison][second comparison]
-constexpr std::array kSumOfChoiceLoops = {SumOfChoiceTable<false>(FirstComparisons{}),
-                                          SumOfChoiceTable<true>(FirstComparisons{})};
+// [how OTHER is read][first comparison][second comparison]
+constexpr std::array kSumOfChoiceLoops = {SumOfChoiceTable<OtherRead::Stored>(FirstComparisons{}),
+                                          SumOfChoiceTable<OtherRead::Transformed>(FirstComparisons{}),
+                                          SumOfChoiceTable<OtherRead::TransformedYes>(FirstComparisons{})};
 
 // The loop of the comparisons, and whether it reads the compared series swapped.
-SumOfChoiceLoop SumOfChoiceLoopOf(int op0, int op1, bool transformed, bool& swapped) {
+SumOfChoiceLoop SumOfChoiceLoopOf(int op0, int op1, OtherRead other, bool& swapped) {
   swapped = SwapsOperands(op0);
   if (swapped) {
     op0 = Mirrored(op0);
     op1 = Mirrored(op1);
   }
-  return kSumOfChoiceLoops[transformed][FirstComparisons::IndexOf(op0)][Comparisons::IndexOf(op1)];
+  return kSumOfChoiceLoops[size_t(other)][FirstComparisons::IndexOf(op0)][Comparisons::IndexOf(op1)];
 }
 
 #else
 
-SumOfChoiceLoop SumOfChoiceLoopOf(int, int, bool, bool&) { return nullptr; }
+enum class OtherRead { Stored, Transformed, TransformedYes };
+
+SumOfChoiceLoop SumOfChoiceLoopOf(int, int, OtherRead, bool&) { return nullptr; }
 
 #endif
 
@@ -815,8 +824,12 @@ int PutSumOfChoice(const std::vector<ElementLevel>& levels, const ElementOperand
   if (!c0.compare || !c1.compare || !SameStoredRead(c0.a, c1.a) || !SameStoredRead(c0.b, c1.b) ||
       !IsStoredRead(levels[0].yes) || !other.series || !other.values || (no.series && no.values))
     return from;
+  const ElementOperand& yes = levels[0].yes;
+  const OtherRead read = !other.transformed ? OtherRead::Stored
+                         : other.values == yes.values && other.offset == yes.offset ? OtherRead::TransformedYes
+                                                                                   : OtherRead::Transformed;
   bool swapped = false;
-  const SumOfChoiceLoop loop = SumOfChoiceLoopOf(c0.compare, c1.compare, other.transformed, swapped);
+  const SumOfChoiceLoop loop = SumOfChoiceLoopOf(c0.compare, c1.compare, read, swapped);
   if (!loop) return from;
   // A number, or a series without values that stands for one: as the pair loop reads it.
   double number = no.number;

@@ -26,18 +26,6 @@ void SetColour(cairo_t* cr, uint32_t c) {
   Cairo().set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
-// Paper is white: a text in a colour chosen for a dark screen (white, yellow, light cyan)
-// would all but vanish on it. Such a colour prints darkened to a mid tone of its own hue; a
-// colour that reads on white prints as it is.
-uint32_t TextInkOnPaper(uint32_t c) {
-  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-  const int luma = (299 * r + 587 * g + 114 * b) / 1000;
-  constexpr int kMostLuma = 128;
-  if (luma <= kMostLuma) return c;
-  auto dim = [&](int v) { return uint32_t(v * kMostLuma / luma); };
-  return dim(r) << 16 | dim(g) << 8 | dim(b);
-}
-
 // Paper keeps no pixels for a pen to be combined with: the combining modes print the pen's
 // own colour, the modes that ignore the pen print theirs, and R2_NOP prints nothing.
 bool PenOnPaper(int rop2, uint32_t& c) {
@@ -181,6 +169,18 @@ struct GlyphRun {
 };
 
 }  // namespace
+
+// Paper is white: a text in a colour chosen for a dark screen (white, yellow, light cyan)
+// would all but vanish on it. Such a colour prints darkened to a mid tone of its own hue; a
+// colour that reads on white prints as it is.
+uint32_t TextInkOnPaper(uint32_t c) {
+  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  const int luma = (299 * r + 587 * g + 114 * b) / 1000;
+  constexpr int kMostLuma = 128;
+  if (luma <= kMostLuma) return c;
+  auto dim = [&](int v) { return uint32_t(v * kMostLuma / luma); };
+  return dim(r) << 16 | dim(g) << 8 | dim(b);
+}
 
 void PrintFill(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || rop2 == R2_NOP || shape.IsEmpty()) return;

@@ -1,10 +1,12 @@
 // The preview's DC: the printed view sets the mapping it would set on the printer; the
 // attribute DC (the printer's) keeps it as given, and the output DC gets the same logical
 // units scaled from printer pixels to the screen page's pixels.
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 
 #include "platform/afx/docview/PreviewView.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNAMIC(CPreviewDC, CDC)
@@ -49,15 +51,10 @@ LONG Scale(LONG v, int num, int den) {
   return LONG(n >= 0 ? (n + den / 2) / den : -((-n + den / 2) / den));
 }
 
-// The ink a text prints in on white paper: a colour chosen for a dark screen (white, yellow,
-// light cyan) darkens to a mid tone of its hue, as the printer's page prints it, so that the
-// preview shows the texts the paper will have; a colour that reads on white stays.
+// The ink a text prints in on white paper, so that the preview shows the texts the paper will have.
 COLORREF PaperInk(COLORREF c) {
-  const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-  const int luma = (299 * r + 587 * g + 114 * b) / 1000;
-  constexpr int kLightest = 128;
-  if (luma <= kLightest) return c;
-  return RGB(r * kLightest / luma, g * kLightest / luma, b * kLightest / luma);
+  const uint32_t ink = gdi::TextInkOnPaper(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+  return RGB((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
 }
 }  // namespace
 

@@ -63,6 +63,8 @@ CWnd* OpenDownloadNotice(CWnd* pOwner, LPCSTR pszText) {
 }
 
 BYTE s_bStartupDone = 0;
+bool s_bFirstFramePainted = false;
+bool s_bWizardListOwed = false;
 HWND s_hMainWnd = nullptr;
 CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
@@ -115,8 +117,7 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   if (!s_pLocalInterface) s_pLocalInterface = new CLocalDataInterface;
 
   // Each step is noted in the start-up trace (the run log at debug level) as it ends.
-  services.LoadPinyinTable();
-  TraceStartupStep("data side: pinyin table");
+  services.PreparePinyinTable();
   services.CreateReservedMarkets();
   TraceStartupStep("data side: reserved markets");
   // The public pictures (the status window, the navigation bar and the page boxes draw with
@@ -226,7 +227,20 @@ BOOL IsWizardExcluded(WORD wType) {
 
 }  // namespace
 
+void RebuildKeyboardWizardListAfterFirstFrame() {
+  if (s_bFirstFramePainted)
+    RebuildKeyboardWizardList();
+  else
+    s_bWizardListOwed = true;
+}
+
+void FinishStartupAfterFirstFrame() {
+  s_bFirstFramePainted = true;
+  if (s_bWizardListOwed) RebuildKeyboardWizardList();
+}
+
 void RebuildKeyboardWizardList() {
+  s_bWizardListOwed = false;
   CDataSideServices& services = GetDataSideServices();
   if (!services.HasFormulaLoader()) return;
   FilterMarketMenus();

@@ -21,6 +21,12 @@ void RefreshSettingsGdi(int nKind);
 // The keyboard wizard's ordered list of market groups (KeyboardOrder.ini), handed to the
 // formula component's window 0x500 as a WizardGroupList.
 void RebuildKeyboardWizardList();
+// The list the start-up owes: made once the program's first frame is painted (nothing on it
+// needs the list, and a key typed reaches the wizard only after it), at once when that frame
+// is painted already.
+void RebuildKeyboardWizardListAfterFirstFrame();
+// The main window's first frame is painted: the start-up's owed work is done now.
+void FinishStartupAfterFirstFrame();
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
 void ShowConnectionActivity(float fValue);
 // Releases the data side's process-wide objects, in a fixed order (main frame's close), and

@@ -38,7 +38,7 @@ CDataSideServices& GetDataSideServices() {
   return s_services;
 }
 
-void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
+void CDataSideServices::PreparePinyinTable() { ::ReadPinyinTableAtFirstUse(); }
 void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }
 
 void CDataSideServices::ReadMarketFiles() {

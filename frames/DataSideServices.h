@@ -17,7 +17,8 @@ class CKPFloatWnd;
 class CDataSideServices {
  public:
   // ---- Start-up steps owned by other parts ----
-  void LoadPinyinTable();
+  // The pinyin table is read from its file when a name's initials are first looked up.
+  void PreparePinyinTable();
   void CreateReservedMarkets();
   void ReadMarketFiles();
   void LoadBlocks(int nFlag);

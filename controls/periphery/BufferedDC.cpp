@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/gdi/BitmapToCover.h"
-
 namespace {
 
 // Off-screen bitmaps kept between paints. A control repaints the same area again and again (a
@@ -80,8 +78,7 @@ void CBufferedDC::Init(const RECT& rc, bool bPrinting, Start start) {
   }
   Attach(::CreateCompatibleDC(m_hTarget));
   HBITMAP hKept = BufferBitmaps().Take(m_rect.Width(), m_rect.Height());
-  // The copy below writes every pixel, so a fresh bitmap asks for its memory in one go.
-  m_bitmap.Attach(hKept ? hKept : QCreateBitmapToFill(m_hTarget, m_rect.Width(), m_rect.Height()));
+  m_bitmap.Attach(hKept ? hKept : ::CreateCompatibleBitmap(m_hTarget, m_rect.Width(), m_rect.Height()));
   m_hOldBitmap = ::SelectObject(m_hDC, m_bitmap.GetSafeHandle());
   m_bMemDC = TRUE;
   // Painting happens in the target's coordinates; start from what the target shows.

@@ -16,6 +16,7 @@ namespace {
 // takes the table's own lock.
 struct PinyinTable {
   std::mutex mutex;
+  bool read = false;  // false: the file is read at the next use
   std::unordered_map<std::string, std::string> letters;  // character -> "C,Z"
 };
 
@@ -24,10 +25,7 @@ PinyinTable& Table() {
   return *s_pTable;
 }
 
-}  // namespace
-
-void LoadPinyinTable() {
-  PinyinTable& t = Table();
+std::unordered_map<std::string, std::string> ReadPinyinFile() {
   std::unordered_map<std::string, std::string> map;
   const CString strFile = GetPathOfType(PATH_SETTING) + "pyjc.dat";
   if (PathExists(strFile)) {
@@ -46,20 +44,47 @@ void LoadPinyinTable() {
       }
     }
   }
+  return map;
+}
+
+// The table of the file, read now when it is owed; the caller holds the table's lock.
+PinyinTable& ReadTable() {
+  PinyinTable& t = Table();
+  if (!t.read) {
+    t.letters = ReadPinyinFile();
+    t.read = true;
+  }
+  return t;
+}
+
+}  // namespace
+
+void LoadPinyinTable() {
+  std::unordered_map<std::string, std::string> map = ReadPinyinFile();
+  PinyinTable& t = Table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.letters = std::move(map);
+  t.read = true;
+}
+
+void ReadPinyinTableAtFirstUse() {
+  PinyinTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.letters.clear();
+  t.read = false;
 }
 
 void ClearPinyinTable() {
   PinyinTable& t = Table();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.letters.clear();
+  t.read = true;
 }
 
 int GetPinyinTableSize() {
   PinyinTable& t = Table();
   std::lock_guard<std::mutex> lock(t.mutex);
-  return (int)t.letters.size();
+  return (int)ReadTable().letters.size();
 }
 
 int GetCharInitials(LPCSTR& pszText, int& nCount, CStringArray& letters) {
@@ -76,6 +101,7 @@ int GetCharInitials(LPCSTR& pszText, int& nCount, CStringArray& letters) {
   {
     PinyinTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
+    ReadTable();
     auto it = t.letters.find(ch);
     if (it == t.letters.end()) return 0;
     value = it->second;

@@ -10,6 +10,10 @@
 // with L, separated by ",". A character listed under several letters gets them all, in
 // letter order and without repetition ("C,Z").
 void LoadPinyinTable();
+// Empties the table and has the file read when the table is next used: a start that may
+// never look a name's initials up pays nothing for them.
+void ReadPinyinTableAtFirstUse();
+// Empties the table; it stays empty until loaded again.
 void ClearPinyinTable();
 // The number of characters in the table.
 int GetPinyinTableSize();

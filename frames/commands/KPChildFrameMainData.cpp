@@ -68,7 +68,7 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
   switch (static_cast<int>(wParam - nGetMain)) {
     case GETMAIN_LOAD_COMPONENT:
       StartFormulaComponent();
-      RebuildKeyboardWizardList();
+      RebuildKeyboardWizardListAfterFirstFrame();
       return 1;
     case 2: RefreshAllData(TRUE); return lProvider;
     case 4: {

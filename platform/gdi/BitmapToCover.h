@@ -8,8 +8,3 @@
 // composed of filled bands and a copy): the pixels start as whatever memory the layer hands
 // it, which may be the picture of a bitmap freed before.
 HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height);
-
-// CreateCompatibleBitmap for a caller that writes every pixel at once (an off-screen copy of a
-// window's area): black like it, but a fresh large bitmap gets all its pages in one request
-// rather than a fault per page on the first write.
-HBITMAP QCreateBitmapToFill(HDC hdc, int width, int height);

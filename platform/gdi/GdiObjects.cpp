@@ -229,21 +229,13 @@ void PixelAllocator::deallocate(uint32_t* p, size_t n) noexcept {
     std::free(p);
 }
 
-void PrefaultPixels(uint32_t* pixels, size_t count) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels + count)) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
-void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole) {
-  // A fresh large store is mapped zero pages already, which a fill would only fault in for nothing.
-  if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom) {
+void ClearPixels(PixelStore& store, size_t pixels) {
+  // A fresh large store is mapped zero pages already, which a fill would only fault in for
+  // nothing: its pages come as they are drawn on.
+  if (store.capacity() == 0 && pixels >= PixelAllocator::kMappedFrom)
     store.resize(pixels);
-    if (writtenWhole) PrefaultPixels(store.data(), pixels);
-  } else {
+  else
     store.assign(pixels, 0);
-  }
 }
 
 Bitmap::~Bitmap() {
@@ -253,7 +245,7 @@ Bitmap::~Bitmap() {
   spare.store.swap(store);  // the latest freed is the likeliest size of the next
 }
 
-Bitmap* NewBitmap(int width, int height, int bpp, bool clear, bool writtenWhole) {
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
@@ -263,7 +255,7 @@ Bitmap* NewBitmap(int width, int height, int bpp, bool clear, bool writtenWhole)
   TakeSparePixels(b->store, pixels);
   // A store taken over keeps the picture of its last bitmap unless it is cleared.
   if (clear)
-    ClearPixels(b->store, pixels, writtenWhole);
+    ClearPixels(b->store, pixels);
   else
     b->store.resize(pixels);
   b->bits = b->store.data();
@@ -522,11 +514,11 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
 
 namespace {
 // A bitmap of the DC's kind (one bit for a monochrome DC); cleared unless the caller covers it.
-HBITMAP CompatibleBitmap(HDC hdc, int width, int height, bool clear, bool writtenWhole = false) {
+HBITMAP CompatibleBitmap(HDC hdc, int width, int height, bool clear) {
   Dc* dc = AsDc(hdc);
   int bpp = dc && dc->mono ? 1 : 32;
   if (width <= 0 || height <= 0) return HBITMAP(NewBitmap(1, 1, bpp));
-  return HBITMAP(NewBitmap(width, height, bpp, clear, writtenWhole));
+  return HBITMAP(NewBitmap(width, height, bpp, clear));
 }
 }  // namespace
 
@@ -536,7 +528,6 @@ HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateC
 
 HBITMAP QCreateBitmapToCover(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, false); }
 
-HBITMAP QCreateBitmapToFill(HDC hdc, int width, int height) { return CompatibleBitmap(hdc, width, height, true, true); }
 
 namespace gdi {
 // Copies packed DIB rows (any of 1/4/8/16/24/32 bpp, uncompressed) into a bitmap.

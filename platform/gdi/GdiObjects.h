@@ -97,12 +97,8 @@ struct PixelAllocator {
   bool operator==(const PixelAllocator&) const { return true; }
 };
 using PixelStore = std::vector<uint32_t, PixelAllocator>;
-// Asks for the pages of `count` pixels about to be written all over in one call rather than at
-// a fault each (the whole pages inside the block; on an older kernel they come by fault).
-void PrefaultPixels(uint32_t* pixels, size_t count);
-// Sizes the store to `pixels` zeros. `writtenWhole`: every pixel is about to be written, so a
-// freshly mapped store asks for all its pages at once.
-void ClearPixels(PixelStore& store, size_t pixels, bool writtenWhole = false);
+// Sizes the store to `pixels` zeros.
+void ClearPixels(PixelStore& store, size_t pixels);
 
 struct Bitmap : Object {
   Bitmap() : Object(OBJ_BITMAP) {}
@@ -289,7 +285,7 @@ void DropSelected(Object* gone);
 // Registered; zero-filled, or with `clear` false holding whatever its store held before
 // (for a caller that covers every pixel next). A large bitmap with nothing to reuse gets
 // untouched zero pages, so clearing it costs nothing up front.
-Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true, bool writtenWhole = false);
+Bitmap* NewBitmap(int width, int height, int bpp, bool clear = true);
 Bitmap* DefaultBitmap();  // the stock 1x1 mono bitmap of new memory DCs
 int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines);
 

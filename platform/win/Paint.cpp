@@ -75,9 +75,6 @@ TopImage& ImageOf(QWnd* top) {
     // What the old image held is kept; only the rest starts white, each pixel written once.
     gdi::PixelStore px;
     px.reserve(static_cast<size_t>(w) * h);
-    // Every pixel is written next: the fresh pages come in one call rather than a fault each,
-    // which was most of the cost of a screen-sized image's first fill.
-    gdi::PrefaultPixels(px.data(), px.capacity());
     const int keptRows = std::min(h, img.surface.height), keptCols = std::min(w, img.surface.width);
     for (int y = 0; y < keptRows; ++y) {
       const uint32_t* old = &img.pixels[static_cast<size_t>(y) * img.surface.width];

@@ -101,6 +101,16 @@ TEST_F(PinyinTableTest, MissingOrClearedTableGivesNoLetters) {
   EXPECT_EQ(GetPinyinTableSize(), 0);
 }
 
+// A table left to be read at its first use reads the file as it is then, once.
+TEST_F(PinyinTableTest, TableReadAtFirstUseReadsTheFileThen) {
+  ReadPinyinTableAtFirstUse();
+  I::Write("Setting/pyjc.dat", Gbk("[Q]\r\nQ=中\r\n"));
+  EXPECT_EQ(Initials(Gbk("中国")), Field("Q"));
+  EXPECT_EQ(GetPinyinTableSize(), 1);
+  std::remove(I::Path("Setting/pyjc.dat").c_str());
+  EXPECT_EQ(Initials(Gbk("中")), Field("Q"));  // read once, not at each look-up
+}
+
 TEST(ShippedPinyinTable, CoversTheCommonCharacters) {
   std::ifstream shipped(std::filesystem::path(__FILE__).parent_path() / "../../home/Setting/pyjc.dat", std::ios::binary);
   I::Write("Setting/pyjc.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));

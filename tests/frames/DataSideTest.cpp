@@ -162,7 +162,7 @@ void StartTheDataSideTwice() {
 
   auto* first = new CKPChildFrame;
   check(first->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main), "frame");
-  const std::vector<std::string> expected = {"pinyin table", "reserved markets", "picture lists",
+  const std::vector<std::string> expected = {"reserved markets", "picture lists",
                                              "chart colour scheme", "local data connection", "connections",
                                              "market files", "blocks", "former names",
                                              "market initialisation files", "column catalogue",

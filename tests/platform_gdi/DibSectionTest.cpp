@@ -317,16 +317,16 @@ TEST(DibSections, BitmapToCoverTakesAFreedStore) {
   DeleteDC(dc);
 }
 
-// A bitmap made to be filled starts black like an ordinary one, whether its store is fresh or
-// the freed store of a bitmap that held a picture.
-TEST(DibSections, BitmapToFillStartsBlack) {
+// A compatible bitmap starts black whether its store is fresh or the freed store of a bitmap
+// that held a picture.
+TEST(DibSections, CompatibleBitmapStartsBlack) {
   constexpr int w = 640, h = 480;
   HDC dc = CreateCompatibleDC(nullptr);
   const RECT all = {0, 0, w, h};
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    HBITMAP fill = QCreateBitmapToFill(dc, w, h);
+    HBITMAP fill = CreateCompatibleBitmap(dc, w, h);
     ASSERT_TRUE(fill);
     HGDIOBJ was = SelectObject(dc, fill);
     for (POINT at : {POINT{0, 0}, POINT{w / 2, h / 2}, POINT{w - 1, h - 1}})

@@ -36,6 +36,7 @@
 #include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"
 #include "controls/res/VerInfoIds.h"
+#include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
 #include "grid/KPGridTable.h"
 #include "core/base/Folders.h"
@@ -205,6 +206,7 @@ BOOL CQuoteApp::InitInstance() {
   pMainFrame->ShowMaximised();
   m_pMainWnd->UpdateWindow();
   TraceStartupStep("first frame painted");
+  FinishStartupAfterFirstFrame();
   FlushStartupTrace();
   CString strText;
   m_pMainWnd->GetWindowText(strText);

@@ -13,6 +13,7 @@
 #include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommDataManager.h"
+#include "core/connections/RequestHeader.h"
 #include "core/securities/HiddenStocks.h"
 #include "core/settings/IniSettings.h"
 #include "core/securities/MarketInfo.h"
@@ -297,13 +298,26 @@ void RebuildKeyboardWizardList() {
 // ---------------------------------------------------------------------------------------------
 // Activity, release, market close
 
+BOOL IsLinkLightLit(int* pnConfiguredUnconnected) {
+  CCommDataManager* pManager = GetCommDataManager();
+  const int nConnected = pManager->GetConnectedCount(pnConfiguredUnconnected);
+  if (pManager->GetConnection(CONNECTION_QUOTES)) return GetMarketConnected(CONNECTION_QUOTES) != 0;
+  return nConnected > 0;
+}
+
+int LinkLightPicture(BOOL bLit, int nConfiguredUnconnected, float fActivity) {
+  if (!bLit) return 73;
+  if (fActivity > 0 && fActivity != 1.0f) return int(fActivity * 10) % 2 == 0 ? 72 : 71;
+  return nConfiguredUnconnected ? 104 : 71;
+}
+
 void ShowConnectionActivity(float fValue) {
   CDataSideServices& services = GetDataSideServices();
   services.ShowStatusActivity(fValue);
   if (fValue == 0.0f && s_fLastActivity == 0.0f) return;
   s_fLastActivity = fValue;
   int nConfiguredUnconnected = 0;
-  if (GetCommDataManager()->GetConnectedCount(&nConfiguredUnconnected) == 0) {
+  if (!IsLinkLightLit(&nConfiguredUnconnected)) {
     services.ShowTrayIcon(CDataSideServices::TRAY_NO_CONNECTION);
     return;
   }

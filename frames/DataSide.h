@@ -29,6 +29,14 @@ void RebuildKeyboardWizardListAfterFirstFrame();
 void FinishStartupAfterFirstFrame();
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
 void ShowConnectionActivity(float fValue);
+// The link light of the status window and the tray. The quotes are what a user watches and
+// trades on, so the light is lit only while the quotes link is logged in (in a program without
+// a quotes link, while any link is): the other links, up or down, never light it. The out
+// count, when given, receives the configured links that are not connected.
+BOOL IsLinkLightLit(int* pnConfiguredUnconnected = nullptr);
+// The public picture of the light: 73 not lit; lit, 72 and 71 in turn while an answer arrives
+// (activity between 0 and 1), else 104 with a configured link not connected, else 71.
+int LinkLightPicture(BOOL bLit, int nConfiguredUnconnected, float fActivity);
 // Releases the data side's process-wide objects, in a fixed order (main frame's close), and
 // puts its start-up back, so that the first page frame of a next main window starts it again.
 void ReleaseDataSide();

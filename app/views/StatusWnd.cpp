@@ -393,16 +393,8 @@ void CStatusWnd::DrawMarketBreadth(CDC* pDC, int X, int Y) {
 void CStatusWnd::DrawStatusIcons(CDC* pDC) {
   if (m_rcIcons.IsRectEmpty()) return;
   int nUnconnected = 0;
-  const int nConnected = GetCommDataManager()->GetConnectedCount(&nUnconnected);
-  int nImage;
-  if (nConnected) {
-    if (m_fActivity > 0 && m_fActivity != 1.0f)
-      nImage = int(m_fActivity * 10) % 2 == 0 ? 72 : 71;
-    else
-      nImage = nUnconnected ? 104 : 71;
-  } else {
-    nImage = 73;
-  }
+  const BOOL bLit = IsLinkLightLit(&nUnconnected);
+  const int nImage = LinkLightPicture(bLit, nUnconnected, m_fActivity);
   const int y = (m_rcIcons.bottom - 16) / 2;
   CPublicData* pData = GetPublicData();
   CImageList* pList = pData ? pData->m_pPictureList : nullptr;

@@ -563,6 +563,9 @@ LRESULT CCommDataManager::OnCommNotify(CommSink* pSink, WPARAM wParam, LPARAM lP
   }
   if (pNotify->kind == COMM_DISCONNECTED && pNotify->code != 0) c->ReleaseHandle();
   if (pNotify->kind == COMM_CONNECTED && IsProcessWide()) SetMarketConnected(nId, 1);
+  // Cleared as the link goes, not at the watch timer's next look some seconds later: the link
+  // light, which the frame repaints on this notice, must not show a dead link as live.
+  if (pNotify->kind == COMM_DISCONNECTED && IsProcessWide()) SetMarketConnected(nId, 0);
   if ((pNotify->kind == COMM_CONNECTED || pNotify->kind == COMM_RECEIVED) && c->Block().saveMark == kSaveRecordMark) {
     c->Block().saveMark = 0;
     c->WriteServerRecord(GetCommSettingsFile());

@@ -1,12 +1,15 @@
 // Connection events and login answers in a page frame, with the connection manager on the
 // stand-in communication library.
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "tests/frames/FrameTestUtil.h"
 #include "core/base/Paths.h"
+#include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "frames/DataSide.h"
 #include "frames/comm/FrameComm.h"
 #include "grid/ColumnCatalogue.h"
 #include "tools/common/DlgCalcProgress.h"
@@ -290,6 +293,54 @@ TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
   EXPECT_EQ(-1.0f, Activity());
   EXPECT_NE(connected, icon());
   EXPECT_NE(receiving, icon());
+}
+
+// The link light follows the quotes link: another link up never lights it, another link down
+// only marks it partly connected. The notice of a lost link puts it out at once, where the
+// connected flag stayed until the watch timer's next look, seconds later, under a green light.
+TEST_F(CommEventsTest, LinkLightShowsTheQuotesLink) {
+  CCommConnection* info = GetCommDataManager()->GetConnection(CONNECTION_INFO);
+  ASSERT_NE(nullptr, info) << "the program holds no info link";
+  std::strcpy(info->Block().serverName, "I1");
+  info->Block().port = 7709;
+  struct Case {
+    int quotes, info;
+    float activity;
+    int picture;
+  };
+  const Case cases[] = {
+      {1, 1, 1.0f, 71},  {1, 1, 0.0f, 71},  {1, 1, 0.25f, 72}, {1, 1, 0.5f, 71}, {1, 0, 1.0f, 104}, {1, 0, -1.0f, 104},
+      {0, 1, 1.0f, 73},  {0, 1, 0.5f, 73},  {0, 1, 0.0f, 73}, {0, 0, 1.0f, 73},  {0, 0, -1.0f, 73},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "quotes " << c.quotes << ", info " << c.info << ", activity " << c.activity);
+    SetMarketConnected(CONNECTION_QUOTES, c.quotes);
+    SetMarketConnected(CONNECTION_INFO, c.info);
+    int nUnconnected = 0;
+    const BOOL bLit = IsLinkLightLit(&nUnconnected);
+    EXPECT_EQ(c.quotes != 0, bLit != FALSE);
+    EXPECT_EQ(c.picture, LinkLightPicture(bLit, nUnconnected, c.activity));
+  }
+
+  // Both links up, then the quotes link lost: the tray shows no connection and the light is out
+  // with the info link still up.
+  SetMarketConnected(CONNECTION_QUOTES, 1);
+  SetMarketConnected(CONNECTION_INFO, 1);
+  ShowConnectionActivity(1.0f);
+  ASSERT_FALSE(QTrayIcons().empty());
+  const HICON connected = QTrayIcons()[0].icon;
+  CommNotify n{};
+  n.size = 20;
+  n.handle = handle;
+  n.kind = COMM_DISCONNECTED;
+  n.connectionCode = LOGIN_QUOTES;
+  n.code = 1;  // lost, not closed on request
+  frame->OnCommData(0, reinterpret_cast<LPARAM>(&n));
+  EXPECT_EQ(0, GetMarketConnected(CONNECTION_QUOTES));
+  EXPECT_EQ(1, GetMarketConnected(CONNECTION_INFO));
+  EXPECT_FALSE(IsLinkLightLit());
+  EXPECT_EQ(-1.0f, Activity());
+  EXPECT_NE(connected, QTrayIcons()[0].icon);
 }
 
 TEST_F(CommEventsTest, MessagePumpStep) {

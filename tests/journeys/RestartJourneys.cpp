@@ -1,7 +1,8 @@
 // Closing the program through its menu (系统 > 退出, answered 是) and starting it again on the
 // same installation: the main window writes its bar layout as it closes, and the program comes
 // up again. And the links to the server across its failures: the simulator killed and started
-// again under an open chart page, and a stream that a relay between the two breaks. Ended from
+// again under an open chart page, a stream that a relay between the two breaks, and the quotes
+// link alone held down by the relay under a link light that turns red. Ended from
 // outside (a log-out's SIGTERM) it closes the same way. Started on a damaged connection settings
 // file, it says so, keeps the file aside and comes up.
 #include <arpa/inet.h>
@@ -70,6 +71,9 @@ class Relay {
     ++m_injections;
     m_taken = 0;
   }
+  // While held, the quotes streams are closed, and a new one as soon as its login names it;
+  // the other links pass on.
+  void HoldQuotes(bool hold) { m_holdQuotes = hold; }
   // Whether a quotes stream took the last injection.
   bool Injected() {
     std::lock_guard lock(m_mutex);
@@ -110,7 +114,7 @@ class Relay {
     unsigned char header[8];
     char buf[65536];
     pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-    while (!m_stop) {
+    while (!m_stop && !(quotes && m_holdQuotes)) {
       if (poll(p, 2, 100) <= 0) continue;
       if (p[0].revents) {
         const ssize_t n = recv(client, buf, sizeof buf, 0);
@@ -165,6 +169,7 @@ class Relay {
   int m_listener = -1;
   bool m_listening = false;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_holdQuotes{false};
   std::atomic<int> m_quotesLinks{0};
   std::mutex m_mutex;
   std::string m_inject;
@@ -228,16 +233,44 @@ class RestartJourneys : public ChartRoad {
   }
   // Whether the status bar's link light, left of the clock at its right end, is the green one
   // of a live link (the broken link's is a red cross).
-  bool GreenLight() {
+  bool GreenLight() { return LightPixels(false) > 40; }
+  bool RedLight() { return LightPixels(true) > 15 && LightPixels(false) <= 40; }
+  // The light's pixels of the one colour or of the other.
+  int LightPixels(bool red) {
     const Rect m = Main().rect;
     const Rect light{std::min(m.Right(), 1600) - 100, std::min(m.Bottom(), 1000) - 30, 45, 30};
     const Image img = Screen().Grab(light);
-    int green = 0;
+    int n = 0;
     for (const uint32_t c : img.px) {
       const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-      green += g > 150 && r < 100 && b < 100;
+      n += red ? r > 150 && g < 100 && b < 100 : g > 150 && r < 100 && b < 100;
     }
-    return green > 40;
+    return n;
+  }
+  // The simulator restarted behind a relay that takes the terminal's port; null (the failure
+  // added) unless the terminal logs in through it and the quotes move.
+  std::unique_ptr<Relay> SimBehindRelay(const Rect& rows) {
+    const int simPort = Program::FreePort();
+    LogLines();
+    m_log.clear();
+    if (!simPort || !App().RestartSim(simPort)) {
+      ADD_FAILURE() << "no simulator on a free port";
+      return nullptr;
+    }
+    auto relay = std::make_unique<Relay>(App().Port(), simPort);
+    if (!relay->Listening()) {
+      ADD_FAILURE() << "the relay cannot listen on the terminal's port " << App().Port();
+      return nullptr;
+    }
+    if (!WaitFor([&] { return relay->QuotesLinks() > 0 && Logged("初始化包"); }, 3 * kPatience)) {
+      ADD_FAILURE() << "the terminal did not log in again through the relay";
+      return nullptr;
+    }
+    if (!Moves(rows, kPatience)) {
+      ADD_FAILURE() << "the quotes do not move through the relay";
+      return nullptr;
+    }
+    return relay;
   }
   // The report's rows, from the code to the last column shown.
   Rect QuoteRows() {
@@ -325,17 +358,8 @@ TEST_F(RestartJourneys, AStreamThatNoRecordEndsIsLoggedAndTheQuotesMoveAgain) {
   ASSERT_TRUE(BackToReport());
   const Rect rows = QuoteRows();
   ASSERT_TRUE(Moves(rows, kPatience)) << "the report's quotes do not move";
-  // The simulator goes behind the relay, which takes the terminal's port.
-  const int simPort = Program::FreePort();
-  ASSERT_NE(0, simPort);
-  LogLines();
-  m_log.clear();
-  ASSERT_TRUE(App().RestartSim(simPort)) << "no simulator on port " << simPort;
-  auto relay = std::make_unique<Relay>(App().Port(), simPort);
-  ASSERT_TRUE(relay->Listening()) << "the relay cannot listen on the terminal's port " << App().Port();
-  ASSERT_TRUE(WaitFor([&] { return relay->QuotesLinks() > 0 && Logged("初始化包"); }, 3 * kPatience))
-      << "the terminal did not log in again through the relay";
-  ASSERT_TRUE(Moves(rows, kPatience)) << "the quotes do not move through the relay";
+  auto relay = SimBehindRelay(rows);
+  ASSERT_TRUE(relay);
 
   relay->Inject(FrameHeader(50000000));
   ASSERT_TRUE(WaitFor([&] { return relay->Injected(); }, kPatience)) << "the quotes stream brought no record";
@@ -395,6 +419,38 @@ TEST_F(RestartJourneys, ALoginAnswerThatCannotBeReadIsNoLink) {
   Check(nullptr, GreenLight(), "the link light is green again");
   Shot("good-server-again");
   ExpectNoOtherErrors("a login answer that cannot be read");
+}
+
+// The quotes link lost while the other links (info, news, ...) stay up: the link light turns red
+// within seconds, where it stayed green while any link lived and the quotes stood still under
+// it. Once the quotes link is back and the quotes move, it is green again.
+TEST_F(RestartJourneys, TheLinkLightShowsTheQuotesLink) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  const Rect rows = QuoteRows();
+  auto relay = SimBehindRelay(rows);
+  ASSERT_TRUE(relay);
+  ASSERT_TRUE(WaitFor([&] { return GreenLight(); }, kPatience)) << "no green link light over moving quotes";
+
+  const int links = relay->QuotesLinks();
+  relay->HoldQuotes(true);
+  Check(nullptr, WaitFor([&] { return RedLight(); }, 5), "the link light turns red within seconds of the quotes link's loss");
+  Shot("quotes-link-lost");
+  // It stays red while the terminal tries the quotes server again and again.
+  Settle(12);
+  Check(nullptr, RedLight(), "the link light stays red while the quotes link is down and the other links are up");
+  Check(nullptr, relay->QuotesLinks() > links, "the terminal tries the quotes server again while it is held");
+  relay->HoldQuotes(false);
+  const bool back = WaitFor([&] { return GreenLight(); }, 3 * kPatience);
+  Check(nullptr, back, "the link light is green again once the quotes link is back");
+  Check(nullptr, back && Moves(rows, kPatience), "the quotes move again on the new quotes link");
+  Check(nullptr, GreenLight(), "the link light stays green over moving quotes");
+  Shot("quotes-link-back");
+
+  relay.reset();
+  EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
+  EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
+  ExpectNoOtherErrors("the quotes link lost under the other links");
 }
 
 TEST_F(RestartJourneys, ALogOutsTerminationClosesAsTheMenuDoes) {

@@ -13,7 +13,8 @@ struct KestromShellRecord {
   DWORD magic = MAGIC;
   DWORD size = sizeof(KestromShellRecord);
   // Enters (or replaces) a user formula; 1 when it compiled and is in the catalogue, 0 when
-  // the data is not a formula or the name belongs to one of the program's built-ins.
+  // the data is not a formula. A formula under a built-in's name gives the built-in its
+  // parameter values only (0 when it has none of the built-in's parameters).
   int (*enterFormula)(const void* pSaved, int nLength) = nullptr;
   // Takes a user formula out of the catalogue; 1 when it was there.
   int (*removeFormula)(LPCSTR pszName, int nType) = nullptr;

@@ -38,6 +38,15 @@ bool PenOnPaper(int rop2, uint32_t& c) {
   return true;
 }
 
+// A pen drawn in its own colour takes the ink a text of that colour prints in: a line in a
+// dark screen's white or yellow would all but vanish on the paper. The modes that print a
+// colour of their own keep it.
+bool PenInkOnPaper(int rop2, uint32_t& c) {
+  if (!PenOnPaper(rop2, c)) return false;
+  if (rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN) c = TextInkOnPaper(c);
+  return true;
+}
+
 // Starts an operation clipped to the DC's clip; false when nothing can show.
 cairo_t* BeginOp(Dc& dc) {
   cairo_t* cr = PrintPageOf(dc);
@@ -200,7 +209,7 @@ void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
   const Pen* pen = dc.s.pen;
   if (!pen || n < 2) return;
   uint32_t colour = dc.Color(PenColor(dc, pen));
-  if (!PenOnPaper(dc.s.rop2, colour)) return;
+  if (!PenInkOnPaper(dc.s.rop2, colour)) return;
   cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   int width = PenWidth(dc, pen);
@@ -247,7 +256,7 @@ void PrintEllipse(Dc& dc, const RECT& box) {
   Cairo().new_path(cr);
   const Pen* pen = dc.s.pen;
   uint32_t colour = pen ? dc.Color(PenColor(dc, pen)) : 0;
-  if (pen && pen->Kind() != PS_NULL && PenOnPaper(dc.s.rop2, colour)) {
+  if (pen && pen->Kind() != PS_NULL && PenInkOnPaper(dc.s.rop2, colour)) {
     // The pen's ring lies inside the figure's box.
     double w = std::max(1, dc.ScaleLenX(pen->width)), h = w / 2;
     EllipsePath(cr, box.left + h, box.top + h, box.right - h, box.bottom - h);

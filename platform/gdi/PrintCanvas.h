@@ -21,8 +21,8 @@ struct Paint;
 struct FontFace;
 struct LineLayout;
 
-// The ink a text of colour `c` (0xRRGGBB) prints in on white paper: a colour chosen for a dark
-// screen darkens to a mid tone of its hue, a colour that reads on white stays.
+// The ink a text or a pen line of colour `c` (0xRRGGBB) prints in on white paper: a colour
+// chosen for a dark screen darkens to a mid tone of its hue, a colour that reads on white stays.
 uint32_t TextInkOnPaper(uint32_t c);
 
 // The open page of a printer DC (PrintDC.cpp), null between pages and for other DCs.

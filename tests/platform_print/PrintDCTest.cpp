@@ -252,9 +252,9 @@ TEST_F(PrintDC, ChartPrintsToPdfThatMatchesTheScreenDrawingAt600Dpi) {
   for (uint32_t p : corner.pixels) ASSERT_EQ(p, 0xFFFFFFu);
 }
 
-// Texts in the light colours of a dark screen print dark enough to read on white paper, in
-// their own hue; texts that read on white print in their own colour.
-TEST_F(PrintDC, LightTextsPrintInInkThatReadsOnPaper) {
+// Texts and pen lines in the light colours of a dark screen print dark enough to read on
+// white paper, in their own hue; those that read on white print in their own colour.
+TEST_F(PrintDC, LightTextsAndLinesPrintInInkThatReadsOnPaper) {
   HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
   ASSERT_NE(printer, nullptr);
   DOCINFO info{sizeof(DOCINFO), "inks", nullptr, nullptr, 0};
@@ -273,9 +273,16 @@ TEST_F(PrintDC, LightTextsPrintInInkThatReadsOnPaper) {
     const char* what;
   } inks[] = {{RGB(255, 255, 255), "white"}, {RGB(255, 255, 0), "yellow"}, {RGB(0, 255, 255), "cyan"},
               {RGB(200, 0, 0), "red"}, {RGB(0, 0, 0), "black"}};
+  constexpr int kLineLeft = 200;  // the lines stand right of the texts
   for (size_t i = 0; i < std::size(inks); ++i) {
     SetTextColor(printer, inks[i].colour);
     TextOut(printer, 0, int(i) * 60, "MMMM", 4);
+    HPEN pen = CreatePen(PS_SOLID, 10, inks[i].colour);
+    HGDIOBJ oldPen = SelectObject(printer, pen);
+    MoveToEx(printer, kLineLeft, int(i) * 60 + 20, nullptr);
+    LineTo(printer, kLineLeft + 140, int(i) * 60 + 20);
+    SelectObject(printer, oldPen);
+    DeleteObject(pen);
   }
   SelectObject(printer, old);
   DeleteObject(font);
@@ -283,25 +290,28 @@ TEST_F(PrintDC, LightTextsPrintInInkThatReadsOnPaper) {
   ASSERT_GT(EndDoc(printer), 0);
   DeleteDC(printer);
   const std::string pdf = folder + "/inks.pdf";
-  for (size_t i = 0; i < std::size(inks); ++i) {
-    Image band;
-    ASSERT_TRUE(RenderPdf(pdf, kMargin, kMargin + int(i) * 60 * 600 / 96, 150 * 600 / 96, 50 * 600 / 96, &band));
-    // The ink most used inside the glyphs: the band's commonest colour that is not paper.
-    std::map<uint32_t, int> counts;
-    for (uint32_t p : band.pixels)
-      if (p != 0xFFFFFFu) ++counts[p];
-    ASSERT_FALSE(counts.empty()) << inks[i].what << " text printed nothing at all";
-    const uint32_t ink = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                           return a.second < b.second;
-                         })->first;
-    const int r = int(ink >> 16 & 0xFF), g = int(ink >> 8 & 0xFF), b = int(ink & 0xFF);
-    EXPECT_LE((299 * r + 587 * g + 114 * b) / 1000, 140) << inks[i].what << " text prints too light: " << std::hex << ink;
-    if (inks[i].colour == RGB(200, 0, 0) || inks[i].colour == 0) {
-      const uint32_t own = uint32_t(GetRValue(inks[i].colour)) << 16 | GetGValue(inks[i].colour) << 8 |
-                           GetBValue(inks[i].colour);
-      EXPECT_TRUE(Near(ink, own, 8)) << inks[i].what << " text keeps its colour: " << std::hex << ink;
+  for (size_t i = 0; i < std::size(inks); ++i)
+    for (const auto& [left, shape] : {std::pair<int, const char*>{0, "text"}, {kLineLeft, "line"}}) {
+      Image band;
+      ASSERT_TRUE(RenderPdf(pdf, kMargin + left * 600 / 96, kMargin + int(i) * 60 * 600 / 96, 150 * 600 / 96,
+                            50 * 600 / 96, &band));
+      // The ink most used inside the shape: the band's commonest colour that is not paper.
+      std::map<uint32_t, int> counts;
+      for (uint32_t p : band.pixels)
+        if (p != 0xFFFFFFu) ++counts[p];
+      ASSERT_FALSE(counts.empty()) << inks[i].what << " " << shape << " printed nothing at all";
+      const uint32_t ink = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                             return a.second < b.second;
+                           })->first;
+      const int r = int(ink >> 16 & 0xFF), g = int(ink >> 8 & 0xFF), b = int(ink & 0xFF);
+      EXPECT_LE((299 * r + 587 * g + 114 * b) / 1000, 140)
+          << inks[i].what << " " << shape << " prints too light: " << std::hex << ink;
+      if (inks[i].colour == RGB(200, 0, 0) || inks[i].colour == 0) {
+        const uint32_t own = uint32_t(GetRValue(inks[i].colour)) << 16 | GetGValue(inks[i].colour) << 8 |
+                             GetBValue(inks[i].colour);
+        EXPECT_TRUE(Near(ink, own, 8)) << inks[i].what << " " << shape << " keeps its colour: " << std::hex << ink;
+      }
     }
-  }
 }
 
 // Lines, fills and text go into the PDF as such: the label comes back as text with its

@@ -180,6 +180,7 @@ struct Dc : Object {
   std::vector<DcState> saved;
   CRegion eff;            // effective clip in surface coordinates
   PrintJob* printer = nullptr;  // printer DCs only
+  bool paperInk = false;  // shows a printed page: its pens take the ink they print in
   QSurfaceSource* source = nullptr;  // a surface whose pixels are made on demand (the screen)
 
   void UpdateClip();

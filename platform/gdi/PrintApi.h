@@ -36,6 +36,10 @@ typedef struct {
   DWORD fwType;
 } DOCINFOA, DOCINFO, *LPDOCINFO;
 
+// A DC that shows a printed page (a print preview) draws its pens in the ink the paper prints
+// them in: the light colours of a dark screen darken as on the page (TRUE), or as given (FALSE).
+BOOL QSetPaperInk(HDC hdc, BOOL paperInk);
+
 int StartDoc(HDC hdc, const DOCINFO* info);
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);

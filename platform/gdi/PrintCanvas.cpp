@@ -15,6 +15,7 @@
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageCodecs.h"
+#include "platform/gdi/PrintApi.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/TextEngine.h"
 
@@ -189,6 +190,11 @@ uint32_t TextInkOnPaper(uint32_t c) {
   if (luma <= kMostLuma) return c;
   auto dim = [&](int v) { return uint32_t(v * kMostLuma / luma); };
   return dim(r) << 16 | dim(g) << 8 | dim(b);
+}
+
+COLORREF InkOnPaper(COLORREF c) {
+  const uint32_t ink = TextInkOnPaper(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+  return RGB((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
 }
 
 void PrintFill(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
@@ -453,3 +459,10 @@ void PrintGradientTriangle(Dc& dc, const POINT* pts, const uint32_t* colours) {
 }
 
 }  // namespace gdi
+
+BOOL QSetPaperInk(HDC hdc, BOOL paperInk) {
+  gdi::Dc* dc = gdi::AsDc(hdc);
+  if (!dc) return FALSE;
+  dc->paperInk = paperInk != FALSE;
+  return TRUE;
+}

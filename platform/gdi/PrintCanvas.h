@@ -24,6 +24,8 @@ struct LineLayout;
 // The ink a text or a pen line of colour `c` (0xRRGGBB) prints in on white paper: a colour
 // chosen for a dark screen darkens to a mid tone of its hue, a colour that reads on white stays.
 uint32_t TextInkOnPaper(uint32_t c);
+// The same for a COLORREF.
+COLORREF InkOnPaper(COLORREF c);
 
 // The open page of a printer DC (PrintDC.cpp), null between pages and for other DCs.
 cairo_t* PrintPageOf(const Dc& dc);

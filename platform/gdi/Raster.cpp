@@ -36,7 +36,11 @@ bool Paint::At(int x, int y, uint32_t& out) const {
   return true;
 }
 
-COLORREF PenColor(const Dc& dc, const Pen* pen) { return pen->dcPen ? dc.s.dcPenColor : pen->color; }
+COLORREF PenColor(const Dc& dc, const Pen* pen) {
+  const COLORREF c = pen->dcPen ? dc.s.dcPenColor : pen->color;
+  // As the printed page does (PenOnPaper): an inverted pen prints its own inverse.
+  return dc.paperInk && dc.s.rop2 != R2_NOTCOPYPEN ? InkOnPaper(c) : c;
+}
 
 Paint SolidPaint(const Dc& dc, COLORREF color) {
   Paint p;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -25,7 +26,8 @@ class CPagesView : public CView {
   std::vector<std::string> calls;
   std::vector<CRect> drawRects;
   bool printingSeen = true;
-  // Set: each page also prints a line of large letters in this colour below its square.
+  // Set: each page also prints a line of large letters in this colour below its square, and a
+  // thick line in it below the letters.
   COLORREF textColour = CLR_INVALID;
 
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
@@ -56,6 +58,11 @@ class CPagesView : public CView {
       pDC->SetTextColor(textColour);
       pDC->TextOut(inch, 3 * inch, "MMMM", 4);
       pDC->SelectObject(old);
+      CPen pen(PS_SOLID, inch / 8, textColour);
+      CPen* oldPen = pDC->SelectObject(&pen);
+      pDC->MoveTo(inch, 4 * inch);
+      pDC->LineTo(3 * inch, 4 * inch);
+      pDC->SelectObject(oldPen);
     }
   }
   void OnEndPrinting(CDC*, CPrintInfo*) override { calls.push_back("end"); }
@@ -221,9 +228,9 @@ TEST_F(PrintLoop, PreviewTakesTheFrameShowsPagesAndGivesTheFrameBack) {
   EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PREVIEW_BAR), nullptr);
 }
 
-// The preview shows texts in the ink the paper prints them in: the light colours of a dark
-// screen darken to a tone that reads on white, a colour that reads on white stays as it is.
-TEST_F(PrintLoop, PreviewShowsLightTextsInTheInkThePaperPrints) {
+// The preview shows texts and lines in the ink the paper prints them in: the light colours of a
+// dark screen darken to a tone that reads on white, a colour that reads on white stays as it is.
+TEST_F(PrintLoop, PreviewShowsLightTextsAndLinesInTheInkThePaperPrints) {
   const struct {
     COLORREF colour;
     const char* what;
@@ -240,19 +247,21 @@ TEST_F(PrintLoop, PreviewShowsLightTextsInTheInkThePaperPrints) {
     const CRect page = preview->GetPageRect(0);
     const double scale = double(page.Width()) / printer.GetDeviceCaps(PHYSICALWIDTH);
     CClientDC dc(preview);
-    // The darkest pixel where the letters stand, and whether the colour itself shows.
-    int darkest = 255;
-    bool own = false;
-    for (double py = 3 * inch; py < 3.5 * inch; py += 0.5 / scale)
-      for (double px = inch; px < 3 * inch; px += 0.5 / scale) {
-        const COLORREF c = dc.GetPixel(page.left + int((printer.GetDeviceCaps(PHYSICALOFFSETX) + px) * scale),
-                                       page.top + int((printer.GetDeviceCaps(PHYSICALOFFSETY) + py) * scale));
-        darkest = std::min(darkest, (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000);
-        own = own || c == ink.colour;
+    // The darkest pixel where the letters (then the line) stand, and whether the colour itself shows.
+    for (const auto& [top, bottom, what] : {std::tuple{3.0, 3.5, "text"}, std::tuple{3.9, 4.1, "line"}}) {
+      int darkest = 255;
+      bool own = false;
+      for (double py = top * inch; py < bottom * inch; py += 0.5 / scale)
+        for (double px = inch; px < 3 * inch; px += 0.5 / scale) {
+          const COLORREF c = dc.GetPixel(page.left + int((printer.GetDeviceCaps(PHYSICALOFFSETX) + px) * scale),
+                                         page.top + int((printer.GetDeviceCaps(PHYSICALOFFSETY) + py) * scale));
+          darkest = std::min(darkest, (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000);
+          own = own || c == ink.colour;
+        }
+      EXPECT_LE(darkest, 140) << ink.what << " " << what << " shows too light to read on the paper";
+      if (ink.colour == RGB(200, 0, 0)) {
+        EXPECT_TRUE(own) << ink.what << " " << what << " keeps its colour";
       }
-    EXPECT_LE(darkest, 140) << ink.what << " text shows too light to read on the paper";
-    if (ink.colour == RGB(200, 0, 0)) {
-      EXPECT_TRUE(own) << ink.what << " text keeps its colour";
     }
     frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
     PumpUntilIdle();

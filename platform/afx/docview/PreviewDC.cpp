@@ -1,11 +1,11 @@
 // The preview's DC: the printed view sets the mapping it would set on the printer; the
 // attribute DC (the printer's) keeps it as given, and the output DC gets the same logical
 // units scaled from printer pixels to the screen page's pixels.
-#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 
 #include "platform/afx/docview/PreviewView.h"
+#include "platform/gdi/PrintApi.h"
 #include "platform/gdi/PrintCanvas.h"
 #include "platform/platform.h"
 
@@ -17,9 +17,15 @@ CPreviewDC::~CPreviewDC() { m_hDC = m_hAttribDC = nullptr; }
 
 void CPreviewDC::SetOutputDC(HDC hDC) {
   m_hDC = hDC;
+  // Pens reach the screen DC without passing through here (CDC::SelectObject is no virtual):
+  // the DC itself draws them in the ink the paper prints.
+  if (m_hDC) ::QSetPaperInk(m_hDC, TRUE);
   MirrorMappingMode();
 }
-void CPreviewDC::ReleaseOutputDC() { m_hDC = nullptr; }
+void CPreviewDC::ReleaseOutputDC() {
+  if (m_hDC) ::QSetPaperInk(m_hDC, FALSE);
+  m_hDC = nullptr;
+}
 void CPreviewDC::SetAttribDC(HDC hDC) {
   m_hAttribDC = hDC;
   MirrorMappingMode();
@@ -51,17 +57,12 @@ LONG Scale(LONG v, int num, int den) {
   return LONG(n >= 0 ? (n + den / 2) / den : -((-n + den / 2) / den));
 }
 
-// The ink a text prints in on white paper, so that the preview shows the texts the paper will have.
-COLORREF PaperInk(COLORREF c) {
-  const uint32_t ink = gdi::TextInkOnPaper(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
-  return RGB((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
-}
 }  // namespace
 
 COLORREF CPreviewDC::SetTextColor(COLORREF crColor) {
   COLORREF old = m_hAttribDC ? ::SetTextColor(m_hAttribDC, crColor) : CLR_INVALID;
   if (m_hDC) {
-    const COLORREF shown = ::SetTextColor(m_hDC, PaperInk(crColor));
+    const COLORREF shown = ::SetTextColor(m_hDC, gdi::InkOnPaper(crColor));
     if (!m_hAttribDC) old = shown;
   }
   return old;

@@ -607,7 +607,11 @@ int CKPGridTable::OnAnswer(WPARAM, LPARAM lParam) {
         // The server's list is longer or shorter than ours: the pages follow it, the list
         // stays the provider's.
         if (IsPaged() && GetPagedRowCount() != nTotal + m_nFixedRows) Paginate(nTotal + m_nFixedRows, m_nFixedRows, 0);
-      } else if (h.m_nCount < pPage->last - pPage->first + 1) {
+      } else if (nTotal <= 0 && h.m_nCount < pPage->last - pPage->first + 1) {
+        // Without the server's count a short page is its list's end. With it (and it is
+        // ours) a short page was asked for before the page grew: a page that grows (full
+        // screen, a resize) asks for itself at each step and those answers come after the
+        // last request; the pages keep the whole list.
         if (IsPaged()) Paginate(nFirst + h.m_nCount + m_nFixedRows, nFirst + h.m_nCount - 1 + m_nFixedRows, 0);
       }
       FillSortedPage(pNotify, &h, pNotify);

@@ -218,6 +218,25 @@ TEST_F(ReportSort, ANameSortAfterARankingShowsEverySecurityOnce) {
   EXPECT_EQ(size_t(kListed), std::set<std::string>(all.begin(), all.end()).size());
 }
 
+// A page that grows (full screen, a resize) asks for itself at each step, and the answers
+// to the smaller pages come back after it has grown: one shorter than the page, from a
+// server that counts the whole list, leaves the pages as they are, and the last answer
+// fills every row.
+TEST_F(ReportSort, AnAnswerToThePageBeforeItGrewKeepsThePages) {
+  const std::vector<StockRecord*> listed = ListStocks();
+  ClickHeader(10057);
+  const std::pair<int, int> range = PageRange();
+  const int nPages = m_pGrid->GetPageCount();
+  const std::vector<StockRecord*> page = RankedPage(listed);
+  ASSERT_GT(page.size(), 2u);
+  DeliverSortedPage(std::vector<StockRecord*>(page.begin(), page.end() - 2), kListed);
+  EXPECT_EQ(range, PageRange());
+  EXPECT_EQ(nPages, m_pGrid->GetPageCount());
+  DeliverSortedPage(page, kListed);
+  EXPECT_EQ(Codes(page), ShownCodes());
+  EXPECT_EQ(Codes(listed), ListCodes());
+}
+
 // Turned to the next page of a ranking, the rows wait for the server's answer: a push of a
 // security of the page before finds no row to fill, and the answer places every row.
 TEST_F(ReportSort, APushWhileARankedPageIsOnItsWayFillsNoRow) {

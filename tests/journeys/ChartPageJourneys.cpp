@@ -766,15 +766,9 @@ TEST_F(ChartPages, TheComparisonPageDrawsTheSecurityWithItsIndex) {
   // chart), apart from the rise and fall colours of the security's K-lines: in its K-lines
   // and in its name in the title strip.
   auto olive = [&](const Rect& r) {
-    const Image img = Screen().Grab(r);
-    int n = 0;
-    for (int y = r.y; y < r.Bottom(); ++y)
-      for (int x = r.x; x < r.Right(); ++x) {
-        const uint32_t c = img.At(x, y);
-        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
-        n += c != Image::kOutside && red >= 60 && red <= 150 && std::abs(red - green) < 12 && blue < 40 ? 1 : 0;
-      }
-    return n;
+    return Screen().Grab(r).Count(r, [](int red, int green, int blue) {
+      return red >= 60 && red <= 150 && std::abs(red - green) < 12 && blue < 40;
+    });
   };
   const Rect titleStrip{page.x + 60, page.y, page.w / 2, 16};
   const bool compared = WaitFor([&] { return olive(upper) > 300 && olive(titleStrip) > 8; }, kPatience);
@@ -805,15 +799,9 @@ TEST_F(ChartPages, TheStarFieldShowsTheStarsOfTheMarket) {
   const Rect page = PageArea();
   const Rect plot{page.x + 80, page.y + 30, page.w - 80 - 260, page.h - 80};
   auto stars = [&] {
-    const Image img = Screen().Grab(plot);
-    int n = 0;
-    for (int y = plot.y; y < plot.Bottom(); ++y)
-      for (int x = plot.x; x < plot.Right(); ++x) {
-        const uint32_t c = img.At(x, y);
-        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
-        n += ((red > 200 && green < 120) || (green > 200 && red < 120)) && blue < 120 ? 1 : 0;
-      }
-    return n;
+    return Screen().Grab(plot).Count(plot, [](int red, int green, int blue) {
+      return ((red > 200 && green < 120) || (green > 200 && red < 120)) && blue < 120;
+    });
   };
   const bool drawn = WaitFor([&] { return stars() > 500; }, kPatience);
   Shot("star-field");

@@ -43,6 +43,17 @@ struct Image {
     return px[size_t(y - rect.y) * size_t(rect.w) + size_t(x - rect.x)];
   }
   bool Empty() const { return px.empty(); }
+  // The pixels of `r` (screen coordinates) whose red, green and blue `pick` takes.
+  template <class Pick>
+  int Count(const Rect& r, Pick pick) const {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        const uint32_t c = At(x, y);
+        n += c != kOutside && pick(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)) ? 1 : 0;
+      }
+    return n;
+  }
   // Pixels of a sub-region (screen coordinates) that differ from the most common colour of
   // that sub-region: what is drawn on its background.
   int Drawn(const Rect& r) const;

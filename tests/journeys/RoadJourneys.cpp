@@ -175,15 +175,9 @@ TEST_F(RoadJourneys, CtrlEnterInTheWizardOverlaysTheChart) {
   // The overlaid line in its colour (olive: neither the grid, the page's own lines nor a
   // commentary pop-up that may come meanwhile have it).
   const auto overlaid = [&] {
-    const Image img = Screen().Grab(plot);
-    int n = 0;
-    for (int y = plot.y; y < plot.Bottom(); ++y)
-      for (int x = plot.x; x < plot.Right(); ++x) {
-        const uint32_t c = img.At(x, y);
-        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
-        n += red > 100 && red < 160 && green > 100 && green < 160 && blue < 40 ? 1 : 0;
-      }
-    return n;
+    return Screen().Grab(plot).Count(plot, [](int red, int green, int blue) {
+      return red > 100 && red < 160 && green > 100 && green < 160 && blue < 40;
+    });
   };
   const bool drawn = WaitFor([&] { return overlaid() > 100; }, kPatience);
   Shot("wizard-ctrl-enter");

@@ -39,15 +39,7 @@ class WizardJourneys : public ChartRoad {
   // Pixels of the indicators' third colour (magenta): neither the grid, the volume bars, the
   // price and average lines nor the axis texts of an intraday chart have it.
   int MagentaPixels(const Rect& r) {
-    const Image img = Screen().Grab(r);
-    int n = 0;
-    for (int y = r.y; y < r.Bottom(); ++y)
-      for (int x = r.x; x < r.Right(); ++x) {
-        const uint32_t c = img.At(x, y);
-        const int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
-        n += red > 150 && blue > 150 && green < 90 ? 1 : 0;
-      }
-    return n;
+    return Screen().Grab(r).Count(r, [](int red, int green, int blue) { return red > 150 && blue > 150 && green < 90; });
   }
 
   // The width of the caption's text, light on the title bar's dark gradient: from its first to

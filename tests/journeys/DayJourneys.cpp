@@ -138,14 +138,20 @@ TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
   // Three trading minutes before the close, and a night of 40 seconds.
   App().SetSimOptions("--session-start 237 --next-day 40");
   App().Mark();
+  const size_t simSaid = App().StartScriptOutput().size();
   ASSERT_TRUE(App().RestartSim()) << "the simulator did not come back";
-  const auto loggedIn = [&] {
+  // One login brings one initialisation package per group of markets, seconds apart on a loaded
+  // machine: the next day's login is the second package of the group that came first.
+  const auto packages = [&](const std::string& group) {
+    std::vector<std::string> found;
     for (const std::string& line : App().LogSinceMark())
-      if (Has(line, "初始化包")) return true;
-    return false;
+      if (Has(line, "初始化包") && Has(line, "包含市场:") && (group.empty() || Has(line, group)))
+        found.push_back(line.substr(line.find("包含市场:")));
+    return found;
   };
-  ASSERT_TRUE(WaitFor(loggedIn, 3 * kPatience)) << "the terminal did not log in to the restarted simulator";
-  App().Mark();
+  ASSERT_TRUE(WaitFor([&] { return !packages("").empty(); }, 3 * kPatience))
+      << "the terminal did not log in to the restarted simulator";
+  const std::string firstGroup = packages("").front();
   ASSERT_TRUE(BackToReport());
   const Rect page = PageArea();
   const Rect rows{page.x, page.y + 32, page.w / 2, 200};
@@ -159,18 +165,22 @@ TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
   }, 2 * kPatience);
   Shot("after-the-close");
   ASSERT_TRUE(rested) << "the report's quotes still move after the close";
-  Check(nullptr, WaitFor(loggedIn, 3 * kPatience), "the terminal logs in to the next trading day");
+  const auto simSays = [&] { return App().StartScriptOutput().substr(simSaid); };
+  Check(nullptr, WaitFor([&] { return Has(simSays(), "is over;"); }, 3 * kPatience),
+        "the simulator says which trading day opens");
+  Check(nullptr, WaitFor([&] { return packages(firstGroup).size() >= 2; }, 3 * kPatience),
+        "the terminal logs in to the next trading day");
   const bool moved = WaitFor([&] {
     ClosePopups();
     return Screen().Grab(rows).Changed(closed, rows) > 200;
   }, 3 * kPatience);
   Shot("the-next-day");
   Check(nullptr, moved, "the report shows the next day's quotes after the close");
-  Check(nullptr, Has(App().StartScriptOutput(), "is over;"), "the simulator says which trading day opens");
   // The journeys after this one trade on one day again.
   App().SetSimOptions("");
+  App().Mark();
   EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back for the journeys after this one";
-  EXPECT_TRUE(WaitFor(loggedIn, 3 * kPatience)) << "the terminal did not log in again";
+  EXPECT_TRUE(WaitFor([&] { return !packages("").empty(); }, 3 * kPatience)) << "the terminal did not log in again";
 }
 
 }  // namespace journeys

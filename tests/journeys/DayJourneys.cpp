@@ -141,17 +141,15 @@ TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
   const size_t simSaid = App().StartScriptOutput().size();
   ASSERT_TRUE(App().RestartSim()) << "the simulator did not come back";
   // One login brings one initialisation package per group of markets, seconds apart on a loaded
-  // machine: the next day's login is the second package of the group that came first.
-  const auto packages = [&](const std::string& group) {
-    std::vector<std::string> found;
+  // machine, each naming its markets' trading date.
+  const auto packages = [&](const std::string& date) {
+    int n = 0;
     for (const std::string& line : App().LogSinceMark())
-      if (Has(line, "初始化包") && Has(line, "包含市场:") && (group.empty() || Has(line, group)))
-        found.push_back(line.substr(line.find("包含市场:")));
-    return found;
+      n += Has(line, "初始化包") && (date.empty() || Has(line, "Date:" + date));
+    return n;
   };
-  ASSERT_TRUE(WaitFor([&] { return !packages("").empty(); }, 3 * kPatience))
+  ASSERT_TRUE(WaitFor([&] { return packages("") > 0; }, 3 * kPatience))
       << "the terminal did not log in to the restarted simulator";
-  const std::string firstGroup = packages("").front();
   ASSERT_TRUE(BackToReport());
   const Rect page = PageArea();
   const Rect rows{page.x, page.y + 32, page.w / 2, 200};
@@ -165,11 +163,18 @@ TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
   }, 2 * kPatience);
   Shot("after-the-close");
   ASSERT_TRUE(rested) << "the report's quotes still move after the close";
-  const auto simSays = [&] { return App().StartScriptOutput().substr(simSaid); };
-  Check(nullptr, WaitFor([&] { return Has(simSays(), "is over;"); }, 3 * kPatience),
+  // The simulator names the day it opens; the terminal's next login brings that day's packages.
+  std::string opened;
+  Check(nullptr, WaitFor([&] {
+          const std::string said = App().StartScriptOutput().substr(simSaid);
+          const size_t at = said.find("is over; ");
+          if (at == std::string::npos) return false;
+          opened = said.substr(at + 9, 8);
+          return true;
+        }, 3 * kPatience),
         "the simulator says which trading day opens");
-  Check(nullptr, WaitFor([&] { return packages(firstGroup).size() >= 2; }, 3 * kPatience),
-        "the terminal logs in to the next trading day");
+  Check(nullptr, !opened.empty() && WaitFor([&] { return packages(opened) > 0; }, 3 * kPatience),
+        "the terminal logs in to the next trading day " + opened);
   const bool moved = WaitFor([&] {
     ClosePopups();
     return Screen().Grab(rows).Changed(closed, rows) > 200;
@@ -180,7 +185,7 @@ TEST_F(DayJourneys, TheTerminalFollowsTheMarketIntoItsNextDay) {
   App().SetSimOptions("");
   App().Mark();
   EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back for the journeys after this one";
-  EXPECT_TRUE(WaitFor([&] { return !packages("").empty(); }, 3 * kPatience)) << "the terminal did not log in again";
+  EXPECT_TRUE(WaitFor([&] { return packages("") > 0; }, 3 * kPatience)) << "the terminal did not log in again";
 }
 
 }  // namespace journeys

@@ -79,7 +79,7 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     case WINDOW_INDICATOR_SELECT:
     case WINDOW_SMART_SELECT: return CStockSelectWnd::Open(*pInfo);
     case WINDOW_CUSTOM_SELECT: {
-      static_assert(WINDOW_CUSTOM_SELECT == KESTROM_IMPORT_FILE);
+      static_assert(DWORD(WINDOW_CUSTOM_SELECT) == DWORD(KESTROM_IMPORT_FILE));
       // The report's selection commands give no text: they want the selection window.
       if (!pInfo->text) return CStockSelectWnd::Open(*pInfo);
       CString strError;

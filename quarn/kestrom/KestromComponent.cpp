@@ -27,6 +27,9 @@ enum : DWORD {
   WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
                                    // 0x73x: an analysis report changes or adds its indicator)
   WINDOW_STOCK_SELECT = 0x900,     // the selection commands (综合选股, 定制选股, 指标选股)
+  WINDOW_CUSTOM_SELECT = 0x910,    // an analysis report's 定制选股 (a text instead is a file to import)
+  WINDOW_INDICATOR_SELECT = 0x920, // its 指标选股
+  WINDOW_SMART_SELECT = 0x930,     // its 智能选股
   WINDOW_SYSTEM_TEST = 0x950,      // 系统测试
   WINDOW_FORMULA_FIND = 0xD00,     // 公式查找
   WINDOW_ALARM_MONITOR = 0xE00,    // 条件预警
@@ -72,9 +75,13 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       const CString strText = pInfo->text ? *pInfo->text : CString();
       return CKeyWizardWnd::Open(m_index, pWindowInfo, strText);
     }
-    case WINDOW_STOCK_SELECT: return CStockSelectWnd::Open(*pInfo);
-    case KESTROM_IMPORT_FILE: {
-      if (!pInfo->text) return nullptr;
+    case WINDOW_STOCK_SELECT:
+    case WINDOW_INDICATOR_SELECT:
+    case WINDOW_SMART_SELECT: return CStockSelectWnd::Open(*pInfo);
+    case WINDOW_CUSTOM_SELECT: {
+      static_assert(DWORD(WINDOW_CUSTOM_SELECT) == DWORD(KESTROM_IMPORT_FILE));
+      // The report's selection commands give no text: they want the selection window.
+      if (!pInfo->text) return CStockSelectWnd::Open(*pInfo);
       CString strError;
       if (CFormulaStore::Get().ImportFile(*pInfo->text, strError)) return reinterpret_cast<void*>(1);
       WriteQuelboError("KestromComponent", __LINE__, strError);

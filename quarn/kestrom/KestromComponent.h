@@ -13,7 +13,8 @@ class CKestromComponent {
   // QevOpenExpress: the second argument is the KestromOpenInfo of the request (the first is
   // the caller's own value); a request without one, or of a window type that is not built
   // here, answers null. The windows: the keyboard wizard (0x600), the indicator chooser
-  // (0x7xx), stock selection (0x900), the system test (0x950), the formula search (0xD00), the
+  // (0x7xx), stock selection (0x900; an analysis report's 0x910 without a text, 0x920 and
+  // 0x930), the system test (0x950), the formula search (0xD00), the
   // alarm monitor (0xE00) and for a chart's indicator its formula editor (0x100, 0x300 with
   // its parameters chosen, 0xF00) and its note (0x200); the navigation bar's formula folder
   // (0x400) answers its window handle. The keyboard wizard answers its window; announcements

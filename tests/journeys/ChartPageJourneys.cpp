@@ -95,6 +95,15 @@ class ChartPages : public Journey {
     return WaitFor([&] { return !IsReport(); }, kPatience);
   }
 
+  // The K-line chart of the report's first row (Enter, then F5); false when none opens.
+  bool OpenRowKLine() {
+    if (!OpenRowChart()) return false;
+    const std::string intraday = Caption();
+    FocusMain();
+    Screen().Key("F5");
+    return WaitFor([&] { return Caption() != intraday; }, kPatience);
+  }
+
   // Prints the page in front through 系统 → 打印 and its dialog's 确定: the PDF written, or
   // "" when none came.
   std::string PrintThePage() {
@@ -410,11 +419,7 @@ TEST_F(ChartPages, AnIndicatorFromTheWizardDrawsOnTheIntradayPage) {
 // and adds no pane.
 TEST_F(ChartPages, TheKLineKeysAndTheIndicatorStripWork) {
   ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(OpenRowChart()) << "Enter on the report opened no chart";
-  const std::string intraday = Caption();
-  FocusMain();
-  Screen().Key("F5");
-  ASSERT_TRUE(WaitFor([&] { return Caption() != intraday; }, kPatience)) << "F5 did not turn to the K-line chart";
+  ASSERT_TRUE(OpenRowKLine()) << "Enter and F5 on the report opened no K-line chart";
   const Rect page = PageArea();
   // The plot, clear of the value scale at the left and the right-hand column.
   const int left = page.x + 70, width = page.w - 70 - 260;
@@ -811,6 +816,62 @@ TEST_F(ChartPages, TheStarFieldShowsTheStarsOfTheMarket) {
   Screen().Key("Escape");
   OnReport();
   ExpectNoErrors("the star field");
+}
+
+// 技术 → 交易系统指示 and 五彩K线指示 on a K-line page list the formulas the component ships,
+// each row with its description, where a new installation's trees were empty; the first
+// trading system chosen and 确定 puts its name in the K-line title beside the averages.
+TEST_F(ChartPages, TheSignChoosersListTheBuiltInSystemsAndMarkTheKLines) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(OpenRowKLine()) << "Enter and F5 on the report opened no K-line chart";
+  NewErrors();
+  const Rect page = PageArea();
+  const Rect title{page.x + 60, page.y, page.w - 60 - 260, 16};
+  const auto inked = [](const Image& img, const Rect& r, bool dark) {
+    return img.Count(r, [dark](int red, int green, int blue) {
+      return dark ? red < 100 && green < 100 && blue < 100 : red + green + blue > 240;
+    });
+  };
+  for (const char* name : {"交易系统指示", "五彩K线指示"}) {
+    const std::string chooser = name;
+    SCOPED_TRACE(chooser);
+    const bool system = chooser == "交易系统指示";
+    Settle(2);  // the title's averages are drawn
+    const int titleInk = inked(Screen().Grab(title), title, false);
+    ASSERT_TRUE(ChooseMenuItem(2, chooser));
+    const TopWindow w = PlacedWindowTitled(chooser);
+    ASSERT_NE(w.id, 0u) << "the menu item opened no chooser";
+    // The rows below the tree's root: five formulas or more, their names and descriptions.
+    const Rect rows{w.rect.x + 40, w.rect.y + 46, w.rect.w - 80, 80};
+    const bool listed = WaitFor([&] { return inked(Screen().Grab(rows), rows, true) > 300; }, kPatience);
+    Shot(system ? "trading-system-chooser" : "coloured-kline-chooser");
+    Check(nullptr, listed, std::string("the chooser lists the shipped formulas with their descriptions (") +
+                               std::to_string(inked(Screen().Grab(rows), rows, true)) + " dark pixels in its rows)");
+    if (!system) {
+      Screen().Key("Escape");
+      const auto shown = [&] {
+        for (const TopWindow& o : Others())
+          if (o.title == chooser) return true;
+        return false;
+      };
+      EXPECT_TRUE(WaitFor([&] { return !shown(); }, kPatience)) << "Escape left it open";
+      continue;
+    }
+    Screen().Click(w.rect.x + 110, w.rect.y + 53);  // the first system
+    Settle(0.5);
+    Screen().Click(w.rect.x + w.rect.w * 57 / 100, w.rect.y + w.rect.h - 31);  // 确定
+    Shot("trading-system-chosen");
+    const bool named = WaitFor([&] { return inked(Screen().Grab(title), title, false) > titleInk + 60; }, kPatience);
+    Shot("trading-system-marks");
+    Check(nullptr, named, "the chosen trading system is named in the K-line title (" + std::to_string(titleInk) +
+                              " light pixels before, " + std::to_string(inked(Screen().Grab(title), title, false)) +
+                              " after)");
+    FocusMain();
+    Screen().Key("Delete");  // 删除系统指示及股票叠加
+    Settle(1);
+  }
+  OnReport();
+  ExpectNoErrors("the sign choosers");
 }
 
 }  // namespace journeys

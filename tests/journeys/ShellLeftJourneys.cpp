@@ -163,6 +163,29 @@ TEST_F(ShellLeftJourneys, TheAlarmMonitorWatchesAConditionAndStops) {
   ExpectNoErrors("条件预警");
 }
 
+// 工具 → 预警开关 turns the alerts on and, chosen again, off: each choice is kept in the
+// installation's FilterMenu.cfg, which the next start follows.
+TEST_F(ShellLeftJourneys, TheAlarmSwitchTurnsTheAlertsOnAndOff) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  NewErrors();
+  // The switch's value in the file: '0', '1', or 0 while the file has none.
+  const auto kept = [&] {
+    std::ifstream in(App().Home() + "/Setting/FilterMenu.cfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string key = "\xD4\xA4\xBE\xAF\xBF\xAA\xB9\xD8=";  // 预警开关= as the file has it (GBK)
+    const size_t at = text.find(key);
+    return at == std::string::npos || at + key.size() >= text.size() ? '\0' : text[at + key.size()];
+  };
+  const char first = kept() == '1' ? '0' : '1';
+  for (const char expected : {first, first == '1' ? '0' : '1'}) {
+    ASSERT_TRUE(ChooseMenuItem(4, "预警开关(O)")) << "工具 has no 预警开关";
+    Check(nullptr, WaitFor([&] { return kept() == expected; }, kPatience),
+          std::string("预警开关 keeps the alerts ") + (expected == '1' ? "on" : "off") + " in FilterMenu.cfg");
+  }
+  ExpectNoErrors("预警开关");
+}
+
 // The caption's NAV button shows the navigation bar; its 公式 folder is the formula component's
 // tree of formulas, and a double click on one opens the formula editor on it.
 TEST_F(ShellLeftJourneys, TheNavigationBarsFormulaFolderOpensAFormulaInTheEditor) {

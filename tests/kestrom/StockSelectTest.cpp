@@ -171,6 +171,22 @@ TEST_F(StockSelectTest, CombinedConditionsRunTogetherAllOrAny) {
   CFormulaStore::Get().DeleteUserFormula("BIGVOL", 2);
 }
 
+// An analysis report's selection commands ask for the window by types of their own (定制选股
+// 0x910 without a text, 指标选股 0x920, 智能选股 0x930): each opens the selection window.
+TEST_F(StockSelectTest, TheAnalysisReportsSelectionTypesOpenTheWindow) {
+  for (const DWORD dwType : {0x910u, 0x920u, 0x930u}) {
+    SCOPED_TRACE(dwType);
+    auto* pWnd = static_cast<CStockSelectWnd*>(Open(dwType));
+    ASSERT_NE(nullptr, pWnd);
+    EXPECT_EQ(pWnd, CStockSelectWnd::GetOpen());
+    EXPECT_TRUE(::IsWindowVisible(pWnd->GetSafeHwnd()));
+    ASSERT_TRUE(pWnd->Select("UPDAY", 2));
+    EXPECT_TRUE(pWnd->Run());
+    CStockSelectWnd::CloseOpen();
+    PumpUntilIdle();
+  }
+}
+
 TEST_F(StockSelectTest, TheSearchListsWhatHoldsTheTextAndOpensItInFormulaManagement) {
   auto* pFind = static_cast<CFormulaFindWnd*>(Open(0xD00));
   ASSERT_NE(nullptr, pFind);

@@ -89,17 +89,21 @@ CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWh
 
 BOOL CheckSettingsFileOnce(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
                            CString (*pfnFind)(const std::string&)) {
+  struct Judged {
+    std::string form;  // the length and hash of the bytes judged
+    bool damaged = false;
+  };
   static std::mutex lock;
-  static std::map<std::string, bool> judged;  // path, length and hash of the bytes -> damaged
+  static std::map<std::string, Judged> judged;  // by path: its last form only
   std::string bytes;
   if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return FALSE;
-  const std::string key = std::string(pszPath) + '|' + std::to_string(bytes.size()) + '|' +
-                          std::to_string(std::hash<std::string>()(bytes));
+  const std::string form = std::to_string(bytes.size()) + '|' + std::to_string(std::hash<std::string>()(bytes));
   // Held while the file is judged, so that two threads reading it at once tell it once.
   const std::lock_guard<std::mutex> guard(lock);
-  if (const auto it = judged.find(key); it != judged.end()) return it->second;
+  Judged& last = judged[pszPath];
+  if (last.form == form) return last.damaged;
   const CString strWhy = pfnFind(bytes);
   if (!strWhy.IsEmpty()) PutDamagedFileAside(pszPath, bytes, strWhy, action, pszWhatNow);
-  judged[key] = !strWhy.IsEmpty();
-  return !strWhy.IsEmpty();
+  last = {form, !strWhy.IsEmpty()};
+  return last.damaged;
 }

@@ -83,6 +83,8 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
     command.kind = SimCommand::kReset;
   } else if (word == "stall" && rest.empty()) {
     command.kind = SimCommand::kStall;
+  } else if (word == "mute" && rest.empty()) {
+    command.kind = SimCommand::kMute;
   } else {
     error = "bad script line: " + line;
     return false;

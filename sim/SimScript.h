@@ -19,6 +19,9 @@
 //   stall             stop reading from the connection (its buffers fill up)
 //   slow MS           every record sent from now on (answers, pushes) goes out MS milliseconds
 //                     after it was due, as from a slow server; 0 ends it
+//   mute              nothing sent from now on goes out (answers, pushes, script records),
+//                     while the connection goes on reading and keeps its socket, as a server
+//                     that hangs without closing; a drop or reset still closes it
 #pragma once
 
 #include <string>
@@ -27,7 +30,7 @@
 #include "commlib/wire/WireRecords.h"
 
 struct SimCommand {
-  enum Kind { kDelay, kWait, kSend, kSplit, kTrickle, kGarbage, kEcho, kDrop, kReset, kStall, kSlow } kind;
+  enum Kind { kDelay, kWait, kSend, kSplit, kTrickle, kGarbage, kEcho, kDrop, kReset, kStall, kSlow, kMute } kind;
   long value = 0;     // milliseconds, split position, trickle gap, echo switch
   long gap = 20;      // milliseconds between the two parts of a split record
   ByteBuffer bytes;   // payload or garbage

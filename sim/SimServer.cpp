@@ -133,6 +133,7 @@ void CSimConnection::RunDue(SimClock::time_point now) {
 }
 
 void CSimConnection::Schedule(Action::Kind kind, ByteBuffer bytes) {
+  if (m_muted && kind == Action::kWrite) return;
   m_scriptTime = std::max(m_scriptTime, SimClock::now() + std::chrono::milliseconds(m_slowMs));
   m_actions.push_back({m_scriptTime, kind, std::move(bytes)});
 }
@@ -193,6 +194,9 @@ void CSimConnection::RunCommand(const SimCommand& c) {
       break;
     case SimCommand::kDrop:
       Schedule(Action::kDrop, {});
+      break;
+    case SimCommand::kMute:
+      m_muted = true;
       break;
     case SimCommand::kStall: {
       m_stalled = true;

@@ -119,6 +119,7 @@ class CSimConnection : private CFrameReader::Sink {
   bool m_echo = false;
   bool m_closeAfterFlush = false;
   bool m_stalled = false;
+  bool m_muted = false;  // what is sent from now on is dropped
   long m_splitNext = -1;
   long m_splitGap = 0;      // milliseconds between the parts of the next split record
   long m_slowMs = 0;        // every record goes out this much after it was due

@@ -4,6 +4,7 @@
 
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
+#include "core/files/WindowStyleConfig.h"
 #include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
@@ -29,12 +30,15 @@ void PageStyle::SetShowTabs(int value) {
 int CPublicData::LoadCurrentPageStyle() {
   const CString path = GetWindowStylePath();
   if (path.IsEmpty()) return 0;
+  const BOOL bDamaged = CheckWindowStyleFile(path);
   CString name;
   ReadIniString(kStyleSection, kCurrentStyle, name, path);
   if (name.CompareNoCase(m_PageStyle.name) == 0) return 0;
   int style = 0;
   if (!ReadIniInt(name, kStyleId, style, path)) {
-    WriteIniInt(name, kStyleId, 0, path);
+    // A style without its id gets one, but not in a damaged file: its id may be the line
+    // that is damaged, and the user's file stays as it is.
+    if (!bDamaged) WriteIniInt(name, kStyleId, 0, path);
     return 0;
   }
   m_PageStyle.style = style;
@@ -65,6 +69,7 @@ int CPublicData::LoadTemplateChoice(CString& colourTemplate, CString& fontTempla
 
 const CStringArray& CPublicData::GetPageStyleNames() {
   if (m_PageStyleNames.GetSize() == 0) {
+    CheckWindowStyleFile(GetWindowStylePath());
     CStringArray sections;
     ReadIniSectionKeys(nullptr, sections, GetWindowStylePath());
     for (INT_PTR i = 0; i < sections.GetSize(); ++i)

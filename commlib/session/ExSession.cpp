@@ -58,6 +58,7 @@ CExSession::~CExSession() {
 bool CExSession::Connect(const std::string& address, int port, const std::string& user,
                          const std::string& password, DWORD flags, const CommProxy* proxy) {
   m_wouldBlock = false;
+  m_answerOwed = false;
   m_flags = flags;
   m_user = user;
   m_password = password;
@@ -211,7 +212,16 @@ void CExSession::OnLoginTimeout() {
 }
 
 int CExSession::SendData(const BYTE* data, int length, DWORD sendFlags) {
-  return QueueSendData(data, length, sendFlags);
+  const int queued = QueueSendData(data, length, sendFlags);
+  // The owner's records on a ready link (the idle call's own records never come this way).
+  if (queued && data && m_state == COMM_STATE_READY) AwaitAnswer();
+  return queued;
+}
+
+void CExSession::AwaitAnswer() {
+  if (m_answerOwed) return;
+  m_answerOwed = true;
+  m_answerOwedSince = Now();
 }
 
 int CExSession::IdleCall() {
@@ -243,9 +253,16 @@ int CExSession::IdleCall() {
   if (!m_keepAliveSet) TouchKeepAlive();
   int32_t silence = static_cast<int32_t>(Now() - m_keepAliveReference);
   const bool silent = silence > static_cast<int32_t>(kSilenceLimitMs);
-  // Without the keep-alive the server owes no answers, so its silence proves nothing: the
-  // idle record goes out however long it has been quiet.
+  // Without the keep-alive the server owes no answer to the idle record, so a quiet market
+  // keeps the link however long it lasts. A server that has sent nothing at all since it was
+  // sent a request, for as long as the keep-alive's limit, has hung with its socket open: the
+  // quotes would stand still under a live link for good.
   if (!m_keepAliveEnabled) {
+    const int32_t unanswered = static_cast<int32_t>(Now() - m_answerOwedSince);
+    if (m_answerOwed && unanswered > static_cast<int32_t>(kSilenceLimitMs)) {
+      LogSilence(__LINE__, "has answered nothing sent to it for", unanswered);
+      return 0;
+    }
     ByteBuffer record = WriteIdleRecord();
     return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
   }
@@ -388,6 +405,8 @@ void CExSession::OnReceive() {
     if (error != WSAEWOULDBLOCK && error != WSAEINPROGRESS) OnConnectionLost();
     return;
   }
+  // Any byte from the peer, whatever it belongs to, shows that it still speaks.
+  m_answerOwed = false;
   // The login and proxy time limit counts the peer's silence, not the answer's length: a long
   // answer over a slow link keeps the connection waiting while its bytes come. Bytes that are
   // no part of an answer (a peer that chatters in some other protocol) are silence all the

@@ -57,7 +57,9 @@ class CExSession : public CSession, private CFrameReader::Sink {
   static constexpr UINT kLoginTimeoutMs = 30000;
   // How long the connect (to the server or the proxy) may take.
   static constexpr UINT kConnectTimeoutMs = 30000;
-  // Silence after which the idle call reports a dead link.
+  // Silence after which the idle call reports a dead link: silence since the last byte
+  // received on a keep-alive link, and on any link silence since a record was sent that the
+  // server has answered nothing to.
   static constexpr DWORD kSilenceLimitMs = 50000;
   // How long writes may stay blocked before the link counts as broken.
   static constexpr DWORD kWouldBlockLimitMs = 20000;
@@ -96,6 +98,9 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void SendRawSignal(int n, LPARAM lParam);
   void FatalSendError();
   void TouchKeepAlive();
+  // The server has been sent a record since it last sent anything: from then on it owes an
+  // answer.
+  void AwaitAnswer();
   // An error line (the reporting source line given) about this connection's server.
   void LogServer(int line, const char* what) const;
   void LogSilence(int line, const char* what, int32_t silence) const;
@@ -119,6 +124,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   bool m_keepAliveEnabled = false;
   bool m_keepAliveSet = false;
   DWORD m_keepAliveReference = 0;
+  bool m_answerOwed = false;
+  DWORD m_answerOwedSince = 0;  // when the first record the server has not answered went out
   DWORD m_recordBegun = 0;  // when the record being received began
   bool m_shortAnswerSeen = false;
   bool m_loginTimer = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/base/Paths.h"
+#include "core/settings/DamagedSettings.h"
 
 namespace {
 const char kStyleSection[] = "\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1";  // 页面风格
@@ -27,6 +28,7 @@ CString CWindowStyleConfig::GetFileName() { return m_strFile; }
 CString CWindowStyleConfig::GetCurrentStyle() { return GetString(kStyleSection, kCurrentStyle, ""); }
 
 BOOL CWindowStyleConfig::ReadStyle(LPCSTR lpszName, WindowStyleRecord& record) {
+  CheckWindowStyleFile(m_strFile);
   if (!lpszName || !*lpszName) return FALSE;
   record.strName = lpszName;
   record.strColorTemplate = GetString(kStyleSection, kColorTemplate, "");
@@ -47,4 +49,9 @@ BOOL CWindowStyleConfig::ReadCurrentStyle(WindowStyleRecord& record) { return Re
 CWindowStyleConfig* GetWindowStyleConfig() {
   static CWindowStyleConfig config;
   return &config;
+}
+
+BOOL CheckWindowStyleFile(LPCSTR pszPath) {
+  return CheckSettingsFileOnce(pszPath, DamagedFileAction::kCopyAside,
+                               "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1");  // 读取其中完好的页面风格
 }

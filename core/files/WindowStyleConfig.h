@@ -34,3 +34,8 @@ class CWindowStyleConfig : public CIniSettings {
 
 // The process-wide instance over the default file, made on first use.
 CWindowStyleConfig* GetWindowStyleConfig();
+
+// Looks at a page-style file before it is read: a damaged one is told once for each form of it
+// and copied aside, and what can be read of it is read. TRUE when it is damaged, so that no
+// default is written into it.
+BOOL CheckWindowStyleFile(LPCSTR pszPath);

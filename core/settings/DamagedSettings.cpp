@@ -1,5 +1,9 @@
 #include "core/settings/DamagedSettings.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
+
 #include "core/base/Paths.h"
 #include "core/info/FileBytes.h"
 #include "platform/sys/files/FileSystemSync.h"
@@ -49,12 +53,11 @@ CString FindIniDamage(const std::string& bytes) {
   return CString();
 }
 
-CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
-                          CString (*pfnFind)(const std::string&)) {
-  std::string bytes;
-  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return CString();
-  const CString strWhy = pfnFind(bytes);
-  if (strWhy.IsEmpty()) return CString();
+namespace {
+
+// What CheckSettingsFile does with a damaged file's bytes (strWhy: the damage found).
+CString PutDamagedFileAside(LPCSTR pszPath, const std::string& bytes, const CString& strWhy,
+                            DamagedFileAction action, LPCSTR pszWhatNow) {
   const CString strAside = CString(pszPath) + ".damaged";
   BOOL bAside = FALSE;
   if (action == DamagedFileAction::kMoveAside) {
@@ -71,4 +74,36 @@ CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWh
   if (pszWhatNow && *pszWhatNow) strText += CString("\xA3\xBA") + pszWhatNow;
   WriteCoreError("DamagedSettings", __LINE__, strText);
   return strText;
+}
+
+}  // namespace
+
+CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
+                          CString (*pfnFind)(const std::string&)) {
+  std::string bytes;
+  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return CString();
+  const CString strWhy = pfnFind(bytes);
+  if (strWhy.IsEmpty()) return CString();
+  return PutDamagedFileAside(pszPath, bytes, strWhy, action, pszWhatNow);
+}
+
+BOOL CheckSettingsFileOnce(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
+                           CString (*pfnFind)(const std::string&)) {
+  struct Judged {
+    std::string form;  // the length and hash of the bytes judged
+    bool damaged = false;
+  };
+  static std::mutex lock;
+  static std::map<std::string, Judged> judged;  // by path: its last form only
+  std::string bytes;
+  if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return FALSE;
+  const std::string form = std::to_string(bytes.size()) + '|' + std::to_string(std::hash<std::string>()(bytes));
+  // Held while the file is judged, so that two threads reading it at once tell it once.
+  const std::lock_guard<std::mutex> guard(lock);
+  Judged& last = judged[pszPath];
+  if (last.form == form) return last.damaged;
+  const CString strWhy = pfnFind(bytes);
+  if (!strWhy.IsEmpty()) PutDamagedFileAside(pszPath, bytes, strWhy, action, pszWhatNow);
+  last = {form, !strWhy.IsEmpty()};
+  return last.damaged;
 }

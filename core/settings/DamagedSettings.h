@@ -23,3 +23,9 @@ enum class DamagedFileAction {
 // found. pfnFind judges the bytes.
 CString CheckSettingsFile(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
                           CString (*pfnFind)(const std::string&) = FindIniDamage);
+
+// CheckSettingsFile for a file that is read again and again (by every window that shows it, at
+// every login that edits it): the file is judged, and told when damaged, again only once its
+// bytes have changed. TRUE when the file as it is now is damaged.
+BOOL CheckSettingsFileOnce(LPCSTR pszPath, DamagedFileAction action, LPCSTR pszWhatNow,
+                           CString (*pfnFind)(const std::string&) = FindIniDamage);

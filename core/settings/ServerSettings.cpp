@@ -23,6 +23,7 @@
 #include "platform/sys/files/FileSystemSync.h"
 #include "core/securities/HiddenStocks.h"
 #include "platform/sys/settings/IniText.h"
+#include "core/settings/DamagedSettings.h"
 #include "core/settings/IniSettings.h"
 #include "core/info/InfoProvider.h"
 #include "core/base/Paths.h"
@@ -446,6 +447,8 @@ int ProcessServerSettings(const BYTE* pRecord, int nLength, CString* pHomePage, 
   const CString serverSettingFile = folder + "serversetting.ini";
   const CString profile = GetProgramProfileFile();
 
+  CheckServerSettingFile(serverSettingFile);
+
   // The text is staged before anything is deleted, so that a failure leaves the old files.
   CString tempFile = StageText(folder, pText, nTextLength);
   if (tempFile.IsEmpty()) {
@@ -505,6 +508,11 @@ int ProcessServerSettings(const BYTE* pRecord, int nLength, CString* pHomePage, 
   SetFileAttributes(treeFile, FILE_ATTRIBUTE_NORMAL);
   SetFileAttributes(pathFile, FILE_ATTRIBUTE_NORMAL);
   return 1;
+}
+
+BOOL CheckServerSettingFile(LPCSTR pszPath) {
+  return CheckSettingsFileOnce(pszPath, DamagedFileAction::kCopyAside,
+                               "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC\xC9\xE8\xD6\xC3");  // 读取其中完好的实时解盘设置
 }
 
 DWORD WINAPI ServerSettingsThread(LPVOID pParam) {

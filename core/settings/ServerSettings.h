@@ -48,6 +48,11 @@ DWORD WINAPI ServerSettingsThread(LPVOID pParam);
 int ProcessServerSettings(const BYTE* pRecord, int nLength, CString* pHomePage, CStringArray* pExpress,
                           CStringArray* pGroups, int* pUserClass);
 
+// Looks at the commentary servers' file (serversetting.ini) before it is read or edited: a
+// damaged one is told once for each form of it and copied aside; what can be read of it is
+// read, and an edit keeps its other lines as they are. TRUE when it is damaged.
+BOOL CheckServerSettingFile(LPCSTR pszPath);
+
 // The user group named by the server's settings (empty until a text names one).
 CString GetServerUserGroup();
 

@@ -8,6 +8,7 @@
 #include "core/info/InfoProvider.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
+#include "core/settings/ServerSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/local/LocalAnswerBuilders.h"
 #include "datastore/files/StoreErrorLog.h"
@@ -40,6 +41,7 @@ CString FirstField(const CString& value) {
 CString ReadRealtimeCommentServers(CString& strName, int nServer, CStringArray* pNames, int* pLoginType) {
   if (pLoginType != nullptr) *pLoginType = -1;
   const CString file = SettingsFile();
+  CheckServerSettingFile(file);
   if (pNames != nullptr) {
     pNames->RemoveAll();
     for (WORD login : kSectionOrder) {

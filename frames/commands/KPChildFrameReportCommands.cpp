@@ -21,6 +21,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/securities/DragData.h"
 #include "core/securities/PageParams.h"
+#include "core/settings/DamagedSettings.h"
 #include "frames/KPChildFrame.h"
 #include "app/views/KPBaseView.h"
 #include "frames/PageFrameServices.h"
@@ -293,6 +294,9 @@ int CKPChildFrame::BuildIndicatorMenu(CMenu* pMenu, UINT nButton) {
                       : nButton == 28776 ? TEXT_SWING_INDICATORS
                                          : TEXT_VOLUME_INDICATORS;
   const CString file = GetPathOfType(PATH_SETTING) + "TechList.ini";
+  // Each popup reads the file again: a damaged one is told once, and its sound entries listed.
+  CheckSettingsFileOnce(file, DamagedFileAction::kCopyAside,
+                        "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xD6\xB8\xB1\xEA");  // 读取其中完好的指标
   CStringArray keys;
   CPublicData::ReadSectionKeys(pszSection, keys, file, "");
   UINT nId = 1;

@@ -1,12 +1,7 @@
 // The report tabs of a table window: the entries of the report-tab files (the user's file
 // first, then the installation's), the tab records made of them, the matching of a report to
 // its tab and the captions of reports.
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <mutex>
-#include <set>
-#include <string>
 
 #include "chartlib/display/ClassNames.h"
 #include "core/base/Folders.h"
@@ -14,7 +9,6 @@
 #include "core/securities/StockManager.h"
 #include "core/settings/DamagedSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "platform/sys/files/PathMap.h"
 #include "formula/compiler/FormulaLexer.h"
 #include "reports/quote/ReportSettingsFiles.h"
 #include "reports/tables/TableBaseWnd.h"
@@ -29,18 +23,8 @@ CString SettingFile(LPCSTR name) { return GetPathOfType(PATH_SETTING) + name; }
 // A damaged tab file is told in the run log, with a copy of it kept beside it, once for each
 // form of it: every table window reads the tabs again.
 void CheckTabFile(const CString& path) {
-  static std::mutex lock;
-  static std::set<std::string> looked;
-  struct stat st {};
-  if (stat(QMapPath(path).c_str(), &st) != 0) return;
-  {
-    const std::string key = std::string(path.GetString()) + '|' + std::to_string(st.st_size) + '|' +
-                            std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (!looked.insert(key).second) return;
-  }
-  CheckSettingsFile(path, DamagedFileAction::kCopyAside,
-                    "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xB1\xEA\xC7\xA9");  // 读取其中完好的标签
+  CheckSettingsFileOnce(path, DamagedFileAction::kCopyAside,
+                        "\xB6\xC1\xC8\xA1\xC6\xE4\xD6\xD0\xCD\xEA\xBA\xC3\xB5\xC4\xB1\xEA\xC7\xA9");  // 读取其中完好的标签
 }
 
 // The keys of a section and the file that gave them: the user's file, else the

@@ -294,6 +294,33 @@ TEST_F(PageStyles, LoadingTheCurrentStyle) {
   EXPECT_EQ(data.m_PageStyle.style, 5);
 }
 
+// A damaged style file is told and copied aside; the styles it still holds are read, and no
+// default is written into it where a damaged line may have held the user's own.
+TEST_F(PageStyles, ADamagedStyleFileIsReadAsFarAsItIsSoundAndNotWrittenOver) {
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    int loaded;
+    int style;
+  } cases[] = {
+      {"the current style's id cut short", Gbk("[页面风格]\r\n当前风格=Classic\r\n[Classic]\r\n风格I"), 0, 128},
+      {"garbage after the current style", Gbk("[页面风格]\r\n当前风格=Classic\r\n[Classic]\r\n风格ID=5\r\n") + "\x01\x02\xFF\r\n", 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPublicData fresh;
+    WriteFile(path, c.bytes);
+    unlink((path + ".damaged").c_str());
+    const size_t logged = ReadFile(SettingFile("runlog.dat")).size();
+    EXPECT_EQ(fresh.LoadCurrentPageStyle(), c.loaded);
+    EXPECT_EQ(fresh.m_PageStyle.style, c.style);
+    EXPECT_EQ(ReadFile(path), c.bytes);
+    EXPECT_EQ(ReadFile(path + ".damaged"), c.bytes);
+    EXPECT_NE(ReadFile(SettingFile("runlog.dat")).substr(logged).find("windowstyle.ini " + Gbk("已损坏")), std::string::npos);
+    unlink((path + ".damaged").c_str());
+  }
+}
+
 TEST_F(PageStyles, TabsToggleBitZeroAndKeepBitOne) {
   data.m_PageStyle.name = "Classic";
   const std::pair<BYTE, BYTE> cases[] = {{3, 2}, {2, 3}, {0, 1}, {1, 0}};

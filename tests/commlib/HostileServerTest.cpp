@@ -337,6 +337,46 @@ TEST_F(HostileServerTest, RecordThatNeverCompletesIsABrokenLink) {
   EXPECT_EQ(lines + 1, RunLogLinesWith(line));
 }
 
+// A server that hangs with its socket open sends nothing, not even the answers to the records
+// sent to it. It owes no keep-alive, so its quiet alone proves nothing (a market after the close
+// is quiet for hours); but once a record sent to it has gone without any answer for the silence
+// limit, the link counts as broken, so that the owner connects again. A server that answers keeps
+// the link however quiet it was before.
+TEST_F(HostileServerTest, AServerThatAnswersNothingSentToItIsABrokenLink) {
+  const struct Case {
+    const char* name;
+    const char* script;
+    bool answers;
+  } cases[] = {{"hung", "mute\n", false}, {"answering", "echo on\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScopedFakeClock clock;
+    SimProcess sim(SimArgs(), c.script);
+    const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " has answered nothing sent to it for 51 s";
+    const size_t lines = RunLogLinesWith(line);
+    ASSERT_TRUE(Connect(sim.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }));
+    // Ten quiet minutes of idle records alone.
+    clock.Advance(600000);
+    EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+    const ByteBuffer request = SimPattern(10);
+    ASSERT_EQ(1, QevSendData(handle, request.data(), static_cast<int>(request.size())));
+    if (c.answers) {
+      ASSERT_TRUE(PumpUntil([&] { return !owner.Received().empty() && owner.Received().back() == request; }));
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_SENT, COMM_COMPLETE) >= 2; }));
+    }
+    clock.Advance(50000);
+    EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow answer, maybe
+    clock.Advance(1000);
+    EXPECT_EQ(c.answers ? 1 : 0, QevSendData(handle, nullptr, -1));
+    EXPECT_EQ(lines + (c.answers ? 0 : 1), RunLogLinesWith(line));
+    QevDisconnect(handle);
+    ASSERT_TRUE(Closed());
+    owner.seen.clear();
+  }
+}
+
 // A record's marker and length are bytes of it: a record that has just begun after a long quiet
 // spell (no keep-alive owed) is not one broken off.
 TEST_F(HostileServerTest, RecordBegunAfterAQuietSpellIsNotBrokenOff) {

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "Installation.h"
+#include "core/files/WindowStyleConfig.h"
 #include "core/settings/DamagedSettings.h"
 #include "core/settings/IniSettings.h"
+#include "core/settings/ServerSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +125,66 @@ TEST_F(DamagedAtStart, AFileThatStaysInUseIsCopiedAside) {
   EXPECT_NE(std::string::npos, NewLog().find("Profile.ini")) << NewLog();
   fs::remove(profile);
   fs::remove(profile + ".damaged");
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The settings files that windows and logins read again and again, each damaged in a way its
+// life may bring (cut short by a power loss, overwritten in part, emptied): told once for each
+// form of them, copied aside as they are, and left in place to be read; a sound one is told of
+// nowhere.
+TEST_F(DamagedAtStart, AFileReadAgainAndAgainIsToldOnceForEachFormOfIt) {
+  const std::string style = Read(QUELBO_SOURCE_DIR "/home/Setting/windowstyle.ini");
+  const std::string tech = Read(QUELBO_SOURCE_DIR "/home/Setting/TechList.ini");
+  const std::string servers = Read(QUELBO_SOURCE_DIR "/home/Setting/serversetting.ini");
+  ASSERT_FALSE(style.empty() || tech.empty() || servers.empty());
+  const auto techCheck = [](LPCSTR path) { return CheckSettingsFileOnce(path, DamagedFileAction::kCopyAside, "read on"); };
+  const struct Case {
+    const char* name;
+    const char* file;
+    BOOL (*check)(LPCSTR);
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"page styles as shipped", "windowstyle.ini", CheckWindowStyleFile, style, false},
+      {"page styles cut in a name", "windowstyle.ini", CheckWindowStyleFile, style.substr(0, style.find("ID=128") + 2), true},
+      {"page styles cut after a line", "windowstyle.ini", CheckWindowStyleFile, style.substr(0, style.find("\r\n[") + 2), false},
+      {"indicators as shipped", "TechList.ini", techCheck, tech, false},
+      {"indicators overwritten in part", "TechList.ini", techCheck, tech.substr(0, 60) + std::string(40, '\0') + tech.substr(100), true},
+      {"indicators emptied", "TechList.ini", techCheck, "", true},
+      {"commentary servers as shipped", "serversetting.ini", CheckServerSettingFile, servers, false},
+      {"commentary servers with a line of another file", "serversetting.ini", CheckServerSettingFile, servers + "MZ\x90\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = setting_ + "/" + c.file;
+    fs::remove(path + ".damaged");
+    Write(path, c.bytes);
+    const size_t before = Read(log_).size();
+    const std::string told = std::string(c.file) + " \xD2\xD1\xCB\xF0\xBB\xB5";  // 已损坏
+    for (int look = 0; look < 3; ++look) EXPECT_EQ(c.damaged, c.check(path.c_str()) != FALSE);
+    EXPECT_EQ(c.damaged ? 1u : 0u, CountOf(Read(log_).substr(before), told)) << Read(log_).substr(before);
+    EXPECT_EQ(c.damaged, fs::exists(path + ".damaged"));
+    if (c.damaged) EXPECT_EQ(c.bytes, Read(path + ".damaged"));
+    EXPECT_EQ(c.bytes, Read(path)) << "the file itself is left as it is";
+    fs::remove(path);
+    fs::remove(path + ".damaged");
+  }
+  // Damaged otherwise later, it is told again, and its new form kept aside.
+  const std::string path = setting_ + "/TechList.ini";
+  Write(path, "[A]\r\nk=v\r\nbroken");
+  EXPECT_TRUE(techCheck(path.c_str()));
+  Write(path, "[A]\r\nk=v\r\nbroken again");
+  const size_t before = Read(log_).size();
+  EXPECT_TRUE(techCheck(path.c_str()));
+  EXPECT_EQ(1u, CountOf(Read(log_).substr(before), "TechList.ini \xD2\xD1\xCB\xF0\xBB\xB5"));
+  EXPECT_EQ("[A]\r\nk=v\r\nbroken again", Read(path + ".damaged"));
+  fs::remove(path);
+  fs::remove(path + ".damaged");
 }
 
 }  // namespace

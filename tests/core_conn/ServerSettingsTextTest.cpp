@@ -164,4 +164,25 @@ TEST_F(ServerSettingsTextTest, EightThousandKeysInOnePass) {
   EXPECT_EQ(std::make_pair(std::string("r1999"), std::string("1999")), settings[2].second.back());
 }
 
+// A damaged file of commentary servers is told and kept aside as it was before the login's
+// text edits it; the edit replaces the section the text brings and keeps every other line,
+// the damaged ones too, for the user to mend.
+TEST_F(ServerSettingsTextTest, ADamagedCommentaryFileIsToldAndKeptAsideBeforeTheEdit) {
+  const std::string damaged = "[Other]\r\nx=1\r\n\x01\x02garbage\r\n" + Gbk("[实时解盘-258]\r\nold=1\r\n") + "[Aft";
+  Installation::Write("Setting/serversetting.ini", damaged);
+  DeleteFile(Setting("serversetting.ini.damaged"));
+  const size_t logged = Installation::Read("Setting/runlog.dat").size();
+  std::vector<BYTE> r = Record(Gbk("[实时解盘]\r\nk=v\r\n"));
+  ASSERT_EQ(1, ProcessServerSettings(r.data(), static_cast<int>(r.size()), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").substr(logged).find("serversetting.ini " + Gbk("已损坏")));
+  EXPECT_EQ(damaged, Installation::Read("Setting/serversetting.ini.damaged"));
+  const std::string edited = Installation::Read("Setting/serversetting.ini");
+  EXPECT_NE(std::string::npos, edited.find("x=1\r\n\x01\x02garbage\r\n")) << edited;
+  EXPECT_NE(std::string::npos, edited.find("[Aft")) << edited;
+  EXPECT_EQ("v", S(GetIniString(Gbk("实时解盘-258").c_str(), "k", "", Setting("serversetting.ini"))));
+  EXPECT_EQ("", S(GetIniString(Gbk("实时解盘-258").c_str(), "old", "", Setting("serversetting.ini"))));
+  EXPECT_EQ("1", S(GetIniString("Other", "x", "", Setting("serversetting.ini"))));
+  DeleteFile(Setting("serversetting.ini.damaged"));
+}
+
 }  // namespace

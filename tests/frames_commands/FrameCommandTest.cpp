@@ -251,6 +251,31 @@ TEST_F(FrameCommandTest, IndicatorListShowsKeysWithTheirFormulas) {
   EXPECT_TRUE(popup->drags.empty());
 }
 
+// A list overwritten in part still offers its sound indicators; it is told once in the run
+// log, however often the popup opens, and kept aside as it is.
+TEST_F(FrameCommandTest, ADamagedIndicatorListOffersItsSoundEntriesAndIsToldOnce) {
+  const CString file = GetPathOfType(PATH_SETTING) + "TechList.ini";
+  const std::string damaged = std::string("[\xC7\xF7\xCA\xC6\xD6\xB8\xB1\xEA]\r\nMACD line=MACD\r\n") +  // [趋势指标]
+                              std::string(12, '\0') + "\r\nKDJ=KDJ\r\n";
+  WriteProgramFile(file, damaged);
+  const size_t logged = ReadProgramFile(GetRunLogPath()).size();
+  auto* popup = new PopupFrame;
+  ASSERT_TRUE(popup->Create(nullptr, "Popup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), main));
+  frames.push_back(popup);
+  for (int open = 0; open < 2; ++open) {
+    popup->shown.clear();
+    popup->SendMessage(WM_COMMAND, 28775, 0);
+    EXPECT_EQ(popup->shown, (std::vector<CString>{"MACD line\tMACD", "KDJ\tKDJ"}));
+  }
+  const std::string added = ReadProgramFile(GetRunLogPath()).substr(logged);
+  const std::string told = "TechList.ini \xD2\xD1\xCB\xF0\xBB\xB5";  // 已损坏
+  EXPECT_NE(std::string::npos, added.find(told)) << added;
+  EXPECT_EQ(std::string::npos, added.find(told, added.find(told) + 1)) << added;
+  EXPECT_EQ(damaged, ReadProgramFile(file + ".damaged"));
+  EXPECT_EQ(damaged, ReadProgramFile(file));
+  ::DeleteFile(file + ".damaged");
+}
+
 TEST_F(FrameCommandTest, UpdatePromptCountsDownBeforeTheInfoGrade) {
   const UINT getMain = g_nMsgGetQevMain;
   const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";

@@ -2,9 +2,9 @@
 // same installation: the main window writes its bar layout as it closes, and the program comes
 // up again. And the links to the server across its failures: the simulator killed and started
 // again under an open chart page, a stream that a relay between the two breaks, and the quotes
-// link alone held down by the relay under a link light that turns red. Ended from
-// outside (a log-out's SIGTERM) it closes the same way. Started on a damaged connection settings
-// file, it says so, keeps the file aside and comes up.
+// link alone held down by the relay under a link light that turns red, or hung by it with its
+// socket open. Ended from outside (a log-out's SIGTERM) it closes the same way. Started on a
+// damaged connection settings file, it says so, keeps the file aside and comes up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -74,6 +74,9 @@ class Relay {
   // While held, the quotes streams are closed, and a new one as soon as its login names it;
   // the other links pass on.
   void HoldQuotes(bool hold) { m_holdQuotes = hold; }
+  // The quotes streams that pass now hang: what the server sends on them is read and dropped,
+  // both sockets staying open; the streams that come later pass.
+  void MuteQuotes() { ++m_mutes; }
   // Whether a quotes stream took the last injection.
   bool Injected() {
     std::lock_guard lock(m_mutex);
@@ -110,6 +113,7 @@ class Relay {
     std::string upstream;  // the terminal's first bytes: the login record names the server kind
     bool quotes = false, known = false;
     int injections = 0;  // the injections this stream has taken or let pass
+    int mutes = 0;       // the mutes that came before the stream
     size_t headerHave = 0, bodyLeft = 0;
     unsigned char header[8];
     char buf[65536];
@@ -127,12 +131,14 @@ class Relay {
             if (quotes) ++m_quotesLinks;
             std::lock_guard lock(m_mutex);
             injections = m_injections;  // what came before it is no business of its own
+            mutes = m_mutes;
           }
         }
       }
       if (p[1].revents) {
         const ssize_t n = recv(server, buf, sizeof buf, 0);
         if (n <= 0) break;
+        if (quotes && m_mutes > mutes) continue;
         std::string out;
         for (ssize_t i = 0; i < n;) {
           if (headerHave == 0 && bodyLeft == 0 && quotes) {
@@ -171,6 +177,7 @@ class Relay {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_holdQuotes{false};
   std::atomic<int> m_quotesLinks{0};
+  std::atomic<int> m_mutes{0};
   std::mutex m_mutex;
   std::string m_inject;
   int m_injections = 0, m_taken = 0;
@@ -271,6 +278,25 @@ class RestartJourneys : public ChartRoad {
       return nullptr;
     }
     return relay;
+  }
+  // The simulator back on the terminal's port, without the relay: the terminal logs in again.
+  void SimBackWithoutTheRelay(std::unique_ptr<Relay>& relay) {
+    relay.reset();
+    EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
+    EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
+  }
+  // The report (its quote rows in `rows`) through SimBehindRelay, under a green link light;
+  // null (the failure added) otherwise.
+  std::unique_ptr<Relay> ReportThroughRelayUnderGreen(Rect& rows) {
+    if (!EnsureRunning() || !BackToReport()) {
+      ADD_FAILURE() << "no report to start from";
+      return nullptr;
+    }
+    rows = QuoteRows();
+    auto relay = SimBehindRelay(rows);
+    if (!relay || WaitFor([&] { return GreenLight(); }, kPatience)) return relay;
+    ADD_FAILURE() << "no green link light over moving quotes";
+    return nullptr;
   }
   // The report's rows, from the code to the last column shown.
   Rect QuoteRows() {
@@ -378,10 +404,7 @@ TEST_F(RestartJourneys, AStreamThatNoRecordEndsIsLoggedAndTheQuotesMoveAgain) {
   Check(nullptr, again && Moves(rows, kPatience), "the quotes move again after the new connection");
   Shot("after-the-unfinished-record");
 
-  // The simulator back on the terminal's port, without the relay.
-  relay.reset();
-  EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
-  EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
+  SimBackWithoutTheRelay(relay);
   ExpectNoOtherErrors("a stream that no record ends");
 }
 
@@ -425,12 +448,9 @@ TEST_F(RestartJourneys, ALoginAnswerThatCannotBeReadIsNoLink) {
 // within seconds, where it stayed green while any link lived and the quotes stood still under
 // it. Once the quotes link is back and the quotes move, it is green again.
 TEST_F(RestartJourneys, TheLinkLightShowsTheQuotesLink) {
-  ASSERT_TRUE(EnsureRunning());
-  ASSERT_TRUE(BackToReport());
-  const Rect rows = QuoteRows();
-  auto relay = SimBehindRelay(rows);
+  Rect rows;
+  auto relay = ReportThroughRelayUnderGreen(rows);
   ASSERT_TRUE(relay);
-  ASSERT_TRUE(WaitFor([&] { return GreenLight(); }, kPatience)) << "no green link light over moving quotes";
 
   const int links = relay->QuotesLinks();
   relay->HoldQuotes(true);
@@ -447,10 +467,41 @@ TEST_F(RestartJourneys, TheLinkLightShowsTheQuotesLink) {
   Check(nullptr, GreenLight(), "the link light stays green over moving quotes");
   Shot("quotes-link-back");
 
-  relay.reset();
-  EXPECT_TRUE(App().RestartSim()) << "the simulator did not come back on the terminal's port";
-  EXPECT_TRUE(WaitFor([&] { return Logged("初始化包"); }, 3 * kPatience)) << "the terminal did not log in again";
+  SimBackWithoutTheRelay(relay);
   ExpectNoOtherErrors("the quotes link lost under the other links");
+}
+
+// A quotes server that hangs with its socket open and sends nothing more, not even the answers
+// to what the terminal asks: the quotes stand still, and once a page turned on the report has
+// gone unanswered for the silence limit the link light turns red, where it stayed green over the
+// frozen quotes for good. The terminal connects again, and the quotes move on the new link.
+TEST_F(RestartJourneys, AServerThatHangsWithItsSocketOpenIsALostLink) {
+  Rect rows;
+  auto relay = ReportThroughRelayUnderGreen(rows);
+  ASSERT_TRUE(relay);
+
+  const int links = relay->QuotesLinks();
+  relay->MuteQuotes();
+  Settle(2);
+  Check(nullptr, !Moves(rows, 5), "the quotes stand still behind the hung server");
+  // The user turns to the report's last page: its rows are asked for and never answered.
+  FocusMain();
+  Screen().Key("End");
+  // The silence limit (50 s) and the connection's watch, which looks every 11 s or so; the red
+  // light lasts until the new link's login, which on loopback may come before a look at it.
+  const bool lost = WaitFor([&] { return RedLight() || relay->QuotesLinks() > links; }, 50 + 11 + kPatience);
+  Shot("hung-server");
+  Check(nullptr, lost, "the hung server's link is taken as lost (the light turns red, the terminal connects again) "
+                       "once it has answered nothing for the silence limit");
+  Check(nullptr, Logged("has answered nothing sent to it for"), "the hung server has its line in the run log");
+  const bool back = WaitFor([&] { return relay->QuotesLinks() > links && GreenLight(); }, 3 * kPatience);
+  Check(nullptr, back, "the terminal connects again and the link light is green again");
+  Screen().Key("Home");
+  Check(nullptr, back && Moves(rows, kPatience), "the quotes move again on the new link");
+  Shot("after-the-hung-server");
+
+  SimBackWithoutTheRelay(relay);
+  ExpectNoOtherErrors("a server that hangs with its socket open");
 }
 
 TEST_F(RestartJourneys, ALogOutsTerminationClosesAsTheMenuDoes) {

@@ -145,6 +145,12 @@ TEST(SimServer, KeepAliveEchoCompressionAndControl) {
   }
   EXPECT_TRUE(apart) << "the split record came in one piece every time";
 
+  // Muted, the server reads on and answers nothing, its socket open; a drop still closes it.
+  client.Send(WriteSimControl("mute"));
+  client.Send(WriteKeepAlive());
+  client.Send(SimPattern(10));
+  EXPECT_FALSE(client.Read(r, 600));
+  EXPECT_FALSE(client.Closed());
   client.Send(WriteSimControl("drop"));
   EXPECT_FALSE(client.Read(r, kPatienceMs));
   EXPECT_TRUE(client.Closed());
@@ -288,6 +294,8 @@ TEST(SimScript, Parsing) {
       {"  # comment\n\nsend-plain 300\r\n", true, 1},
       {"trickle 5\nsend\nreset\n", true, 3},
       {"wait 10\nsplit 3 30000\nslow 500\nslow 0\n", true, 4},
+      {"wait 1000\nmute\n", true, 2},
+      {"mute now", false, 0},
       {"split 3 x", false, 0},
       {"split 3 -1", false, 0},
       {"reset now", false, 0},

@@ -10,6 +10,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/base/RegisteredMessages.h"
 #include "views/info/DlgPrompt.h"
+#include "views/pagefiles/PageConfig.h"
 #include "chartlib/data/PageFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommDataManager.h"
@@ -66,6 +67,7 @@ CWnd* OpenDownloadNotice(CWnd* pOwner, LPCSTR pszText) {
 BYTE s_bStartupDone = 0;
 bool s_bFirstFramePainted = false;
 bool s_bWizardListOwed = false;
+bool s_bPagesOwed = false;
 HWND s_hMainWnd = nullptr;
 CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
@@ -235,8 +237,20 @@ void RebuildKeyboardWizardListAfterFirstFrame() {
     s_bWizardListOwed = true;
 }
 
+void RegisterPagesWithKeyWizardAfterFirstFrame() {
+  if (s_bFirstFramePainted)
+    GetPageConfig()->RegisterPagesWithKeyWizard(nullptr);
+  else
+    s_bPagesOwed = true;
+}
+
 void FinishStartupAfterFirstFrame() {
   s_bFirstFramePainted = true;
+  // The pages first, as a start without the wait hands them over before the list.
+  if (s_bPagesOwed) {
+    s_bPagesOwed = false;
+    GetPageConfig()->RegisterPagesWithKeyWizard(nullptr);
+  }
   if (s_bWizardListOwed) RebuildKeyboardWizardList();
 }
 

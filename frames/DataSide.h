@@ -25,6 +25,9 @@ void RebuildKeyboardWizardList();
 // needs the list, and a key typed reaches the wizard only after it), at once when that frame
 // is painted already.
 void RebuildKeyboardWizardListAfterFirstFrame();
+// The saved pages handed to the keyboard wizard by their shortcuts, owed the same way: each
+// page's whole record is read for them, and nothing before the first key needs them.
+void RegisterPagesWithKeyWizardAfterFirstFrame();
 // The main window's first frame is painted: the start-up's owed work is done now.
 void FinishStartupAfterFirstFrame();
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.

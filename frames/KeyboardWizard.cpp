@@ -2,6 +2,7 @@
 
 #include "tools/common/FormulaDllLoader.h"
 #include "chartlib/views/KeySwallow.h"
+#include "frames/DataSide.h"
 #include "views/pagefiles/PageConfig.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -92,5 +93,5 @@ void StartFormulaComponent() {
   } else if (GetFormulaDllLoader().Load()) {
     GetFormulaDllLoader().OpenCompile(pMain->GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2));
   }
-  GetPageConfig()->RegisterPagesWithKeyWizard(nullptr);
+  RegisterPagesWithKeyWizardAfterFirstFrame();
 }

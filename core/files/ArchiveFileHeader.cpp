@@ -2,11 +2,15 @@
 #include "core/files/ArchiveFileHeader.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/base/Paths.h"
 #include "platform/sys/files/Archive.h"
 #include "platform/sys/files/File.h"
 #include "platform/sys/files/FileApi.h"
+#include "platform/sys/files/MemFile.h"
 #include "core/base/KeptFile.h"
 
 void ArchiveFileHeader::Serialize(CArchive& ar) {
@@ -29,8 +33,47 @@ CString FolderOfArchive(const CString& strPath) {
 }
 }  // namespace
 
+namespace {
+// Whether the file holds exactly these bytes.
+bool FileHolds(LPCSTR pszPath, const BYTE* pBytes, UINT nBytes) {
+  CFile file;
+  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
+  try {
+    if (file.GetLength() != nBytes) return false;
+    std::vector<BYTE> held(nBytes);
+    return file.Read(held.data(), nBytes) == nBytes && std::equal(held.begin(), held.end(), pBytes);
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+}
+}  // namespace
+
 BOOL SaveArchivedFile(LPCSTR pszPath, const ArchiveFileHeader& header, const ArchiveBody& store) {
   if (!pszPath || !*pszPath) return FALSE;
+  // The file is made in memory first: one that holds these bytes already is left as it is (a
+  // window saves its settings as it closes, most often unchanged), and a store that fails
+  // leaves nothing behind.
+  CMemFile memory;
+  BOOL bMade = FALSE;
+  try {
+    CArchive ar(&memory, CArchive::store, 4096);
+    ArchiveFileHeader copy = header;
+    copy.Serialize(ar);
+    if (store) store(ar);
+    ar.Close();
+    bMade = TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  if (!bMade) {
+    WriteArchiveError(__LINE__, "%s: not written; the file is unchanged", pszPath);
+    return FALSE;
+  }
+  const UINT nBytes = UINT(memory.GetLength());
+  std::unique_ptr<BYTE, decltype(&std::free)> pBytes(memory.Detach(), &std::free);
+  if (FileHolds(pszPath, pBytes.get(), nBytes)) return TRUE;
   // The new file lies beside the target: a rename within one folder replaces it in one step.
   char szTemp[MAX_PATH + 1] = {};
   if (!::GetTempFileName(FolderOfArchive(pszPath), "qar", 0, szTemp)) {
@@ -45,11 +88,7 @@ BOOL SaveArchivedFile(LPCSTR pszPath, const ArchiveFileHeader& header, const Arc
   }
   BOOL bWritten = FALSE;
   try {
-    CArchive ar(&file, CArchive::store, 4096);
-    ArchiveFileHeader copy = header;
-    copy.Serialize(ar);
-    if (store) store(ar);
-    ar.Close();
+    if (nBytes) file.Write(pBytes.get(), nBytes);
     file.Flush();
     file.Close();
     bWritten = TRUE;

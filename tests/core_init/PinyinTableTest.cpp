@@ -111,6 +111,16 @@ TEST_F(PinyinTableTest, TableReadAtFirstUseReadsTheFileThen) {
   EXPECT_EQ(Initials(Gbk("中")), Field("Q"));  // read once, not at each look-up
 }
 
+// A value's parts are characters: a one-byte one counts as well, and a part of two characters
+// or none names no character (no look-up reads it).
+TEST_F(PinyinTableTest, PartsThatAreNoCharacterAreLeftOut) {
+  I::Write("Setting/pyjc.dat", Gbk("[Q]\r\nQ=中国,,x,中\r\n[R]\r\nR=x\r\n"));
+  LoadPinyinTable();
+  EXPECT_EQ(GetPinyinTableSize(), 2);
+  EXPECT_EQ(Initials(Gbk("中国")), Field("Q"));
+  EXPECT_EQ(Initials("x"), Field("Q", "R"));
+}
+
 TEST(ShippedPinyinTable, CoversTheCommonCharacters) {
   std::ifstream shipped(std::filesystem::path(__FILE__).parent_path() / "../../home/Setting/pyjc.dat", std::ios::binary);
   I::Write("Setting/pyjc.dat", std::string(std::istreambuf_iterator<char>(shipped), {}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Gbk.h"
@@ -90,6 +91,27 @@ TEST_F(Registry, ValuesRoundTrip) {
   EXPECT_EQ(RegQueryValueEx(k, "missing", NULL, NULL, NULL, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteValue(k, "text"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValue(k, "text"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+}
+
+// A value set again as it stands leaves the file alone (a start notes its program's path each
+// time); another value, or the same bytes of another type, writes it.
+TEST_F(Registry, OnlyAChangedValueRewritesTheFile) {
+  HKEY k = Create(HKEY_LOCAL_MACHINE, "Software\\Quelbo\\Path");
+  auto set = [&](DWORD type, const char* text) {
+    EXPECT_EQ(RegSetValueEx(k, "Full", 0, type, (const BYTE*)text, DWORD(strlen(text) + 1)), ERROR_SUCCESS);
+    EXPECT_EQ(RegFlushKey(k), ERROR_SUCCESS);
+  };
+  set(REG_SZ, "/opt/q");
+  const std::string marked = home.Read("Registry.txt") + "; untouched\r\n";
+  home.Write("Registry.txt", marked);
+  set(REG_SZ, "/opt/q");
+  EXPECT_EQ(home.Read("Registry.txt"), marked);
+  set(REG_EXPAND_SZ, "/opt/q");
+  EXPECT_EQ(home.Read("Registry.txt").find("untouched"), std::string::npos);
+  EXPECT_NE(home.Read("Registry.txt").find("\"Full\"=expand:"), std::string::npos) << home.Read("Registry.txt");
+  set(REG_EXPAND_SZ, "/opt/r");
+  EXPECT_NE(home.Read("Registry.txt").find("/opt/r"), std::string::npos);
   RegCloseKey(k);
 }
 

@@ -2,8 +2,10 @@
 // tests' visual-styles library, against their formulas; the three gradient bitmaps; the fallback at 256 colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "ThemeLibraryPresent.h"
 #include "TkTestUtil.h"
@@ -74,6 +76,14 @@ TEST_F(Office2003, PlainSetAndItsBitmaps) {
   EXPECT_EQ(ColorOf(horz[0]), window);
   const DWORD* vert = pm.GetGradientBits(CTkPaintManagerOffice2003::barVert);
   EXPECT_EQ(ColorOf(vert[0]), window);
+  // Each is the formula's bitmap for its direction, every pixel of it.
+  std::vector<DWORD> expected(256 * 256);
+  for (int which : {CTkPaintManagerOffice2003::barHorz, CTkPaintManagerOffice2003::barVert}) {
+    CTkPaintManagerOffice2003::FillPlainBarPixels(expected.data(), window, face,
+                                                  which == CTkPaintManagerOffice2003::barVert);
+    const DWORD* bits = pm.GetGradientBits(which);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bits)) << which;
+  }
 }
 
 TEST_F(Office2003, ThemedSetFollowsTheTaskBand) {

@@ -271,6 +271,18 @@ TEST_F(SettingsPagesTest, ADamagedArchiveIsKeptAndAFailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(LoadArchivedFile(path.c_str(), &header, [&](CArchive& ar) { ar >> value; }));
   EXPECT_EQ(7, value) << "the old contents stay";
   EXPECT_EQ(1, header.word2);
+
+  // The same contents saved again leave the file as it is; others replace it.
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t before = inode();
+  EXPECT_TRUE(SaveArchivedFile(path.c_str(), ArchiveFileHeader{}, [](CArchive& ar) { ar << INT32(7); }));
+  EXPECT_EQ(before, inode()) << "an unchanged save rewrote the file";
+  EXPECT_TRUE(SaveArchivedFile(path.c_str(), ArchiveFileHeader{}, [](CArchive& ar) { ar << INT32(9); }));
+  ASSERT_TRUE(LoadArchivedFile(path.c_str(), &header, [&](CArchive& ar) { ar >> value; }));
+  EXPECT_EQ(9, value);
 }
 
 // ---- Common indicators ----

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/files/AtomicFile.h"
@@ -529,12 +530,19 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
   if (!data && dataSize) return ERROR_INVALID_PARAMETER;
   return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
     Value* v = node->FindValue(valueName);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), dataSize);
+    if (v && v->type == type && v->data == bytes) {
+      // The key is written to all the same; the file already holds the value, and a start
+      // that notes the same value each time need not write the whole file again.
+      node->lastWrite = Now();
+      return ERROR_SUCCESS;
+    }
     if (!v) {
       node->values.push_back(Value{valueName ? valueName : "", FoldKey(valueName ? valueName : ""), type, {}});
       v = &node->values.back();
     }
     v->type = type;
-    v->data.assign(reinterpret_cast<const char*>(data), dataSize);
+    v->data.assign(bytes);
     r.Touch(node.get());
     return ERROR_SUCCESS;
   });

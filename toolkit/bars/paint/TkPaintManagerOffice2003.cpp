@@ -177,8 +177,17 @@ void CTkPaintManagerOffice2003::BuildPlainSet() {
   MapNewColor(2001, HLS(GetColor(2001), 0, 0.3, 0));
 
   const COLORREF c0 = GetColor(3000), c1 = GetColor(3001);
-  if (DWORD* bits = CreateGradientBitmap(barHorz)) FillPlainBarPixels(bits, c0, c1, false);
-  if (DWORD* bits = CreateGradientBitmap(barVert)) FillPlainBarPixels(bits, c0, c1, true);
+  DWORD* horz = CreateGradientBitmap(barHorz);
+  if (horz) FillPlainBarPixels(horz, c0, c1, false);
+  if (DWORD* vert = CreateGradientBitmap(barVert)) {
+    // The weight of a pixel is symmetric in x and y, and the shade follows y in the one and x
+    // in the other: the vertical bar is the horizontal one mirrored at the diagonal.
+    if (horz)
+      for (int y = 0; y < kBitmapSize; ++y)
+        for (int x = 0; x < kBitmapSize; ++x) vert[y * kBitmapSize + x] = horz[x * kBitmapSize + y];
+    else
+      FillPlainBarPixels(vert, c0, c1, true);
+  }
 }
 
 // ---- The gradient bitmaps ----

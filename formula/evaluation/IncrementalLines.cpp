@@ -9,7 +9,6 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/evaluation/NameTables.h"
-#include "formula/evaluation/WideInstructions.h"
 #include "formula/values/EvalResult.h"
 #include "formula/values/ValuePairs.h"
 #include "formula/values/KPDataSource.h"
@@ -481,22 +480,11 @@ struct CIncrementalLines::RecursiveChain {
 
 namespace {
 
-// The bars [i, end) of moving averages that keep no sums there, each average a few bars
-// at a time after the one before: four with the wider set, whose division takes four
-// quotients at once, else two. Answers where it stopped.
-#if defined(__x86_64__)
-template <class... Sums>
-__attribute__((target("avx2"))) int TakeUnkeptWide(int i, int end, Sums&... sums) {
-  for (; i + 3 < end; i += 4) (sums.TakeFour(i), ...);
-  return i;
-}
-#endif
-
+// The bars [i, end) of moving averages that keep no sums there, two bars of each at a
+// time (an average after the same two bars of the one before it), the two sums of each
+// divided by one instruction. Answers where it stopped.
 template <class... Sums>
 int TakeUnkept(int i, int end, Sums&... sums) {
-#if defined(__x86_64__)
-  if (UseWideInstructions()) i = TakeUnkeptWide(i, end, sums...);
-#endif
   for (; i + 1 < end; i += 2) (sums.TakeTwo(i), ...);
   return i;
 }
@@ -559,18 +547,6 @@ struct CIncrementalLines::MovingSum {
     out[i] = heldAveraged ? q[0] : kKeptMissing;
     out[i + 1] = Averaged(i + 1) ? q[1] : kKeptMissing;
   }
-  // Bars i to i + 3, all before the kept ones: their sums are divided together.
-  __attribute__((always_inline)) void TakeFour(int i) {
-    double held[4];
-    bool averaged[4];
-    for (int k = 0; k < 4; ++k) {
-      Slide(i + k);
-      held[k] = sum;
-      averaged[k] = Averaged(i + k);
-    }
-    const ValueQuad q = ValueQuad{held[0], held[1], held[2], held[3]} / ValueQuad{divisor, divisor, divisor, divisor};
-    for (int k = 0; k < 4; ++k) out[i + k] = averaged[k] ? q[k] : kKeptMissing;
-  }
   // Bars [start, n).
   void Run(int n) {
     int i = TakeUnkept(start, std::min(keepFrom, n), *this);
@@ -593,7 +569,7 @@ bool CIncrementalLines::MovingSumPair(Step& a, Step& b, int from, int n) {
     second.Run(n);
     return true;
   }
-  // A few bars of each at a time: the second may read the first's values of them.
+  // Two bars of each at a time: the second may read the first's values of both.
   int i = TakeUnkept(first.start, std::min(first.keepFrom, n), first, second);
   for (; i < n; ++i) {
     first.Take(i);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "core/tables/SmallTables.h"
 #include "formula/batch/CalcWorker.h"
@@ -54,12 +55,22 @@ int Scan(ConditionItem* item, int first, int count, bool needsPrevious, bool nee
   int from = item->everyBar ? first : count - 1;
   if (needsPrevious && from < 1) from = 1;
   if (from < 0) from = 0;
-  int n = 0;
+  if (from >= count) return 0;
+  // The bars that hold are listed first, each bar written over the slot after the last one
+  // listed: hits are few and at no order a branch could follow, and the test then calls
+  // nothing between the bars.
+  thread_local std::vector<int> listed;
+  listed.resize(size_t(count - from));
+  int* slot = listed.data();
   for (int i = from; i < count; ++i) {
-    if (!holds(i)) continue;
-    const int date = DateAt(item, i);
+    *slot = i;
+    slot += holds(i) ? 1 : 0;
+  }
+  int n = 0;
+  for (const int* p = listed.data(); p != slot; ++p) {
+    const int date = DateAt(item, *p);
     if (needsDate && date < 0) continue;
-    item->AddHit(date, i);
+    item->AddHit(date, *p);
     ++n;
   }
   return n;

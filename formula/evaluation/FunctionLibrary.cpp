@@ -341,11 +341,16 @@ struct MovingAverage {
 
   // Takes bar i in; answers whether its window is averaged (the sum is then its total).
   __attribute__((always_inline)) bool Add(int i) {
-    const double value = x[i].value;
     if (i < length) {
+      const double value = x[i].value;
       if (PresentValue(value)) sum += value; else ++missing;
       return i == length - 1 && missing == 0;
     }
+    return Slide(i);
+  }
+  // The same for a bar past the first window: its value in, the oldest out.
+  __attribute__((always_inline)) bool Slide(int i) {
+    const double value = x[i].value;
     const double old = x[i - length].value;
     const bool in = PresentValue(value), gone = PresentValue(old);
     if (in & gone) {
@@ -392,6 +397,21 @@ void Ma(CallFrame& c) {
     int i = 0;
     if (v) {
       MovingAverage average{v, length};
+      // The first window fills bar by bar, up to an even bar past it; then the window
+      // slides two bars at a time.
+      for (; i < n && (i < length || (i & 1)); ++i) {
+        const bool averaged = average.Add(i);
+        sum = average.sum;
+        emit(i, averaged);
+      }
+      for (; i + 1 < n; i += 2) {
+        const bool first = average.Slide(i);
+        const double held = average.sum;
+        const bool second = average.Slide(i + 1);
+        const ValuePair q = ValuePair{held, average.sum} / divisor;
+        c.out[size_t(i)] = first ? q[0] : M;
+        c.out[size_t(i) + 1] = second ? q[1] : M;
+      }
       for (; i < n; ++i) {
         const bool averaged = average.Add(i);
         sum = average.sum;

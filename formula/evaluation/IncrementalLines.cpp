@@ -455,7 +455,7 @@ struct CIncrementalLines::RecursiveChain {
   }
   __attribute__((always_inline)) void Take(int i) {
     const double value = x[i];
-    if (!KeptPresent(value)) {
+    if (!PresentValue(value)) {
       out[i] = kKeptMissing;
     } else if (__builtin_expect(started, 1)) {
       y = w * value + keep * y;
@@ -466,7 +466,30 @@ struct CIncrementalLines::RecursiveChain {
       out[i] = y = value;
     }
   }
+  // The same once the average has started.
+  __attribute__((always_inline)) void TakeStarted(int i) {
+    const double value = x[i];
+    if (__builtin_expect(PresentValue(value), 1)) {
+      y = w * value + keep * y;
+      out[i] = y;
+    } else {
+      out[i] = kKeptMissing;
+    }
+  }
 };
+
+namespace {
+
+// The bars [i, end) of moving averages that keep no sums there, two bars of each at a
+// time (an average after the same two bars of the one before it), the two sums of each
+// divided by one instruction. Answers where it stopped.
+template <class... Sums>
+int TakeUnkept(int i, int end, Sums&... sums) {
+  for (; i + 1 < end; i += 2) (sums.TakeTwo(i), ...);
+  return i;
+}
+
+}  // namespace
 
 // A moving average: the window's sum slides bar by bar from the first bar, the sum of a
 // bar being that of the bar before with its new value in and its oldest out. The sums
@@ -488,26 +511,47 @@ struct CIncrementalLines::MovingSum {
     missing = start > 0 ? s.counts[size_t(start) - 1] : 0;
     divisor = double(length);
   }
-  __attribute__((always_inline)) void Take(int i) {
+  // Bar i's value in and, once the window is full, its oldest out.
+  __attribute__((always_inline)) void Slide(int i) {
     const double value = x[i];
     if (i < length) {
-      if (KeptPresent(value)) sum += value; else ++missing;
-    } else {
-      const double old = x[i - length];
-      const bool in = KeptPresent(value), gone = KeptPresent(old);
-      if (in & gone) {
-        sum += value - old;
-      } else {
-        if (in) sum += value; else ++missing;
-        if (gone) sum -= old; else --missing;
-      }
+      if (PresentValue(value)) sum += value; else ++missing;
+      return;
     }
-    // A window is averaged once it is full and holds no missing value.
-    out[i] = i >= length - 1 && missing == 0 ? sum / divisor : kKeptMissing;
+    const double old = x[i - length];
+    const bool in = PresentValue(value), gone = PresentValue(old);
+    if (__builtin_expect(in & gone, 1)) {
+      sum += value - old;
+    } else {
+      if (in) sum += value; else ++missing;
+      if (gone) sum -= old; else --missing;
+    }
+  }
+  // A window is averaged once it is full and holds no missing value.
+  bool Averaged(int i) const { return i >= length - 1 && missing == 0; }
+  __attribute__((always_inline)) void Take(int i) {
+    Slide(i);
+    out[i] = Averaged(i) ? sum / divisor : kKeptMissing;
     if (i >= keepFrom) {
       s.sums[size_t(i)] = sum;
       s.counts[size_t(i)] = missing;
     }
+  }
+  // Bars i and i + 1, both before the kept ones: their sums are divided together.
+  __attribute__((always_inline)) void TakeTwo(int i) {
+    Slide(i);
+    const double held = sum;
+    const bool heldAveraged = Averaged(i);
+    Slide(i + 1);
+    const ValuePair q = ValuePair{held, sum} / ValuePair{divisor, divisor};
+    out[i] = heldAveraged ? q[0] : kKeptMissing;
+    out[i + 1] = Averaged(i + 1) ? q[1] : kKeptMissing;
+  }
+  // Bars [start, n).
+  void Run(int n) {
+    int i = TakeUnkept(start, std::min(keepFrom, n), *this);
+    for (; i < n; ++i) Take(i);
+    End();
   }
   // `first` holds the first bar whose sums are kept.
   void End() { s.first = start == 0 || keepFrom > start ? keepFrom : s.first; }
@@ -521,13 +565,13 @@ bool CIncrementalLines::MovingSumPair(Step& a, Step& b, int from, int n) {
   MovingSum second(b, m_steps[size_t(b.a.step)].out.data(), from, n);
   if (first.start != second.start) {
     // Each from its own bar: the first's values are ready for the second.
-    for (int i = first.start; i < n; ++i) first.Take(i);
-    first.End();
-    for (int i = second.start; i < n; ++i) second.Take(i);
-    second.End();
+    first.Run(n);
+    second.Run(n);
     return true;
   }
-  for (int i = first.start; i < n; ++i) {
+  // Two bars of each at a time: the second may read the first's values of both.
+  int i = TakeUnkept(first.start, std::min(first.keepFrom, n), first, second);
+  for (; i < n; ++i) {
     first.Take(i);
     second.Take(i);
   }
@@ -543,9 +587,14 @@ void CIncrementalLines::RecursivePair(Step& a, Step& b, int from, int n) {
   b.out.resize(size_t(n));
   RecursiveChain first(a, m_steps[size_t(a.a.step)].out.data(), from, n);
   RecursiveChain second(b, m_steps[size_t(b.a.step)].out.data(), from, n);
-  for (int i = from; i < n; ++i) {
+  int i = from;
+  for (; i < n && !(first.started && second.started); ++i) {
     first.Take(i);
     second.Take(i);
+  }
+  for (; i < n; ++i) {
+    first.TakeStarted(i);
+    second.TakeStarted(i);
   }
 }
 
@@ -569,13 +618,23 @@ bool CIncrementalLines::RecursivePairAndFollower(size_t k, int from, int n) {
   const double ax = c.a.number, by = c.b.number;
   double* out = c.out.data();
   auto run = [&](auto rule) {
-    for (int i = from; i < n; ++i) {
+    // As the binary step combines them: missing where either operand is.
+    auto combine = [&](int i) __attribute__((always_inline)) {
+      const double u = x ? x[i] : ax, w = y ? y[i] : by;
+      out[i] = BothPresent(u, w) ? rule(u, w) : kKeptMissing;
+    };
+    int i = from;
+    for (; i < n && !(first.started && second.started && third.started); ++i) {
       first.Take(i);
       second.Take(i);
-      // As the binary step combines them: missing where either operand is.
-      const double u = x ? x[i] : ax, w = y ? y[i] : by;
-      out[i] = KeptPresent(u) && KeptPresent(w) ? rule(u, w) : kKeptMissing;
+      combine(i);
       third.Take(i);
+    }
+    for (; i < n; ++i) {
+      first.TakeStarted(i);
+      second.TakeStarted(i);
+      combine(i);
+      third.TakeStarted(i);
     }
   };
   if (c.op == OpAdd)
@@ -640,9 +699,7 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
         std::fill(out + from, out + n, kKeptMissing);
         return true;
       }
-      MovingSum sum(s, x, from, n);
-      for (int i = sum.start; i < n; ++i) sum.Take(i);
-      sum.End();
+      MovingSum(s, x, from, n).Run(n);
       return true;
     }
     case KeptStepKind::Recursive: {
@@ -651,7 +708,9 @@ bool CIncrementalLines::Compute(Step& s, CKPDataSource* source, int from, int n)
         return true;
       }
       RecursiveChain chain(s, x, from, n);
-      for (int i = from; i < n; ++i) chain.Take(i);
+      int i = from;
+      for (; i < n && !chain.started; ++i) chain.Take(i);
+      for (; i < n; ++i) chain.TakeStarted(i);
       return true;
     }
     case KeptStepKind::Extreme: {

@@ -267,8 +267,12 @@ BYTE* CKPGridTable::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLengt
     head.header.m_wOption = REPORT_REQUEST_OPTION;
     head.kind = wKind;
     head.first = (WORD)std::max(0, pPage->first - m_nFixedRows);
+    // A whole page's rows: those of the first page, which is the short one once End has counted
+    // the pages back from the list's end, or of the page shown when that is longer. The
+    // first page's alone asked the last page for as many rows as the short page has, and the
+    // rest of the last page stayed black.
     CGridRowPage* pFirstPage = GetPageAt(0) ? GetPageAt(0) : pPage;
-    head.pageSize = (WORD)(pFirstPage->last - pFirstPage->first + 1);
+    head.pageSize = (WORD)std::max(pFirstPage->last - pFirstPage->first + 1, pPage->last - pPage->first + 1);
     head.descending = GetSortAscending() ? 0 : 1;
     head.column = nId == 10126 ? 10059 : nId;
     head.listCount = (WORD)w;

@@ -572,7 +572,12 @@ void CRulCoolOutBarCtrl::AnimateFolderChange(int nFrom, int nTo) {
 
 void CRulCoolOutBarCtrl::SetSelFolder(int nFolder) {
   if (nFolder < 0 || nFolder >= GetFolderCount()) return;
-  if (CWnd* child = m_folders[m_nSelFolder]->m_pChild) child->ShowWindow(SW_HIDE);
+  // Only the open folder's child shows: one that showed itself while another folder was open
+  // (a component's window made visible) would stay over the folder opened now.
+  for (int i = 0; i < GetFolderCount(); ++i) {
+    CWnd* child = m_folders[size_t(i)]->m_pChild;
+    if (child && ::IsWindow(child->m_hWnd) && (i != nFolder || i == m_nSelFolder)) child->ShowWindow(SW_HIDE);
+  }
   if (nFolder != m_nSelFolder && (m_dwFlags & fAnimation) && m_nAnimationTickCount >= 0 && ::IsWindow(m_hWnd) &&
       m_bAllHeaders)
     AnimateFolderChange(m_nSelFolder, nFolder);

@@ -279,8 +279,15 @@ enum class Spacing {
   Grey,     // the advance of the grey hinting, whatever the image
 };
 
+// Whose hints fit the outline to black-and-white pixels.
+enum class Hinter {
+  Font,  // the font's own instructions
+  Auto,  // FreeType's automatic hinter
+};
+
 // Renders one glyph of `face` at `em` pixels into a coverage image.
-bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g, Spacing spacing = Spacing::AsDrawn) {
+bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g, Spacing spacing = Spacing::AsDrawn,
+            Hinter hinter = Hinter::Font) {
   if (!face) return false;
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (!index) return false;
@@ -300,6 +307,7 @@ bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g, Spa
   if (mono && spacing == Spacing::Grey && FT_IS_SCALABLE(face) && FT_Load_Glyph(face, index, FT_LOAD_TARGET_NORMAL) == 0)
     advance = face->glyph->advance.x;
   FT_Int32 flags = mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) : (FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER);
+  if (mono && hinter == Hinter::Auto) flags |= FT_LOAD_FORCE_AUTOHINT;
   if (FT_Load_Glyph(face, index, flags)) return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
@@ -459,6 +467,7 @@ class RealFace : public FontFace {
   FT_Face cjk = nullptr;      // double-byte glyphs of Chinese faces and fallback
   FT_Face cjkStrike = nullptr;  // the bitmap strike face when it has this size
   FT_Face halfWidth = nullptr;  // single-byte glyphs of Chinese faces
+  FT_Face smallHalfWidth = nullptr;  // their sister face's, drawn below the strike's sizes
   bool mono = false;
   bool synthBold = false, synthItalic = false;
   int emX = 0;  // horizontal pixel size when the font asks for a width, else 0
@@ -529,8 +538,14 @@ class RealFace : public FontFace {
         ok = Render(cjk, cp, em, emX, mono, g);
       } else {
         // The strike's own Latin letters come first (above): the outline face drawn without
-        // grey at these sizes loses strokes (the bar of F and E).
-        ok = Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
+        // grey at these sizes loses strokes (the bar of F and E). Where there is no strike the
+        // outline is fitted to the pixels by the automatic hinter: the face's own hints drop
+        // strokes of digits and letters below 12 pixels (as the print preview draws a page's
+        // texts "600003" came out as blots). There the sister face's plain zero is taken, which
+        // the strike's digits have too: a slashed zero of a few pixels reads as an 8.
+        FT_Face latin = em < 12 && smallHalfWidth ? smallHalfWidth : halfWidth;
+        ok = Render(latin, cp, em, emX, mono || em <= 16, g, Spacing::AsDrawn, Hinter::Auto) ||
+             Render(cjk, cp, em, emX, mono, g);
       }
       if (ok) PlaceInCell(cell, room, g);
       g.advance = cell;
@@ -634,6 +649,7 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
   if (f->family == Family::YaHei) f->cjk = f->main.face;
   f->halfWidth = FindFamily("WenQuanYi Zen Hei Mono", FW_NORMAL, false, true).face;
   if (!f->halfWidth) f->halfWidth = f->cjk;
+  f->smallHalfWidth = FindFamily("WenQuanYi Micro Hei Mono", FW_NORMAL, false, true).face;
 
   // Pixel size: negative heights give the character height, positive the cell height.
   FT_Face metricsFace = f->main.face ? f->main.face : f->cjk;

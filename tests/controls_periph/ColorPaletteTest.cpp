@@ -239,7 +239,7 @@ TEST(ColorPalette, PopupNoticesAndDeactivation) {
 // The palette keeps nothing in files: a save is refused and leaves what the file holds.
 TEST(ColorPalette, FilesKeepNothing) {
   CDropColorPaletteControl p;
-  std::string path = TestHome() + "palette.bin";
+  std::string path = TestHome() + "/palette.bin";
   {
     CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
     f.Write("user data", 9);
@@ -247,8 +247,8 @@ TEST(ColorPalette, FilesKeepNothing) {
   EXPECT_FALSE(p.SaveFile(path.c_str()));
   EXPECT_EQ(ReadFile(path), "user data");
   EXPECT_TRUE(p.LoadFile(path.c_str()));
-  EXPECT_FALSE(p.LoadFile((TestHome() + "missing/none.bin").c_str()));
-  EXPECT_FALSE(p.SaveFile((TestHome() + "missing/none.bin").c_str()));
+  EXPECT_FALSE(p.LoadFile((TestHome() + "/missing/none.bin").c_str()));
+  EXPECT_FALSE(p.SaveFile((TestHome() + "/missing/none.bin").c_str()));
 }
 
 }  // namespace

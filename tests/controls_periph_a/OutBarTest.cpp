@@ -371,4 +371,25 @@ TEST_F(OutBarTest, SlideShowsBothFoldersChildWindowsBesideTheMovingHeaders) {
   EXPECT_FALSE(green.IsWindowVisible());
 }
 
+// A folder's child that shows itself (the formula component makes its window visible) stays
+// hidden while another folder is open: only the open folder's child shows. (Opening the third
+// folder from the first left the second's window over it.)
+TEST_F(OutBarTest, OnlyTheOpenFoldersChildShows) {
+  CColourChild red(RGB(255, 0, 0)), green(RGB(0, 255, 0)), blue(RGB(0, 0, 255));
+  CColourChild* children[] = {&red, &green, &blue};
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(children[i]->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | (i == 1 ? WS_VISIBLE : 0),
+                                      CRect(0, 0, 10, 10), &bar, 100 + i));
+    bar.AddFolderBar(names[i], children[i], 0, nullptr);
+  }
+  bar.m_nAnimationTickCount = 0;
+  for (int open : {0, 2, 0}) {
+    bar.SetSelFolder(open);
+    PumpUntilIdle();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(children[i]->IsWindowVisible() != FALSE, i == open) << i << " with " << open << " open";
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "GridTableTestUtil.h"
@@ -929,6 +930,32 @@ TEST_F(PagedTableTest, AutoScrollWrapsAroundThePages) {
   Pump();
   EXPECT_EQ(table->GetCurrentPageIndex(), table->GetPageCount() - 1) << "up from the first goes to the last";
   table->StartAutoScroll(-1);
+}
+
+// End on a report the server sorts asks for the whole last page: End counts the pages back
+// from the list's end, so the short page is the first one, and its length would ask the last
+// page for as few rows (the rest of the page stayed black). PgUp from there and Home ask for
+// whole pages too.
+TEST_F(PagedTableTest, EndOnAServerSortedReportAsksForAWholePage) {
+  std::vector<StockRecord*> stocks(200, Listed(0x1101, "600000"));
+  Page(0x1101, 0x100, stocks);
+  ASSERT_GT(table->GetPageCount(), 2);
+  const int whole = table->GetPageAt(0)->last - table->GetPageAt(0)->first + 1;
+  ASSERT_NE(200 % whole, 0) << "the window gives no short page";
+  auto asked = [&] {
+    int n = 0;
+    BYTE* p = SortRequest(10057, &n);
+    SortPageRequestHead head{};
+    if (p) std::memcpy(&head, p, sizeof head);
+    FreeRequestPacket(p);
+    return std::make_pair(int(head.first), int(head.pageSize));
+  };
+  table->TurnPageByKey(VK_END);
+  EXPECT_EQ(asked(), std::make_pair(200 - whole, whole)) << "End";
+  table->TurnPageByKey(VK_PRIOR);
+  EXPECT_EQ(asked(), std::make_pair(200 - 2 * whole, whole)) << "PgUp from the end";
+  table->TurnPageByKey(VK_HOME);
+  EXPECT_EQ(asked(), std::make_pair(0, whole)) << "Home";
 }
 
 TEST_F(QuoteTableTest, TabHeadingsBySavedTextAndMarket) {

@@ -28,6 +28,43 @@ class ReportJourneys : public Journey {
     }
     return lines;
   }
+  // End on the report shown shows its last rows as a full page, down to the foot of the page
+  // as the first page's rows go, with the scroll bar still at the page's right edge (its
+  // picture kept as `shot`); Home goes back to the first page.
+  void EndShowsAFullLastPage(const std::string& shot) {
+    const Rect page = PageArea();
+    // The lowest fifth of the rows, clear of the market tabs along the page's foot and of the
+    // commentary pop-up that comes over the page's lower right corner of its own, and the
+    // column of the scroll bar (its grey face) right of the page.
+    const Rect foot{page.x, page.y + page.h * 3 / 4, page.w * 2 / 3, page.h / 5};
+    const Rect bar{page.Right() + 6, page.y + 20, 8, page.h - 60};
+    auto grey = [&] {
+      const Image img = Screen().Grab(bar);
+      size_t n = 0;
+      for (uint32_t c : img.px) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        n += r == g && g == b && r >= 160 ? 1 : 0;
+      }
+      return img.px.empty() ? 0.0 : double(n) / double(img.px.size());
+    };
+    int lines = 0;
+    WaitFor([&] { return (lines = TextLines(Screen().Grab(foot), foot)) >= 3; }, kRetryPatience);
+    ASSERT_GE(lines, 3) << "the report's first page has rows down to its foot";
+    ASSERT_GT(grey(), 0.3) << "the report has its scroll bar";
+    FocusMain();
+    const Image before = Screen().Grab(foot);
+    Screen().Key("End");
+    ASSERT_TRUE(WaitFor([&] { return Screen().Grab(foot).Changed(before, foot) > foot.w * foot.h / 50; }, kPatience))
+        << "End turned to no other page";
+    // A loaded program may draw the rows' texts after the page's first change.
+    int last = 0;
+    WaitFor([&] { return (last = TextLines(Screen().Grab(foot), foot)) >= lines - 1; }, kRetryPatience);
+    Shot(shot);
+    EXPECT_GE(last, lines - 1) << "End shows a short last page: " << last << " text lines at the page's foot where the "
+                               << "first page has " << lines;
+    EXPECT_GT(grey(), 0.3) << "End leaves the report without its scroll bar";
+    Screen().Key("Home");
+  }
   // '定义常用TAB页' comes among the windows new since `before` (what the choice of `opener` opens),
   // its picture kept as `shot` unless that is empty, and Escape closes it.
   void TabManagerComesAndGoes(const std::vector<TopWindow>& before, const std::string& opener,
@@ -57,36 +94,31 @@ TEST_F(ReportJourneys, EndShowsTheLastRowsAsAFullPage) {
   ASSERT_TRUE(EnsureRunning());
   ASSERT_TRUE(BackToReport());
   ClosePopups();
+  EndShowsAFullLastPage("report-end");
+}
+
+// The same on the report sorted by a column the server ranks (a header click): the last page
+// of the ranking is a full page too. (It showed as many rows as the short page has, the rest
+// black, as the ranking's last page was asked for in the short page's length.)
+TEST_F(ReportJourneys, EndOnASortedReportShowsAFullPage) {
+  ASSERT_TRUE(EnsureRunning());
+  ASSERT_TRUE(BackToReport());
+  ClosePopups();
   const Rect page = PageArea();
-  // The lowest fifth of the rows, clear of the market tabs along the page's foot, and the
-  // column of the scroll bar (its grey face) right of the page.
-  const Rect foot{page.x, page.y + page.h * 3 / 4, page.w - 30, page.h / 5};
-  const Rect bar{page.Right() + 6, page.y + 20, 8, page.h - 60};
-  auto grey = [&] {
-    const Image img = Screen().Grab(bar);
-    size_t n = 0;
-    for (uint32_t c : img.px) {
-      const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-      n += r == g && g == b && r >= 160 ? 1 : 0;
-    }
-    return img.px.empty() ? 0.0 : double(n) / double(img.px.size());
-  };
-  const int lines = TextLines(Screen().Grab(foot), foot);
-  ASSERT_GE(lines, 3) << "the report's first page has rows down to its foot";
-  ASSERT_GT(grey(), 0.3) << "the report has its scroll bar";
-  FocusMain();
-  const Image before = Screen().Grab(foot);
-  Screen().Key("End");
-  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(foot).Changed(before, foot) > foot.w * foot.h / 50; }, kPatience))
-      << "End turned to no other page";
-  // A loaded program may draw the rows' texts after the page's first change.
-  int last = 0;
-  WaitFor([&] { return (last = TextLines(Screen().Grab(foot), foot)) >= lines - 1; }, kRetryPatience);
-  Shot("report-end");
-  EXPECT_GE(last, lines - 1) << "End shows a short last page: " << last << " text lines at the page's foot where the "
-                             << "first page has " << lines;
-  EXPECT_GT(grey(), 0.3) << "End leaves the report without its scroll bar";
-  Screen().Key("Home");
+  // The column headers along the header row; the sixth on is a quote the server ranks by (the
+  // name and the code are sorted by the terminal itself).
+  const int headerY = page.y + 19;
+  std::vector<int> columns;
+  for (auto [a, b] : InkClusters(Screen().Grab(page), {page.x, headerY - 8, page.w, 16}, 10))
+    if (b - a >= 12) columns.push_back((a + b) / 2);
+  ASSERT_GE(columns.size(), 8u) << "no column headers found";
+  const Rect rows{page.x, page.y + 32, page.w - 30, page.h / 2};
+  const Image unsorted = Screen().Grab(rows);
+  Screen().Click(columns[6], headerY);
+  ASSERT_TRUE(WaitFor([&] { return Screen().Grab(rows).Changed(unsorted, rows) > rows.w * rows.h / 50; }, kPatience))
+      << "a header click sorted nothing";
+  EndShowsAFullLastPage("sorted-report-end");
+  Screen().Key("Escape");
   EXPECT_TRUE(BackToReport());
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GdiFixture.h"
@@ -203,6 +205,71 @@ TEST_F(Text, SharpSongTiMirroredLettersStayMirrored) {
       }
     }
   }
+}
+
+// Below the sharp strike's sizes (a print preview draws a page's 12-pixel texts at 8 to 11
+// pixels) the square face's digits and letters are a smaller font, not blots: each is one
+// piece of ink, the digits stand on one baseline and reach one height, no two of them look
+// alike, and 0 has the one counter that tells it from 8.
+TEST_F(Text, SmallSongTiDigitsAndLettersStayLegible) {
+  // The pieces of ink (8-connected) or of paper (4-connected) in a box; pieces of paper that
+  // touch the box's edge are not counted: what is left are the counters of a letter.
+  auto pieces = [&](const RECT& box, bool ink) {
+    auto wanted = [&](int x, int y) { return (At(x, y) != 0xFFFFFF) == ink; };
+    std::vector<int> seen(size_t(width * height), 0);
+    int n = 0;
+    for (LONG y = box.top; y < box.bottom; ++y)
+      for (LONG x = box.left; x < box.right; ++x) {
+        if (!wanted(int(x), int(y)) || seen[size_t(y * width + x)]) continue;
+        bool edge = false;
+        std::vector<std::pair<int, int>> todo{{int(x), int(y)}};
+        seen[size_t(y * width + x)] = 1;
+        while (!todo.empty()) {
+          const auto [px, py] = todo.back();
+          todo.pop_back();
+          edge = edge || px == box.left || py == box.top || px == box.right - 1 || py == box.bottom - 1;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int qx = px + dx, qy = py + dy;
+              if ((!ink && dx && dy) || qx < box.left || qy < box.top || qx >= box.right || qy >= box.bottom) continue;
+              if (!wanted(qx, qy) || seen[size_t(qy * width + qx)]) continue;
+              seen[size_t(qy * width + qx)] = 1;
+              todo.push_back({qx, qy});
+            }
+        }
+        n += ink || !edge;
+      }
+    return n;
+  };
+  for (int quality : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+    for (int size = -8; size >= -11; --size) {
+      Use(kSong, size, 0, quality);
+      const std::string where = " at " + std::to_string(size) + " quality " + std::to_string(quality);
+      EXPECT_EQ(Extent("0123456789").cx, 10 * ((-size + 1) / 2)) << where;
+      std::vector<std::string> pictures;
+      std::vector<RECT> inks;
+      for (char c : std::string("0123456789ABCDEFHKLNPRSTZ")) {
+        Clear(0xFFFFFF);
+        TextOut(dc, 50, 10, &c, 1);
+        const RECT ink = Ink();
+        ASSERT_GE(ink.right, 0) << c << where;
+        EXPECT_EQ(pieces(ink, true), 1) << c << " falls apart" << where;
+        if (c == '0' || c == '8') {
+          EXPECT_EQ(pieces(ink, false), c == '0' ? 1 : 2) << c << "'s counters" << where;
+        }
+        if (c > '9') continue;
+        std::string picture;
+        for (LONG y = ink.top; y < ink.bottom; ++y) picture += Row(int(y), ink.left, ink.right) + "\n";
+        pictures.push_back(picture);
+        inks.push_back(ink);
+      }
+      for (size_t d = 0; d < pictures.size(); ++d) {
+        EXPECT_EQ(inks[d].bottom, inks[0].bottom) << char('0' + d) << " off the baseline" << where;
+        EXPECT_LE(std::abs(inks[d].top - inks[0].top), 1) << char('0' + d) << " of another height" << where;
+        for (size_t e = 0; e < d; ++e)
+          EXPECT_NE(pictures[d], pictures[e]) << char('0' + e) << " and " << char('0' + d) << " look alike" << where;
+      }
+    }
 }
 
 // Text drawn straight from the glyph cache blends exactly as the general path does (an
@@ -658,3 +725,4 @@ TEST(GbkDecoding, EveryPairMatchesTheConverter) {
     }
   }
 }
+

@@ -392,14 +392,17 @@ LRESULT CDlgKPInfoDataBrowse::OnSplitterMoved(WPARAM, LPARAM lParam) {
 
 void CDlgKPInfoDataBrowse::OnSize(UINT nType, int cx, int cy) {
   CQevBaseDialog::OnSize(nType, cx, cy);
+  // Maximised, the browser lies over the active page rather than the whole screen. The move
+  // sends its own WM_SIZE, still maximised, which finds the window in place; either way the
+  // list and the view are laid out at the size the window has now.
   if (nType == SIZE_MAXIMIZED && m_nTemplate == IDD_INFO_BROWSE)
     if (CPageFrame* pFrame = GetActivePageFrame()) {
-      CRect rc;
+      CRect rc, rcNow;
       pFrame->GetWindowRect(&rc);
       rc.left += 4;
       rc.top += 2;
-      MoveWindow(&rc);
-      return;
+      GetWindowRect(&rcNow);
+      if (rc != rcNow) MoveWindow(&rc);
     }
   RecalcLayout();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ModalScript.h"
+#include "app/startup/app/PageTemplateMap.h"
 #include "core/base/RegisteredMessages.h"
 #include "frames/comm/RequestSender.h"
 #include "chartlib/info/InfoUserRecord.h"
@@ -18,6 +19,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/DragData.h"
+#include "frames/ChildFrame.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoItemContent.h"
@@ -28,6 +30,7 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
 #include "tests/formula/Gbk.h"
+#include "views/info/ViewInfo.h"
 
 namespace {
 const testing::Environment* const g_browseHome = testing::AddGlobalTestEnvironment(new Installation);
@@ -160,6 +163,42 @@ TEST_F(InfoBrowse, ShowInfoItemListsFiltersAndSorts) {
   pBrowse->ShowWindow(SW_MINIMIZE);
   Show(&items);
   EXPECT_FALSE(pBrowse->IsIconic()) << "a minimised browser is restored";
+}
+
+// Maximised, the browser lies over the active page (its window less 4 pixels at the left and 2
+// at the top) with its list laid out across that width; restored, it has its own size again.
+TEST_F(InfoBrowse, MaximisedItLiesOverTheActivePageLaidOutAtThatSize) {
+  AddPageTemplate(28491, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewInfo));
+  CKPChildFrame* pPage = OpenPageByTemplate(28491, TRUE);
+  ASSERT_NE(nullptr, pPage);
+  PumpUntilIdle();
+  auto item = ServiceItem("item", 20240101, 900, 1, -1);
+  CPtrArray items;
+  items.Add(item.data());
+  CDlgKPInfoDataBrowse* pBrowse = Show(&items);
+  ASSERT_NE(nullptr, pBrowse);
+  const CRect rcOwn(10, 10, 310, 210);
+  pBrowse->SetWindowPos(nullptr, rcOwn.left, rcOwn.top, rcOwn.Width(), rcOwn.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  auto listSpansTheWindow = [&] {
+    CRect rcClient, rcList;
+    pBrowse->GetClientRect(&rcClient);
+    pBrowse->GetList().GetWindowRect(&rcList);
+    return rcList.Width() == rcClient.Width();
+  };
+  ASSERT_TRUE(listSpansTheWindow());
+  CRect rcPage, rc;
+  pPage->GetWindowRect(&rcPage);
+  ASSERT_GT(rcPage.Width(), rcOwn.Width() + 100);
+
+  pBrowse->ShowWindow(SW_MAXIMIZE);
+  pBrowse->GetWindowRect(&rc);
+  EXPECT_EQ(CRect(rcPage.left + 4, rcPage.top + 2, rcPage.right, rcPage.bottom), rc);
+  EXPECT_TRUE(listSpansTheWindow()) << "the list keeps the restored width";
+
+  pBrowse->ShowWindow(SW_RESTORE);
+  pBrowse->GetWindowRect(&rc);
+  EXPECT_EQ(rcOwn, rc);
+  EXPECT_TRUE(listSpansTheWindow()) << "the list keeps the maximised width";
 }
 
 // An activated item is marked read once: one line in its "%d.dat", image 2 -> 3 (today) and

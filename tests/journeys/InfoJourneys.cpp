@@ -2,10 +2,13 @@
 // tree the simulator delivers, the browser page on the home address the installation names, an
 // info page's attachment link, and a query link of the program's web page.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Journey.h"
@@ -242,6 +245,98 @@ TEST_F(InfoJourneys, TheInfoTreeBarsServiceFolderShowsTheLeftInfoPage) {
   Screen().Key("F1", {"ctrl"});
   EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "Ctrl+F1 leaves the bar shown";
   ExpectNoErrors("info-tree service folder");
+}
+
+// The info browser that the info tree opens, maximised with its caption's box, lies over the
+// page it stands for, its list and text laid out anew at that size; its restore box brings its
+// own size back. The address bar above its text is painted in the bar's face: the report
+// beneath never shows through it. The report page itself, restored by 窗口 → 层叠 and
+// maximised again from its window menu (Alt+-), fills the page again.
+TEST_F(InfoJourneys, TheInfoBrowserMaximisedLiesOverItsPageAndComesBackRestored) {
+  ASSERT_TRUE(EnsureRunning());
+  ToReport();
+  if (BarShown()) Screen().Key("F1", {"ctrl"});
+  WaitFor([&] { return !BarShown(); }, kPatience);
+  CloseOthers();
+  FocusMain();
+  // The report's rows at the page's right end: drawn while it fills the page, the workspace's
+  // plain grey once it is cascaded to three quarters of it.
+  const Rect page = PageArea();
+  const Rect rightRows{page.x + page.w * 3 / 4 + 20, page.y + 40, page.w / 4 - 40, 200};
+  auto rowsAtRight = [&] { return Screen().Grab(rightRows).Drawn(rightRows) > rightRows.w * rightRows.h / 50; };
+  ASSERT_TRUE(WaitFor(rowsAtRight, kPatience)) << "the report does not fill the page";
+  ASSERT_TRUE(ChooseMenuItem(5, "层叠(C)")) << "窗口 → 层叠 is not in the menu";
+  ASSERT_TRUE(WaitFor([&] { return !rowsAtRight(); }, kPatience)) << "窗口 → 层叠 leaves the report filling the page";
+
+  const std::vector<TopWindow> before = Others();
+  TopWindow browser;
+  Screen().Key("F1", {"ctrl"});
+  WaitFor([&] {
+    for (const TopWindow& w : NewSince(before))
+      if (!IsCommentaryPopup(w) && w.rect.w > 200 && w.rect.h > 200) browser = w;
+    return browser.id != 0;
+  }, kPatience);
+  ASSERT_NE(browser.id, 0u) << "the info-tree bar's chosen item opened no info browser";
+  browser = Placed(browser);
+  const Rect restored = browser.rect;
+  auto now = [&] {
+    for (const TopWindow& w : Others())
+      if (w.id == browser.id) return w.rect;
+    return Rect{};
+  };
+  // The list's header names its last columns (作者, 来源) at the window's right end once the
+  // list is laid out at the window's width.
+  auto headerAtRight = [&](const Rect& r) {
+    const Rect band{r.Right() - 170, r.y + 24, 145, 18};
+    return Screen().Grab(band).Count(band, [](int red, int green, int blue) {
+      return red < 0x50 && green < 0x50 && blue < 0x50;
+    }) > 60;
+  };
+  EXPECT_TRUE(WaitFor([&] { return headerAtRight(restored); }, kPatience))
+      << "the info browser's list header does not reach its right end";
+  // The report's rising and falling digits: red or green, nowhere in the browser right of its
+  // list's row icons.
+  const Rect inside{restored.x + 30, restored.y + 24, restored.w - 40, restored.h - 34};
+  const int reportInk = Screen().Grab(inside).Count(inside, [](int red, int green, int blue) {
+    return (red > 0xC0 && green < 0x60 && blue < 0x60) || (green > 0xC0 && red < 0x60 && blue < 0x60);
+  });
+  Shot("info-browser-restored");
+  EXPECT_LT(reportInk, 10) << "the report shows through the info browser (" << reportInk << " of its pixels)";
+
+  // The caption's maximise box, the second from the right.
+  Screen().Click(restored.Right() - 33, restored.y + 12);
+  Rect maximised;
+  const bool moved = WaitFor([&] {
+    maximised = now();
+    return maximised.w > 0 && (std::abs(maximised.w - restored.w) > 40 || std::abs(maximised.h - restored.h) > 40);
+  }, kPatience);
+  Shot("info-browser-maximised");
+  EXPECT_TRUE(moved) << "the maximised info browser keeps its restored size " << restored.w << "x" << restored.h
+                     << " instead of lying over the cascaded report";
+  if (moved) {
+    EXPECT_TRUE(WaitFor([&] { return headerAtRight(maximised); }, kPatience))
+        << "the maximised info browser keeps its list at its restored width";
+    // Its restore box stands where the maximise box stood.
+    Screen().Click(maximised.Right() - 33, maximised.y + 12);
+    Rect back;
+    EXPECT_TRUE(WaitFor([&] {
+      back = now();
+      return std::abs(back.w - restored.w) <= 2 && std::abs(back.h - restored.h) <= 2;
+    }, kPatience)) << "the restore box leaves the info browser at " << back.w << "x" << back.h << ", not "
+                   << restored.w << "x" << restored.h;
+    EXPECT_TRUE(WaitFor([&] { return headerAtRight(back); }, kPatience))
+        << "the restored info browser keeps its list at its maximised width";
+  }
+  CloseOthers();
+  FocusMain();
+  Screen().Key("F1", {"ctrl"});
+  EXPECT_TRUE(WaitFor([&] { return !BarShown(); }, kPatience)) << "Ctrl+F1 leaves the bar shown";
+  // The report maximised again from its window menu.
+  Screen().Key("minus", {"alt"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screen().Key("x");
+  EXPECT_TRUE(WaitFor(rowsAtRight, kPatience)) << "最大化 of the report's window menu leaves it short of the page";
+  ExpectNoErrors("info browser maximised");
 }
 
 // Ctrl+F10 opens the browser page on the home address the installation names (the simulator's

@@ -65,7 +65,11 @@ BEGIN_MESSAGE_MAP(CBrowserAddressBar, CWnd)
 END_MESSAGE_MAP()
 
 BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
-  if (!Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, kAddressBarHeight), pParent,
+  // A bar of the dialog kind: the face colour behind its controls, which its children do not
+  // cover (without it the strip shows whatever lay there before, the page underneath).
+  LPCSTR pszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  if (!Create(pszClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, kAddressBarHeight), pParent,
               ID_ADDRESS_BAR))
     return FALSE;
   m_wndLabel.Create("\xB5\xD8\xD6\xB7\xA3\xBA", WS_CHILD | WS_VISIBLE, CRect(4, 8, 44, 26), this);  // 地址：
@@ -75,6 +79,12 @@ BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
                       ID_ADDRESS_BOX);
   m_wndFavHis.Create("\xCA\xD5\xB2\xD8\xBC\xD0", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,  // 收藏夹
                      CRect(300, 4, 300 + kFavHisButtonWidth, 26), this, ID_BROWSER_FAV_HIS);
+  // The controls take the dialogs' font: in the system font the label and the favourites
+  // button are wider than their places.
+  CFont* pFont = CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  for (CWnd* pControl : {static_cast<CWnd*>(&m_wndLabel), static_cast<CWnd*>(&m_wndGo),
+                         static_cast<CWnd*>(&m_wndAddress), static_cast<CWnd*>(&m_wndFavHis)})
+    if (pControl->m_hWnd) pControl->SetFont(pFont, FALSE);
   return TRUE;
 }
 

@@ -263,6 +263,16 @@ int CExSession::IdleCall() {
       LogSilence(__LINE__, "has answered nothing sent to it for", unanswered);
       return 0;
     }
+    // Quiet for the limit with nothing asked: a hung server and a quiet market look the same
+    // until the server is asked something. The keep-alive record is the protocol's test record,
+    // which a logged-in server answers whether it wants the keep-alive or not, and its answer
+    // is no page's data; from then on the rule above tells the two apart.
+    if (silent && !m_answerOwed && SpeaksTheProtocol()) {
+      ByteBuffer probe = WriteKeepAlive();
+      const int queued = QueueSendData(probe.data(), static_cast<int>(probe.size()), 0);
+      if (queued) AwaitAnswer();
+      return queued;
+    }
     ByteBuffer record = WriteIdleRecord();
     return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
   }

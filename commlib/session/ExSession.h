@@ -59,7 +59,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   static constexpr UINT kConnectTimeoutMs = 30000;
   // Silence after which the idle call reports a dead link: silence since the last byte
   // received on a keep-alive link, and on any link silence since a record was sent that the
-  // server has answered nothing to.
+  // server has answered nothing to. A logged-in link without the keep-alive that has been
+  // quiet this long with nothing asked is sent the keep-alive record, which the server answers.
   static constexpr DWORD kSilenceLimitMs = 50000;
   // How long writes may stay blocked before the link counts as broken.
   static constexpr DWORD kWouldBlockLimitMs = 20000;
@@ -101,6 +102,10 @@ class CExSession : public CSession, private CFrameReader::Sink {
   // The server has been sent a record since it last sent anything: from then on it owes an
   // answer.
   void AwaitAnswer();
+  // The link logged in and frames its records both ways: its peer is the provider's server.
+  bool SpeaksTheProtocol() const {
+    return !(m_flags & (QEV_FLAG_NO_LOGIN | QEV_FLAG_NO_FRAMING | QEV_FLAG_RAW));
+  }
   // An error line (the reporting source line given) about this connection's server.
   void LogServer(int line, const char* what) const;
   void LogSilence(int line, const char* what, int32_t silence) const;

@@ -377,6 +377,31 @@ TEST_F(HostileServerTest, AServerThatAnswersNothingSentToItIsABrokenLink) {
   }
 }
 
+// A server that hangs while the terminal asks it nothing (a page left open, no page turned): it
+// has been quiet for the limit, so it is sent the keep-alive record, which it leaves unanswered
+// like everything else; once that has gone unanswered for the limit too, the link counts as
+// broken.
+TEST_F(HostileServerTest, AServerThatHangsWhileAskedNothingIsABrokenLink) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs(), "mute\n");
+  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " has answered nothing sent to it for 51 s";
+  const size_t lines = RunLogLinesWith(line);
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }));
+  const size_t received = owner.Received().size();
+  const size_t sent = owner.Count(COMM_SENT, COMM_COMPLETE);
+  clock.Advance(51000);
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_SENT, COMM_COMPLETE) == sent + 1; }));
+  EXPECT_EQ(BuildFrame(WriteKeepAlive().data(), 4), owner.Last(COMM_SENT, COMM_COMPLETE)->data);
+  clock.Advance(50000);
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow answer, maybe
+  clock.Advance(1000);
+  EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+  EXPECT_EQ(received, owner.Received().size());
+}
+
 // A record's marker and length are bytes of it: a record that has just begun after a long quiet
 // spell (no keep-alive owed) is not one broken off.
 TEST_F(HostileServerTest, RecordBegunAfterAQuietSpellIsNotBrokenOff) {

@@ -235,22 +235,34 @@ TEST_F(SessionTest, KeepAliveAndSilence) {
 }
 
 TEST_F(SessionTest, IdleRecordWithoutKeepAlive) {
-  // The server owes no answer to idle records, so its silence is no sign of a dead link:
-  // every idle call on an empty queue sends the zero record, however long it has been.
+  // The server owes no answer to idle records, so its silence alone is no sign of a dead link.
+  // Once it has been quiet for the limit with nothing asked, it is sent the keep-alive record
+  // instead; a server that answers it, however little else it sends, keeps its link over one
+  // quiet spell after another, and is asked again only after the next.
   QScopedFakeClock clock;
   SimProcess sim(SimArgs());
   ASSERT_TRUE(Connect(sim.Port()));
   ASSERT_TRUE(Ready());
   const ByteBuffer idle = BuildFrame(WriteIdleRecord().data(), 4);
-  size_t sent = 0;
-  for (DWORD advance : {50000u, 1000u, 600000u}) {
-    SCOPED_TRACE(advance);
-    clock.Advance(advance);
+  const ByteBuffer probe = BuildFrame(WriteKeepAlive().data(), 4);
+  const struct Step {
+    DWORD advance;
+    bool asked;  // the keep-alive record goes out, not the idle record
+  } steps[] = {{50000, false}, {1000, true}, {50000, false}, {600000, true}, {30000, false}, {30000, true}};
+  size_t sent = owner.Count(COMM_SENT, COMM_COMPLETE), answers = owner.Received().size();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.advance);
+    clock.Advance(step.advance);
     EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
     ++sent;
     ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_SENT, COMM_COMPLETE) == sent; }));
-    EXPECT_EQ(idle, owner.Last(COMM_SENT, COMM_COMPLETE)->data);
+    EXPECT_EQ(step.asked ? probe : idle, owner.Last(COMM_SENT, COMM_COMPLETE)->data);
+    if (!step.asked) continue;
+    ++answers;
+    ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() == answers; }));
+    EXPECT_TRUE(IsKeepAliveAnswer(owner.Received().back().data(), 4));
   }
+  EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
 }
 
 TEST_F(SessionTest, QuickReconnectNeverGetsTheOldNotice) {

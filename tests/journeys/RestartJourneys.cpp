@@ -3,8 +3,9 @@
 // up again. And the links to the server across its failures: the simulator killed and started
 // again under an open chart page, a stream that a relay between the two breaks, and the quotes
 // link alone held down by the relay under a link light that turns red, or hung by it with its
-// socket open. Ended from outside (a log-out's SIGTERM) it closes the same way. Started on a
-// damaged connection settings file, it says so, keeps the file aside and comes up.
+// socket open while nobody touches anything. Ended from outside (a log-out's SIGTERM) it closes
+// the same way. Started on a damaged connection settings file, it says so, keeps the file aside
+// and comes up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -472,31 +473,35 @@ TEST_F(RestartJourneys, TheLinkLightShowsTheQuotesLink) {
 }
 
 // A quotes server that hangs with its socket open and sends nothing more, not even the answers
-// to what the terminal asks: the quotes stand still, and once a page turned on the report has
-// gone unanswered for the silence limit the link light turns red, where it stayed green over the
+// to what the terminal asks, while the user only watches the report: the quotes stand still, and
+// once the terminal, finding the link quiet for the silence limit, has asked the server and gone
+// unanswered for the limit again, the link light turns red, where it stayed green over the
 // frozen quotes for good. The terminal connects again, and the quotes move on the new link.
 TEST_F(RestartJourneys, AServerThatHangsWithItsSocketOpenIsALostLink) {
   Rect rows;
   auto relay = ReportThroughRelayUnderGreen(rows);
   ASSERT_TRUE(relay);
 
-  const int links = relay->QuotesLinks();
+  // The quotes link through the relay settled: the quotes move on it and no other has come.
+  int links = 0;
+  const bool settled = WaitFor([&] {
+    links = relay->QuotesLinks();
+    return Moves(rows, 5) && relay->QuotesLinks() == links;
+  }, 2 * kPatience);
+  ASSERT_TRUE(settled) << "no settled quotes link through the relay";
   relay->MuteQuotes();
   Settle(2);
   Check(nullptr, !Moves(rows, 5), "the quotes stand still behind the hung server");
-  // The user turns to the report's last page: its rows are asked for and never answered.
-  FocusMain();
-  Screen().Key("End");
-  // The silence limit (50 s) and the connection's watch, which looks every 11 s or so; the red
-  // light lasts until the new link's login, which on loopback may come before a look at it.
-  const bool lost = WaitFor([&] { return RedLight() || relay->QuotesLinks() > links; }, 50 + 11 + kPatience);
+  // Nobody touches anything. Twice the silence limit (50 s), each ended by the connection's
+  // watch, which looks every 11 s or so; the red light lasts until the new link's login, which
+  // on loopback may come before a look at it.
+  const bool lost = WaitFor([&] { return RedLight() || relay->QuotesLinks() > links; }, 2 * (50 + 11) + kPatience);
   Shot("hung-server");
   Check(nullptr, lost, "the hung server's link is taken as lost (the light turns red, the terminal connects again) "
                        "once it has answered nothing for the silence limit");
   Check(nullptr, Logged("has answered nothing sent to it for"), "the hung server has its line in the run log");
   const bool back = WaitFor([&] { return relay->QuotesLinks() > links && GreenLight(); }, 3 * kPatience);
   Check(nullptr, back, "the terminal connects again and the link light is green again");
-  Screen().Key("Home");
   Check(nullptr, back && Moves(rows, kPatience), "the quotes move again on the new link");
   Shot("after-the-hung-server");
 

@@ -30,9 +30,7 @@ cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH="$B
 cmake -S . -B "$BUILD-run-config" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELBO_TESTS=OFF \
       -DQUELBO_BENCH=OFF >/dev/null
 t2=$(now)
-# One compile more than the cores: a core whose compile waits on the disk, or a link that runs on
-# one thread, does not leave it idle.
-cmake --build "$BUILD" -j "$((JOBS + 1))"
+cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)
 cd "$BUILD"
 set +e

@@ -18,8 +18,12 @@ JOBS=${QUELBO_JOBS:-$(nproc)}
 # the build.
 BENCH=ON
 if [ "$JOBS" -lt 4 ]; then BENCH=OFF; fi
+# Without the compiler cache (CCACHE_DISABLE, as a fresh machine's measure runs) the test programs
+# share one precompiled header; with it they do not, since the cache cannot keep their compiles then.
+TEST_PCH=OFF
+if [ -n "${CCACHE_DISABLE:-}" ]; then TEST_PCH=ON; fi
 cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH="$BENCH" -DQUELBO_UNITY=ON \
-      -DQUELBO_PCH=OFF -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
+      -DQUELBO_PCH=OFF -DQUELBO_TEST_PCH="$TEST_PCH" -DQUELBO_SHARED_TESTS=ON -DQUELBO_LINKER=lld \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 # The README's run build links the program statically, in other link groups than the tests'
 # shared library: its configuration is checked here too (a few seconds, nothing is built).

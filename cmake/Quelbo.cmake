@@ -1,9 +1,15 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# quelbo_library(NAME [SHARED] [SOURCES_DIR dir...] [LIBS lib...])
-# A library from every .cpp below the folder(s) (default: the current folder).
+# quelbo_library(NAME [SHARED] [BATCH n] [SOURCES_DIR dir...] [LIBS lib...])
+# A library from every .cpp below the folder(s) (default: the current folder). With QUELBO_UNITY
+# it compiles in batches of n sources (default sixteen: the libraries that moved from batches of
+# eight to sixteen compile in a tenth less CPU time; a library whose files share file-local names
+# keeps eight).
 function(quelbo_library name)
-  cmake_parse_arguments(Q "SHARED" "" "SOURCES_DIR;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(Q "SHARED" "BATCH" "SOURCES_DIR;LIBS;EXCLUDE" ${ARGN})
+  if(NOT Q_BATCH)
+    set(Q_BATCH 16)
+  endif()
   if(NOT Q_SOURCES_DIR)
     set(Q_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -34,7 +40,7 @@ function(quelbo_library name)
     target_link_libraries(${name} PUBLIC ${Q_LIBS})
   endif()
   quelbo_umbrella_pch(${name})
-  quelbo_unity(${name})
+  quelbo_unity(${name} BATCH ${Q_BATCH})
   if(NOT Q_SHARED)
     quelbo_register_library(${name})
   endif()
@@ -45,8 +51,11 @@ endfunction()
 # copy of them: a copy is about 200 MB under the sanitizers, and linking it a hundred times was
 # an eighth of a fresh build. The program, the simulator and the outside libraries keep their
 # static links, and so does an optimised benchmark build (bench/run), where calls through the
-# shared library's table would be measured too. ./test.sh (and so CI) turns it on.
-option(QUELBO_SHARED_TESTS "Link the tests with the project's libraries as one shared library" OFF)
+# shared library's table would be measured too. ./test.sh (and so CI) turns it on, and so does the
+# libFuzzer configuration (QUELBO_FUZZ), whose tests at -O2 with full debug information would take
+# some 30 GB as static programs; its fuzz programs keep their static links (quelbo_fuzz), so that
+# libFuzzer follows the coverage of only the code a target reaches.
+option(QUELBO_SHARED_TESTS "Link the tests with the project's libraries as one shared library" ${QUELBO_FUZZ})
 
 # quelbo_register_library(NAME): NAME is one of the project's static libraries, part of quelbo_all.
 function(quelbo_register_library name)
@@ -114,7 +123,7 @@ function(quelbo_make_shared_all)
   # The whole archives come first; the libraries named again after them only bring in what
   # they need from outside (their archives then add nothing).
   target_link_options(quelbo_all PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive"
-                      "LINKER:--no-undefined")
+                      ${QUELBO_NO_UNDEFINED})
   set_property(TARGET quelbo_all APPEND PROPERTY LINK_DEPENDS ${archives})
   target_link_libraries(quelbo_all PRIVATE ${project_libs})
   # What a program needs to compile against the libraries, without their archives.
@@ -196,6 +205,49 @@ function(quelbo_on_standin_comm target)
   add_dependencies(${target} standin_links)
 endfunction()
 
+# quelbo_test_compile_options(TARGET): how a test program's own sources compile.
+function(quelbo_test_compile_options target)
+  # The test bodies themselves are not optimised: at -O2 under the sanitizers the expanded
+  # assertion macros cost three times the compile time, and the code under test keeps its own
+  # optimisation in its libraries.
+  target_compile_options(${target} PRIVATE -O0)
+  if(QUELBO_SANITIZE)
+    # Nor do the test bodies carry line tables in the sanitizer build: a tenth of their compile
+    # time. A report still names the test's function, and the frames of the code under test, in
+    # the libraries, keep their file and line; an assertion names its own file and line.
+    target_compile_options(${target} PRIVATE -g0)
+    # The undefined-behaviour checks watch the code under test, in the libraries; in the test
+    # bodies, whose expanded assertions they would instrument by the thousand, they cost a
+    # third of the compile time (36 CPU-seconds of a test program's batch against 25). The
+    # test bodies keep the address checks, so that the buffers they hand to the code under
+    # test keep their guards.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  endif()
+endfunction()
+
+# With QUELBO_TEST_PCH every test program starts from one precompiled header of the test
+# framework and the layer's umbrella header, compiled once for them all (quelbo_test_pch, with
+# the test programs' own flags; their paths given as -D stay out of it, so that it serves each
+# of them). Parsing those headers was a fifth of a test program's batch. It is on where no
+# compiler cache serves the build (top-level CMakeLists.txt): the cache cannot keep a compile
+# that reads a precompiled header, and would compile every test program again in each checkout.
+# A program whose flags differ from the others' turns it off (DISABLE_PRECOMPILE_HEADERS), or
+# the compiler warns that it cannot use the header.
+function(quelbo_test_pch)
+  if(TARGET quelbo_test_pch)
+    return()
+  endif()
+  add_library(quelbo_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestPch.cpp)
+  # Compiled as the programs' sources are (-fPIE, not a library's -fPIC), or they could not use it.
+  set_target_properties(quelbo_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(quelbo_test_pch PRIVATE -fPIE)
+  quelbo_link(quelbo_test_pch GTest::gtest GTest::gmock platform)
+  quelbo_test_compile_options(quelbo_test_pch)
+  target_include_directories(quelbo_test_pch PRIVATE ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(quelbo_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+                            "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/platform/platform.h>")
+endfunction()
+
 # quelbo_test(AREA [NO_UNITY] [LIBS lib...])
 # One GoogleTest executable per test folder, from every .cpp in it; run headless. NO_UNITY keeps
 # the folder out of unity batches (for files that bring shared helpers in with using-directives).
@@ -207,23 +259,13 @@ function(quelbo_test area)
   endif()
   add_executable(test_${area} ${sources})
   quelbo_link(test_${area} ${Q_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # The test bodies themselves are not optimised: at -O2 under the sanitizers the expanded
-  # assertion macros cost three times the compile time, and the code under test keeps its own
-  # optimisation in its libraries.
-  target_compile_options(test_${area} PRIVATE -O0)
-  if(QUELBO_SANITIZE)
-    # Nor do the test bodies carry line tables in the sanitizer build: a tenth of their compile
-    # time. A report still names the test's function, and the frames of the code under test, in
-    # the libraries, keep their file and line; an assertion names its own file and line.
-    target_compile_options(test_${area} PRIVATE -g0)
-    # The undefined-behaviour checks watch the code under test, in the libraries; in the test
-    # bodies, whose expanded assertions they would instrument by the thousand, they cost a
-    # third of the compile time (36 CPU-seconds of a test program's batch against 25). The
-    # test bodies keep the address checks, so that the buffers they hand to the code under
-    # test keep their guards.
-    target_compile_options(test_${area} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  quelbo_test_compile_options(test_${area})
+  if(QUELBO_TEST_PCH)
+    quelbo_test_pch()
+    target_precompile_headers(test_${area} REUSE_FROM quelbo_test_pch)
+  else()
+    quelbo_umbrella_pch(test_${area})
   endif()
-  quelbo_umbrella_pch(test_${area})
   if(NOT Q_NO_UNITY)
     # A test program is one batch: its sources share the test framework's and the fixtures'
     # headers and templates, which every further batch of the folder parsed and generated

@@ -43,7 +43,9 @@ TEST_F(ShellTest, RegisteredMessagesReachTheActivePageFrameUnchanged) {
   MakeMainFrame();
   OpenPage("older", 66);
   OpenPage("active", 77);
-  int record = 0x5A5A;
+  // A whole drag record: the recording frame copies the one "Compile Drag Data" carries.
+  DragData record;
+  record.command = 0x5A5A;
   const LPARAM lParam = reinterpret_cast<LPARAM>(&record);
   for (const RelayCase& c : kRelays) {
     ReceivedMessages().clear();

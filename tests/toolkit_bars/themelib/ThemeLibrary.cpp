@@ -22,7 +22,7 @@ TestThemeScript* TestThemeLibraryScript() { return &g_script; }
 
 BOOL IsAppThemed() { return g_script.appThemed; }
 
-void* OpenThemeData(void*, const WCHAR* classes) {
+void* OpenThemeData(HWND, const WCHAR* classes) {
   ++g_script.opens;
   return IsTaskband(classes) ? &g_script : nullptr;
 }

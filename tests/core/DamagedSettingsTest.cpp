@@ -169,7 +169,9 @@ TEST_F(DamagedAtStart, AFileReadAgainAndAgainIsToldOnceForEachFormOfIt) {
     for (int look = 0; look < 3; ++look) EXPECT_EQ(c.damaged, c.check(path.c_str()) != FALSE);
     EXPECT_EQ(c.damaged ? 1u : 0u, CountOf(Read(log_).substr(before), told)) << Read(log_).substr(before);
     EXPECT_EQ(c.damaged, fs::exists(path + ".damaged"));
-    if (c.damaged) EXPECT_EQ(c.bytes, Read(path + ".damaged"));
+    if (c.damaged) {
+      EXPECT_EQ(c.bytes, Read(path + ".damaged"));
+    }
     EXPECT_EQ(c.bytes, Read(path)) << "the file itself is left as it is";
     fs::remove(path);
     fs::remove(path + ".damaged");

@@ -67,6 +67,12 @@ class InfoJourneys : public Journey {
     const Rect list = FolderList();
     return Count(Screen().Grab(list), list, kListSelection) > list.w * 4;
   }
+  // The report in front, the info-tree bar hidden.
+  void ReportWithoutTheBar() {
+    ToReport();
+    if (BarShown()) Screen().Key("F1", {"ctrl"});
+    WaitFor([&] { return !BarShown(); }, kPatience);
+  }
   TopWindow Titled(const std::string& part) {
     for (const TopWindow& w : Others())
       if (Has(w.title, part)) return w;
@@ -79,11 +85,9 @@ class InfoJourneys : public Journey {
 // menu bar's titles stay where they were.
 TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
   ASSERT_TRUE(EnsureRunning());
-  ToReport();
+  ReportWithoutTheBar();
   const std::vector<int> titles = MenuTitles();
   ASSERT_FALSE(titles.empty()) << "menu titles on the bar";
-  if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, kPatience);
   Screen().Key("F1", {"ctrl"});
   const bool shown = WaitFor([&] { return BarShown(); }, kPatience);
   const Rect tree = TreeArea();
@@ -107,9 +111,7 @@ TEST_F(InfoJourneys, TheInfoTreeBarShowsTheSimulatorsTree) {
 // item's name, the first item's text below the list.
 TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
   ASSERT_TRUE(EnsureRunning());
-  ToReport();
-  if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, kPatience);
+  ReportWithoutTheBar();
   CloseOthers();
   FocusMain();
   const std::vector<TopWindow> before = Others();
@@ -188,9 +190,7 @@ TEST_F(InfoJourneys, TheInfoTreesItemsOpenTheirTitleLists) {
 // its own red) opens the info browser on that column; a double click on 资讯 brings the tree back.
 TEST_F(InfoJourneys, TheInfoTreeBarsServiceFolderShowsTheLeftInfoPage) {
   ASSERT_TRUE(EnsureRunning());
-  ToReport();
-  if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, kPatience);
+  ReportWithoutTheBar();
   Screen().Key("F1", {"ctrl"});
   ASSERT_TRUE(WaitFor([&] { return BarShown(); }, kPatience)) << "Ctrl+F1 shows no info-tree bar";
   // The chosen item opened its browser window: out of the way.
@@ -254,9 +254,7 @@ TEST_F(InfoJourneys, TheInfoTreeBarsServiceFolderShowsTheLeftInfoPage) {
 // maximised again from its window menu (Alt+-), fills the page again.
 TEST_F(InfoJourneys, TheInfoBrowserMaximisedLiesOverItsPageAndComesBackRestored) {
   ASSERT_TRUE(EnsureRunning());
-  ToReport();
-  if (BarShown()) Screen().Key("F1", {"ctrl"});
-  WaitFor([&] { return !BarShown(); }, kPatience);
+  ReportWithoutTheBar();
   CloseOthers();
   FocusMain();
   // The report's rows at the page's right end: drawn while it fills the page, the workspace's
